@@ -1,0 +1,6 @@
+// The whole Win32-like interface that the system's code is written against.
+#pragma once
+
+#include "winhost/types.h"
+#include "winhost/kernel.h"
+#include "winhost/device.h"
