@@ -409,11 +409,24 @@ DWORD WINAPI GetModuleFileNameW(HMODULE module, LPWSTR buffer, DWORD size);
 HMODULE WINAPI GetModuleHandleA(LPCSTR name);
 BOOL WINAPI DisableThreadLibraryCalls(HMODULE module);
 
-// A shared object becomes a module with DllMain when it defines this hook:
-//   WH_DLLMAIN(MyDllMain)   -- in one source file of the library
-// The layer calls it at attach and detach whoever loads the object (LoadLibrary
-// or a plain dlopen), with the library's own module handle.
+// A shared object becomes a module with a DllMain when one of its source files
+// says WH_DLLMAIN(MyDllMain). The layer then calls MyDllMain with the
+// library's own module handle at attach and at detach, whoever loads the
+// object (LoadLibrary or a plain dlopen). `anchor` is any address inside the
+// calling shared object (or executable); the layer finds the module by it.
 typedef BOOL(WINAPI* WH_DLLMAIN_PROC)(HINSTANCE instance, DWORD reason, LPVOID reserved);
+void WINAPI WhModule_AttachDllMain(const void* anchor, WH_DLLMAIN_PROC proc);
+void WINAPI WhModule_DetachDllMain(const void* anchor);
+// The module that contains `anchor` (the executable's for an address in it).
+HMODULE WINAPI WhModule_FromAddress(const void* anchor);
+
+#define WH_DLLMAIN(proc)                                                                      \
+  static void __attribute__((constructor)) wh_dllmain_attach_(void) {                         \
+    WhModule_AttachDllMain((const void*)&wh_dllmain_attach_, (proc));                         \
+  }                                                                                           \
+  static void __attribute__((destructor)) wh_dllmain_detach_(void) {                          \
+    WhModule_DetachDllMain((const void*)&wh_dllmain_attach_);                                 \
+  }
 
 // ---- time -----------------------------------------------------------------------------------
 DWORD WINAPI GetTickCount(void);

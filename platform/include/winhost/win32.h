@@ -4,3 +4,4 @@
 #include "winhost/types.h"
 #include "winhost/kernel.h"
 #include "winhost/device.h"
+#include "winhost/resources.h"
