@@ -23,3 +23,29 @@ function(wh_test name)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "WH_BUILD_OUT=${CMAKE_BINARY_DIR}/out")
 endfunction()
+
+# What a machine root holds. wh_root_install(TARGET WINPATH...) installs a built
+# library or program into every root that tools/mkroot lays out, under the
+# given Windows path(s) ("C:\\WINDOWS\\BRONVIK.DLL"). wh_root_install_file(FILE
+# WINPATH...) does the same for a source file (a .loc file, an INI file). A
+# Windows path of the form "@devices\\NAME" puts the file into the root's
+# device folder instead (device stand-ins the layer loads itself).
+# The list is written to <build>/out/root-manifest.txt, one "source|winpath" a line.
+set_property(GLOBAL PROPERTY WH_ROOT_MANIFEST "")
+function(wh_root_install target)
+  foreach(p ${ARGN})
+    set_property(GLOBAL APPEND PROPERTY WH_ROOT_MANIFEST "$<TARGET_FILE:${target}>|${p}")
+  endforeach()
+  set_property(GLOBAL APPEND PROPERTY WH_ROOT_TARGETS ${target})
+endfunction()
+function(wh_root_install_file file)
+  get_filename_component(abs ${file} ABSOLUTE)
+  foreach(p ${ARGN})
+    set_property(GLOBAL APPEND PROPERTY WH_ROOT_MANIFEST "${abs}|${p}")
+  endforeach()
+endfunction()
+function(wh_write_root_manifest)
+  get_property(lines GLOBAL PROPERTY WH_ROOT_MANIFEST)
+  list(JOIN lines "\n" content)
+  file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/out/root-manifest.txt CONTENT "${content}\n")
+endfunction()
