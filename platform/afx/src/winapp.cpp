@@ -1,0 +1,96 @@
+#include <string.h>
+
+#include "afxwin.h"
+
+namespace {
+CWinApp* g_app = nullptr;
+}
+
+CWinApp* AfxGetApp() { return g_app; }
+HINSTANCE AfxGetInstanceHandle() { return g_app && g_app->m_hInstance ? g_app->m_hInstance : GetModuleHandleA(NULL); }
+HINSTANCE AfxGetResourceHandle() { return AfxGetInstanceHandle(); }
+
+// Containment and the 3-D look have nothing to switch on here; both succeed.
+BOOL AfxEnableControlContainer() { return TRUE; }
+BOOL AfxEnable3dControlsStatic() { return TRUE; }
+
+BEGIN_MESSAGE_MAP(CWinApp, CCmdTarget)
+END_MESSAGE_MAP()
+
+CWinApp::CWinApp(LPCSTR appName) {
+  if (appName) {
+    m_appName = appName;
+    m_appNameGiven = TRUE;
+    m_pszAppName = m_appName;
+  }
+  g_app = this;
+}
+
+CWinApp::~CWinApp() {
+  if (g_app == this) g_app = nullptr;
+}
+
+BOOL CWinApp::InitInstance() { return TRUE; }
+int CWinApp::Run() { return ExitInstance(); }
+int CWinApp::ExitInstance() { return 0; }
+void CWinApp::WinHelp(DWORD_PTR, UINT) {}
+void CWinApp::OnHelp() { WinHelp(0, 3 /* HELP_INDEX */); }
+
+void CWinApp::AfxInitForRun() {
+  m_hInstance = GetModuleHandleA(NULL);
+
+  // The arguments: the command line after the program's name and the blanks behind it.
+  LPCSTR line = GetCommandLineA();
+  if (!line) line = "";
+  LPCSTR p = line;
+  CString first;
+  if (*p == '"') {
+    ++p;
+    while (*p && *p != '"') first += *p++;
+    if (*p == '"') ++p;
+  } else {
+    while (*p && *p != ' ' && *p != '\t') first += *p++;
+  }
+  while (*p == ' ' || *p == '\t') ++p;
+  m_cmdLine = p;
+  m_lpCmdLine = const_cast<LPSTR>(m_cmdLine.GetString());
+
+  // The executable's name without folder and extension.
+  char module[MAX_PATH] = "";
+  CString path = GetModuleFileNameA(NULL, module, sizeof module) ? CString(module) : first;
+  int slash = path.ReverseFind('\\');
+  if (path.ReverseFind('/') > slash) slash = path.ReverseFind('/');
+  CString name = path.Mid(slash + 1);
+  int dot = name.ReverseFind('.');
+  m_exeName = dot >= 0 ? name.Left(dot) : name;
+  m_pszExeName = m_exeName;
+
+  if (!m_appNameGiven) {
+    CString title;
+    m_appName = title.LoadString(AFX_IDS_APP_TITLE) ? title : m_exeName;
+    m_pszAppName = m_appName;
+  }
+  int pathDot = path.ReverseFind('.');
+  m_helpPath = (pathDot > slash ? path.Left(pathDot) : path) + ".HLP";
+  m_pszHelpFilePath = m_helpPath;
+}
+
+int AfxWinMain(CWinApp* app) {
+  if (!app) return -1;
+  app->AfxInitForRun();
+  if (!app->InitInstance()) return app->ExitInstance();
+  return app->Run();
+}
+
+int AfxMessageBox(LPCSTR text, UINT type, UINT) {
+  CWinApp* app = AfxGetApp();
+  // The main window is not a window of the layer until the window classes exist.
+  HWND owner = NULL;
+  return MessageBoxA(owner, text ? text : "", app && app->m_pszAppName ? app->m_pszAppName : "", type);
+}
+
+int AfxMessageBox(UINT textId, UINT type, UINT helpId) {
+  CString text;
+  text.LoadString(textId);
+  return AfxMessageBox(text, type, helpId);
+}

@@ -1,0 +1,13 @@
+// Norvik: the auto-run dialog, which stands in for the setup-type or the
+// maintenance dialog.
+#include "Entries.h"
+
+using namespace installersim;
+
+INSTALLERSIM_LIBRARY(Norvik)
+
+extern "C" int SdAutoRunDlg(InstallInfo info, int maintenance) {
+  int answer = Answer("SdAutoRunDlg", maintenance ? 9 : 0);
+  LogCall("Norvik", "SdAutoRunDlg", Num(maintenance), answer, info);
+  return answer;
+}
