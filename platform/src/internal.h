@@ -1,0 +1,91 @@
+// Shared internals of the layer: the root and profile, Windows path handling,
+// the handle table, text conversion and the last-error value.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "winhost/host.h"
+
+namespace wh {
+
+// ---- last error ----
+void SetError(DWORD code);
+
+// ---- root and profile ----
+const std::string& Root();                 // "" when no root is selected
+std::string ProfileGet(const std::string& key, const std::string& def = "");
+long ProfileInt(const std::string& key, long def);
+std::string WindowsDir();                   // "C:\WINDOWS" (or "C:\")
+std::string SystemDir();                    // "<Windows>\SYSTEM32" (NT) or "<Windows>\SYSTEM"
+std::string TempDir();                      // without trailing backslash
+bool IsNt();
+DWORD PlatformId();
+// The hive file names under <root>/registry for HKLM and the current user's HKCU.
+std::string HivePath(bool currentUser);
+void OnRootChanged();                       // drops per-root caches
+
+// ---- Windows paths ----
+// Normalises a Windows path to "X:\A\B" ('/' accepted, relative paths against
+// the current directory, "." and ".." folded). False for an empty or bad path.
+bool FullPath(const std::string& in, std::string& out);
+// Maps a full Windows path to the Linux path (case-insensitive on existing parts).
+bool MapFull(const std::string& full, std::string& out);
+// FullPath + MapFull.
+bool Map(const char* winPath, std::string& linuxPath, std::string* fullWin = nullptr);
+std::string CurrentDir();
+bool SameNameNoCase(const std::string& a, const std::string& b);
+std::string Upper(std::string s);
+std::string BaseName(const std::string& winPath);    // after the last '\' or '/'
+std::string DirName(const std::string& fullWin);     // "C:\A" of "C:\A\B"; "C:\" of "C:\A"
+std::string JoinWin(const std::string& dir, const std::string& name);
+bool MakeDirs(const std::string& linuxDir);
+
+// ---- text ----
+std::u16string ToWide(const char* s, int len = -1);
+std::string ToAnsi(const WCHAR* s, int len = -1);
+size_t WLen(const WCHAR* s);
+// Copies `s` into a caller's buffer of `size` units with truncation; returns units copied (no NUL).
+DWORD CopyOut(const std::string& s, char* out, DWORD size);
+
+// ---- handles ----
+struct Object {
+  virtual ~Object() = default;
+};
+// Small 32-bit handle values for kernel objects (files, finds, mutexes, tokens).
+HANDLE HandleAdd(std::shared_ptr<Object> object);
+std::shared_ptr<Object> HandleGet(HANDLE h);
+template <class T>
+std::shared_ptr<T> HandleAs(HANDLE h) {
+  return std::dynamic_pointer_cast<T>(HandleGet(h));
+}
+bool HandleClose(HANDLE h);
+
+// ---- locking helpers ----
+// An exclusive flock on a file under the root for the life of the object.
+class FileLock {
+ public:
+  explicit FileLock(const std::string& linuxPath);
+  ~FileLock();
+  FileLock(const FileLock&) = delete;
+  FileLock& operator=(const FileLock&) = delete;
+
+ private:
+  int fd_ = -1;
+};
+// Writes a file atomically (temporary file, then rename).
+bool WriteFileAtomic(const std::string& linuxPath, const std::string& content);
+bool ReadWholeFile(const std::string& linuxPath, std::string& content);
+
+// ---- registry and modules hooks used by other areas ----
+void RegistrySetString(bool currentUser, const std::string& key, const std::string& name, const std::string& value);
+void RegistryCreateKey(bool currentUser, const std::string& key);
+// The module handle of the executable.
+HMODULE ExecutableModule();
+// The program's Windows path (GetModuleFileName(NULL)).
+std::string ImagePath();
+
+}  // namespace wh

@@ -1,0 +1,303 @@
+// Windows paths: normalisation, the current directory, and the mapping into
+// the root, where every existing component is found without regard to case.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+
+#include "internal.h"
+
+namespace wh {
+namespace {
+std::mutex g_cwdMutex;
+std::string g_cwd = "C:\\";
+
+}  // namespace
+
+bool SameNameNoCase(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); i++)
+    if (tolower((unsigned char)a[i]) != tolower((unsigned char)b[i])) return false;
+  return true;
+}
+
+std::string Upper(std::string s) {
+  for (auto& c : s) c = (char)toupper((unsigned char)c);
+  return s;
+}
+
+std::string BaseName(const std::string& p) {
+  size_t i = p.find_last_of("\\/");
+  return i == std::string::npos ? (p.size() >= 2 && p[1] == ':' ? p.substr(2) : p) : p.substr(i + 1);
+}
+
+std::string DirName(const std::string& full) {
+  size_t i = full.find_last_of('\\');
+  if (i == std::string::npos) return full;
+  if (i <= 2) return full.substr(0, 3);
+  return full.substr(0, i);
+}
+
+std::string JoinWin(const std::string& dir, const std::string& name) {
+  if (!dir.empty() && dir.back() == '\\') return dir + name;
+  return dir + "\\" + name;
+}
+
+std::string CurrentDir() {
+  std::lock_guard<std::mutex> lock(g_cwdMutex);
+  return g_cwd;
+}
+
+bool FullPath(const std::string& in, std::string& out) {
+  if (in.empty()) return false;
+  std::string p = in;
+  for (auto& c : p)
+    if (c == '/') c = '\\';
+  // Long-path and device prefixes are not file paths.
+  if (p.rfind("\\\\", 0) == 0) return false;
+  std::string base;
+  std::string rest;
+  if (p.size() >= 2 && p[1] == ':' && isalpha((unsigned char)p[0])) {
+    char drive = (char)toupper((unsigned char)p[0]);
+    rest = p.substr(2);
+    if (rest.empty() || rest[0] != '\\') {
+      std::string cwd = CurrentDir();
+      base = (cwd[0] == drive) ? cwd : std::string(1, drive) + ":\\";
+    } else {
+      base = std::string(1, drive) + ":\\";
+    }
+  } else if (p[0] == '\\') {
+    base = CurrentDir().substr(0, 3);
+    rest = p;
+  } else {
+    base = CurrentDir();
+    rest = p;
+  }
+  std::vector<std::string> parts;
+  // The base is already normal: split it after the drive.
+  auto split = [&parts](const std::string& s) {
+    size_t i = 0;
+    while (i <= s.size()) {
+      size_t j = s.find('\\', i);
+      if (j == std::string::npos) j = s.size();
+      std::string part = s.substr(i, j - i);
+      i = j + 1;
+      if (part.empty() || part == ".") continue;
+      if (part == "..") {
+        if (!parts.empty()) parts.pop_back();
+        continue;
+      }
+      parts.push_back(part);
+    }
+  };
+  split(base.substr(3));
+  split(rest);
+  out = base.substr(0, 2) + "\\";
+  for (size_t i = 0; i < parts.size(); i++) {
+    if (i) out += "\\";
+    out += parts[i];
+  }
+  return out.size() < MAX_PATH;
+}
+
+bool MapFull(const std::string& full, std::string& out) {
+  const std::string& root = Root();
+  if (root.empty() || full.size() < 3 || full[1] != ':') return false;
+  std::string cur = root + "/" + std::string(1, (char)toupper((unsigned char)full[0]));
+  struct stat st {};
+  if (stat(cur.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+  size_t i = 3;
+  bool exists = true;
+  while (i < full.size()) {
+    size_t j = full.find('\\', i);
+    if (j == std::string::npos) j = full.size();
+    std::string part = full.substr(i, j - i);
+    i = j + 1;
+    if (part.empty()) continue;
+    std::string found;
+    if (exists) {
+      if (stat((cur + "/" + part).c_str(), &st) == 0) {
+        found = part;
+      } else if (DIR* d = opendir(cur.c_str())) {
+        while (dirent* e = readdir(d)) {
+          if (SameNameNoCase(e->d_name, part)) {
+            found = e->d_name;
+            break;
+          }
+        }
+        closedir(d);
+      }
+    }
+    if (found.empty()) {
+      exists = false;
+      found = part;
+    }
+    cur += "/" + found;
+  }
+  out = cur;
+  return true;
+}
+
+bool Map(const char* winPath, std::string& linuxPath, std::string* fullWin) {
+  std::string full;
+  if (!winPath || !FullPath(winPath, full)) return false;
+  if (fullWin) *fullWin = full;
+  return MapFull(full, linuxPath);
+}
+
+bool MakeDirs(const std::string& dir) {
+  if (dir.empty()) return false;
+  std::string cur;
+  size_t i = 0;
+  while (i <= dir.size()) {
+    size_t j = dir.find('/', i);
+    if (j == std::string::npos) j = dir.size();
+    cur = dir.substr(0, j);
+    i = j + 1;
+    if (cur.empty()) continue;
+    if (mkdir(cur.c_str(), 0777) != 0 && errno != EEXIST) return false;
+  }
+  struct stat st {};
+  return stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+FileLock::FileLock(const std::string& path) {
+  size_t slash = path.rfind('/');
+  if (slash != std::string::npos) MakeDirs(path.substr(0, slash));
+  fd_ = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  if (fd_ >= 0)
+    while (flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+    }
+}
+
+FileLock::~FileLock() {
+  if (fd_ >= 0) close(fd_);
+}
+
+bool WriteFileAtomic(const std::string& path, const std::string& content) {
+  static std::atomic<unsigned> counter{0};
+  std::string tmp = path + ".tmp" + std::to_string(getpid()) + "-" + std::to_string(counter++);
+  int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return false;
+  size_t done = 0;
+  while (done < content.size()) {
+    ssize_t n = write(fd, content.data() + done, content.size() - done);
+    if (n <= 0) {
+      close(fd);
+      unlink(tmp.c_str());
+      return false;
+    }
+    done += (size_t)n;
+  }
+  close(fd);
+  if (rename(tmp.c_str(), path.c_str()) != 0) {
+    unlink(tmp.c_str());
+    return false;
+  }
+  return true;
+}
+
+bool ReadWholeFile(const std::string& path, std::string& content) {
+  content.clear();
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  char buf[65536];
+  ssize_t n;
+  while ((n = read(fd, buf, sizeof buf)) > 0) content.append(buf, (size_t)n);
+  close(fd);
+  return n == 0;
+}
+
+DWORD CopyOut(const std::string& s, char* out, DWORD size) {
+  if (!out || size == 0) return 0;
+  DWORD n = (DWORD)std::min<size_t>(s.size(), size - 1);
+  memcpy(out, s.data(), n);
+  out[n] = 0;
+  return n;
+}
+
+}  // namespace wh
+
+using namespace wh;
+
+extern "C" {
+
+WH_EXPORT DWORD WINAPI WhRoot_MapPath(const char* winPath, char* out, DWORD size) {
+  std::string linuxPath;
+  if (!Map(winPath, linuxPath) || linuxPath.size() + 1 > size) return 0;
+  return CopyOut(linuxPath, out, size);
+}
+
+WH_EXPORT DWORD WINAPI WhRoot_UnmapPath(const char* linuxPath, char* out, DWORD size) {
+  const std::string& root = Root();
+  std::string p = linuxPath ? linuxPath : "";
+  char real[4096];
+  if (realpath(p.c_str(), real)) p = real;
+  std::string result;
+  if (!root.empty() && p.size() >= root.size() + 2 && p.compare(0, root.size(), root) == 0 &&
+      p[root.size()] == '/' && isalpha((unsigned char)p[root.size() + 1]) &&
+      (p.size() == root.size() + 2 || p[root.size() + 2] == '/')) {
+    result = std::string(1, p[root.size() + 1]) + ":\\";
+    std::string rest = p.size() > root.size() + 3 ? p.substr(root.size() + 3) : "";
+    for (auto& c : rest)
+      if (c == '/') c = '\\';
+    result += rest;
+  }
+  if (result.size() + 1 > size) return 0;
+  return CopyOut(result, out, size);
+}
+
+WH_EXPORT void WINAPI WhProcess_SetCurrentDirectory(const char* winPath) {
+  std::string full;
+  if (!winPath || !FullPath(winPath, full)) return;
+  std::lock_guard<std::mutex> lock(g_cwdMutex);
+  g_cwd = full;
+}
+
+WH_EXPORT DWORD WINAPI GetCurrentDirectoryA(DWORD size, LPSTR buffer) {
+  if (WhFault_Check("GetCurrentDirectory")) {
+    SetError(ERROR_ACCESS_DENIED);
+    return 0;
+  }
+  std::string cwd = CurrentDir();
+  if (!buffer || size < cwd.size() + 1) return (DWORD)cwd.size() + 1;
+  return CopyOut(cwd, buffer, size);
+}
+
+WH_EXPORT DWORD WINAPI GetCurrentDirectoryW(DWORD size, LPWSTR buffer) {
+  if (WhFault_Check("GetCurrentDirectory")) {
+    SetError(ERROR_ACCESS_DENIED);
+    return 0;
+  }
+  std::u16string w = ToWide(CurrentDir().c_str());
+  if (!buffer || size < w.size() + 1) return (DWORD)w.size() + 1;
+  memcpy(buffer, w.c_str(), (w.size() + 1) * sizeof(WCHAR));
+  return (DWORD)w.size();
+}
+
+WH_EXPORT BOOL WINAPI SetCurrentDirectoryA(LPCSTR path) {
+  std::string full, linuxPath;
+  if (!path || !FullPath(path, full) || !MapFull(full, linuxPath)) {
+    SetError(ERROR_PATH_NOT_FOUND);
+    return FALSE;
+  }
+  struct stat st {};
+  if (stat(linuxPath.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+    SetError(ERROR_PATH_NOT_FOUND);
+    return FALSE;
+  }
+  WhProcess_SetCurrentDirectory(full.c_str());
+  return TRUE;
+}
+
+WH_EXPORT BOOL WINAPI SetCurrentDirectoryW(LPCWSTR path) {
+  if (!path) return FALSE;
+  return SetCurrentDirectoryA(ToAnsi(path).c_str());
+}
+
+}  // extern "C"

@@ -1,0 +1,97 @@
+#include "winhost_test.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+void WinhostTest::SetUp() {
+  const char* tmp = getenv("TMPDIR");
+  std::string base = (tmp && *tmp) ? tmp : "/tmp";
+  std::string pattern = base + "/winhost-test-XXXXXX";
+  std::vector<char> buf(pattern.begin(), pattern.end());
+  buf.push_back(0);
+  ASSERT_NE(mkdtemp(buf.data()), nullptr) << "cannot make a temporary folder";
+  root_ = buf.data();
+  ASSERT_TRUE(WhRoot_Create(root_.c_str(), OsCode())) << "cannot lay out a root with profile " << OsCode();
+  ASSERT_TRUE(WhRoot_Use(root_.c_str()));
+  WhClock_UseVirtual(ClockStart());
+  WhClock_SetPollStep(1);
+  WhFault_ClearAll();
+  WhMsgBox_ClearScript();
+  WhLog_Clear();
+  WhProcess_SetCurrentDirectory("C:\\");
+}
+
+void WinhostTest::TearDown() {
+  WhFault_ClearAll();
+  WhMsgBox_ClearScript();
+  WhRoot_Use(nullptr);
+  const char* keep = getenv("WINHOST_KEEP_ROOT");
+  if (!root_.empty() && !(keep && *keep == '1')) {
+    std::error_code ec;
+    fs::remove_all(root_, ec);
+  }
+}
+
+std::string WinhostTest::MapPath(const std::string& winPath) const {
+  char out[4096];
+  DWORD n = WhRoot_MapPath(winPath.c_str(), out, sizeof out);
+  return n ? std::string(out, n) : std::string();
+}
+
+void WinhostTest::WriteWinFile(const std::string& winPath, const std::string& content) const {
+  std::string p = MapPath(winPath);
+  ASSERT_FALSE(p.empty()) << winPath;
+  fs::create_directories(fs::path(p).parent_path());
+  std::ofstream out(p, std::ios::binary | std::ios::trunc);
+  out << content;
+  ASSERT_TRUE(out.good()) << p;
+}
+
+std::string WinhostTest::ReadWinFile(const std::string& winPath) const {
+  std::ifstream in(MapPath(winPath), std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+bool WinhostTest::WinFileExists(const std::string& winPath) const {
+  struct stat st {};
+  std::string p = MapPath(winPath);
+  return !p.empty() && stat(p.c_str(), &st) == 0;
+}
+
+WH_EVENT WinhostTest::Event(int kind, int index) const {
+  WH_EVENT e{};
+  e.text = "";
+  e.caption = "";
+  EXPECT_TRUE(WhLog_Get(kind, index, &e)) << "no event " << index << " of kind " << kind;
+  return e;
+}
+
+std::vector<std::string> WinhostTest::EventTexts(int kind) const {
+  std::vector<std::string> out;
+  WH_EVENT e;
+  for (int i = 0; WhLog_Get(kind, i, &e); i++) out.push_back(e.text);
+  return out;
+}
+
+std::string WinhostTest::BuildOut() {
+  const char* out = getenv("WH_BUILD_OUT");
+  return out ? out : "";
+}
+
+void WinhostTest::InstallFile(const std::string& linuxPath, const std::string& winPath) const {
+  std::string target = MapPath(winPath);
+  ASSERT_FALSE(target.empty()) << winPath;
+  fs::create_directories(fs::path(target).parent_path());
+  std::error_code ec;
+  fs::copy_file(linuxPath, target, fs::copy_options::overwrite_existing, ec);
+  ASSERT_FALSE(ec) << "cannot copy " << linuxPath << " to " << target << ": " << ec.message();
+}
