@@ -10,6 +10,7 @@
 #include "SimMachineHost.h"
 #include "winhost/types.h"
 
+#ifdef SIMMACHINE_MIRENDO
 namespace {
 
 // False when the machine is not reachable over USB (unplugged or held by another program).
@@ -23,6 +24,7 @@ bool UsbReachable(const char* entry) {
 }
 
 }  // namespace
+#endif
 
 extern "C" WH_EXPORT int GetControlPortName(char* buffer, int size) {
   int n = 0;

@@ -80,7 +80,12 @@ uint32_t Machine::Write(uint32_t now, const std::string& via, const uint8_t* byt
     log_("busy flashing discarded=" + std::to_string(accepted));
     return accepted;
   }
+  if (!s_.input.empty() && Reached(now, s_.inputAt + o_.frameTimeoutMs)) {
+    log_("stale n=" + std::to_string(s_.input.size()));
+    s_.input.clear();
+  }
   for (uint32_t i = 0; i < accepted; ++i) Feed(now, via, bytes[i]);
+  s_.inputAt = now;
   return accepted;
 }
 
@@ -266,6 +271,11 @@ void Machine::Queue(uint32_t now, const std::string& op, std::vector<uint8_t> r)
     r[2] = uint8_t(it->second >> 8);
     r[3] = uint8_t(it->second);
     Fault("length=" + op);
+  }
+  for (const Options::Patch& patch : o_.patches) {
+    if (patch.op != op) continue;
+    for (size_t i = 0; i < patch.bytes.size() && patch.offset + i < r.size(); ++i) r[patch.offset + i] = patch.bytes[i];
+    Fault("patch=" + op);
   }
   if (auto it = o_.truncate.find(op); it != o_.truncate.end() && size_t(it->second) < r.size()) {
     r.resize(size_t(it->second));

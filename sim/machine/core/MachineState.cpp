@@ -103,7 +103,7 @@ std::string SaveState(const MachineState& s) {
   out << "settings " << Hex(s.settings.data(), s.settings.size()) << "\n";
   out << "machine " << Hex(s.machineBlock.data(), s.machineBlock.size()) << "\n";
   for (int i = 0; i < kSlotCount; ++i) out << "slot " << Hex(s.slots[i].data(), kRecordSize) << "\n";
-  out << "input " << HexOrDash(s.input) << "\n";
+  out << "input " << s.inputAt << " " << HexOrDash(s.input) << "\n";
   for (const PendingReply& r : s.replies) out << "reply " << r.releaseAt << " " << HexOrDash(r.bytes) << "\n";
   out << "fw " << int(s.fwReceiving) << " " << s.fwLastByteAt << " " << s.fwBytes << " " << s.fwStartFrames << " "
       << int(s.flashing) << " " << s.flashUntil << " " << HexOrDash(s.fwHead) << "\n";
@@ -148,8 +148,7 @@ bool LoadState(const std::string& text, MachineState& state) {
       ++slot;
     } else if (key == "input") {
       std::string h;
-      words >> h;
-      if (!Unhex(h, s.input)) return false;
+      if (!(words >> s.inputAt >> h) || !Unhex(h, s.input)) return false;
     } else if (key == "reply") {
       PendingReply r;
       std::string h;

@@ -47,6 +47,7 @@ struct MachineState {
   std::array<Record, kSlotCount> slots{};
 
   std::vector<uint8_t> input;  // request bytes not yet framed
+  uint32_t inputAt = 0;        // tick of the last of them
   std::deque<PendingReply> replies;
 
   bool fwReceiving = false;   // after a start frame: every byte is image data

@@ -127,13 +127,33 @@ Options ParseOptions(const std::map<std::string, std::string>& keys) {
         else
           ok = false;
       }
-    } else if (key == "reply_delay_ms" || key == "accept_max" || key == "fw_quiet_ms" || key == "fw_flash_ms") {
+    } else if (key == "patch") {
+      for (const std::string& item : Split(value, ',')) {
+        std::vector<std::string> f = Split(item, ':');
+        Options::Patch patch;
+        bool good = f.size() == 3 && KnownOp(f[0]) && Number(f[1], n) && !f[2].empty() && f[2].size() % 2 == 0;
+        for (size_t i = 0; good && i < f[2].size(); i += 2) {
+          long byte = 0;
+          good = Number("0x" + f[2].substr(i, 2), byte);
+          patch.bytes.push_back(uint8_t(byte));
+        }
+        if (good) {
+          patch.op = f[0];
+          patch.offset = uint32_t(n);
+          o.patches.push_back(std::move(patch));
+        } else {
+          ok = false;
+        }
+      }
+    } else if (key == "reply_delay_ms" || key == "accept_max" || key == "fw_quiet_ms" || key == "fw_flash_ms" ||
+               key == "frame_timeout_ms") {
       ok = Number(value, n);
       if (ok) {
         uint32_t& field = key == "reply_delay_ms" ? o.replyDelayMs
                           : key == "accept_max"   ? o.acceptMax
                           : key == "fw_quiet_ms"  ? o.fwQuietMs
-                                                  : o.fwFlashMs;
+                          : key == "fw_flash_ms"  ? o.fwFlashMs
+                                                  : o.frameTimeoutMs;
         field = uint32_t(n);
       }
     } else if (key == "drop_ack") {

@@ -7,6 +7,7 @@
 //   length = op:v[,...]           replace the length field of that reply
 //   truncate = op:n[,...]         cut that reply to n bytes
 //   pieces = op:k:t[,...]         release the first k bytes at once, the rest t ms later
+//   patch = op:offset:hex[,...]   overwrite reply bytes from offset (bytes past the end are dropped)
 //   reply_delay_ms = d            queue every reply d ms after its frame completed
 //   drop_ack = 1                  send no acknowledgement for writes
 //   accept_max = n                take at most n bytes per write
@@ -15,6 +16,7 @@
 //   usb_pipe = closed             the machine is not on USB: pipes do not open, entries move nothing
 //   commtimeouts_fail = 1         GetCommTimeouts on LPT1 fails
 //   ecp_strict = 1                an ECP read returns nothing unless both control codes came first
+//   frame_timeout_ms = 3000       a partial request older than this is dropped when new bytes come
 //   fw_start_reply = none|bad|short   the reply to the first firmware start frame
 //   fw_quiet_ms = 3000            image ends after this long without bytes
 //   fw_flash_ms = 30000           the machine is busy this long after taking an image
@@ -26,6 +28,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace simmachine {
 
@@ -39,6 +42,12 @@ struct Options {
   int featureLevel = -1;  // -1: what the state holds
   std::map<std::string, int> replyClass, replyLength, truncate;
   std::map<std::string, Pieces> pieces;
+  struct Patch {
+    std::string op;
+    uint32_t offset = 0;
+    std::vector<uint8_t> bytes;
+  };
+  std::vector<Patch> patches;
   uint32_t replyDelayMs = 0;
   bool dropAck = false;
   uint32_t acceptMax = 0;  // 0: no limit
@@ -48,6 +57,7 @@ struct Options {
   bool commTimeoutsFail = false;
   bool ecpStrict = false;
   std::string fwStartReply;
+  uint32_t frameTimeoutMs = 3000;
   uint32_t fwQuietMs = 3000;
   uint32_t fwFlashMs = 30000;
   std::set<std::string> unknown;  // keys or values that did not parse, reported in the log

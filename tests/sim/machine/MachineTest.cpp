@@ -86,6 +86,19 @@ TEST(SimMachineReplies, JunkBeforeAFrameIsSkippedAndUnreadRepliesAreFlushed) {
   EXPECT_TRUE(h.logged("flush n=27"));
 }
 
+TEST(SimMachineReplies, AnAbandonedPartialRequestIsDroppedAfterTheFrameTimeout) {
+  Harness h;
+  h.write(Bytes(kReadSettings.begin(), kReadSettings.begin() + 5));
+  h.now += 2999;
+  h.write(Bytes(kReadSettings.begin() + 5, kReadSettings.end()));
+  EXPECT_EQ(h.read().size(), 27u) << "a slow request still completes";
+  h.write(Bytes(kReadSettings.begin(), kReadSettings.begin() + 5));
+  h.now += 3000;
+  h.write(kQuery);
+  EXPECT_EQ(h.read().size(), 43u);
+  EXPECT_TRUE(h.logged("stale n=5"));
+}
+
 TEST(SimMachineWrites, SettingsWriteIsAcknowledgedAndKept) {
   Harness h;
   Bytes values(17, 0);
@@ -185,6 +198,9 @@ TEST(SimMachineFaults, ReplyFaultsShapeTheReply) {
       {"wrong length", [](Options& o) { o.replyLength["settings"] = 0; }, kReadSettings, 27, 3, 0},
       {"truncated", [](Options& o) { o.truncate["machine"] = 200; }, kReadMachine, 200, 0, 0x1B},
       {"mute", [](Options& o) { o.mute = true; }, kQuery, 0, -1, 0},
+      {"patched count", [](Options& o) { o.patches.push_back({"phonebook", 10, {0xFF}}); }, kReadPhonebook, 8291, 10,
+       0xFF},
+      {"patch past the end", [](Options& o) { o.patches.push_back({"query", 42, {7, 7, 7}}); }, kQuery, 43, 42, 7},
   };
   for (const ReplyFaultCase& c : cases) {
     SCOPED_TRACE(c.name);

@@ -45,6 +45,7 @@ TEST(SimMachineOptions, ParsesKnownKeysAndReportsTheRest) {
                             {"pieces", "phonebook:5011:400"},
                             {"busy", "LPT1,usb"},
                             {"class", "query:0xA5"},
+                            {"patch", "phonebook:10:ff00, query:42:zz"},
                             {"accept_max", "-3"},
                             {"length", "nosuchop:6"},
                             {"frobnicate", "1"}});
@@ -56,7 +57,10 @@ TEST(SimMachineOptions, ParsesKnownKeysAndReportsTheRest) {
   EXPECT_EQ(o.busy, (std::set<std::string>{"lpt1", "usb"}));
   EXPECT_EQ(o.replyClass.at("query"), 0xA5);
   EXPECT_EQ(o.acceptMax, 0u);
-  EXPECT_EQ(o.unknown, (std::set<std::string>{"accept_max", "frobnicate", "length"}));
+  ASSERT_EQ(o.patches.size(), 1u);
+  EXPECT_EQ(o.patches[0].offset, 10u);
+  EXPECT_EQ(o.patches[0].bytes, (std::vector<uint8_t>{0xFF, 0x00}));
+  EXPECT_EQ(o.unknown, (std::set<std::string>{"accept_max", "frobnicate", "length", "patch"}));
 }
 
 TEST(SimMachineOptions, IniEditKeepsOtherSections) {
