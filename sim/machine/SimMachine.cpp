@@ -52,6 +52,7 @@ bool WriteTextAtomic(const std::string& path, const std::string& text) {
 void AppendLog(const std::string& line) {
   if (Root().empty()) return;
   std::string text = std::to_string(Now()) + " " + std::to_string(getpid()) + " " + line + "\n";
+  mkdir(SimDir().c_str(), 0755);
   int fd = open(LogPath().c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
   if (fd < 0) return;
   ssize_t ignored = write(fd, text.data(), text.size());
