@@ -1,0 +1,655 @@
+// Files under the root: CreateFile and friends, with Windows' sharing,
+// attribute and disposition rules.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "files.h"
+
+namespace wh {
+namespace {
+
+struct FileObject : Object {
+  int fd = -1;
+  DWORD access = 0;
+  std::string linuxPath;
+  std::unique_ptr<ShareClaim> claim;
+  ~FileObject() override {
+    if (fd >= 0) close(fd);
+  }
+};
+
+DWORD ErrnoToError(int e) {
+  switch (e) {
+    case ENOENT: return ERROR_FILE_NOT_FOUND;
+    case ENOTDIR: return ERROR_PATH_NOT_FOUND;
+    case EACCES:
+    case EPERM:
+    case EISDIR: return ERROR_ACCESS_DENIED;
+    case EEXIST: return ERROR_ALREADY_EXISTS;
+    case ENOTEMPTY: return ERROR_DIR_NOT_EMPTY;
+    case EMFILE:
+    case ENFILE: return ERROR_TOO_MANY_OPEN_FILES;
+    case ENOSPC: return 112;  // disk full
+    default: return ERROR_GEN_FAILURE;
+  }
+}
+
+bool ParentExists(const std::string& linuxPath) {
+  size_t slash = linuxPath.rfind('/');
+  struct stat st {};
+  return slash != std::string::npos && stat(linuxPath.substr(0, slash).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::shared_ptr<FileObject> AsFile(HANDLE h) { return HandleAs<FileObject>(h); }
+
+bool CopyBytes(const std::string& from, const std::string& to, DWORD* error) {
+  int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) {
+    *error = ErrnoToError(errno);
+    return false;
+  }
+  int out = open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (out < 0) {
+    *error = ErrnoToError(errno);
+    close(in);
+    return false;
+  }
+  char buf[65536];
+  ssize_t n;
+  bool ok = true;
+  while ((n = read(in, buf, sizeof buf)) > 0)
+    if (write(out, buf, (size_t)n) != n) {
+      ok = false;
+      *error = ERROR_WRITE_FAULT;
+      break;
+    }
+  if (n < 0) {
+    ok = false;
+    *error = ERROR_READ_FAULT;
+  }
+  close(in);
+  close(out);
+  return ok;
+}
+
+}  // namespace
+}  // namespace wh
+
+using namespace wh;
+
+extern "C" {
+
+WH_EXPORT HANDLE WINAPI CreateFileA(LPCSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES, DWORD disposition,
+                                    DWORD flags, HANDLE) {
+  if (!name || !*name) {
+    SetError(ERROR_PATH_NOT_FOUND);
+    return INVALID_HANDLE_VALUE;
+  }
+  HANDLE device;
+  DWORD error = 0;
+  if (DeviceOpen(name, access, share, &device, &error)) {
+    SetError(error);
+    return device;
+  }
+  std::string full, path;
+  if (!Map(name, path, &full)) {
+    SetError(ERROR_PATH_NOT_FOUND);
+    return INVALID_HANDLE_VALUE;
+  }
+  if (WhFault_CheckArg("CreateFile", full.c_str())) {
+    SetError(ERROR_ACCESS_DENIED);
+    return INVALID_HANDLE_VALUE;
+  }
+  if (!ParentExists(path)) {
+    SetError(ERROR_PATH_NOT_FOUND);
+    return INVALID_HANDLE_VALUE;
+  }
+  if (access & GENERIC_ALL) access |= GENERIC_READ | GENERIC_WRITE;
+  struct stat st {};
+  bool exists = stat(path.c_str(), &st) == 0;
+  if (exists && S_ISDIR(st.st_mode)) {
+    SetError(ERROR_ACCESS_DENIED);
+    return INVALID_HANDLE_VALUE;
+  }
+  switch (disposition) {
+    case CREATE_NEW:
+      if (exists) {
+        SetError(ERROR_FILE_EXISTS);
+        return INVALID_HANDLE_VALUE;
+      }
+      break;
+    case OPEN_EXISTING:
+    case TRUNCATE_EXISTING:
+      if (!exists) {
+        SetError(ERROR_FILE_NOT_FOUND);
+        return INVALID_HANDLE_VALUE;
+      }
+      break;
+    case CREATE_ALWAYS:
+    case OPEN_ALWAYS:
+      break;
+    default:
+      SetError(ERROR_INVALID_PARAMETER);
+      return INVALID_HANDLE_VALUE;
+  }
+  bool truncate = exists && (disposition == CREATE_ALWAYS || disposition == TRUNCATE_EXISTING);
+  DWORD attrs = exists ? AttrGet(path) : 0;
+  if (exists && (attrs & FILE_ATTRIBUTE_READONLY) && ((access & GENERIC_WRITE) || truncate)) {
+    SetError(ERROR_ACCESS_DENIED);
+    return INVALID_HANDLE_VALUE;
+  }
+  auto file = std::make_shared<FileObject>();
+  file->claim = ClaimShare(path, access, share, &error);
+  if (!file->claim) {
+    SetError(error);
+    return INVALID_HANDLE_VALUE;
+  }
+  int mode = (access & GENERIC_WRITE) ? ((access & GENERIC_READ) ? O_RDWR : O_WRONLY) : O_RDONLY;
+  if (!exists) mode |= O_CREAT;
+  file->fd = open(path.c_str(), mode | O_CLOEXEC, 0666);
+  if (file->fd < 0) {
+    SetError(ErrnoToError(errno));
+    return INVALID_HANDLE_VALUE;
+  }
+  if (truncate && ftruncate(file->fd, 0) != 0) {
+    SetError(ErrnoToError(errno));
+    return INVALID_HANDLE_VALUE;
+  }
+  if (!exists || disposition == CREATE_ALWAYS) {
+    DWORD given = flags & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                           FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_TEMPORARY);
+    if (given)
+      AttrSet(path, given | FILE_ATTRIBUTE_ARCHIVE);
+    else if (!exists)
+      AttrDrop(path);
+  }
+  file->access = access;
+  file->linuxPath = path;
+  SetError(exists && (disposition == CREATE_ALWAYS || disposition == OPEN_ALWAYS) ? ERROR_ALREADY_EXISTS : 0);
+  return HandleAdd(file);
+}
+
+WH_EXPORT HANDLE WINAPI CreateFileW(LPCWSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security,
+                                    DWORD disposition, DWORD flags, HANDLE templateFile) {
+  return CreateFileA(name ? ToAnsi(name).c_str() : nullptr, access, share, security, disposition, flags,
+                     templateFile);
+}
+
+WH_EXPORT BOOL WINAPI ReadFile(HANDLE h, LPVOID buffer, DWORD toRead, LPDWORD read, LPOVERLAPPED) {
+  if (read) *read = 0;
+  bool isDevice = false;
+  BOOL r = DeviceRead(h, buffer, toRead, read, &isDevice);
+  if (isDevice) return r;
+  auto f = AsFile(h);
+  if (!f) {
+    SetError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  if (!(f->access & GENERIC_READ)) {
+    SetError(ERROR_ACCESS_DENIED);
+    return FALSE;
+  }
+  if (WhFault_Check("ReadFile")) {
+    SetError(ERROR_READ_FAULT);
+    return FALSE;
+  }
+  if (toRead && !buffer) {
+    SetError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  DWORD done = 0;
+  while (done < toRead) {
+    ssize_t n = ::read(f->fd, (char*)buffer + done, toRead - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      SetError(ERROR_READ_FAULT);
+      return FALSE;
+    }
+    if (n == 0) break;
+    done += (DWORD)n;
+  }
+  if (read) *read = done;
+  return TRUE;
+}
+
+WH_EXPORT BOOL WINAPI WriteFile(HANDLE h, LPCVOID buffer, DWORD toWrite, LPDWORD written, LPOVERLAPPED) {
+  if (written) *written = 0;
+  bool isDevice = false;
+  BOOL r = DeviceWrite(h, buffer, toWrite, written, &isDevice);
+  if (isDevice) return r;
+  auto f = AsFile(h);
+  if (!f) {
+    SetError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  if (!(f->access & GENERIC_WRITE)) {
+    SetError(ERROR_ACCESS_DENIED);
+    return FALSE;
+  }
+  if (WhFault_Check("WriteFile")) {
+    SetError(ERROR_WRITE_FAULT);
+    return FALSE;
+  }
+  if (toWrite && !buffer) {
+    SetError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  if (WhFault_Check("WriteFile:short")) toWrite /= 2;
+  DWORD done = 0;
+  while (done < toWrite) {
+    ssize_t n = ::write(f->fd, (const char*)buffer + done, toWrite - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      SetError(ErrnoToError(errno));
+      if (written) *written = done;
+      return FALSE;
+    }
+    done += (DWORD)n;
+  }
+  if (written) *written = done;
+  return TRUE;
+}
+
+WH_EXPORT DWORD WINAPI SetFilePointer(HANDLE h, LONG distance, PLONG distanceHigh, DWORD method) {
+  auto f = AsFile(h);
+  if (!f) {
+    SetError(ERROR_INVALID_HANDLE);
+    return INVALID_SET_FILE_POINTER;
+  }
+  if (WhFault_Check("SetFilePointer") || method > FILE_END) {
+    SetError(ERROR_INVALID_PARAMETER);
+    return INVALID_SET_FILE_POINTER;
+  }
+  long long off = distanceHigh ? (((long long)*distanceHigh) << 32) | (DWORD)distance : (long long)distance;
+  int whence = method == FILE_BEGIN ? SEEK_SET : method == FILE_CURRENT ? SEEK_CUR : SEEK_END;
+  off_t cur = lseek(f->fd, 0, SEEK_CUR);
+  off_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? cur : lseek(f->fd, 0, SEEK_END);
+  if (base + off < 0) {
+    lseek(f->fd, cur, SEEK_SET);
+    SetError(131);  // negative seek
+    return INVALID_SET_FILE_POINTER;
+  }
+  off_t pos = lseek(f->fd, base + off, SEEK_SET);
+  if (distanceHigh) *distanceHigh = (LONG)(pos >> 32);
+  SetError(0);
+  return (DWORD)pos;
+}
+
+WH_EXPORT DWORD WINAPI GetFileSize(HANDLE h, LPDWORD sizeHigh) {
+  auto f = AsFile(h);
+  struct stat st {};
+  if (!f || WhFault_Check("GetFileSize") || fstat(f->fd, &st) != 0) {
+    SetError(f ? ERROR_ACCESS_DENIED : ERROR_INVALID_HANDLE);
+    return INVALID_FILE_SIZE;
+  }
+  if (sizeHigh) *sizeHigh = (DWORD)((unsigned long long)st.st_size >> 32);
+  SetError(0);
+  return (DWORD)st.st_size;
+}
+
+WH_EXPORT BOOL WINAPI SetEndOfFile(HANDLE h) {
+  auto f = AsFile(h);
+  if (!f) {
+    SetError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  if (!(f->access & GENERIC_WRITE) || ftruncate(f->fd, lseek(f->fd, 0, SEEK_CUR)) != 0) {
+    SetError(ERROR_ACCESS_DENIED);
+    return FALSE;
+  }
+  return TRUE;
+}
+
+WH_EXPORT BOOL WINAPI FlushFileBuffers(HANDLE h) {
+  if (!HandleGet(h)) {
+    SetError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  return TRUE;
+}
+
+WH_EXPORT BOOL WINAPI DeleteFileA(LPCSTR name) {
+  std::string full, path;
+  if (!name || !Map(name, path, &full)) {
+    SetError(ERROR_PATH_NOT_FOUND);
+    return FALSE;
+  }
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0) {
+    SetError(ParentExists(path) ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND);
+    return FALSE;
+  }
+  if (S_ISDIR(st.st_mode) || (AttrGet(path) & FILE_ATTRIBUTE_READONLY)) {
+    SetError(ERROR_ACCESS_DENIED);
+    return FALSE;
+  }
+  // An injected "in use" (a program loaded from the file elsewhere) or any
+  // open that does not share deletion refuses the delete.
+  DWORD error = 0;
+  if (WhFault_CheckArg("DeleteFile", full.c_str())) {
+    SetError(ERROR_SHARING_VIOLATION);
+    return FALSE;
+  }
+  auto claim = ClaimShare(path, kDeleteAccess, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, &error);
+  if (!claim) {
+    SetError(error);
+    return FALSE;
+  }
+  if (unlink(path.c_str()) != 0) {
+    SetError(ErrnoToError(errno));
+    return FALSE;
+  }
+  AttrDrop(path);
+  return TRUE;
+}
+
+WH_EXPORT BOOL WINAPI DeleteFileW(LPCWSTR name) { return DeleteFileA(name ? ToAnsi(name).c_str() : nullptr); }
+
+WH_EXPORT BOOL WINAPI CopyFileA(LPCSTR source, LPCSTR target, BOOL failIfExists) {
+  std::string from, to;
+  if (!source || !target || !Map(source, from) || !Map(target, to)) {
+    SetError(ERROR_PATH_NOT_FOUND);
+    return FALSE;
+  }
+  struct stat st {};
+  if (stat(from.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) {
+    SetError(S_ISDIR(st.st_mode) ? ERROR_ACCESS_DENIED : ERROR_FILE_NOT_FOUND);
+    return FALSE;
+  }
+  if (!ParentExists(to)) {
+    SetError(ERROR_PATH_NOT_FOUND);
+    return FALSE;
+  }
+  struct stat tst {};
+  bool targetExists = stat(to.c_str(), &tst) == 0;
+  if (targetExists && failIfExists) {
+    SetError(ERROR_FILE_EXISTS);
+    return FALSE;
+  }
+  if (targetExists && (S_ISDIR(tst.st_mode) || (AttrGet(to) & FILE_ATTRIBUTE_READONLY))) {
+    SetError(ERROR_ACCESS_DENIED);
+    return FALSE;
+  }
+  DWORD error = 0;
+  auto readClaim = ClaimShare(from, GENERIC_READ, FILE_SHARE_READ, &error);
+  if (!readClaim) {
+    SetError(error);
+    return FALSE;
+  }
+  auto writeClaim = ClaimShare(to, GENERIC_WRITE, 0, &error);
+  if (!writeClaim) {
+    SetError(error);
+    return FALSE;
+  }
+  if (!CopyBytes(from, to, &error)) {
+    SetError(error);
+    return FALSE;
+  }
+  DWORD attrs = AttrGet(from);
+  AttrSet(to, attrs == FILE_ATTRIBUTE_NORMAL ? 0 : attrs);
+  return TRUE;
+}
+
+WH_EXPORT BOOL WINAPI CopyFileW(LPCWSTR source, LPCWSTR target, BOOL failIfExists) {
+  return CopyFileA(source ? ToAnsi(source).c_str() : nullptr, target ? ToAnsi(target).c_str() : nullptr,
+                   failIfExists);
+}
+
+WH_EXPORT BOOL WINAPI MoveFileA(LPCSTR source, LPCSTR target) {
+  std::string from, to;
+  if (!source || !target || !Map(source, from) || !Map(target, to)) {
+    SetError(ERROR_PATH_NOT_FOUND);
+    return FALSE;
+  }
+  struct stat st {};
+  if (stat(from.c_str(), &st) != 0) {
+    SetError(ERROR_FILE_NOT_FOUND);
+    return FALSE;
+  }
+  // A rename that only changes case is allowed; any other existing target refuses.
+  if (stat(to.c_str(), &st) == 0 && from != to) {
+    SetError(ERROR_ALREADY_EXISTS);
+    return FALSE;
+  }
+  if (!ParentExists(to)) {
+    SetError(ERROR_PATH_NOT_FOUND);
+    return FALSE;
+  }
+  DWORD error = 0;
+  auto claim = ClaimShare(from, kDeleteAccess, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, &error);
+  if (!claim) {
+    SetError(error);
+    return FALSE;
+  }
+  if (from != to) {
+    // "to" may differ from "from" only in case when mapping found the same entry.
+    if (rename(from.c_str(), to.c_str()) != 0) {
+      SetError(ErrnoToError(errno));
+      return FALSE;
+    }
+    AttrMove(from, to);
+  }
+  return TRUE;
+}
+
+WH_EXPORT BOOL WINAPI MoveFileW(LPCWSTR source, LPCWSTR target) {
+  return MoveFileA(source ? ToAnsi(source).c_str() : nullptr, target ? ToAnsi(target).c_str() : nullptr);
+}
+
+WH_EXPORT BOOL WINAPI CreateDirectoryA(LPCSTR pathName, LPSECURITY_ATTRIBUTES) {
+  std::string path;
+  if (!pathName || !Map(pathName, path)) {
+    SetError(ERROR_PATH_NOT_FOUND);
+    return FALSE;
+  }
+  if (mkdir(path.c_str(), 0777) != 0) {
+    SetError(errno == ENOENT ? ERROR_PATH_NOT_FOUND : ErrnoToError(errno));
+    return FALSE;
+  }
+  AttrDrop(path);
+  return TRUE;
+}
+
+WH_EXPORT BOOL WINAPI CreateDirectoryW(LPCWSTR path, LPSECURITY_ATTRIBUTES security) {
+  return CreateDirectoryA(path ? ToAnsi(path).c_str() : nullptr, security);
+}
+
+WH_EXPORT BOOL WINAPI RemoveDirectoryA(LPCSTR pathName) {
+  std::string path;
+  if (!pathName || !Map(pathName, path)) {
+    SetError(ERROR_PATH_NOT_FOUND);
+    return FALSE;
+  }
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0) {
+    SetError(ERROR_FILE_NOT_FOUND);
+    return FALSE;
+  }
+  if (!S_ISDIR(st.st_mode)) {
+    SetError(267);  // the directory name is invalid
+    return FALSE;
+  }
+  if (rmdir(path.c_str()) != 0) {
+    SetError(errno == ENOTEMPTY || errno == EEXIST ? ERROR_DIR_NOT_EMPTY : ErrnoToError(errno));
+    return FALSE;
+  }
+  AttrDrop(path);
+  return TRUE;
+}
+
+WH_EXPORT BOOL WINAPI RemoveDirectoryW(LPCWSTR path) { return RemoveDirectoryA(path ? ToAnsi(path).c_str() : nullptr); }
+
+WH_EXPORT DWORD WINAPI GetFileAttributesA(LPCSTR name) {
+  std::string path;
+  if (!name || !Map(name, path)) {
+    SetError(ERROR_PATH_NOT_FOUND);
+    return INVALID_FILE_ATTRIBUTES;
+  }
+  DWORD a = AttrGet(path);
+  if (a == INVALID_FILE_ATTRIBUTES) SetError(ParentExists(path) ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND);
+  return a;
+}
+
+WH_EXPORT DWORD WINAPI GetFileAttributesW(LPCWSTR name) {
+  return GetFileAttributesA(name ? ToAnsi(name).c_str() : nullptr);
+}
+
+WH_EXPORT BOOL WINAPI SetFileAttributesA(LPCSTR name, DWORD attributes) {
+  std::string path;
+  if (!name || !Map(name, path)) {
+    SetError(ERROR_PATH_NOT_FOUND);
+    return FALSE;
+  }
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0) {
+    SetError(ERROR_FILE_NOT_FOUND);
+    return FALSE;
+  }
+  AttrSet(path, attributes == FILE_ATTRIBUTE_NORMAL ? 0 : attributes);
+  return TRUE;
+}
+
+WH_EXPORT BOOL WINAPI SetFileAttributesW(LPCWSTR name, DWORD attributes) {
+  return SetFileAttributesA(name ? ToAnsi(name).c_str() : nullptr, attributes);
+}
+
+WH_EXPORT DWORD WINAPI GetFullPathNameA(LPCSTR name, DWORD size, LPSTR buffer, LPSTR* filePart) {
+  std::string full;
+  if (!name || !FullPath(name, full)) {
+    SetError(ERROR_INVALID_NAME);
+    return 0;
+  }
+  if (!buffer || size < full.size() + 1) return (DWORD)full.size() + 1;
+  DWORD n = CopyOut(full, buffer, size);
+  if (filePart) {
+    size_t slash = full.rfind('\\');
+    *filePart = slash + 1 < full.size() ? buffer + slash + 1 : nullptr;
+  }
+  return n;
+}
+
+WH_EXPORT UINT WINAPI GetTempFileNameA(LPCSTR folder, LPCSTR prefix, UINT unique, LPSTR out) {
+  std::string dir;
+  if (!folder || !out || !FullPath(folder, dir)) {
+    SetError(267);
+    return 0;
+  }
+  std::string pre = prefix ? std::string(prefix).substr(0, 3) : "";
+  auto nameOf = [&](UINT n) {
+    char hex[16];
+    snprintf(hex, sizeof hex, "%X", n & 0xFFFF);
+    return JoinWin(dir, pre + hex + ".TMP");
+  };
+  if (unique) {
+    std::string name = nameOf(unique);
+    CopyOut(name, out, MAX_PATH);
+    return unique & 0xFFFF;
+  }
+  std::string dirPath;
+  struct stat st {};
+  if (!MapFull(dir, dirPath) || stat(dirPath.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+    SetError(ERROR_PATH_NOT_FOUND);
+    return 0;
+  }
+  // Numbers are tried from 1 upwards; the first name free in the folder is created empty.
+  for (UINT n = 1; n <= 0xFFFF; n++) {
+    std::string name = nameOf(n), path;
+    if (!MapFull(name, path)) break;
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      SetError(ErrnoToError(errno));
+      return 0;
+    }
+    close(fd);
+    AttrDrop(path);
+    CopyOut(name, out, MAX_PATH);
+    return n;
+  }
+  SetError(80);
+  return 0;
+}
+
+WH_EXPORT UINT WINAPI GetTempFileNameW(LPCWSTR folder, LPCWSTR prefix, UINT unique, LPWSTR out) {
+  if (!out) return 0;
+  char buf[MAX_PATH];
+  UINT r = GetTempFileNameA(folder ? ToAnsi(folder).c_str() : nullptr, prefix ? ToAnsi(prefix).c_str() : nullptr,
+                            unique, buf);
+  if (r) {
+    std::u16string w = ToWide(buf);
+    memcpy(out, w.c_str(), (w.size() + 1) * sizeof(WCHAR));
+  }
+  return r;
+}
+
+WH_EXPORT BOOL WINAPI GetDiskFreeSpaceA(LPCSTR rootPath, LPDWORD sectorsPerCluster, LPDWORD bytesPerSector,
+                                        LPDWORD freeClusters, LPDWORD totalClusters) {
+  std::string r = rootPath && *rootPath ? rootPath : CurrentDir().substr(0, 3);
+  if (WhFault_Check("GetDiskFreeSpace")) {
+    SetError(ERROR_NOT_READY);
+    return FALSE;
+  }
+  if (r.size() < 2 || r[1] != ':' || !isalpha((unsigned char)r[0])) {
+    SetError(ERROR_INVALID_NAME);
+    return FALSE;
+  }
+  std::string key = "disk";
+  key += (char)tolower((unsigned char)r[0]);
+  std::string value = ProfileGet(key, "");
+  std::string dir = Root() + "/" + std::string(1, (char)toupper((unsigned char)r[0]));
+  struct stat st {};
+  if (value.empty()) {
+    if (Root().empty() || stat(dir.c_str(), &st) != 0) {
+      SetError(ERROR_PATH_NOT_FOUND);
+      return FALSE;
+    }
+    value = "8,512,1000000,2000000";
+  }
+  unsigned long v[4] = {0, 0, 0, 0};
+  if (sscanf(value.c_str(), "%lu,%lu,%lu,%lu", &v[0], &v[1], &v[2], &v[3]) != 4) {
+    SetError(ERROR_NOT_READY);
+    return FALSE;
+  }
+  if (sectorsPerCluster) *sectorsPerCluster = (DWORD)v[0];
+  if (bytesPerSector) *bytesPerSector = (DWORD)v[1];
+  if (freeClusters) *freeClusters = (DWORD)v[2];
+  if (totalClusters) *totalClusters = (DWORD)v[3];
+  return TRUE;
+}
+
+// C-runtime streams on Windows paths.
+WH_EXPORT FILE* wh_fopen(const char* winPath, const char* mode) {
+  std::string path;
+  if (!winPath || !mode || !Map(winPath, path)) {
+    errno = ENOENT;
+    return nullptr;
+  }
+  if (WhFault_CheckArg("fopen", winPath)) {
+    errno = EACCES;
+    return nullptr;
+  }
+  return fopen(path.c_str(), mode);
+}
+
+WH_EXPORT int wh_remove(const char* winPath) {
+  std::string path;
+  if (!winPath || !Map(winPath, path)) return -1;
+  int r = remove(path.c_str());
+  if (r == 0) AttrDrop(path);
+  return r;
+}
+
+WH_EXPORT int wh_rename(const char* fromWinPath, const char* toWinPath) {
+  std::string from, to;
+  if (!fromWinPath || !toWinPath || !Map(fromWinPath, from) || !Map(toWinPath, to)) return -1;
+  int r = rename(from.c_str(), to.c_str());
+  if (r == 0) AttrMove(from, to);
+  return r;
+}
+
+}  // extern "C"

@@ -1,0 +1,40 @@
+// Internals shared by the file functions: the attribute side store, sharing
+// claims between opens (also across processes of one root) and devices.
+#pragma once
+
+#include "internal.h"
+#include "winhost/device.h"
+
+namespace wh {
+
+// Attributes are kept in <root>/winhost/attributes, keyed by the path under
+// the root. A file without an entry reports FILE_ATTRIBUTE_ARCHIVE, a folder
+// exactly FILE_ATTRIBUTE_DIRECTORY; an entry of 0 reports FILE_ATTRIBUTE_NORMAL.
+DWORD AttrGet(const std::string& linuxPath);  // INVALID_FILE_ATTRIBUTES for a missing entry
+void AttrSet(const std::string& linuxPath, DWORD attributes);
+void AttrMove(const std::string& from, const std::string& to);
+void AttrDrop(const std::string& linuxPath);
+
+// A claim on a file for one open: what it accesses and what it denies to
+// others. Kept as open-file-description locks on a lock file per path, so
+// every open (in this process or another) sees every other one; released
+// when the claim is destroyed (or its process dies).
+class ShareClaim {
+ public:
+  ~ShareClaim();
+  int fd = -1;
+};
+// access: GENERIC_READ / GENERIC_WRITE / DELETE_ACCESS; share: FILE_SHARE_*.
+constexpr DWORD kDeleteAccess = 0x00010000;
+std::unique_ptr<ShareClaim> ClaimShare(const std::string& linuxPath, DWORD access, DWORD share, DWORD* error);
+
+// Opens a device when `name` names one (registered, or a device-style name
+// after the device folder was loaded). Returns false when it is no device;
+// otherwise *handle is the handle or INVALID_HANDLE_VALUE with *error set.
+bool DeviceOpen(const char* name, DWORD access, DWORD share, HANDLE* handle, DWORD* error);
+BOOL DeviceRead(HANDLE h, void* buffer, DWORD size, DWORD* got, bool* isDevice);
+BOOL DeviceWrite(HANDLE h, const void* buffer, DWORD size, DWORD* put, bool* isDevice);
+
+FILETIME UnixToFileTime(long long seconds, long nanoseconds);
+
+}  // namespace wh

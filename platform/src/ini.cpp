@@ -1,0 +1,371 @@
+// INI files. Every call reads the file afresh and every write rewrites it at
+// once, so a write is seen by the very next read, also by other processes.
+// Rewrites keep every other line (comments, blank lines, other sections)
+// where it was and keep the file's line endings.
+#include <sys/stat.h>
+
+#include <cstring>
+#include <functional>
+
+#include "internal.h"
+
+namespace {
+
+enum Kind { kOther, kSection, kKey };
+struct Line {
+  std::string raw;
+  Kind kind;
+  std::string name;   // section or key name, blanks trimmed
+  std::string value;  // text after '=', untrimmed
+};
+struct IniFile {
+  std::vector<Line> lines;
+  std::string eol = "\r\n";
+  bool exists = false;
+};
+
+std::string Trim(const std::string& s) {
+  size_t a = s.find_first_not_of(" \t"), b = s.find_last_not_of(" \t");
+  return a == std::string::npos ? "" : s.substr(a, b - a + 1);
+}
+
+bool ResolveFile(const char* file, std::string& linuxPath) {
+  if (!file || !*file) return false;
+  std::string f = file;
+  // A name without a folder means the Windows folder.
+  if (f.find_first_of("\\/:") == std::string::npos) f = wh::JoinWin(wh::WindowsDir(), f);
+  return wh::Map(f.c_str(), linuxPath);
+}
+
+IniFile Load(const std::string& path) {
+  IniFile ini;
+  std::string text;
+  ini.exists = wh::ReadWholeFile(path, text);
+  if (!ini.exists) return ini;
+  size_t nl = text.find('\n');
+  ini.eol = nl != std::string::npos && nl > 0 && text[nl - 1] == '\r' ? "\r\n" : (nl == std::string::npos ? "\r\n" : "\n");
+  size_t pos = 0;
+  while (pos < text.size()) {
+    size_t end = text.find('\n', pos);
+    if (end == std::string::npos) end = text.size();
+    std::string raw = text.substr(pos, end - pos);
+    pos = end + 1;
+    if (!raw.empty() && raw.back() == '\r') raw.pop_back();
+    Line line{raw, kOther, "", ""};
+    std::string t = Trim(raw);
+    if (!t.empty() && t[0] == '[') {
+      size_t close = t.find(']');
+      line.kind = kSection;
+      line.name = Trim(t.substr(1, close == std::string::npos ? std::string::npos : close - 1));
+    } else if (!t.empty() && t[0] != ';') {
+      size_t eq = t.find('=');
+      line.kind = kKey;
+      line.name = Trim(t.substr(0, eq));
+      line.value = eq == std::string::npos ? "" : t.substr(eq + 1);
+    }
+    ini.lines.push_back(std::move(line));
+  }
+  return ini;
+}
+
+bool Save(const std::string& path, const IniFile& ini) {
+  std::string text;
+  for (const auto& l : ini.lines) text += l.raw + ini.eol;
+  return wh::WriteFileAtomic(path, text);
+}
+
+// [begin, end) of the section's body lines (after its header); begin = -1 when absent.
+void FindSection(const IniFile& ini, const std::string& section, int& header, int& end) {
+  header = -1;
+  end = -1;
+  std::string want = Trim(section);
+  for (int i = 0; i < (int)ini.lines.size(); i++) {
+    if (ini.lines[i].kind != kSection) continue;
+    if (header >= 0) {
+      end = i;
+      return;
+    }
+    if (wh::SameNameNoCase(ini.lines[i].name, want)) header = i;
+  }
+  if (header >= 0) end = (int)ini.lines.size();
+}
+
+std::string CleanValue(const std::string& v) {
+  std::string t = Trim(v);
+  if (t.size() >= 2 && (t[0] == '"' || t[0] == '\'') && t.back() == t[0]) t = t.substr(1, t.size() - 2);
+  return t;
+}
+
+// Looks a value up; false when the file, section or key is absent.
+bool Lookup(const IniFile& ini, const std::string& section, const std::string& key, std::string& value) {
+  int header, end;
+  FindSection(ini, section, header, end);
+  if (header < 0) return false;
+  std::string want = Trim(key);
+  for (int i = header + 1; i < end; i++)
+    if (ini.lines[i].kind == kKey && wh::SameNameNoCase(ini.lines[i].name, want)) {
+      value = CleanValue(ini.lines[i].value);
+      return true;
+    }
+  return false;
+}
+
+// A result: a single string (cut to size-1 characters) or a list of strings,
+// each NUL-terminated, plus a final NUL (cut answers size-2).
+struct Result {
+  std::string text;
+  bool list;
+};
+
+DWORD CopyResultA(const Result& r, char* out, DWORD size) {
+  if (!out || size == 0) return 0;
+  if (!r.list) return wh::CopyOut(r.text, out, size);
+  if (r.text.size() + 1 <= size) {
+    memcpy(out, r.text.data(), r.text.size());
+    out[r.text.size()] = 0;
+    if (r.text.empty() && size > 1) out[1] = 0;
+    return (DWORD)r.text.size();
+  }
+  if (size < 2) {
+    out[0] = 0;
+    return 0;
+  }
+  memcpy(out, r.text.data(), size - 2);
+  out[size - 2] = 0;
+  out[size - 1] = 0;
+  return size - 2;
+}
+
+DWORD CopyResultW(const Result& r, WCHAR* out, DWORD size) {
+  std::u16string wide = wh::ToWide(r.text.data(), (int)r.text.size());
+  if (!out || size == 0) return 0;
+  if (!r.list) {
+    DWORD n = (DWORD)std::min<size_t>(wide.size(), size - 1);
+    memcpy(out, wide.data(), n * sizeof(WCHAR));
+    out[n] = 0;
+    return n;
+  }
+  if (wide.size() + 1 <= size) {
+    memcpy(out, wide.data(), wide.size() * sizeof(WCHAR));
+    out[wide.size()] = 0;
+    if (wide.empty() && size > 1) out[1] = 0;
+    return (DWORD)wide.size();
+  }
+  if (size < 2) {
+    out[0] = 0;
+    return 0;
+  }
+  memcpy(out, wide.data(), (size - 2) * sizeof(WCHAR));
+  out[size - 2] = 0;
+  out[size - 1] = 0;
+  return size - 2;
+}
+
+Result GetString(const char* section, const char* key, const char* def, const char* file) {
+  std::string path;
+  IniFile ini;
+  if (ResolveFile(file, path)) ini = Load(path);
+  if (!section) {
+    Result r{"", true};
+    for (const auto& l : ini.lines)
+      if (l.kind == kSection) r.text += l.name + '\0';
+    return r;
+  }
+  if (!key) {
+    Result r{"", true};
+    int header, end;
+    FindSection(ini, section, header, end);
+    for (int i = header + 1; header >= 0 && i < end; i++)
+      if (ini.lines[i].kind == kKey) r.text += ini.lines[i].name + '\0';
+    return r;
+  }
+  std::string value;
+  if (Lookup(ini, section, key, value)) return Result{value, false};
+  std::string d = def ? def : "";
+  size_t last = d.find_last_not_of(' ');
+  d = last == std::string::npos ? "" : d.substr(0, last + 1);  // the default loses trailing blanks
+  return Result{d, false};
+}
+
+UINT ParseInt(const std::string& v) {
+  size_t i = 0;
+  while (i < v.size() && (v[i] == ' ' || v[i] == '\t')) i++;
+  bool negative = i < v.size() && v[i] == '-';
+  if (negative || (i < v.size() && v[i] == '+')) i++;
+  long long n = 0;
+  for (; i < v.size() && isdigit((unsigned char)v[i]); i++) n = n * 10 + (v[i] - '0');
+  return (UINT)(negative ? -n : n);
+}
+
+UINT GetInt(const char* section, const char* key, INT def, const char* file) {
+  std::string path, value;
+  if (!section || !key || !ResolveFile(file, path)) return (UINT)def;
+  IniFile ini = Load(path);
+  if (!Lookup(ini, section, key, value)) return (UINT)def;
+  return ParseInt(value);
+}
+
+// Writers of one file take turns through a lock file kept out of the folders programs list.
+std::string LockFor(const std::string& path) {
+  char name[40];
+  snprintf(name, sizeof name, "ini-%016zx", std::hash<std::string>{}(path));
+  return wh::Root() + "/winhost/locks/" + name;
+}
+
+bool Writable(const std::string& path) {
+  size_t slash = path.rfind('/');
+  struct stat st {};
+  return slash != std::string::npos && stat(path.substr(0, slash).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+BOOL WriteString(const char* section, const char* key, const char* value, const char* file) {
+  if (!section && !key && !value) return TRUE;  // flushes: every write is already on disk
+  std::string path;
+  if (!section || !ResolveFile(file, path) || !Writable(path) || WhFault_Check("WritePrivateProfileString")) {
+    wh::SetError(ERROR_ACCESS_DENIED);
+    return FALSE;
+  }
+  wh::FileLock guard(LockFor(path));
+  IniFile ini = Load(path);
+  int header, end;
+  FindSection(ini, section, header, end);
+  if (!key) {  // deletes the section
+    if (header >= 0) ini.lines.erase(ini.lines.begin() + header, ini.lines.begin() + end);
+    return Save(path, ini);
+  }
+  std::string want = Trim(key);
+  if (header >= 0) {
+    for (int i = header + 1; i < end; i++) {
+      if (ini.lines[i].kind == kKey && wh::SameNameNoCase(ini.lines[i].name, want)) {
+        if (!value) {
+          ini.lines.erase(ini.lines.begin() + i);
+        } else {
+          ini.lines[i].raw = std::string(key) + "=" + value;
+          ini.lines[i].value = value;
+        }
+        return Save(path, ini);
+      }
+    }
+    if (!value) return TRUE;
+    // A new key goes after the section's last non-blank line.
+    int at = end;
+    while (at > header + 1 && Trim(ini.lines[at - 1].raw).empty()) at--;
+    ini.lines.insert(ini.lines.begin() + at, Line{std::string(key) + "=" + value, kKey, want, value});
+    return Save(path, ini);
+  }
+  if (!value) return TRUE;
+  if (!ini.lines.empty() && !Trim(ini.lines.back().raw).empty()) ini.lines.push_back(Line{"", kOther, "", ""});
+  ini.lines.push_back(Line{"[" + std::string(section) + "]", kSection, Trim(section), ""});
+  ini.lines.push_back(Line{std::string(key) + "=" + value, kKey, want, value});
+  return Save(path, ini);
+}
+
+DWORD GetSection(const char* section, Result& r, const char* file) {
+  r = Result{"", true};
+  std::string path;
+  if (!section || !ResolveFile(file, path)) return 0;
+  IniFile ini = Load(path);
+  int header, end;
+  FindSection(ini, section, header, end);
+  for (int i = header + 1; header >= 0 && i < end; i++)
+    if (ini.lines[i].kind == kKey) r.text += Trim(ini.lines[i].raw) + '\0';
+  return 1;
+}
+
+BOOL WriteSection(const char* section, const char* data, const char* file) {
+  std::string path;
+  if (!section || !ResolveFile(file, path) || !Writable(path) || WhFault_Check("WritePrivateProfileString")) {
+    wh::SetError(ERROR_ACCESS_DENIED);
+    return FALSE;
+  }
+  wh::FileLock guard(LockFor(path));
+  IniFile ini = Load(path);
+  int header, end;
+  FindSection(ini, section, header, end);
+  std::vector<Line> body;
+  for (const char* p = data; p && *p; p += strlen(p) + 1) {
+    std::string raw = p;
+    size_t eq = raw.find('=');
+    body.push_back(Line{raw, kKey, Trim(raw.substr(0, eq)), eq == std::string::npos ? "" : raw.substr(eq + 1)});
+  }
+  if (header >= 0) {
+    // Keep the blank lines that separate this section from the next one.
+    int bodyEnd = end;
+    while (bodyEnd > header + 1 && Trim(ini.lines[bodyEnd - 1].raw).empty()) bodyEnd--;
+    if (!data) {
+      ini.lines.erase(ini.lines.begin() + header, ini.lines.begin() + end);
+    } else {
+      ini.lines.erase(ini.lines.begin() + header + 1, ini.lines.begin() + bodyEnd);
+      ini.lines.insert(ini.lines.begin() + header + 1, body.begin(), body.end());
+    }
+    return Save(path, ini);
+  }
+  if (!data) return TRUE;
+  if (!ini.lines.empty() && !Trim(ini.lines.back().raw).empty()) ini.lines.push_back(Line{"", kOther, "", ""});
+  ini.lines.push_back(Line{"[" + std::string(section) + "]", kSection, Trim(section), ""});
+  ini.lines.insert(ini.lines.end(), body.begin(), body.end());
+  return Save(path, ini);
+}
+
+struct A {
+  std::string s;
+  bool null;
+  explicit A(LPCWSTR w) : s(w ? wh::ToAnsi(w) : ""), null(!w) {}
+  const char* c() const { return null ? nullptr : s.c_str(); }
+};
+}  // namespace
+
+extern "C" {
+
+WH_EXPORT DWORD WINAPI GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR def, LPSTR buffer, DWORD size,
+                                                LPCSTR file) {
+  return CopyResultA(GetString(section, key, def, file), buffer, size);
+}
+
+WH_EXPORT DWORD WINAPI GetPrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR def, LPWSTR buffer, DWORD size,
+                                                LPCWSTR file) {
+  A s(section), k(key), d(def), f(file);
+  return CopyResultW(GetString(s.c(), k.c(), d.c(), f.c()), buffer, size);
+}
+
+WH_EXPORT UINT WINAPI GetPrivateProfileIntA(LPCSTR section, LPCSTR key, INT def, LPCSTR file) {
+  return GetInt(section, key, def, file);
+}
+
+WH_EXPORT UINT WINAPI GetPrivateProfileIntW(LPCWSTR section, LPCWSTR key, INT def, LPCWSTR file) {
+  A s(section), k(key), f(file);
+  return GetInt(s.c(), k.c(), def, f.c());
+}
+
+WH_EXPORT BOOL WINAPI WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR file) {
+  return WriteString(section, key, value, file);
+}
+
+WH_EXPORT BOOL WINAPI WritePrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR value, LPCWSTR file) {
+  A s(section), k(key), v(value), f(file);
+  return WriteString(s.c(), k.c(), v.c(), f.c());
+}
+
+WH_EXPORT DWORD WINAPI GetPrivateProfileSectionA(LPCSTR section, LPSTR buffer, DWORD size, LPCSTR file) {
+  Result r;
+  GetSection(section, r, file);
+  return CopyResultA(r, buffer, size);
+}
+
+WH_EXPORT BOOL WINAPI WritePrivateProfileSectionA(LPCSTR section, LPCSTR data, LPCSTR file) {
+  return WriteSection(section, data, file);
+}
+
+WH_EXPORT DWORD WINAPI GetProfileStringA(LPCSTR section, LPCSTR key, LPCSTR def, LPSTR buffer, DWORD size) {
+  return GetPrivateProfileStringA(section, key, def, buffer, size, "WIN.INI");
+}
+
+WH_EXPORT UINT WINAPI GetProfileIntA(LPCSTR section, LPCSTR key, INT def) {
+  return GetPrivateProfileIntA(section, key, def, "WIN.INI");
+}
+
+WH_EXPORT BOOL WINAPI WriteProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value) {
+  return WritePrivateProfileStringA(section, key, value, "WIN.INI");
+}
+
+}  // extern "C"

@@ -1,0 +1,176 @@
+// Sharing claims and the attribute side store.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <functional>
+
+#include "files.h"
+
+namespace wh {
+namespace {
+
+// Byte offsets in a path's lock file.
+enum { kHasRead, kHasWrite, kHasDelete, kDeniesRead, kDeniesWrite, kDeniesDelete };
+
+bool Held(int fd, int byte) {
+  struct flock fl {};
+  fl.l_type = F_WRLCK;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = byte;
+  fl.l_len = 1;
+  if (fcntl(fd, F_OFD_GETLK, &fl) != 0) return false;
+  return fl.l_type != F_UNLCK;
+}
+
+bool Take(int fd, int byte) {
+  struct flock fl {};
+  fl.l_type = F_RDLCK;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = byte;
+  fl.l_len = 1;
+  return fcntl(fd, F_OFD_SETLK, &fl) == 0;
+}
+
+std::string LockFileFor(const std::string& linuxPath) {
+  std::string key = linuxPath;
+  for (auto& c : key) c = (char)tolower((unsigned char)c);
+  char name[32];
+  snprintf(name, sizeof name, "%016zx", std::hash<std::string>{}(key));
+  return Root() + "/winhost/locks/share/" + name;
+}
+
+std::string Relative(const std::string& linuxPath) {
+  const std::string& root = Root();
+  if (linuxPath.compare(0, root.size(), root) == 0 && linuxPath.size() > root.size())
+    return linuxPath.substr(root.size() + 1);
+  return linuxPath;
+}
+
+std::string AttrFile() { return Root() + "/winhost/attributes"; }
+
+std::map<std::string, DWORD> LoadAttrs() {
+  std::map<std::string, DWORD> out;
+  std::string text;
+  ReadWholeFile(AttrFile(), text);
+  size_t pos = 0;
+  while (pos < text.size()) {
+    size_t end = text.find('\n', pos);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(pos, end - pos);
+    pos = end + 1;
+    size_t sp = line.find(' ');
+    if (sp == std::string::npos) continue;
+    out[line.substr(sp + 1)] = (DWORD)strtoul(line.substr(0, sp).c_str(), nullptr, 16);
+  }
+  return out;
+}
+
+void SaveAttrs(const std::map<std::string, DWORD>& attrs) {
+  std::string text;
+  char buf[16];
+  for (const auto& [path, a] : attrs) {
+    snprintf(buf, sizeof buf, "%08x ", a);
+    text += buf + path + "\n";
+  }
+  WriteFileAtomic(AttrFile(), text);
+}
+
+template <class F>
+void EditAttrs(F edit) {
+  if (Root().empty()) return;
+  MakeDirs(Root() + "/winhost");
+  FileLock guard(AttrFile() + ".lock");
+  auto attrs = LoadAttrs();
+  if (edit(attrs)) SaveAttrs(attrs);
+}
+}  // namespace
+
+ShareClaim::~ShareClaim() {
+  if (fd >= 0) close(fd);
+}
+
+std::unique_ptr<ShareClaim> ClaimShare(const std::string& linuxPath, DWORD access, DWORD share, DWORD* error) {
+  auto claim = std::make_unique<ShareClaim>();
+  if (Root().empty()) return claim;
+  std::string dir = Root() + "/winhost/locks/share";
+  MakeDirs(dir);
+  FileLock guard(Root() + "/winhost/locks/share.guard");
+  claim->fd = open(LockFileFor(linuxPath).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  if (claim->fd < 0) return claim;  // no lock file: sharing cannot be enforced, the open goes on
+  if (access & GENERIC_ALL) access |= GENERIC_READ | GENERIC_WRITE;
+  bool r = access & GENERIC_READ, w = access & GENERIC_WRITE, d = access & kDeleteAccess;
+  bool conflict = (r && Held(claim->fd, kDeniesRead)) || (w && Held(claim->fd, kDeniesWrite)) ||
+                  (d && Held(claim->fd, kDeniesDelete)) ||
+                  (!(share & FILE_SHARE_READ) && Held(claim->fd, kHasRead)) ||
+                  (!(share & FILE_SHARE_WRITE) && Held(claim->fd, kHasWrite)) ||
+                  (!(share & FILE_SHARE_DELETE) && Held(claim->fd, kHasDelete));
+  if (conflict) {
+    if (error) *error = ERROR_SHARING_VIOLATION;
+    return nullptr;
+  }
+  if (r) Take(claim->fd, kHasRead);
+  if (w) Take(claim->fd, kHasWrite);
+  if (d) Take(claim->fd, kHasDelete);
+  if (!(share & FILE_SHARE_READ)) Take(claim->fd, kDeniesRead);
+  if (!(share & FILE_SHARE_WRITE)) Take(claim->fd, kDeniesWrite);
+  if (!(share & FILE_SHARE_DELETE)) Take(claim->fd, kDeniesDelete);
+  return claim;
+}
+
+DWORD AttrGet(const std::string& linuxPath) {
+  struct stat st {};
+  if (stat(linuxPath.c_str(), &st) != 0) return INVALID_FILE_ATTRIBUTES;
+  bool dir = S_ISDIR(st.st_mode);
+  auto attrs = LoadAttrs();
+  auto it = attrs.find(Relative(linuxPath));
+  if (it == attrs.end()) return dir ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_ARCHIVE;
+  DWORD a = it->second;
+  if (dir) return a | FILE_ATTRIBUTE_DIRECTORY;
+  return a ? a : FILE_ATTRIBUTE_NORMAL;
+}
+
+void AttrSet(const std::string& linuxPath, DWORD attributes) {
+  DWORD keep = attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                             FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_TEMPORARY);
+  std::string rel = Relative(linuxPath);
+  EditAttrs([&](std::map<std::string, DWORD>& attrs) {
+    attrs[rel] = keep;
+    return true;
+  });
+}
+
+void AttrMove(const std::string& from, const std::string& to) {
+  std::string a = Relative(from), b = Relative(to);
+  EditAttrs([&](std::map<std::string, DWORD>& attrs) {
+    bool changed = attrs.erase(b) > 0;
+    // A folder's entries move with it.
+    std::map<std::string, DWORD> moved;
+    for (auto it = attrs.begin(); it != attrs.end();) {
+      if (it->first == a || it->first.compare(0, a.size() + 1, a + "/") == 0) {
+        moved[b + it->first.substr(a.size())] = it->second;
+        it = attrs.erase(it);
+        changed = true;
+      } else {
+        ++it;
+      }
+    }
+    attrs.insert(moved.begin(), moved.end());
+    return changed;
+  });
+}
+
+void AttrDrop(const std::string& linuxPath) {
+  std::string rel = Relative(linuxPath);
+  EditAttrs([&](std::map<std::string, DWORD>& attrs) { return attrs.erase(rel) > 0; });
+}
+
+FILETIME UnixToFileTime(long long seconds, long nanoseconds) {
+  unsigned long long t = ((unsigned long long)(seconds + 11644473600LL)) * 10000000ULL + (unsigned long long)nanoseconds / 100;
+  return FILETIME{(DWORD)t, (DWORD)(t >> 32)};
+}
+
+}  // namespace wh
