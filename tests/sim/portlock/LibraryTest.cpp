@@ -1,0 +1,158 @@
+// tolvar.dll in a machine root: the exports, the cross-process lock, the
+// settings in sim.ini and the log.
+#include <dlfcn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "tolvar.h"
+#include "winhost_test.h"
+
+namespace {
+
+class TolvarTest : public WinhostTest {
+ protected:
+  void SetUp() override {
+    WinhostTest::SetUp();
+    InstallFile(BuildOut() + "/tolvar.dll", "C:\\WINDOWS\\SYSTEM32\\tolvar.dll");
+  }
+  void TearDown() override {
+    if (lib_) dlclose(lib_);
+    WinhostTest::TearDown();
+  }
+
+  // Loads the library of this root straight from its file.
+  void Load() {
+    lib_ = dlopen(MapPath("C:\\WINDOWS\\SYSTEM32\\tolvar.dll").c_str(), RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(lib_, nullptr) << dlerror();
+    acquire_ = reinterpret_cast<PORTACQUIRE_PROC>(dlsym(lib_, "PortAcquire"));
+    release_ = reinterpret_cast<PORTRELEASE_PROC>(dlsym(lib_, "PortRelease"));
+    ASSERT_NE(acquire_, nullptr);
+    ASSERT_NE(release_, nullptr);
+  }
+
+  void SimIni(const std::string& text) const { std::ofstream(RootDir() + "/sim.ini") << text; }
+
+  std::vector<std::string> LogLines() const {
+    std::ifstream in(RootDir() + "/sim/tolvar.log");
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(in, l);) lines.push_back(l.substr(l.find(' ', l.find(' ') + 1) + 1));
+    return lines;
+  }
+
+  // Runs fn in a child process and returns what it returned (its exit code).
+  template <typename Fn>
+  int InChild(Fn fn) {
+    pid_t pid = fork();
+    if (pid == 0) _exit(fn());
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  void* lib_ = nullptr;
+  PORTACQUIRE_PROC acquire_ = nullptr;
+  PORTRELEASE_PROC release_ = nullptr;
+};
+
+TEST_F(TolvarTest, ExportsExactlyTheTwoEntries) {
+  Load();
+  EXPECT_EQ(dlsym(lib_, "_ZN8portlock7AcquireERNS_6HolderERKNS_8SettingsERKNS_6CallerEib"), nullptr);
+  std::string out;
+  FILE* p = popen(("nm -D --defined-only '" + MapPath("C:\\WINDOWS\\SYSTEM32\\tolvar.dll") + "'").c_str(), "r");
+  ASSERT_NE(p, nullptr);
+  char buf[512];
+  while (fgets(buf, sizeof buf, p)) {
+    std::string line = buf;
+    if (line.find(" T ") != std::string::npos || line.find(" D ") != std::string::npos) out += line;
+  }
+  pclose(p);
+  EXPECT_NE(out.find("PortAcquire"), std::string::npos) << out;
+  EXPECT_NE(out.find("PortRelease"), std::string::npos) << out;
+  EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 2) << out;
+}
+
+TEST_F(TolvarTest, TwoProcessesContendForThePort) {
+  Load();
+  ASSERT_EQ(acquire_(2), 1);
+  // Another process is refused, and its release does not free our lock.
+  EXPECT_EQ(InChild([&] { return acquire_(8) * 10 + release_(8); }), 0);
+  EXPECT_EQ(InChild([&] { return acquire_(1); }), 0);
+  // The holder may release under another number (the plug-in's 1/16 rule).
+  EXPECT_EQ(release_(16), 1);
+  // Now the other process is granted; it ends without releasing, which frees the port.
+  EXPECT_EQ(InChild([&] { return acquire_(8); }), 1);
+  EXPECT_EQ(acquire_(2), 1);
+  EXPECT_EQ(InChild([&] { return acquire_(8); }), 0);
+  EXPECT_EQ(release_(2), 1);
+  EXPECT_EQ(release_(2), 0);
+}
+
+TEST_F(TolvarTest, EveryCallIsLoggedWithHolderAndCount) {
+  Load();
+  acquire_(2);
+  acquire_(2);
+  release_(2);
+  release_(2);
+  release_(2);
+  int me = getpid();
+  std::string p = "pid=" + std::to_string(me);
+  std::vector<std::string> expected = {
+      "acquire " + p + " client=2 result=1 holder=" + std::to_string(me) + " count=1",
+      "acquire " + p + " client=2 result=1 holder=" + std::to_string(me) + " count=2",
+      "release " + p + " client=2 result=1 holder=" + std::to_string(me) + " count=1",
+      "release " + p + " client=2 result=1 holder=0 count=0",
+      "release " + p + " client=2 result=0 holder=0 count=0"};
+  EXPECT_EQ(LogLines(), expected);
+  EXPECT_EQ(EventTexts(WH_EV_NOTE).size(), 5u);
+  EXPECT_EQ(EventTexts(WH_EV_NOTE)[0], "tolvar " + expected[0]);
+}
+
+TEST_F(TolvarTest, SettingsForceRefusalGrantAndAnOutsideHolder) {
+  Load();
+  SimIni("[other]\nmode=grant\n[TOLVAR]\nMode = refuse\n");
+  EXPECT_EQ(acquire_(2), 0);
+  SimIni("[tolvar]\nmode=grant\n");
+  EXPECT_EQ(acquire_(2), 1);
+  EXPECT_EQ(InChild([&] { return acquire_(8); }), 1);  // the lock itself is not taken
+  SimIni("[tolvar]\nexternal_holder=1\n");
+  EXPECT_EQ(acquire_(2), 0);
+  EXPECT_EQ(release_(2), 0);
+  SimIni("");
+  EXPECT_EQ(acquire_(2), 1);  // the settings are read at every call
+  EXPECT_EQ(release_(2), 1);
+}
+
+TEST_F(TolvarTest, UnreadableStateFileCountsAsFree) {
+  Load();
+  mkdir((RootDir() + "/sim").c_str(), 0755);
+  std::ofstream(RootDir() + "/sim/tolvar.state") << "not a state";
+  EXPECT_EQ(acquire_(2), 1);
+  EXPECT_NE(LogLines().at(0).find("state=corrupt"), std::string::npos);
+  EXPECT_EQ(InChild([&] { return acquire_(8); }), 0);
+}
+
+// Binding through the layer: a missing file and an entry hidden from GetProcAddress.
+TEST_F(TolvarTest, HiddenEntryAndMissingFileThroughTheLayer) {
+  using LoadLibraryFn = HMODULE(WINAPI*)(LPCSTR);
+  auto load = reinterpret_cast<LoadLibraryFn>(dlsym(RTLD_DEFAULT, "LoadLibraryA"));
+  if (!load) GTEST_SKIP() << "the layer has no modules yet";
+  SimIni("[tolvar]\nhide = PortAcquire\n");
+  HMODULE m = LoadLibraryA("C:\\WINDOWS\\SYSTEM32\\tolvar.dll");
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(GetProcAddress(m, "PortAcquire"), nullptr);
+  EXPECT_NE(GetProcAddress(m, "PortRelease"), nullptr);
+  FreeLibrary(m);
+  SimIni("");
+  m = LoadLibraryA("tolvar.dll");
+  ASSERT_NE(m, nullptr);
+  EXPECT_NE(GetProcAddress(m, "PortAcquire"), nullptr);
+  FreeLibrary(m);
+  ASSERT_EQ(unlink(MapPath("C:\\WINDOWS\\SYSTEM32\\tolvar.dll").c_str()), 0);
+  EXPECT_EQ(LoadLibraryA("C:\\WINDOWS\\SYSTEM32\\tolvar.dll"), nullptr);
+}
+
+}  // namespace
