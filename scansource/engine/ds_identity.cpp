@@ -1,0 +1,117 @@
+// DG_CONTROL / DAT_IDENTITY: the source's identity, and the opening and
+// closing of the connection with one application.
+#include <string.h>
+
+#include "ds_state.h"
+#include "ui_effects.h"
+
+static const char kNetworkSuffix[] = "/Network";
+
+static void AddNetworkSuffix(char (&name)[34]) {
+  const size_t n = strlen(name);
+  const size_t s = sizeof kNetworkSuffix - 1;
+  if (n >= s && strcmp(name + n - s, kNetworkSuffix) == 0) return;
+  strncat(name, kNetworkSuffix, sizeof name - 1 - n);
+}
+
+static TW_UINT16 OpenDs(DsOperation* op) {
+  if (g_dsState != 300) {
+    g_conditionCode = TWCC_SEQERROR;
+    return TWRC_FAILURE;
+  }
+  if (g_appIdentity.Id != 0) {
+    g_conditionCode = TWCC_MAXCONNECTIONS;
+    MessageBoxA(UIFx_FocusWindow(), "appIdentity.Id != 0, please tell dorin", "error", MB_OK);
+    return TWRC_FAILURE;
+  }
+  if (!op->origin) {
+    g_conditionCode = TWCC_BADVALUE;
+    return TWRC_FAILURE;
+  }
+  g_appIdentity = *op->origin;
+  g_dsIdentity = *static_cast<pTW_IDENTITY>(op->data);
+  g_appClass = DS_ClassifyApplication(g_appIdentity.ProductName);
+  if (DS_OpenSource() != TWRC_SUCCESS) {
+    g_conditionCode = TWCC_OPERATIONERROR;
+    return TWRC_FAILURE;
+  }
+  g_dsState = 400;
+  return TWRC_SUCCESS;
+}
+
+static TW_UINT16 CloseDs(void) {
+  if (g_dsState < 400 || g_dsState > 700) {
+    g_conditionCode = TWCC_SEQERROR;
+    return TWRC_FAILURE;
+  }
+  g_appIdentity.Id = 0;
+  g_dsState = 300;
+  UIFx_PumpMessages();
+  DS_CloseSource();
+  return TWRC_SUCCESS;
+}
+
+TW_UINT16 DS_OpIdentity(DsOperation* op) {
+  pTW_IDENTITY identity = static_cast<pTW_IDENTITY>(op->data);
+  if (!identity && op->msg != MSG_CLOSEDS) {
+    g_conditionCode = TWCC_BADVALUE;
+    return TWRC_FAILURE;
+  }
+  switch (op->msg) {
+    case MSG_GET:
+      *identity = g_dsIdentity;
+      if (g_networkMode) AddNetworkSuffix(identity->ProductName);
+      return TWRC_SUCCESS;
+    case MSG_OPENDS:
+      return OpenDs(op);
+    case MSG_CLOSEDS:
+      return CloseDs();
+    default:
+      g_conditionCode = TWCC_BADPROTOCOL;
+      return TWRC_FAILURE;
+  }
+}
+
+int DS_ClassifyApplication(const char* productName) {
+  struct ClassEntry {
+    const char* prefix;
+    int appClass;
+  };
+  static const ClassEntry kClasses[] = {
+      {"Photoshop", 1},
+      {"TypeReader", 6},
+      {"OmniPage", 2},
+      {"Caere Application", 11},
+      {"WinFax", 3},
+      {"ImagePals Enhancer", 4},
+      {"PhotoStyler", 5},
+      {"Micrografx Picture Publisher", 7},
+      {"VX9", 30},
+      {"Velmora Scan Manager", 30},
+      {"TextBridge", 8},
+      {"<?>", 8},
+      {"Microsoft Publisher", 8},
+      {"Laserfax", 8},
+      {"Imaging", 8},
+      {" Imaging", 8},
+      {"PageManager", 9},
+      {"Copier", 9},
+      {"Xscan Module", 10},
+      {"Microsoft Photo Editor", 15},
+  };
+  char name[51] = {};
+  if (productName) strncpy(name, productName, 50);
+  int appClass = 0;
+  if (name[0] == 0) {
+    appClass = 8;
+  } else {
+    for (const ClassEntry& entry : kClasses) {
+      if (strncmp(name, entry.prefix, strlen(entry.prefix)) == 0) {
+        appClass = entry.appClass;
+        break;
+      }
+    }
+  }
+  if (memcmp(name + 8, "WinFax", 6) == 0) appClass = 3;
+  return appClass;
+}

@@ -1,0 +1,30 @@
+// The two notices the source sends the application through the source
+// manager: MSG_XFERREADY and MSG_CLOSEDSREQ.
+//
+// DSM_Entry is found as a source manager on this platform offers it: the
+// host's registered TWAIN_32.dll (ordinal 1) when there is one, else the
+// DSM_Entry of an already loaded libtwaindsm.so.2. Without either the notice
+// has nowhere to go and is dropped.
+#include <dlfcn.h>
+
+#include "ds_state.h"
+
+static void SendNotice(TW_UINT16 msg) {
+  if (HMODULE twain = LoadLibraryA("TWAIN_32.dll")) {
+    auto entry = reinterpret_cast<DSMENTRYPROC>(reinterpret_cast<void (*)()>(GetProcAddress(twain, MAKEINTRESOURCEA(1))));
+    if (entry) entry(&g_dsIdentity, &g_appIdentity, DG_CONTROL, DAT_NULL, msg, nullptr);
+    FreeLibrary(twain);
+    if (entry) return;
+  }
+  if (void* dsm = dlopen("libtwaindsm.so.2", RTLD_NOW | RTLD_NOLOAD)) {
+    auto entry = reinterpret_cast<DSMENTRYPROC>(dlsym(dsm, "DSM_Entry"));
+    if (entry) entry(&g_dsIdentity, &g_appIdentity, DG_CONTROL, DAT_NULL, msg, nullptr);
+    dlclose(dsm);
+  }
+}
+void DS_SendXferReady(void) {
+  g_dsState = 600;
+  SendNotice(MSG_XFERREADY);
+}
+
+void DS_SendCloseRequest(void) { SendNotice(MSG_CLOSEDSREQ); }

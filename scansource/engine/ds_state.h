@@ -1,0 +1,73 @@
+// Process-wide TWAIN state of the data source and the request record that
+// DS_Entry hands to each triplet handler.
+#pragma once
+
+#include <stdint.h>
+
+#include "twain.h"
+#include "winhost/win32.h"
+
+extern int g_dsState;                // TWAIN state x 100: 300 .. 700
+extern TW_UINT16 g_conditionCode;    // reported (and cleared) by DAT_STATUS
+extern TW_IDENTITY g_dsIdentity;     // the source's own identity
+extern TW_IDENTITY g_appIdentity;    // the connected application; Id 0 when none
+extern int g_appClass;               // calling-application class, 0 = none known
+extern int g_networkMode;            // decided once at process attach
+extern int g_platform;               // 1 Win32s, 2 Windows 9x, 3 NT family
+extern int g_versionAbove39;
+extern char g_initScanPath[256];
+extern char g_tempFilePath[256];
+extern char g_batchFilePath[256];
+extern HINSTANCE g_instance;
+extern HINSTANCE g_resInstance;
+extern HACCEL g_accelTable;
+
+struct DsOperation {
+  pTW_IDENTITY origin;
+  TW_UINT32 dg;
+  TW_UINT16 dat;
+  TW_UINT16 msg;
+  TW_MEMREF data;
+};
+
+typedef TW_UINT16 (*DsHandler)(DsOperation* op);
+
+struct DsOpEntry {
+  TW_UINT16 dat;
+  DsHandler handler;
+};
+
+extern const DsOpEntry g_controlOps[];
+extern const DsOpEntry g_imageOps[];
+
+// The attach initialisation that DllMain runs for the library's instance.
+void DS_ProcessAttach(HINSTANCE instance);
+TW_UINT16 DS_DispatchTable(DsOperation* op, const DsOpEntry* table, TW_UINT16 dat);
+void DS_SendXferReady(void);
+void DS_SendCloseRequest(void);
+
+int DS_ClassifyApplication(const char* productName);
+TW_UINT16 DS_OpenSource(void);
+TW_UINT16 DS_CloseSource(void);
+
+// Triplet handlers.
+TW_UINT16 DS_OpIdentity(DsOperation* op);
+TW_UINT16 DS_OpUserInterface(DsOperation* op);
+TW_UINT16 DS_OpCapability(DsOperation* op);
+TW_UINT16 DS_OpStatus(DsOperation* op);
+TW_UINT16 DS_OpPendingXfers(DsOperation* op);
+TW_UINT16 DS_OpSetupMemXfer(DsOperation* op);
+TW_UINT16 DS_OpSetupFileXfer(DsOperation* op);
+TW_UINT16 DS_OpXferGroup(DsOperation* op);
+TW_UINT16 DS_OpImageInfo(DsOperation* op);
+TW_UINT16 DS_OpImageLayout(DsOperation* op);
+TW_UINT16 DS_OpImageMemXfer(DsOperation* op);
+TW_UINT16 DS_OpImageNativeXfer(DsOperation* op);
+TW_UINT16 DS_OpImageFileXfer(DsOperation* op);
+TW_UINT16 DS_OpPalette8(DsOperation* op);
+
+
+extern "C" {
+TW_UINT16 DS_Entry(pTW_IDENTITY origin, TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 msg, TW_MEMREF data);
+int GetDataSourceName(char* buffer);
+}

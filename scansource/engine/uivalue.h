@@ -1,0 +1,30 @@
+// The value store: every setting of the data source read and written by its
+// value id. Both functions answer 0, or -1 for an id they do not hold (the
+// buffer, or the state, is then left untouched).
+//
+// Kinds: int, short, float and rect as their C types; a quad is four ints;
+// a block is the record's bytes. A handle (window, instance, global block,
+// GDI object or record pointer) is pointer-sized on this platform: the
+// caller passes the address of a variable of the handle's own type.
+#pragma once
+
+#include "records.h"
+#include "winhost/win32.h"
+
+int UIValue_Get(int id, void* out);
+int UIValue_Set(int id, const void* in);
+
+// State that only the store reads and writes, and the handles of other
+// modules that it hands out.
+extern int g_rotation;
+extern int g_flipHorizontal;
+extern int g_flipVertical;
+extern int g_applyRotation;
+extern int g_lastSource;
+extern char g_settingsFileName[MAX_PATH];
+extern HGLOBAL g_previewDib;
+extern HGLOBAL g_previewDibByMode[2];
+extern HPALETTE g_displayPalette;
+extern HGLOBAL g_workBlock;
+extern int g_rulerWidth;
+extern int g_modelType;

@@ -1,0 +1,178 @@
+#include <stdio.h>
+
+#include "dev_blocks.h"
+#include "ds_state.h"
+#include "job_predicates.h"
+#include "pending.h"
+#include "ui_effects.h"
+#include "ui_handles.h"
+#include "ui_hooks.h"
+#include "uivalue.h"
+#include "uivalue_internal.h"
+
+static bool HasTwoLenses(void) { return Dev_LensCount() > 1; }
+
+RECT UIV_HighLensArea(const ScanJob* job) {
+  RECT r{0, 0, 0, 0};
+  if (!HasTwoLenses() || job->lensControl != 0) return r;
+  int x, y, w, h;
+  if (job->source == 2101) {
+    x = Dev_CapsU16(32), y = Dev_CapsU16(34), w = Dev_CapsU16(36), h = Dev_CapsU16(38);
+  } else if (job->source == 2104) {
+    x = Dev_AreasU16(44), y = Dev_AreasU16(46), w = Dev_AreasU16(48), h = Dev_AreasU16(50);
+  } else {
+    x = Dev_AreasU16(20), y = Dev_AreasU16(22), w = Dev_AreasU16(24), h = Dev_AreasU16(26);
+  }
+  r = RECT{x, y, x + w - 1, y + h - 1};
+  const int optical = Dev_OpticalResolution();
+  if (optical != 1200) {
+    r.left = r.left * 1200 / optical;
+    r.top = r.top * 1200 / optical;
+    r.right = r.right * 1200 / optical;
+    r.bottom = r.bottom * 1200 / optical;
+  }
+  return r;
+}
+
+int UIV_LensLimit(const ScanJob* job, bool yAxis) {
+  const bool high = job->lensControl == 1 || (job->lensControl == 0 && Job_FitsHighLensArea());
+  return Dev_CapsU16((high ? 28 : 16) + (yAxis ? 2 : 0));
+}
+
+static int ScanAreaSide(const ScanJob* job, int side) {
+  const bool highLens = HasTwoLenses() && job->lensControl == 1;
+  if (job->source == 2101) return Dev_CapsU16((highLens ? 36 : 24) + side);
+  if (job->source == 2104) return Dev_AreasU16((highLens ? 48 : 36) + side);
+  return Dev_AreasU16((highLens ? 24 : 12) + side);
+}
+
+int UIV_ScanAreaWidth(const ScanJob* job) { return job ? ScanAreaSide(job, 0) : 9600; }
+int UIV_ScanAreaHeight(const ScanJob* job) { return job ? ScanAreaSide(job, 2) : 14160; }
+
+int UIV_MaxOutputResolution(const ScanJob* job) {
+  const int maximum = Dev_CapsU16(4);
+  const int lowX = Dev_CapsU16(16);
+  const int highX = Dev_CapsU16(28);
+  // Without a high-lens limit there is nothing to reduce by.
+  const int reduced = highX ? static_cast<int>(static_cast<double>(lowX) * maximum / highX) : maximum;
+  int r;
+  if (job->lensControl == 1) {
+    r = maximum;
+  } else if (job->lensControl == 0) {
+    r = !HasTwoLenses() || Job_FitsHighLensArea() ? maximum : reduced;
+  } else {
+    r = !HasTwoLenses() ? maximum : reduced;
+  }
+  if (r > 10000) {
+    const int step = UIV_LensLimit(job, false);
+    r = step > 0 ? 10000 / step * step : 10000;
+  }
+  return r;
+}
+
+int UIV_HighBitDepth(const ScanJob* job) { return job->highBitDepth && Job_AllowsHighBitDepth(job) ? 1 : 0; }
+
+int UIV_RotateFlipCode(const ScanJob* job) {
+  if (UI_IsLineArt() || g_appClass == 10 || g_applyRotation == 0 || UIV_HighBitDepth(job)) return 0;
+  static const int kCodes[4][4] = {{0, 5, 4, 2}, {1, 6, 7, 3}, {3, 7, 6, 1}, {2, 4, 5, 0}};
+  const int r = g_rotation, h = g_flipHorizontal, v = g_flipVertical;
+  if (r < 0 || r > 3 || (h != 0 && h != 1) || (v != 0 && v != 1)) return 5;
+  return kCodes[r][h * 2 + v];
+}
+
+int UIV_ColorMatch(const ScanJob* job) {
+  if (!job) return 0;
+  if (job->scanMode == 2082) return 1;
+  if (job->scanMode == 2081) return Job_IsNegativeSource() ? 0 : job->colorMatch;
+  return 0;
+}
+
+int UIV_Invert(const ScanJob* job) {
+  if (UIV_ColorMatch(job) != 0 || UIV_HighBitDepth(job)) return 0;
+  return g_appClass == 11 ? !job->invert : job->invert;
+}
+
+int UIV_AppIsNotMarshaler(void) {
+  return strncmp(g_appIdentity.ProductName, "PHOTO MARSHALER", 15) == 0 ? 0 : 1;
+}
+
+void UIV_SetUnit(int unit) {
+  UIFx_MoveMenuCheck(0, g_settings.unitCommand, unit);
+  g_settings.unitCommand = unit;
+  const ScanJob* job = g_settings.currentJob;
+  const int r = job ? Job_GetOutputResolution(job) : 0;
+  UIFx_SendToRulers(1027, static_cast<WPARAM>(unit), r);
+  float factor;
+  switch (unit) {
+    case 2019: factor = 1.0f; break;
+    case 2020: factor = 2.54f; break;
+    case 2021: factor = 25.4f; break;
+    case 2022: factor = static_cast<float>(r); break;
+    case 2023: factor = 6.0f; break;
+    case 2024: factor = 72.0f; break;
+    default:
+      // A unit outside the known six has no factor: the one in force stays.
+      return;
+  }
+  UIValue_Set(7125, &factor);
+}
+
+void UIV_SetPreviewWidth(int width) {
+  g_settings.previewWidth = width;
+  const int bedWidth = static_cast<int>(static_cast<unsigned>(UIV_ScanAreaWidth(g_settings.currentJob)) * 1200u /
+                                        static_cast<unsigned>(Dev_OpticalResolution()));
+  RECT& area = g_settings.previewArea;
+  switch (g_settings.previewAlign) {
+    case 1:
+      // Centred; a preview wider than the bed overhangs both edges equally.
+      area.left = (bedWidth - width) / 2;
+      area.right = area.left + width - 1;
+      break;
+    case 2:
+      area.right = bedWidth - 1;
+      area.left = area.right - width;
+      if (area.left < 0) area.left = 0;
+      break;
+    default:
+      area.left = 0;
+      area.right = width - 1;
+      break;
+  }
+}
+
+void UIV_SetSource(int source) {
+  if (source == g_lastSource) return;
+  g_settings.currentJob->source = source;
+  g_settings.zoomPercent = 100;
+  if (g_uiHandles.mainWnd) {
+    int zoom = 100;
+    UIValue_Set(7106, &zoom);
+    g_lastSource = source;
+    Job_FitFrameToSource(1);
+  }
+  UI_RefreshControls();
+}
+
+void UIV_SetTone(int id, const int values[4]) {
+  ScanJob* job = g_settings.currentJob;
+  int given[4];
+  memcpy(given, values, sizeof given);
+  if (UIValue_ToneConflictsWithMatch(id, given)) Loc_MessageBox(UIFx_FocusWindow(), 21075, 21001, 0);
+  int* field = id == 7201 ? job->highlight : id == 7202 ? job->shadow : job->gamma;
+  memcpy(field, given, sizeof given);
+  for (int c = 0; c < 4; ++c) {
+    if (id == 7201 && job->highlight[c] <= job->shadow[c]) job->highlight[c] = job->shadow[c] + 1;
+    if (id == 7202 && job->shadow[c] >= job->highlight[c]) job->shadow[c] = job->highlight[c] - 1;
+  }
+  const int channel = g_settings.currentChannel - 3;
+  if (channel >= 0 && channel < 4) {
+    char text[32];
+    if (id == 7203) {
+      snprintf(text, sizeof text, "%.2f", field[channel] * 0.01);
+    } else {
+      snprintf(text, sizeof text, "%d", field[channel]);
+    }
+    UIFx_QuickEditShow(id - 7201, text);
+  }
+  UI_SetTimer(200);
+}

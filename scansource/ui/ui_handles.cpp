@@ -1,0 +1,4 @@
+#include "ui_handles.h"
+
+UIHandleBlock g_uiHandles;
+int g_pvwCreatingJob;

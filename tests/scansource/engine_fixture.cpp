@@ -1,0 +1,64 @@
+#include "engine_fixture.h"
+
+static int g_anchor;
+
+void EngineTest::SetUp() {
+  WinhostTest::SetUp();
+  g_settings = ScanSettings{};
+  g_prefs = Preferences{};
+  g_uiHandles = UIHandleBlock{};
+  memset(g_deviceCaps, 0, sizeof g_deviceCaps);
+  memset(g_deviceAreas, 0, sizeof g_deviceAreas);
+  memset(g_toneSets, 0, sizeof g_toneSets);
+  g_rotation = g_flipHorizontal = g_flipVertical = 0;
+  g_applyRotation = 1;
+  g_lastSource = 2101;
+  g_previewDibByMode[0] = g_previewDibByMode[1] = nullptr;
+  g_appClass = 0;
+  g_pvwCreatingJob = 0;
+  memset(&g_appIdentity, 0, sizeof g_appIdentity);
+  g_takeDialogMessage = 0;
+  Attach();
+  g_hookCalls.clear();
+}
+
+void EngineTest::TearDown() {
+  g_settings.currentJob = nullptr;
+  for (ScanJob* job : jobs_) Job_Free(job);
+  jobs_.clear();
+  WinhostTest::TearDown();
+}
+
+void EngineTest::Attach() { DS_ProcessAttach(WhModule_FromAddress(&g_anchor)); }
+
+ScanJob* EngineTest::MakeJob() {
+  ScanJob* job = Job_Alloc();
+  EXPECT_NE(job, nullptr);
+  if (job) jobs_.push_back(job);
+  return job;
+}
+
+ScanJob* EngineTest::MakeCurrentJob() {
+  ScanJob* job = MakeJob();
+  g_settings.currentJob = job;
+  return job;
+}
+
+void EngineTest::SetCapsU16(int offset, int value) {
+  g_deviceCaps[offset] = static_cast<uint8_t>(value);
+  g_deviceCaps[offset + 1] = static_cast<uint8_t>(value >> 8);
+}
+
+void EngineTest::SetAreasU16(int offset, int value) {
+  g_deviceAreas[offset] = static_cast<uint8_t>(value);
+  g_deviceAreas[offset + 1] = static_cast<uint8_t>(value >> 8);
+}
+
+void EngineTest::FakeMainWindow() { g_uiHandles.mainWnd = reinterpret_cast<HWND>(static_cast<uintptr_t>(0x1234)); }
+
+TW_IDENTITY EngineTest::AppIdentity(TW_UINT32 id, const char* productName) {
+  TW_IDENTITY app{};
+  app.Id = id;
+  strncpy(app.ProductName, productName, sizeof app.ProductName - 1);
+  return app;
+}

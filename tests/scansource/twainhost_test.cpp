@@ -1,0 +1,101 @@
+// twainhost against a fresh machine root with the data source installed.
+#include <stdio.h>
+#include <stdlib.h>
+
+#include <string>
+
+#include "winhost_test.h"
+
+namespace {
+
+const char kWinPath[] = "C:\\WINDOWS\\TWAIN_32\\Dornel\\Zentro32.ds";
+
+class TwainHostTest : public WinhostTest {
+ protected:
+  void SetUp() override {
+    WinhostTest::SetUp();
+    InstallFile(BuildOut() + "/Zentro32.ds", kWinPath);
+  }
+  // Runs twainhost; its output, and the exit status in *status.
+  std::string Run(const std::string& args, int* status) {
+    const std::string command = "'" + BuildOut() + "/twainhost' --source '" + kWinPath + "' " + args + " 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return "";
+    std::string out;
+    char buffer[512];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+    const int raw = pclose(pipe);
+    *status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    return out;
+  }
+};
+
+TEST_F(TwainHostTest, IdentityFromAFreshRoot) {
+  int status = -1;
+  const std::string out = Run("--root '" + RootDir() + "' identity", &status);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(out,
+            "Id: 0\n"
+            "Version.MajorNum: 3\n"
+            "Version.MinorNum: 1\n"
+            "Version.Language: 13\n"
+            "Version.Country: 1\n"
+            "Version.Info: 1.01\n"
+            "ProtocolMajor: 1\n"
+            "ProtocolMinor: 5\n"
+            "SupportedGroups: 3\n"
+            "Manufacturer: Dornel\n"
+            "ProductFamily: Solvi 610\n"
+            "ProductName: Solvi 610 USB\n"
+            "DataSourceName: Solvi 610 USB\n");
+}
+
+TEST_F(TwainHostTest, RootFromTheEnvironment) {
+  setenv("WINHOST_ROOT", RootDir().c_str(), 1);
+  int status = -1;
+  const std::string out = Run("identity", &status);
+  unsetenv("WINHOST_ROOT");
+  EXPECT_EQ(status, 0);
+  EXPECT_NE(out.find("ProductName: Solvi 610 USB\n"), std::string::npos) << out;
+}
+
+TEST_F(TwainHostTest, TripletsPrintReturnAndConditionCodes) {
+  int status = -1;
+  const std::string out = Run("--root '" + RootDir() +
+                                  "' triplet DG_CONTROL DAT_PARENT MSG_GET 3 DAT_IDENTITY MSG_GET"
+                                  " DG_CONTROL DAT_IDENTITY MSG_OPENDS DG_CONTROL DAT_IDENTITY MSG_GET",
+                              &status);
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(out,
+            "DG_CONTROL DAT_PARENT MSG_GET\n"
+            "rc: 1 TWRC_FAILURE\n"
+            "cc: 9 TWCC_BADPROTOCOL\n"
+            "3 DAT_IDENTITY MSG_GET\n"
+            "rc: 1 TWRC_FAILURE\n"
+            "cc: 9 TWCC_BADPROTOCOL\n"
+            "DG_CONTROL DAT_IDENTITY MSG_OPENDS\n"
+            "rc: 1 TWRC_FAILURE\n"
+            "cc: 5 TWCC_OPERATIONERROR\n"
+            "DG_CONTROL DAT_IDENTITY MSG_GET\n"
+            "rc: 0 TWRC_SUCCESS\n");
+}
+
+TEST_F(TwainHostTest, BadArgumentsAndMissingSource) {
+  int status = -1;
+  Run("--root '" + RootDir() + "' triplet DG_CONTROL DAT_BOGUS MSG_GET", &status);
+  EXPECT_EQ(status, 2);
+  Run("--root '" + RootDir() + "' frobnicate", &status);
+  EXPECT_EQ(status, 2);
+  const std::string command = "'" + BuildOut() + "/twainhost' --root '" + RootDir() +
+                              "' --source 'C:\\NOWHERE\\X.ds' identity 2>&1";
+  FILE* pipe = popen(command.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  char buffer[256] = {};
+  const size_t n = fread(buffer, 1, sizeof buffer - 1, pipe);
+  const int raw = pclose(pipe);
+  EXPECT_EQ(WEXITSTATUS(raw), 1);
+  EXPECT_NE(std::string(buffer, n).find("cannot load"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,297 @@
+// The setters' side effects and the answers without a current job.
+#include "engine_fixture.h"
+
+namespace {
+
+using Calls = std::vector<std::string>;
+
+class ValueEffectsTest : public EngineTest {
+ protected:
+  template <typename T>
+  T Get(int id) {
+    T value{};
+    EXPECT_EQ(UIValue_Get(id, &value), 0) << id;
+    return value;
+  }
+  template <typename T>
+  void Set(int id, T value) {
+    EXPECT_EQ(UIValue_Set(id, &value), 0) << id;
+  }
+  void SetQuad(int id, int a, int b, int c, int d) {
+    const int v[4] = {a, b, c, d};
+    EXPECT_EQ(UIValue_Set(id, v), 0);
+  }
+  std::vector<int> GetQuad(int id) {
+    int v[4] = {};
+    EXPECT_EQ(UIValue_Get(id, v), 0);
+    return {v[0], v[1], v[2], v[3]};
+  }
+};
+
+TEST_F(ValueEffectsTest, AnswersWithoutACurrentJob) {
+  ASSERT_EQ(g_settings.currentJob, nullptr);
+  EXPECT_EQ(Get<int>(7209), 2081);
+  EXPECT_EQ(Get<int>(7210), 0);
+  EXPECT_EQ(Get<int>(7021), 0);
+  EXPECT_EQ(Get<int>(7410), 9600);
+  EXPECT_EQ(Get<int>(7411), 14160);
+  // Other values of the current job have nothing to answer from.
+  int scratch[64];
+  for (int id : {7010, 7201, 7204, 7212, 7215, 7412, 7128}) {
+    EXPECT_EQ(UIValue_Get(id, scratch), -1) << id;
+    EXPECT_EQ(UIValue_Set(id, scratch), -1) << id;
+  }
+}
+
+TEST_F(ValueEffectsTest, BrightnessReadsTwentyTimesTheStoredValue) {
+  ScanJob* job = MakeCurrentJob();
+  Set(7205, 5);
+  EXPECT_EQ(job->brightness, 5);
+  EXPECT_EQ(Get<int>(7205), 100);
+  Set(7205, -3);
+  EXPECT_EQ(Get<int>(7205), -60);
+  EXPECT_EQ(g_hookCalls, (Calls{"QuickEditShow(0,5)", "QuickEditShow(0,-3)"}));
+}
+
+TEST_F(ValueEffectsTest, HighlightStaysAboveShadow) {
+  MakeCurrentJob();
+  g_settings.currentChannel = 4;
+  SetQuad(7202, 20, 0, 0, 0);
+  g_hookCalls.clear();
+  SetQuad(7201, 10, 10, 10, 10);
+  EXPECT_EQ(GetQuad(7201), (std::vector<int>{21, 10, 10, 10}));
+  EXPECT_EQ(g_hookCalls, Calls{"QuickEditShow(0,10)"}) << "the red channel is shown";
+}
+
+TEST_F(ValueEffectsTest, ShadowStaysBelowHighlight) {
+  MakeCurrentJob();
+  g_settings.currentChannel = 3;
+  SetQuad(7201, 255, 100, 255, 255);
+  SetQuad(7202, 0, 150, 255, 254);
+  EXPECT_EQ(GetQuad(7202), (std::vector<int>{0, 99, 254, 254}));
+}
+
+TEST_F(ValueEffectsTest, GammaIsStoredUnclampedAndShownAsAFactor) {
+  MakeCurrentJob();
+  g_settings.currentChannel = 6;
+  g_hookCalls.clear();
+  SetQuad(7203, 100, 1, 2, 275);
+  EXPECT_EQ(GetQuad(7203), (std::vector<int>{100, 1, 2, 275}));
+  EXPECT_EQ(g_hookCalls, Calls{"QuickEditShow(2,2.75)"});
+}
+
+TEST_F(ValueEffectsTest, ToneConflictingWithColourMatchingResetsAndWarns) {
+  ScanJob* job = MakeCurrentJob();
+  job->scanMode = 2082;  // colour matching always on
+  job->threshold = 10;
+  job->hue = 7;
+  SetQuad(7202, 5, 5, 5, 5);
+  ASSERT_EQ(BoxCount(), 1);
+  EXPECT_STREQ(Box(0).text, "String not found!");
+  EXPECT_EQ(job->threshold, 128) << "the job's tone was reset";
+  EXPECT_EQ(job->hue, 0);
+  EXPECT_EQ(GetQuad(7202), (std::vector<int>{5, 5, 5, 5})) << "the given values are stored anyway";
+  // Neutral values do not conflict.
+  SetQuad(7201, 255, 255, 255, 255);
+  SetQuad(7203, 100, 100, 100, 100);
+  EXPECT_EQ(BoxCount(), 1);
+}
+
+TEST_F(ValueEffectsTest, FrameRefreshesTheJobListAndTheFrameText) {
+  MakeCurrentJob();
+  const RECT frame{10, 20, 300, 400};
+  ASSERT_EQ(UIValue_Set(7010, &frame), 0);
+  RECT back{};
+  UIValue_Get(7010, &back);
+  EXPECT_EQ(back.right, 300);
+  EXPECT_EQ(g_hookCalls, (Calls{"JobList_Refresh(0)", "UI_UpdateFrameSizeText"}));
+}
+
+TEST_F(ValueEffectsTest, SwitchingTheCurrentJob) {
+  ScanJob* first = MakeCurrentJob();
+  ScanJob* second = MakeJob();
+  // The same job: nothing at all.
+  Set(7015, first);
+  EXPECT_TRUE(g_hookCalls.empty());
+  // Another job without a window: it becomes current, nothing to refresh.
+  Set(7015, second);
+  EXPECT_EQ(g_settings.currentJob, second);
+  EXPECT_TRUE(g_hookCalls.empty());
+  // With the window: a refresh, unless the new-frame tool is creating the job.
+  FakeMainWindow();
+  Set(7015, first);
+  EXPECT_EQ(g_hookCalls, Calls{"UI_RefreshControls"});
+  g_pvwCreatingJob = 1;
+  Set(7015, second);
+  EXPECT_EQ(g_hookCalls, Calls{"UI_RefreshControls"});
+  Set(7015, second);
+  EXPECT_EQ(g_hookCalls, Calls{"UI_RefreshControls"});
+}
+
+TEST_F(ValueEffectsTest, SourceSetterWithoutAWindow) {
+  ScanJob* job = MakeCurrentJob();
+  g_settings.zoomPercent = 250;
+  // The source last applied: nothing, even when the job holds another one.
+  job->source = 2104;
+  Set(7210, 2101);
+  EXPECT_EQ(job->source, 2104);
+  EXPECT_EQ(g_settings.zoomPercent, 250);
+  EXPECT_TRUE(g_hookCalls.empty());
+  // A new source: stored, zoom back to 100; without a window it is not
+  // remembered as applied.
+  Set(7210, 2102);
+  EXPECT_EQ(job->source, 2102);
+  EXPECT_EQ(g_settings.zoomPercent, 100);
+  EXPECT_EQ(g_lastSource, 2101);
+  EXPECT_EQ(g_hookCalls, Calls{"UI_RefreshControls"});
+}
+
+TEST_F(ValueEffectsTest, SourceSetterWithAWindow) {
+  ScanJob* job = MakeCurrentJob();
+  FakeMainWindow();
+  g_settings.zoomPercent = 250;
+  Set(7210, 2104);
+  EXPECT_EQ(job->source, 2104);
+  EXPECT_EQ(g_lastSource, 2104);
+  EXPECT_EQ(g_hookCalls, (Calls{"ZoomChanged(100)", "UI_RefreshControls"}));
+  g_hookCalls.clear();
+  Set(7210, 2104);
+  EXPECT_TRUE(g_hookCalls.empty());
+}
+
+TEST_F(ValueEffectsTest, UnitSetsTheUnitFactor) {
+  MakeCurrentJob();
+  struct Case {
+    int unit;
+    float factor;
+  };
+  const Case cases[] = {{2019, 1.0f}, {2020, 2.54f}, {2021, 25.4f}, {2023, 6.0f}, {2024, 72.0f}};
+  g_settings.unitCommand = 2019;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.unit);
+    const int old = g_settings.unitCommand;
+    g_hookCalls.clear();
+    Set(7116, c.unit);
+    EXPECT_EQ(Get<int>(7116), c.unit);
+    EXPECT_FLOAT_EQ(Get<float>(7125), c.factor);
+    const std::string check = "MoveMenuCheck(0," + std::to_string(old) + "," + std::to_string(c.unit) + ")";
+    const std::string rulers = "SendToRulers(1027," + std::to_string(c.unit) + ",0)";
+    EXPECT_EQ(g_hookCalls, (Calls{check, rulers, "UI_UpdateFrameSizeText"}));
+  }
+  // An unknown unit is stored but has no factor: the one in force stays.
+  Set(7116, 2030);
+  EXPECT_EQ(Get<int>(7116), 2030);
+  EXPECT_FLOAT_EQ(Get<float>(7125), 72.0f);
+}
+
+TEST_F(ValueEffectsTest, ResolutionCodeGoesToTheFieldInForce) {
+  ScanJob* job = MakeCurrentJob();
+  g_settings.unitCommand = 2019;
+  Set(7215, 2150);
+  EXPECT_EQ(job->dpiCode, 2150);
+  EXPECT_EQ(g_hookCalls, Calls{"JobList_Refresh(0)"});
+  Set(7222, 2207);
+  Set(7215, 2190);
+  EXPECT_EQ(job->lpiCode, 2190);
+  EXPECT_EQ(job->dpiCode, 2150);
+  EXPECT_EQ(Get<int>(7215), 2190);
+  // In pixels the unit is set again, so that its factor follows.
+  g_settings.unitCommand = 2022;
+  g_hookCalls.clear();
+  Set(7215, 2191);
+  EXPECT_EQ(g_hookCalls, (Calls{"MoveMenuCheck(0,2022,2022)", "SendToRulers(1027,2022,0)",
+                                "UI_UpdateFrameSizeText", "JobList_Refresh(0)"}));
+}
+
+TEST_F(ValueEffectsTest, PreviewWidthPlacesTheAreaByAlignment) {
+  MakeCurrentJob();
+  SetCapsU16(10, 600);    // optical resolution
+  SetCapsU16(24, 5100);   // bed width in pixels at 600 dpi: 10200 in 1/1200 inch
+  struct Case {
+    int align;
+    int width;
+    int left;
+    int right;
+  };
+  const Case cases[] = {
+      {0, 4000, 0, 3999}, {1, 4000, 3100, 7099}, {2, 4000, 6199, 10199},
+      {2, 12000, 0, 10199}, {1, 10204, -2, 10201}, {7, 500, 0, 499},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.align << " " << c.width);
+    g_settings.previewAlign = c.align;
+    g_settings.previewArea = RECT{5, 6, 7, 8};
+    Set(7119, c.width);
+    EXPECT_EQ(g_settings.previewWidth, c.width);
+    EXPECT_EQ(g_settings.previewArea.left, c.left);
+    EXPECT_EQ(g_settings.previewArea.right, c.right);
+    EXPECT_EQ(g_settings.previewArea.top, 6);
+    EXPECT_EQ(g_settings.previewArea.bottom, 8);
+  }
+}
+
+TEST_F(ValueEffectsTest, PreviewHeightSetsTopAndBottom) {
+  g_settings.previewArea = RECT{5, 6, 7, 8};
+  Set(7120, 14040);
+  EXPECT_EQ(g_settings.previewArea.top, 0);
+  EXPECT_EQ(g_settings.previewArea.bottom, 14039);
+  EXPECT_EQ(g_settings.previewArea.left, 5);
+}
+
+TEST_F(ValueEffectsTest, WindowEffectsOfSettings) {
+  MakeCurrentJob();
+  Set(7106, 400);
+  Set(7108, 3);
+  g_settings.previewSizeCommand = 2016;
+  Set(7113, 2012);
+  Set(7122, 0);
+  SetQuad(7104, 160, 170, 180, 190);
+  Set(7125, 2.0f);
+  const ScanSettings copy = g_settings;
+  ASSERT_EQ(UIValue_Set(7100, &copy), 0);
+  SetQuad(7306, 250, 250, 250, 250);
+  Set(7426, 2241);
+  Set(7209, 2083);
+  EXPECT_EQ(g_hookCalls, (Calls{"ZoomChanged(400)", "JobCountChanged(3)", "MoveMenuCheck(0,2016,2012)",
+                                "RulersShown(0)", "Pvw_Invalidate(1,0)", "UI_UpdateFrameSizeText",
+                                "UI_RefreshControls", "JobList_Refresh(0)", "JobList_Refresh(0)"}));
+  EXPECT_EQ(g_settings.zoomPercent, 400);
+  EXPECT_EQ(g_settings.previewSizeCommand, 2012);
+  EXPECT_EQ(GetQuad(7104), (std::vector<int>{160, 170, 180, 190}));
+}
+
+TEST_F(ValueEffectsTest, PortAddressIsSixteenBits) {
+  Set<int16_t>(7101, static_cast<int16_t>(0x8378));
+  EXPECT_EQ(g_settings.portAddress, 0x8378) << "kept unsigned in its 32-bit field";
+  EXPECT_EQ(Get<int16_t>(7101), static_cast<int16_t>(0x8378));
+}
+
+TEST_F(ValueEffectsTest, PreviewDibSlotsByScanMode) {
+  ScanJob* job = MakeCurrentJob();
+  HGLOBAL a = GlobalAlloc(GHND, 16), b = GlobalAlloc(GHND, 16);
+  job->scanMode = 2081;
+  Set(7430, a);
+  job->scanMode = 2082;
+  EXPECT_EQ(Get<HGLOBAL>(7430), nullptr);
+  Set(7430, b);
+  EXPECT_EQ(Get<HGLOBAL>(7430), b);
+  job->scanMode = 2083;
+  EXPECT_EQ(Get<HGLOBAL>(7430), a);
+  Set<HGLOBAL>(7430, nullptr);
+  EXPECT_EQ(g_previewDibByMode[0], nullptr);
+  EXPECT_EQ(g_previewDibByMode[1], nullptr);
+  GlobalFree(a);
+  GlobalFree(b);
+}
+
+TEST_F(ValueEffectsTest, ToneSetsHandOutTheirHandles) {
+  ToneTableSet set{};
+  for (int i = 0; i < 4; ++i) set.table[i] = reinterpret_cast<HGLOBAL>(static_cast<uintptr_t>(0x100 + i));
+  ASSERT_EQ(UIValue_Set(7431, &set), 0);
+  EXPECT_EQ(g_toneSets[kToneSpare7431].table[3], set.table[3]);
+  ASSERT_EQ(UIValue_Set(7403, &set), 0);
+  EXPECT_EQ(g_toneSets[kToneMonitorGamma].table[0], set.table[0]);
+  memset(g_toneSets, 0, sizeof g_toneSets);
+}
+
+}  // namespace

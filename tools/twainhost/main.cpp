@@ -1,0 +1,151 @@
+// twainhost: a scriptable TWAIN application for one data source.
+//
+//   twainhost [--root DIR] --source FILE [--app NAME] identity
+//   twainhost [--root DIR] --source FILE [--app NAME] triplet DG DAT MSG [DG DAT MSG ...]
+//
+// The root comes from --root or WINHOST_ROOT; FILE is the source's path in
+// the root ("C:\WINDOWS\TWAIN_32\Dornel\Zentro32.ds"). `identity` prints the
+// source's identity, one "name: value" a line. `triplet` sends each request
+// in turn with a zeroed record of its kind (MSG_OPENDS with the identity the
+// manager assigns) and prints its return code and, after a failure, the
+// condition code that DAT_STATUS reports; notices the source sends through
+// DSM_Entry are printed as they are delivered.
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "host.h"
+#include "names.h"
+#include "winhost/host.h"
+
+namespace {
+
+int Usage() {
+  fprintf(stderr,
+          "usage: twainhost [--root DIR] --source FILE [--app NAME] identity\n"
+          "       twainhost [--root DIR] --source FILE [--app NAME] triplet DG DAT MSG [DG DAT MSG ...]\n");
+  return 2;
+}
+
+void PrintNotice(const TwainNotice& n) {
+  printf("notice: %s\n", TwainName("MSG_", n.msg));
+}
+
+int CmdIdentity(TwainHost& host, const std::vector<std::string>& args) {
+  if (!args.empty()) return Usage();
+  TW_IDENTITY id{};
+  const TW_UINT16 rc = host.Call(DG_CONTROL, DAT_IDENTITY, MSG_GET, &id);
+  if (rc != TWRC_SUCCESS) {
+    printf("rc: %u %s\n", rc, TwainName("TWRC_", rc));
+    return 1;
+  }
+  printf("Id: %u\n", id.Id);
+  printf("Version.MajorNum: %u\n", id.Version.MajorNum);
+  printf("Version.MinorNum: %u\n", id.Version.MinorNum);
+  printf("Version.Language: %u\n", id.Version.Language);
+  printf("Version.Country: %u\n", id.Version.Country);
+  printf("Version.Info: %.33s\n", id.Version.Info);
+  printf("ProtocolMajor: %u\n", id.ProtocolMajor);
+  printf("ProtocolMinor: %u\n", id.ProtocolMinor);
+  printf("SupportedGroups: %u\n", id.SupportedGroups);
+  printf("Manufacturer: %.33s\n", id.Manufacturer);
+  printf("ProductFamily: %.33s\n", id.ProductFamily);
+  printf("ProductName: %.33s\n", id.ProductName);
+  char name[64] = "";
+  if (host.DataSourceName(name) >= 0) printf("DataSourceName: %.20s\n", name);
+  return 0;
+}
+
+// A record big enough for any request of the standard, zeroed.
+union AnyRecord {
+  TW_IDENTITY identity;
+  TW_CAPABILITY capability;
+  TW_STATUS status;
+  TW_USERINTERFACE ui;
+  TW_PENDINGXFERS pending;
+  TW_SETUPMEMXFER setupMem;
+  TW_SETUPFILEXFER setupFile;
+  TW_IMAGEINFO info;
+  TW_IMAGELAYOUT layout;
+  TW_IMAGEMEMXFER memXfer;
+  TW_PALETTE8 palette;
+  TW_EVENT event;
+  TW_HANDLE handle;
+  TW_UINT32 xferGroup;
+};
+
+int CmdTriplet(TwainHost& host, const std::vector<std::string>& args) {
+  if (args.empty() || args.size() % 3 != 0) return Usage();
+  int status = 0;
+  for (size_t i = 0; i < args.size(); i += 3) {
+    uint32_t dg, dat, msg;
+    if (!ParseTwainValue(args[i], "DG_", &dg) || !ParseTwainValue(args[i + 1], "DAT_", &dat) ||
+        !ParseTwainValue(args[i + 2], "MSG_", &msg) || dat > 0xffff || msg > 0xffff) {
+      fprintf(stderr, "twainhost: bad triplet %s %s %s\n", args[i].c_str(), args[i + 1].c_str(),
+              args[i + 2].c_str());
+      return 2;
+    }
+    TW_UINT16 rc;
+    if (dg == DG_CONTROL && dat == DAT_IDENTITY && msg == MSG_OPENDS) {
+      rc = host.OpenSource();
+    } else if (dg == DG_CONTROL && dat == DAT_IDENTITY && msg == MSG_CLOSEDS) {
+      rc = host.CloseSource();
+    } else {
+      AnyRecord record;
+      memset(&record, 0, sizeof record);
+      rc = host.Call(dg, static_cast<TW_UINT16>(dat), static_cast<TW_UINT16>(msg), &record);
+    }
+    printf("%s %s %s\n", args[i].c_str(), args[i + 1].c_str(), args[i + 2].c_str());
+    printf("rc: %u %s\n", rc, TwainName("TWRC_", rc));
+    if (rc == TWRC_FAILURE) {
+      const TW_UINT16 cc = host.ConditionCode();
+      printf("cc: %u %s\n", cc, TwainName("TWCC_", cc));
+      status = 1;
+    }
+    host.RunEventLoop(PrintNotice);
+  }
+  return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string root, source, app = "twainhost";
+  std::vector<std::string> rest;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if ((a == "--root" || a == "--source" || a == "--app") && i + 1 < argc) {
+      (a == "--root" ? root : a == "--source" ? source : app) = argv[++i];
+    } else {
+      rest.push_back(a);
+    }
+  }
+  if (source.empty() || rest.empty()) return Usage();
+  if (!root.empty() && !WhRoot_Use(root.c_str())) {
+    fprintf(stderr, "twainhost: cannot use the machine root %s\n", root.c_str());
+    return 2;
+  }
+  const std::string command = rest.front();
+  rest.erase(rest.begin());
+
+  static const std::map<std::string, int (*)(TwainHost&, const std::vector<std::string>&)> kCommands = {
+      {"identity", CmdIdentity},
+      {"triplet", CmdTriplet},
+  };
+  const auto found = kCommands.find(command);
+  if (found == kCommands.end()) return Usage();
+
+  TwainHost host(app);
+  std::string error;
+  if (!host.LoadSource(source, &error)) {
+    fprintf(stderr, "twainhost: %s\n", error.c_str());
+    return 1;
+  }
+  const int status = found->second(host, rest);
+  fflush(stdout);
+  return status;
+}
