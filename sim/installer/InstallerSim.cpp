@@ -34,14 +34,15 @@ std::vector<std::string> ReadLines(const std::string& path) {
   return lines;
 }
 
-// The line index of key in [installer], or -1; *sectionEnd gets where a new key goes.
+// The line index of key in the [installer] sections (the last one given
+// counts), or -1; *sectionEnd gets where a new key goes.
 int FindKey(const std::vector<std::string>& lines, const std::string& key, int* sectionEnd) {
   bool inSection = false;
+  int found = -1;
   *sectionEnd = -1;
   for (size_t i = 0; i < lines.size(); ++i) {
     std::string t = Trim(lines[i]);
     if (!t.empty() && t[0] == '[') {
-      if (inSection) return -1;
       inSection = SameNoCase(t, std::string("[") + kSection + "]");
       if (inSection) *sectionEnd = (int)i + 1;
       continue;
@@ -49,9 +50,9 @@ int FindKey(const std::vector<std::string>& lines, const std::string& key, int* 
     if (!inSection) continue;
     if (!t.empty()) *sectionEnd = (int)i + 1;
     size_t eq = t.find('=');
-    if (eq != std::string::npos && SameNoCase(Trim(t.substr(0, eq)), key)) return (int)i;
+    if (eq != std::string::npos && SameNoCase(Trim(t.substr(0, eq)), key)) found = (int)i;
   }
-  return -1;
+  return found;
 }
 }  // namespace
 

@@ -17,18 +17,32 @@
 #include "winhost/host.h"
 
 namespace {
-std::string WindowsPathOf(const char* linuxPath) {
-  char resolved[PATH_MAX];
-  if (!linuxPath || !realpath(linuxPath, resolved)) return std::string();
+std::string Unmap(const std::string& linuxPath) {
   char win[MAX_PATH] = "";
-  if (!WhRoot_UnmapPath(resolved, win, sizeof win) || !win[0]) return std::string();
+  if (linuxPath.empty() || !WhRoot_UnmapPath(linuxPath.c_str(), win, sizeof win) || !win[0]) return std::string();
+  return win;
+}
+
+// The Windows path of a Linux path in the root, as given or with links resolved.
+std::string WindowsPathOf(const char* linuxPath) {
+  if (!linuxPath) return std::string();
+  std::string path = linuxPath;
+  if (path[0] != '/') {
+    char cwd[PATH_MAX];
+    if (getcwd(cwd, sizeof cwd)) path = std::string(cwd) + "/" + path;
+  }
+  if (access(path.c_str(), F_OK) != 0) return std::string();
+  std::string win = Unmap(path);
+  char resolved[PATH_MAX];
+  if (win.empty() && realpath(linuxPath, resolved)) win = Unmap(resolved);
   return win;
 }
 }  // namespace
 
 int main(int argc, char** argv) {
   if (WhRoot_Dir() && *WhRoot_Dir()) {
-    std::string image = WindowsPathOf("/proc/self/exe");
+    std::string image = WindowsPathOf(argc > 0 ? argv[0] : nullptr);
+    if (image.empty()) image = WindowsPathOf("/proc/self/exe");
     if (!image.empty()) {
       WhProcess_SetImagePath(image.c_str());
       std::string line = "\"" + image + "\"";

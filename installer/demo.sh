@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# The installer against its sample package in a machine root:
+#   installer/demo.sh ROOT
+# runs setup from C:\PACKAGE as a user would (fresh install), then again
+# (the uninstall entry now selects the maintenance run: repair), then a
+# removal, with the dialog libraries answering from their script in ROOT/sim.ini.
+set -euo pipefail
+root=$(cd "$1" && pwd)
+setup="$root/C/PACKAGE/SETUP.EXE"
+[ -x "$setup" ] || { echo "no sample package in $root (make the root with mkroot)" >&2; exit 1; }
+export WINHOST_ROOT="$root"
+log="$root/sim/installer.log"
+
+run() {
+  local before=0
+  [ -f "$log" ] && before=$(wc -l <"$log")
+  echo "-- setup: $1"
+  (cd "$root/C/PACKAGE" && "$setup")
+  tail -n +"$((before + 1))" "$log" | grep '^call' | sed 's/^/   /'
+}
+
+run "fresh install"
+run "second start: maintenance, repair"
+printf '\n[installer]\nanswers.SdAutoRunDlg=10\n' >>"$root/sim.ini"
+run "maintenance, remove"
+echo "-- the removal scheduled the uninstaller in RunOnce and emptied the local folder"
