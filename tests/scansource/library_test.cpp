@@ -12,7 +12,7 @@
 
 namespace {
 
-const char kWinPath[] = "C:\\WINDOWS\\TWAIN_32\\Dornel\\Zentro32.ds";
+const char kWinPath[] = "C:\\WINDOWS\\TWAIN_32\\Zentro32\\Zentro32.ds";
 
 class LibraryTest : public WinhostTest {
  protected:

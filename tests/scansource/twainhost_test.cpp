@@ -8,7 +8,7 @@
 
 namespace {
 
-const char kWinPath[] = "C:\\WINDOWS\\TWAIN_32\\Dornel\\Zentro32.ds";
+const char kWinPath[] = "C:\\WINDOWS\\TWAIN_32\\Zentro32\\Zentro32.ds";
 
 class TwainHostTest : public WinhostTest {
  protected:

@@ -4,7 +4,7 @@
 //   twainhost [--root DIR] --source FILE [--app NAME] triplet DG DAT MSG [DG DAT MSG ...]
 //
 // The root comes from --root or WINHOST_ROOT; FILE is the source's path in
-// the root ("C:\WINDOWS\TWAIN_32\Dornel\Zentro32.ds"). `identity` prints the
+// the root ("C:\WINDOWS\TWAIN_32\Zentro32\Zentro32.ds"). `identity` prints the
 // source's identity, one "name: value" a line. `triplet` sends each request
 // in turn with a zeroed record of its kind (MSG_OPENDS with the identity the
 // manager assigns) and prints its return code and, after a failure, the
