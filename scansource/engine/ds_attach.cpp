@@ -1,6 +1,5 @@
 // The process-attach initialisation: the source's own identity, the network
 // mode, the platform and the paths of the initial preview and scan files.
-#include <stdio.h>
 #include <string.h>
 
 #include "dev_network.h"
@@ -10,9 +9,11 @@
 // dir, a backslash unless it already ends with one, then name; cut to the
 // 256-character buffer.
 static void JoinPath(char (&out)[256], const char* dir, const char* name) {
-  const size_t n = strlen(dir);
-  const char* sep = n > 0 && dir[n - 1] == '\\' ? "" : "\\";
-  snprintf(out, sizeof out, "%s%s%s", dir, sep, name);
+  out[0] = 0;
+  strncat(out, dir, sizeof out - 1);
+  const size_t n = strlen(out);
+  if (n == 0 || out[n - 1] != '\\') strncat(out, "\\", sizeof out - 1 - n);
+  strncat(out, name, sizeof out - 1 - strlen(out));
 }
 
 void DS_ProcessAttach(HINSTANCE instance) {

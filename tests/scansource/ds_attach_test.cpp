@@ -81,6 +81,16 @@ TEST_F(AttachTest, PathsFollowTheCurrentAndWindowsDirectories) {
   }
 }
 
+TEST_F(AttachTest, LongCurrentDirectoryIsCutToTheBuffer) {
+  std::string dir = "C:\\";
+  while (dir.size() < 250) dir += "LONGNAME\\";
+  dir.resize(250);
+  WhProcess_SetCurrentDirectory(dir.c_str());
+  Attach();
+  EXPECT_EQ(strlen(g_initScanPath), 255u);
+  EXPECT_EQ(std::string(g_initScanPath, 250), dir);
+}
+
 TEST_F(AttachTest, PlatformAndVersionByOperatingSystem) {
   struct Case {
     const char* os;
