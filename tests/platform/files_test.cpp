@@ -1,0 +1,392 @@
+// Files under the root: dispositions, sharing (also between processes),
+// attributes, find order, temp and short names, the 16-bit family, devices.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+
+#include "winhost_test.h"
+
+class FilesTest : public WinhostTest {};
+
+namespace {
+HANDLE Open(const char* name, DWORD access, DWORD share, DWORD disposition = OPEN_EXISTING) {
+  return CreateFileA(name, access, share, nullptr, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+}  // namespace
+
+TEST_F(FilesTest, CreateReadWriteSeekAndSize) {
+  HANDLE h = Open("C:\\WINDOWS\\TEMP\\Job.prn", GENERIC_READ | GENERIC_WRITE, 0, CREATE_ALWAYS);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  DWORD put = 0;
+  ASSERT_TRUE(WriteFile(h, "0123456789", 10, &put, nullptr));
+  EXPECT_EQ(put, 10u);
+  EXPECT_EQ(GetFileSize(h, nullptr), 10u);
+  EXPECT_EQ(SetFilePointer(h, 0, nullptr, FILE_BEGIN), 0u);
+  char buf[16] = {};
+  DWORD got = 0;
+  ASSERT_TRUE(ReadFile(h, buf, 16, &got, nullptr));
+  EXPECT_EQ(got, 10u);  // fewer at the end of the file
+  EXPECT_EQ(SetFilePointer(h, -3, nullptr, FILE_END), 7u);
+  EXPECT_EQ(SetFilePointer(h, -20, nullptr, FILE_CURRENT), INVALID_SET_FILE_POINTER);
+  EXPECT_TRUE(SetEndOfFile(h));
+  EXPECT_EQ(GetFileSize(h, nullptr), 7u);
+  EXPECT_TRUE(CloseHandle(h));
+  EXPECT_EQ(ReadWinFile("c:\\windows\\temp\\JOB.PRN"), "0123456");
+  EXPECT_FALSE(CloseHandle(h));
+
+  struct Case {
+    DWORD disposition;
+    bool exists;
+    bool ok;
+    DWORD error;
+  } cases[] = {{CREATE_NEW, true, false, ERROR_FILE_EXISTS},     {CREATE_NEW, false, true, 0},
+               {OPEN_EXISTING, false, false, ERROR_FILE_NOT_FOUND}, {CREATE_ALWAYS, true, true, ERROR_ALREADY_EXISTS},
+               {OPEN_ALWAYS, false, true, 0},                    {TRUNCATE_EXISTING, true, true, 0}};
+  for (const auto& c : cases) {
+    DeleteFileA("C:\\d.bin");
+    if (c.exists) WriteWinFile("C:\\d.bin", "old");
+    HANDLE f = Open("C:\\d.bin", GENERIC_WRITE, 0, c.disposition);
+    EXPECT_EQ(f != INVALID_HANDLE_VALUE, c.ok) << c.disposition;
+    EXPECT_EQ(GetLastError(), c.error) << c.disposition;
+    if (f != INVALID_HANDLE_VALUE) CloseHandle(f);
+  }
+  EXPECT_EQ(Open("C:\\NoFolder\\x.bin", GENERIC_WRITE, 0, CREATE_ALWAYS), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), (DWORD)ERROR_PATH_NOT_FOUND);
+}
+
+TEST_F(FilesTest, InjectedFileFailures) {
+  WriteWinFile("C:\\WINDOWS\\wm.dat", "watermark");
+  Fault("CreateFile:C:\\WINDOWS\\WM.DAT");
+  EXPECT_EQ(Open("c:\\windows\\wm.dat", GENERIC_READ, FILE_SHARE_READ), INVALID_HANDLE_VALUE);
+  HANDLE h = Open("C:\\WINDOWS\\wm.dat", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  char buf[4];
+  DWORD n;
+  Fault("ReadFile");
+  EXPECT_FALSE(ReadFile(h, buf, 4, &n, nullptr));
+  Fault("SetFilePointer");
+  EXPECT_EQ(SetFilePointer(h, 0, nullptr, FILE_BEGIN), INVALID_SET_FILE_POINTER);
+  Fault("GetFileSize");
+  EXPECT_EQ(GetFileSize(h, nullptr), INVALID_FILE_SIZE);
+  Fault("WriteFile:short");
+  EXPECT_TRUE(WriteFile(h, "abcdefgh", 8, &n, nullptr));
+  EXPECT_EQ(n, 4u);
+  Fault("WriteFile");
+  EXPECT_FALSE(WriteFile(h, "x", 1, &n, nullptr));
+  CloseHandle(h);
+}
+
+TEST_F(FilesTest, SharingModesBetweenOpens) {
+  WriteWinFile("C:\\shared.dat", "data");
+  struct Case {
+    DWORD firstAccess, firstShare, secondAccess, secondShare;
+    bool secondOk;
+  } cases[] = {
+      {GENERIC_READ, FILE_SHARE_READ, GENERIC_READ, FILE_SHARE_READ, true},
+      {GENERIC_READ, FILE_SHARE_READ, GENERIC_WRITE, FILE_SHARE_READ, false},  // first denies writing
+      {GENERIC_WRITE, 0, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, false},  // exclusive
+      {GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, GENERIC_READ, FILE_SHARE_READ, true},
+      {GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, GENERIC_READ, FILE_SHARE_READ, false},
+      {GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, true},
+  };
+  for (const auto& c : cases) {
+    HANDLE a = Open("C:\\shared.dat", c.firstAccess, c.firstShare);
+    ASSERT_NE(a, INVALID_HANDLE_VALUE);
+    HANDLE b = Open("C:\\SHARED.DAT", c.secondAccess, c.secondShare);
+    EXPECT_EQ(b != INVALID_HANDLE_VALUE, c.secondOk) << c.firstAccess << "/" << c.firstShare << " then "
+                                                      << c.secondAccess << "/" << c.secondShare;
+    if (b == INVALID_HANDLE_VALUE)
+      EXPECT_EQ(GetLastError(), (DWORD)ERROR_SHARING_VIOLATION);
+    else
+      CloseHandle(b);
+    CloseHandle(a);
+    // Closing releases the claim at once.
+    HANDLE c2 = Open("C:\\shared.dat", GENERIC_READ | GENERIC_WRITE, 0);
+    EXPECT_NE(c2, INVALID_HANDLE_VALUE);
+    CloseHandle(c2);
+  }
+}
+
+TEST_F(FilesTest, SharingIsEnforcedBetweenProcesses) {
+  WriteWinFile("C:\\WINDOWS\\spool.tmp", "x");
+  int toChild[2], toParent[2];
+  ASSERT_EQ(pipe(toChild), 0);
+  ASSERT_EQ(pipe(toParent), 0);
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    HANDLE h = Open("C:\\WINDOWS\\spool.tmp", GENERIC_WRITE, 0);
+    char ok = h != INVALID_HANDLE_VALUE ? 'y' : 'n';
+    (void)!write(toParent[1], &ok, 1);
+    char wait;
+    (void)!read(toChild[0], &wait, 1);
+    CloseHandle(h);
+    (void)!write(toParent[1], &ok, 1);
+    _exit(0);
+  }
+  char ok = 0;
+  ASSERT_EQ(read(toParent[0], &ok, 1), 1);
+  ASSERT_EQ(ok, 'y');
+  EXPECT_EQ(Open("C:\\WINDOWS\\spool.tmp", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), (DWORD)ERROR_SHARING_VIOLATION);
+  EXPECT_FALSE(DeleteFileA("C:\\WINDOWS\\spool.tmp"));
+  (void)!write(toChild[1], "x", 1);
+  ASSERT_EQ(read(toParent[0], &ok, 1), 1);
+  HANDLE h = Open("C:\\WINDOWS\\spool.tmp", GENERIC_READ, FILE_SHARE_READ);
+  EXPECT_NE(h, INVALID_HANDLE_VALUE);
+  CloseHandle(h);
+  int status = 0;
+  waitpid(pid, &status, 0);
+}
+
+TEST_F(FilesTest, DeleteRules) {
+  WriteWinFile("C:\\a.txt", "a");
+  HANDLE h = Open("C:\\a.txt", GENERIC_READ, FILE_SHARE_READ);
+  EXPECT_FALSE(DeleteFileA("C:\\a.txt"));  // open without delete sharing
+  EXPECT_EQ(GetLastError(), (DWORD)ERROR_SHARING_VIOLATION);
+  CloseHandle(h);
+  ASSERT_TRUE(SetFileAttributesA("C:\\a.txt", FILE_ATTRIBUTE_READONLY));
+  EXPECT_FALSE(DeleteFileA("C:\\a.txt"));
+  EXPECT_EQ(GetLastError(), (DWORD)ERROR_ACCESS_DENIED);
+  EXPECT_EQ(Open("C:\\a.txt", GENERIC_WRITE, 0), INVALID_HANDLE_VALUE);
+  ASSERT_TRUE(SetFileAttributesA("C:\\a.txt", FILE_ATTRIBUTE_NORMAL));
+  Fault("DeleteFile:C:\\A.TXT");  // in use by another program
+  EXPECT_FALSE(DeleteFileA("c:\\a.txt"));
+  EXPECT_TRUE(DeleteFileA("c:\\a.txt"));
+  EXPECT_FALSE(DeleteFileA("c:\\a.txt"));
+  EXPECT_EQ(GetLastError(), (DWORD)ERROR_FILE_NOT_FOUND);
+}
+
+TEST_F(FilesTest, AttributesPersistAndFollowCopies) {
+  WriteWinFile("C:\\Program Files\\App\\app.ini", "x");
+  struct Case {
+    const char* path;
+    DWORD expected;
+  } cases[] = {{"C:\\Program Files\\App", FILE_ATTRIBUTE_DIRECTORY},
+               {"C:\\Program Files\\App\\app.ini", FILE_ATTRIBUTE_ARCHIVE},
+               {"C:\\Program Files\\App\\none.ini", INVALID_FILE_ATTRIBUTES}};
+  for (const auto& c : cases) EXPECT_EQ(GetFileAttributesA(c.path), c.expected) << c.path;
+  ASSERT_TRUE(SetFileAttributesA("C:\\PROGRAM FILES\\app\\APP.INI", FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN));
+  EXPECT_EQ(GetFileAttributesA("C:\\Program Files\\App\\app.ini"),
+            (DWORD)(FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN));
+  ASSERT_TRUE(CopyFileA("C:\\Program Files\\App\\app.ini", "C:\\copy.ini", FALSE));
+  EXPECT_EQ(GetFileAttributesA("C:\\copy.ini"), (DWORD)(FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN));
+  EXPECT_FALSE(CopyFileA("C:\\Program Files\\App\\app.ini", "C:\\copy.ini", FALSE));  // read-only target
+  SetFileAttributesA("C:\\copy.ini", FILE_ATTRIBUTE_NORMAL);
+  EXPECT_EQ(GetFileAttributesA("C:\\copy.ini"), (DWORD)FILE_ATTRIBUTE_NORMAL);
+  EXPECT_FALSE(CopyFileA("C:\\Program Files\\App\\app.ini", "C:\\copy.ini", TRUE));
+  EXPECT_EQ(GetLastError(), (DWORD)ERROR_FILE_EXISTS);
+  EXPECT_FALSE(CopyFileA("C:\\missing.ini", "C:\\copy2.ini", FALSE));
+  EXPECT_FALSE(CopyFileA("C:\\copy.ini", "C:\\NoDir\\copy.ini", FALSE));
+  ASSERT_TRUE(MoveFileA("C:\\Program Files\\App", "C:\\Program Files\\Moved"));
+  EXPECT_EQ(GetFileAttributesA("C:\\Program Files\\Moved\\app.ini"),
+            (DWORD)(FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN));
+  EXPECT_FALSE(RemoveDirectoryA("C:\\Program Files\\Moved"));
+  EXPECT_EQ(GetLastError(), (DWORD)ERROR_DIR_NOT_EMPTY);
+  EXPECT_TRUE(CreateDirectoryA("C:\\Program Files\\Empty", nullptr));
+  EXPECT_FALSE(CreateDirectoryA("C:\\Program Files\\Empty", nullptr));
+  EXPECT_EQ(GetLastError(), (DWORD)ERROR_ALREADY_EXISTS);
+  EXPECT_TRUE(RemoveDirectoryA("c:\\program files\\empty"));
+}
+
+TEST_F(FilesTest, FindListsDotsFirstThenNamesInOrder) {
+  for (const char* n : {"zeta.txt", "Alpha.dat", "beta", "KVTMP1"}) WriteWinFile(std::string("C:\\Data\\") + n, "x");
+  CreateDirectoryA("C:\\Data\\Sub", nullptr);
+  struct Case {
+    const char* pattern;
+    std::vector<std::string> names;
+  } cases[] = {
+      {"C:\\Data\\*.*", {".", "..", "Alpha.dat", "beta", "KVTMP1", "Sub", "zeta.txt"}},
+      {"C:\\DATA\\*.txt", {"zeta.txt"}},
+      {"C:\\Data\\kvtmp?", {"KVTMP1"}},
+      {"C:\\Data\\beta", {"beta"}},
+  };
+  for (const auto& c : cases) {
+    WIN32_FIND_DATAA fd;
+    HANDLE h = FindFirstFileA(c.pattern, &fd);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE) << c.pattern;
+    std::vector<std::string> names;
+    do names.push_back(fd.cFileName);
+    while (FindNextFileA(h, &fd));
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_NO_MORE_FILES);
+    FindClose(h);
+    EXPECT_EQ(names, c.names) << c.pattern;
+  }
+  WIN32_FIND_DATAA fd;
+  HANDLE h = FindFirstFileA("C:\\Data\\Sub", &fd);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(fd.dwFileAttributes, (DWORD)FILE_ATTRIBUTE_DIRECTORY);
+  FindClose(h);
+  EXPECT_EQ(FindFirstFileA("C:\\Data\\*.none", &fd), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), (DWORD)ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(FindFirstFileA("C:\\NoDir\\*.*", &fd), INVALID_HANDLE_VALUE);
+  // A drive's root lists no dots.
+  h = FindFirstFileA("C:\\*.*", &fd);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  EXPECT_STRNE(fd.cFileName, ".");
+  FindClose(h);
+}
+
+TEST_F(FilesTest, TempNamesAndShortNames) {
+  WCHAR temp[MAX_PATH];
+  ASSERT_GT(GetTempPathW(MAX_PATH, temp), 0u);
+  WCHAR name1[MAX_PATH], name2[MAX_PATH];
+  ASSERT_NE(GetTempFileNameW(temp, u"KDX", 0, name1), 0u);
+  ASSERT_NE(GetTempFileNameW(temp, u"KDX", 0, name2), 0u);
+  EXPECT_EQ(std::u16string(name1), u"C:\\WINDOWS\\TEMP\\KDX1.TMP");
+  EXPECT_EQ(std::u16string(name2), u"C:\\WINDOWS\\TEMP\\KDX2.TMP");
+  HANDLE h = CreateFileW(name1, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  EXPECT_NE(h, INVALID_HANDLE_VALUE);
+  CloseHandle(h);
+
+  WriteWinFile("C:\\Program Files\\Long Name Folder\\ReadMe First.txt", "x");
+  WriteWinFile("C:\\Program Files\\Long Name Folder\\ReadMe Second.txt", "x");
+  char out[MAX_PATH];
+  struct Case {
+    const char* path;
+    const char* alias;
+  } cases[] = {{"C:\\program files\\long name folder\\readme first.txt", "C:\\PROGRA~1\\LONGNA~1\\README~1.TXT"},
+               {"C:\\Program Files\\Long Name Folder\\ReadMe Second.txt", "C:\\PROGRA~1\\LONGNA~1\\README~2.TXT"},
+               {"C:\\WINDOWS\\INF", "C:\\WINDOWS\\INF"}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(GetShortPathNameA(c.path, out, sizeof out), strlen(c.alias)) << c.path;
+    EXPECT_STREQ(out, c.alias);
+  }
+  EXPECT_EQ(GetShortPathNameA("C:\\Program Files\\Missing Thing", out, sizeof out), 0u);
+}
+
+TEST_F(FilesTest, SearchPathAndDiskFreeSpace) {
+  WriteWinFile("C:\\WINDOWS\\system32\\spool\\drivers\\w32x86\\2\\KVUSER.INI", "x");
+  WCHAR out[MAX_PATH];
+  EXPECT_GT(SearchPathW(u"C:\\WINDOWS\\SYSTEM32\\SPOOL\\DRIVERS\\W32X86\\2", u"kvuser.ini", nullptr, MAX_PATH, out,
+                        nullptr),
+            0u);
+  EXPECT_EQ(std::u16string(out), u"C:\\WINDOWS\\SYSTEM32\\SPOOL\\DRIVERS\\W32X86\\2\\KVUSER.INI");
+  EXPECT_EQ(SearchPathW(u"C:\\WINDOWS", u"kvuser.ini", nullptr, MAX_PATH, out, nullptr), 0u);
+
+  DWORD spc, bps, freeC, total;
+  WhProfile_SetDiskFree('C', 4, 512, 100, 200);
+  ASSERT_TRUE(GetDiskFreeSpaceA("C:\\", &spc, &bps, &freeC, &total));
+  EXPECT_EQ(spc * bps * freeC, 4u * 512 * 100);
+  EXPECT_FALSE(GetDiskFreeSpaceA("Q:\\", &spc, &bps, &freeC, &total));
+  Fault("GetDiskFreeSpace", 1);
+  EXPECT_FALSE(GetDiskFreeSpaceA("C:\\", &spc, &bps, &freeC, &total));
+  EXPECT_TRUE(GetDiskFreeSpaceA("C:\\", &spc, &bps, &freeC, &total));
+}
+
+TEST_F(FilesTest, SixteenBitFamily) {
+  OFSTRUCT of;
+  EXPECT_EQ(OpenFile("", &of, OF_READ), HFILE_ERROR);
+  EXPECT_EQ(OpenFile("C:\\img.bmp", &of, OF_EXIST), HFILE_ERROR);
+  HFILE f = OpenFile("C:\\img.bmp", &of, OF_CREATE | OF_WRITE);
+  ASSERT_NE(f, HFILE_ERROR);
+  EXPECT_STREQ(of.szPathName, "C:\\img.bmp");
+  EXPECT_EQ(_lwrite(f, "BMxxxxxx", 8), 8u);
+  EXPECT_EQ(_llseek(f, 0, 1), 8);
+  EXPECT_EQ(_llseek(f, 0, 2), 8);
+  EXPECT_EQ(_llseek(f, 2, 0), 2);
+  EXPECT_EQ(_lwrite(f, "", 0), 0u);  // cuts the file here
+  Fault("_lwrite");
+  EXPECT_EQ(_lwrite(f, "x", 1), (UINT)HFILE_ERROR);
+  EXPECT_EQ(_lclose(f), 0);
+  EXPECT_EQ(ReadWinFile("C:\\img.bmp"), "BM");
+  EXPECT_NE(OpenFile("c:\\IMG.BMP", &of, OF_EXIST), HFILE_ERROR);
+  HFILE r = _lopen("C:\\img.bmp", OF_READ);
+  char buf[8];
+  EXPECT_EQ(_lread(r, buf, 8), 2u);
+  // The same handle works with the 32-bit calls.
+  EXPECT_EQ(GetFileSize((HANDLE)(intptr_t)r, nullptr), 2u);
+  _lclose(r);
+  Fault("OpenFile:C:\\IMG.BMP");
+  EXPECT_EQ(OpenFile("C:\\img.bmp", &of, OF_READ), HFILE_ERROR);
+  HFILE c = _lcreat("C:\\new.bin", 0);
+  EXPECT_NE(c, HFILE_ERROR);
+  _lclose(c);
+}
+
+namespace {
+struct Port {
+  std::string written;
+  int opens = 0;
+  bool held = false;
+};
+Port g_port;
+BOOL PortOpen(void* ctx, const char* name, DWORD, DWORD, void** instance, DWORD* error) {
+  auto* p = (Port*)ctx;
+  if (p->held) {
+    *error = ERROR_SHARING_VIOLATION;
+    return FALSE;
+  }
+  p->held = true;
+  p->opens++;
+  *instance = p;
+  (void)name;
+  return TRUE;
+}
+BOOL PortRead(void*, void* buffer, DWORD size, DWORD* got) {
+  memset(buffer, 'r', size > 3 ? 3 : size);
+  *got = size > 3 ? 3 : size;  // a short reply
+  return TRUE;
+}
+BOOL PortWrite(void* instance, const void* buffer, DWORD size, DWORD* put) {
+  ((Port*)instance)->written.append((const char*)buffer, size);
+  *put = size;
+  return TRUE;
+}
+void PortClose(void* instance) { ((Port*)instance)->held = false; }
+}  // namespace
+
+TEST_F(FilesTest, DevicesRouteToTheirHandlers) {
+  g_port = Port{};
+  WH_DEVICE_OPS ops{PortOpen, PortRead, PortWrite, nullptr, nullptr, nullptr, PortClose, &g_port};
+  ASSERT_TRUE(WhRegisterDevice("LPT1", &ops));
+  HANDLE h = CreateFileA("lpt1:", GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(CreateFileA("LPT1", GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), (DWORD)ERROR_SHARING_VIOLATION);  // held elsewhere
+  DWORD n = 0;
+  ASSERT_TRUE(WriteFile(h, "\x1b%-12345X", 9, &n, nullptr));
+  char buf[16];
+  ASSERT_TRUE(ReadFile(h, buf, 16, &n, nullptr));
+  EXPECT_EQ(n, 3u);
+  COMMTIMEOUTS t{200, 0, 3000, 0, 5000};
+  ASSERT_TRUE(SetCommTimeouts(h, &t));
+  COMMTIMEOUTS back{};
+  ASSERT_TRUE(GetCommTimeouts(h, &back));
+  EXPECT_EQ(back.ReadTotalTimeoutConstant, 3000u);
+  EXPECT_EQ(back.WriteTotalTimeoutConstant, 5000u);
+  Fault("GetCommTimeouts");
+  EXPECT_FALSE(GetCommTimeouts(h, &back));
+  EXPECT_FALSE(DeviceIoControl(h, 0x182014, nullptr, 0, nullptr, 0, &n, nullptr));  // no ioctl handler
+  EXPECT_EQ(GetLastError(), (DWORD)ERROR_INVALID_FUNCTION);
+  CloseHandle(h);
+  EXPECT_EQ(g_port.written, "\x1b%-12345X");
+  EXPECT_FALSE(g_port.held);
+
+  ASSERT_TRUE(WhRegisterDevice("\\\\.\\KVUSB*", &ops));
+  HANDLE pipe = CreateFileA("\\\\.\\kvusb0\\PIPE00", GENERIC_WRITE, 3, nullptr, OPEN_EXISTING, 0, nullptr);
+  EXPECT_NE(pipe, INVALID_HANDLE_VALUE);
+  CloseHandle(pipe);
+  // A device name nobody serves fails.
+  EXPECT_EQ(CreateFileA("\\\\.\\Yorvel1", GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), (DWORD)ERROR_FILE_NOT_FOUND);
+  WhUnregisterDevice("LPT1");
+  WhUnregisterDevice("\\\\.\\KVUSB*");
+}
+
+TEST_F(FilesTest, StreamsTakeWindowsPaths) {
+  WriteWinFile("C:\\WINDOWS\\Lang_GR.loc", "line one\r\nline two\r\n");
+  FILE* f = wh_fopen("c:\\windows\\LANG_GR.LOC", "r");
+  ASSERT_NE(f, nullptr);
+  char line[1024];
+  ASSERT_NE(fgets(line, sizeof line, f), nullptr);
+  EXPECT_STREQ(line, "line one\r\n");
+  fclose(f);
+  FILE* w = wh_fopen("C:\\out.bin", "wb");
+  ASSERT_NE(w, nullptr);
+  fwrite("abc", 1, 3, w);
+  fclose(w);
+  EXPECT_EQ(ReadWinFile("C:\\OUT.BIN"), "abc");
+  EXPECT_EQ(wh_fopen("C:\\nothere\\x.txt", "r"), nullptr);
+}

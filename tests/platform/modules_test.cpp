@@ -1,0 +1,220 @@
+// LoadLibrary, reference counts, DllMain on LoadLibrary and on a plain
+// dlopen, GetProcAddress, built-in modules and resources.
+#include <dlfcn.h>
+
+#include <cstring>
+
+#include "winhost/resources.h"
+#include "winhost_test.h"
+
+namespace {
+template <class F>
+F As(FARPROC p) {
+  return reinterpret_cast<F>(reinterpret_cast<void*>(p));
+}
+void* Addr(FARPROC p) { return reinterpret_cast<void*>(p); }
+
+int Count(const std::string& text, const std::string& part) {
+  int n = 0;
+  for (size_t p = text.find(part); p != std::string::npos; p = text.find(part, p + 1)) n++;
+  return n;
+}
+}  // namespace
+
+class ModulesTest : public WinhostTest {
+ protected:
+  void SetUp() override {
+    WinhostTest::SetUp();
+    InstallFile(TESTMOD_PATH, "C:\\WINDOWS\\SYSTEM32\\TestMod.dll");
+  }
+};
+
+TEST_F(ModulesTest, SearchFindsBareAndFullNamesWithoutRegardToCase) {
+  InstallFile(TESTMOD_PATH, "C:\\App\\Local.dll");
+  WhProcess_SetImagePath("C:\\App\\host.exe");
+  struct Case {
+    const char* name;
+    bool found;
+  } cases[] = {{"testmod.dll", true},
+               {"TESTMOD", true},  // ".dll" is implied
+               {"C:\\WINDOWS\\system32\\TESTMOD.DLL", true},
+               {"local.dll", true},  // the program's folder
+               {"C:\\WINDOWS\\TestMod.dll", false},
+               {"nothere.dll", false}};
+  for (const auto& c : cases) {
+    HMODULE h = LoadLibraryA(c.name);
+    EXPECT_EQ(h != nullptr, c.found) << c.name;
+    if (h) {
+      EXPECT_LE((uintptr_t)h, 0xFFFFFFFFu);  // fits a 32-bit field
+      EXPECT_TRUE(FreeLibrary(h));
+    } else {
+      EXPECT_EQ(GetLastError(), (DWORD)ERROR_MOD_NOT_FOUND) << c.name;
+    }
+  }
+}
+
+TEST_F(ModulesTest, ReferenceCountsAndDllMainOnLoadLibrary) {
+  HMODULE a = LoadLibraryA("C:\\WINDOWS\\SYSTEM32\\TestMod.dll");
+  ASSERT_NE(a, nullptr);
+  HMODULE b = LoadLibraryW(u"testmod.dll");
+  EXPECT_EQ(a, b);
+  EXPECT_EQ(WhModule_RefCount(a), 2);
+  EXPECT_EQ(Count(DebugText(), "testmod attach"), 1);
+
+  auto self = As<HMODULE (*)(void)>(GetProcAddress(a, "TestMod_Self"));
+  ASSERT_NE(self, nullptr);
+  EXPECT_EQ(self(), a);  // DllMain and the module agree on the handle
+  auto attachString = As<int (*)(void)>(GetProcAddress(a, "TestMod_AttachString"));
+  ASSERT_NE(attachString, nullptr);
+  EXPECT_EQ(attachString(), 5);  // DllMain could already read its string table
+
+  char name[MAX_PATH];
+  ASSERT_GT(GetModuleFileNameA(a, name, sizeof name), 0u);
+  EXPECT_STREQ(name, "C:\\WINDOWS\\SYSTEM32\\TestMod.dll");
+  EXPECT_EQ(GetModuleHandleA("TESTMOD.DLL"), a);
+
+  EXPECT_TRUE(FreeLibrary(a));
+  EXPECT_EQ(Count(DebugText(), "testmod detach"), 0);  // still loaded once
+  EXPECT_NE(GetProcAddress(b, "TestMod_Add"), nullptr);
+  EXPECT_TRUE(FreeLibrary(b));
+  EXPECT_EQ(Count(DebugText(), "testmod detach"), 1);
+  EXPECT_FALSE(FreeLibrary(b));
+}
+
+TEST_F(ModulesTest, PlainDlopenAttachesAndDetachesEveryCycle) {
+  std::string path = MapPath("C:\\WINDOWS\\SYSTEM32\\TestMod.dll");
+  for (int cycle = 1; cycle <= 2; cycle++) {
+    void* dl = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(dl, nullptr) << dlerror();
+    EXPECT_EQ(Count(DebugText(), "testmod attach"), cycle);
+    auto self = (HMODULE(*)(void))dlsym(dl, "TestMod_Self");
+    ASSERT_NE(self, nullptr);
+    HMODULE h = self();
+    char buf[16];
+    EXPECT_EQ(LoadStringA(h, 1, buf, sizeof buf), 5);
+    // LoadLibrary of the object that is already there shares its record.
+    HMODULE again = LoadLibraryA("testmod.dll");
+    EXPECT_EQ(again, h);
+    EXPECT_TRUE(FreeLibrary(again));
+    EXPECT_EQ(Count(DebugText(), "testmod detach"), cycle - 1);
+    dlclose(dl);
+    EXPECT_EQ(Count(DebugText(), "testmod detach"), cycle);
+  }
+}
+
+TEST_F(ModulesTest, FailedAttachGivesNull) {
+  InstallFile(TESTMOD_FAIL_PATH, "C:\\WINDOWS\\Fail.dll");
+  EXPECT_EQ(LoadLibraryA("C:\\WINDOWS\\FAIL.DLL"), nullptr);
+  EXPECT_EQ(GetLastError(), (DWORD)ERROR_DLL_INIT_FAILED);
+  EXPECT_EQ(Count(DebugText(), "fail attach"), 1);
+  EXPECT_EQ(Count(DebugText(), "fail detach"), 0);  // a refused attach gets no detach
+}
+
+TEST_F(ModulesTest, GetProcAddressIsExactAndMissesAreInjectable) {
+  HMODULE h = LoadLibraryA("testmod.dll");
+  ASSERT_NE(h, nullptr);
+  auto add = As<int (*)(int, int)>(GetProcAddress(h, "TestMod_Add"));
+  ASSERT_NE(add, nullptr);
+  EXPECT_EQ(add(2, 3), 5);
+  EXPECT_EQ(GetProcAddress(h, "testmod_add"), nullptr);  // names are case-sensitive
+  EXPECT_EQ(GetLastError(), (DWORD)ERROR_PROC_NOT_FOUND);
+  Fault("GetProcAddress:TestMod_Add");
+  EXPECT_EQ(GetProcAddress(h, "TestMod_Add"), nullptr);
+  EXPECT_NE(GetProcAddress(h, "TestMod_Add"), nullptr);
+  Fault("LoadLibrary:TestMod.dll");
+  EXPECT_EQ(LoadLibraryA("C:\\WINDOWS\\SYSTEM32\\testmod.dll"), nullptr);
+  FreeLibrary(h);
+}
+
+namespace {
+int WINAPI FakeDsmEntry() { return 42; }
+int WINAPI OtherEntry() { return 7; }
+}  // namespace
+
+TEST_F(ModulesTest, BuiltinModulesByNameAndOrdinal) {
+  const WH_EXPORT_ENTRY rows[] = {{"DSM_Entry", 1, (const void*)&FakeDsmEntry}, {nullptr, 2, (const void*)&OtherEntry}};
+  HMODULE reg = WhModule_RegisterBuiltin("TWAIN_32.dll", rows, 2);
+  ASSERT_NE(reg, nullptr);
+  HMODULE h = LoadLibraryA("twain_32.dll");
+  EXPECT_EQ(h, reg);
+  EXPECT_EQ(Addr(GetProcAddress(h, "DSM_Entry")), (void*)&FakeDsmEntry);
+  EXPECT_EQ(Addr(GetProcAddress(h, MAKEINTRESOURCE(1))), (void*)&FakeDsmEntry);
+  EXPECT_EQ(Addr(GetProcAddress(h, MAKEINTRESOURCE(2))), (void*)&OtherEntry);
+  EXPECT_EQ(GetProcAddress(h, MAKEINTRESOURCE(3)), nullptr);
+  FreeLibrary(h);
+  EXPECT_TRUE(WhModule_UnregisterBuiltin("TWAIN_32.DLL"));
+  EXPECT_EQ(LoadLibraryA("TWAIN_32.dll"), nullptr);  // a missing source manager
+
+  // kernel32 by the system folder's full path, without a file.
+  char sys[MAX_PATH];
+  GetSystemDirectoryA(sys, sizeof sys);
+  HMODULE k = LoadLibraryA((std::string(sys) + "\\kernel32.dll").c_str());
+  ASSERT_NE(k, nullptr);
+  EXPECT_EQ(Addr(GetProcAddress(k, "GetVersionExA")), (void*)&GetVersionExA);
+  Fault("GetProcAddress:GetVersionExA");
+  EXPECT_EQ(GetProcAddress(k, "GetVersionExA"), nullptr);
+  FreeLibrary(k);
+}
+
+TEST_F(ModulesTest, ResourcesOfTheModule) {
+  HMODULE h = LoadLibraryA("testmod.dll");
+  ASSERT_NE(h, nullptr);
+  struct StringCase {
+    UINT id;
+    int size;
+    int expected;
+    const char* text;
+  } strings[] = {{1, 32, 5, "Hello"},
+                 {3, 21, 20, "ABCDEFGHIJKLMNOPQRST"},  // a buffer of 21 holds 20 characters
+                 {3, 34, 30, "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123"},
+                 {2, 32, 0, ""},  // empty means absent
+                 {40, 32, 0, ""}};
+  for (const auto& c : strings) {
+    char buf[64];
+    memset(buf, 'x', sizeof buf);
+    EXPECT_EQ(LoadStringA(h, c.id, buf, c.size), c.expected) << c.id;
+    EXPECT_STREQ(buf, c.text) << c.id;
+  }
+  WCHAR w[8];
+  EXPECT_EQ(LoadStringW(h, 1, w, 8), 5);
+  EXPECT_EQ(std::u16string(w), u"Hello");
+
+  HRSRC dlg = FindResourceA(h, "status_dialog", RT_DIALOG);
+  ASSERT_NE(dlg, nullptr);
+  EXPECT_EQ(SizeofResource(h, dlg), 4u);
+  auto* bytes = (const unsigned char*)LockResource(LoadResource(h, dlg));
+  ASSERT_NE(bytes, nullptr);
+  EXPECT_EQ(bytes[3], 4);
+  HRSRC tab = FindResourceA(h, MAKEINTRESOURCE(390), "TABBEDDIALOG");
+  ASSERT_NE(tab, nullptr);
+  EXPECT_EQ(SizeofResource(h, tab), 52u);
+  EXPECT_EQ(FindResourceA(h, "#390", "tabbeddialog"), tab);
+  EXPECT_EQ(FindResourceA(h, "IDD_NEW_FRAME", RT_DIALOG), nullptr);
+  EXPECT_EQ(FindResourceA(nullptr, "STATUS_DIALOG", RT_DIALOG), nullptr);  // the host's own resources
+
+  // Each step can be made to fail.
+  Fault("FindResource");
+  EXPECT_EQ(FindResourceA(h, "STATUS_DIALOG", RT_DIALOG), nullptr);
+  Fault("LoadResource");
+  EXPECT_EQ(LoadResource(h, dlg), nullptr);
+  Fault("LockResource");
+  EXPECT_EQ(LockResource(LoadResource(h, dlg)), nullptr);
+  Fault("SizeofResource");
+  EXPECT_EQ(SizeofResource(h, dlg), 0u);
+  Fault("LoadString");
+  char buf[8];
+  EXPECT_EQ(LoadStringA(h, 1, buf, sizeof buf), 0);
+  FreeLibrary(h);
+}
+
+TEST(ResourceBlobs, MalformedBlobsFailCleanly) {
+  static unsigned char junk[64];
+  for (int i = 0; i < 64; i++) junk[i] = (unsigned char)(i * 37);
+  WhModule_RegisterResources((const void*)&junk, junk, sizeof junk);  // the test program's own module
+  char buf[8];
+  EXPECT_EQ(LoadStringA(nullptr, 1, buf, sizeof buf), 0);
+  EXPECT_EQ(FindResourceA(nullptr, MAKEINTRESOURCE(1), RT_DIALOG), nullptr);
+  static const unsigned char truncated[] = {0x10, 0, 0, 0, 0x20, 0, 0, 0, 0xFF, 0xFF, 6, 0};
+  WhModule_RegisterResources((const void*)&junk, truncated, sizeof truncated);
+  EXPECT_EQ(LoadStringA(nullptr, 1, buf, sizeof buf), 0);
+}
