@@ -15,12 +15,18 @@ run() {
   local before=0
   [ -f "$log" ] && before=$(wc -l <"$log")
   echo "-- setup: $1"
-  (cd "$root/C/PACKAGE" && "$setup")
+  (cd "$root/C/PACKAGE" && WINHOST_TRACE=${2:-0} "$setup")
   tail -n +"$((before + 1))" "$log" | grep '^call' | sed 's/^/   /'
 }
 
-run "fresh install"
+run "fresh install (the layer's trace shows the recorded start of the ECP service tool)" 1
 run "second start: maintenance, repair"
 printf '\n[installer]\nanswers.SdAutoRunDlg=10\n' >>"$root/sim.ini"
 run "maintenance, remove"
-echo "-- the removal scheduled the uninstaller in RunOnce and emptied the local folder"
+echo "-- after the removal"
+echo "   local folder C:\\WINDOWS\\Velmora\\MF3100: $(ls -A "$root/C/WINDOWS/Velmora/MF3100" 2>/dev/null | wc -l) entries"
+hex=$(grep -A3 -i '^K Software\\Microsoft\\Windows\\CurrentVersion\\RunOnce$' "$root/registry/HKLM.reg" |
+  grep -m1 '^V 1 Velmora' | awk '{print $4}' || true)
+if [ -n "$hex" ]; then
+  printf '   RunOnce "Velmora MF3100 Series" = %b\n' "$(printf '%s' "${hex%00}" | sed 's/../\\x&/g')"
+fi
