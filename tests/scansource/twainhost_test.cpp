@@ -81,6 +81,27 @@ TEST_F(TwainHostTest, TripletsPrintReturnAndConditionCodes) {
             "rc: 0 TWRC_SUCCESS\n");
 }
 
+TEST_F(TwainHostTest, NoticesThroughTheSourceManagerReachTheApplication) {
+  InstallFile(BuildOut() + "/notice_source.ds", "C:\\WINDOWS\\TWAIN_32\\Test\\notice.ds");
+  const std::string command = "'" + BuildOut() + "/twainhost' --root '" + RootDir() +
+                              "' --source 'C:\\WINDOWS\\TWAIN_32\\Test\\notice.ds' triplet"
+                              " DG_CONTROL DAT_IDENTITY MSG_OPENDS DG_CONTROL DAT_USERINTERFACE MSG_ENABLEDS 2>&1";
+  FILE* pipe = popen(command.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::string out;
+  char buffer[512];
+  size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+  EXPECT_EQ(WEXITSTATUS(pclose(pipe)), 0);
+  EXPECT_EQ(out,
+            "DG_CONTROL DAT_IDENTITY MSG_OPENDS\n"
+            "rc: 0 TWRC_SUCCESS\n"
+            "DG_CONTROL DAT_USERINTERFACE MSG_ENABLEDS\n"
+            "rc: 0 TWRC_SUCCESS\n"
+            "notice: MSG_XFERREADY\n"
+            "notice: MSG_CLOSEDSREQ\n");
+}
+
 TEST_F(TwainHostTest, BadArgumentsAndMissingSource) {
   int status = -1;
   Run("--root '" + RootDir() + "' triplet DG_CONTROL DAT_BOGUS MSG_GET", &status);
