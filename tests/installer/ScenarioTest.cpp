@@ -218,6 +218,26 @@ const Row kRows[] = {
        EXPECT_FALSE(t.RegKeyExists(kProductKey));
      }},
 
+    {"DiskFigureFromTheSystemWithoutTheEntry", "xp",
+     [](InstallerTest&) {
+       WhFault_Set("GetProcAddress:GetDiskFreeSpaceKV", WH_FAULT_ALWAYS);
+       WhProfile_SetDiskFree('C', 8, 512, 10000, 100000);  // about 39 MB
+     },
+     {},
+     [](InstallerTest& t) {
+       std::vector<std::string> boxes = t.Boxes();
+       ASSERT_EQ(boxes.size(), 1u);
+       EXPECT_EQ(boxes[0], std::string(kModel) + "|There is not enough free disk space.\nThe installation needs 100MB.");
+     }},
+    {"TessinWithoutBackground", "xp", [](InstallerTest&) { WhFault_Set("GetProcAddress:SdBackGourndImage", WH_FAULT_ALWAYS); },
+     kFreshInstall,
+     [](InstallerTest& t) {
+       for (const installersim::Call& c : t.Calls()) EXPECT_EQ(c.info.pBackground, 0u) << c.entry;
+       EXPECT_EQ(t.m_app->m_InstallInfo.hTessin, 0u);  // freed at exit
+       std::vector<std::string> log = installersim::ReadLog();
+       EXPECT_NE(std::find(log.begin(), log.end(), "free lib=Tessin"), log.end());
+     }},
+
     // Setup type and components.
     {"SetupTypeCancel", "xp", [](InstallerTest& t) { t.Script("answers.SdAutoRunDlg", "14"); }, {"SdAutoRunDlg(0)=14"},
      [](InstallerTest& t) { EXPECT_FALSE(t.RegKeyExists(kProductKey)); }},
@@ -356,6 +376,28 @@ const Row kRows[] = {
          EXPECT_STREQ(c.info.pCompnet[1], "Remote Panel");
          EXPECT_STREQ(c.info.pCompnet[2], "");
        }
+     }},
+
+    {"EarlierComponentWithEmptyNameEndsSearch", "xp",
+     [](InstallerTest& t) {
+       t.SetRegString("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Velmora MF3100 Printer Driver",
+                      "DisplayName", "");
+       t.SetRegString("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Velmora MF3100 Remote Panel",
+                      "DisplayName", "Velmora MF3100 Remote Panel");
+     },
+     kFreshInstall, [](InstallerTest& t) { EXPECT_FALSE(t.m_app->m_bPreviousInstall); }},
+    {"EarlierKeyWithSubkeyStays", "xp",
+     [](InstallerTest& t) {
+       EarlierVersion(t);
+       t.MakeRegKey("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Velmora MF3100 Remote Panel\\Parts");
+     },
+     {"SdAutoRunDlg(1)=9", "FileCopyAndSystempUpdate(9:KVPRN.INF;SCANSET.EXE;PANELSET.EXE)=1",
+      "SdTeatPagePrinting(1)=0", "SdFinish=0"},
+     [](InstallerTest& t) {
+       const std::string panel = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Velmora MF3100 Remote Panel";
+       EXPECT_TRUE(t.RegKeyExists(panel));
+       EXPECT_EQ(t.RegString(panel, "DisplayName"), "<none>");
+       EXPECT_FALSE(t.RegKeyExists("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Velmora MF3100 Printer Driver"));
      }},
 
     // USB driver files with a file in use.
