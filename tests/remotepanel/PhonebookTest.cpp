@@ -172,12 +172,12 @@ TEST_F(PhonebookNt, LateRecordsAreFetchedByTheRetries) {
   Bytes reference = Table();
   struct Case {
     const char* pieces;
-    unsigned minElapsed;
+    unsigned minElapsed, maxElapsed;
     bool complete;
   } cases[] = {
-      {"phonebook:5011:2400", 2500, true},   // the first retry, 500 ms after the read, finds the rest
-      {"phonebook:5011:2800", 3000, true},   // the first retry finds nothing, the second one the rest
-      {"phonebook:5011:9000", 3000, false},  // never in time: the 72 whole records that arrived count
+      {"phonebook:5011:2400", 2500, 2600, true},   // the first retry, 500 ms after the read, finds the rest
+      {"phonebook:5011:2800", 3000, 3100, true},   // the first retry finds nothing, the second one the rest
+      {"phonebook:5011:9000", 3000, 3100, false},  // never in time: the 72 whole records that arrived count
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.pieces);
@@ -186,6 +186,7 @@ TEST_F(PhonebookNt, LateRecordsAreFetchedByTheRetries) {
     ResetElapsed();
     ASSERT_EQ(ReadPhonebook(), 1);
     EXPECT_GE(Elapsed(), c.minElapsed);
+    EXPECT_LT(Elapsed(), c.maxElapsed);
     Bytes read = Table();
     int whole = c.complete ? 120 : 5000 / 69;
     for (int i = 0; i < 120; ++i) {

@@ -103,6 +103,7 @@ TEST_F(Protocol, QuerySetsTheFeatureLevelOnlyFromAValidReply) {
     EXPECT_EQ(QueryDevice(), c.result);
     EXPECT_EQ(g_machineData.featureLevel, c.level);
     EXPECT_GE(Elapsed(), 1000u) << "the query waits a second for its reply";
+    EXPECT_LT(Elapsed(), 1100u);
   }
 }
 
@@ -210,9 +211,11 @@ TEST_F(Protocol, WritesNeedTheWholeFrameOutAndTheAcknowledgementIn) {
     ResetElapsed();
     EXPECT_EQ(WriteSettingsBlock(), c.result);
     EXPECT_GE(Elapsed(), 500u);
+    EXPECT_LT(Elapsed(), 600u);
     ResetElapsed();
     EXPECT_EQ(WriteMachineBlock(), c.result);
     EXPECT_GE(Elapsed(), 1000u);
+    EXPECT_LT(Elapsed(), 1100u);
   }
 }
 
