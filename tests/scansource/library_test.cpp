@@ -2,6 +2,7 @@
 // identity and unloaded again, many times, by dlopen and by LoadLibrary.
 #include <dlfcn.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include <set>
@@ -52,6 +53,23 @@ TEST_F(LibraryTest, RepeatedDlopenIdentityAndClose) {
     ASSERT_EQ(dlclose(lib), 0);
   }
   EXPECT_EQ(BoxCount(), 0);
+}
+
+TEST(LibraryWithoutRoot, ListingBeforeAnyMachineIsChosen) {
+  // A source manager may load every source it finds just to list them, in a
+  // process that has no machine root at all.
+  WhRoot_Use(nullptr);
+  unsetenv("WINHOST_ROOT");
+  const char* out = getenv("WH_BUILD_OUT");
+  ASSERT_NE(out, nullptr);
+  void* lib = dlopen((std::string(out) + "/Zentro32.ds").c_str(), RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(lib, nullptr) << dlerror();
+  auto entry = reinterpret_cast<DSENTRYPROC>(dlsym(lib, "DS_Entry"));
+  ASSERT_NE(entry, nullptr);
+  TW_IDENTITY app = App(1), id{};
+  EXPECT_EQ(entry(&app, DG_CONTROL, DAT_IDENTITY, MSG_GET, &id), TWRC_SUCCESS);
+  EXPECT_STREQ(id.ProductName, "Solvi 610 USB");
+  dlclose(lib);
 }
 
 TEST_F(LibraryTest, RepeatedLoadLibraryFromTheMachineRoot) {
