@@ -1,6 +1,5 @@
 // FELDROS.DLL writes real BMP and TIFF files through the caller's handle:
 // read back byte by byte here, and by ImageMagick and libtiff where installed.
-#include <dlfcn.h>
 #include <unistd.h>
 
 #include <array>
@@ -51,13 +50,13 @@ class FeldrosTest : public WinhostTest {
   void SetUp() override {
     WinhostTest::SetUp();
     InstallFile(BuildOut() + "/feldros.so", "C:\\WINDOWS\\FELDROS.DLL");
-    library_ = dlopen(MapPath("C:\\WINDOWS\\FELDROS.DLL").c_str(), RTLD_NOW | RTLD_LOCAL);
-    ASSERT_NE(library_, nullptr) << dlerror();
-    fileFormat_ = reinterpret_cast<PFN_FileFormat>(dlsym(library_, "FileFormat"));
+    library_ = LoadLibraryA("C:\\WINDOWS\\FELDROS.DLL");
+    ASSERT_NE(library_, nullptr) << GetLastError();
+    fileFormat_ = reinterpret_cast<PFN_FileFormat>(reinterpret_cast<void*>(GetProcAddress(library_, "FileFormat")));
     ASSERT_NE(fileFormat_, nullptr);
   }
   void TearDown() override {
-    if (library_) dlclose(library_);
+    if (library_) FreeLibrary(library_);
     WinhostTest::TearDown();
   }
 
@@ -107,7 +106,7 @@ class FeldrosTest : public WinhostTest {
   }
   std::string Linux() const { return MapPath(path_); }
 
-  void* library_ = nullptr;
+  HMODULE library_ = nullptr;
   PFN_FileFormat fileFormat_ = nullptr;
   const char* path_ = "C:\\WINDOWS\\OUT.IMG";
 };

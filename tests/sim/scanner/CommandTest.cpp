@@ -425,11 +425,11 @@ TEST_F(ScannerTest, MalformedWindowsAreRefused) {
 
 TEST_F(ScannerTest, UnusedEntriesAreExported) {
   for (const char* name : {"PortReserve", "PortFree", "QornNetCommand"}) {
-    auto entry = reinterpret_cast<int32_t (*)(void)>(dlsym(library_, name));
+    auto entry = Entry<int32_t (*)(void)>(name);
     ASSERT_NE(entry, nullptr) << name;
     EXPECT_NE(entry(), 0);
   }
-  EXPECT_EQ(dlsym(library_, "_ZN10simscanner6DeviceEv"), nullptr) << "only the entries are exported";
+  EXPECT_EQ(Entry<void (*)()>("_ZN10simscanner6DeviceEv"), nullptr) << "only the entries are exported";
 }
 
 }  // namespace

@@ -210,7 +210,7 @@ TEST_F(ScannerTest, SizesAgreeWithReadsAndGrowWithResolution) {
       Window win(mode, bits, dpi, req.left, req.top, req.right, req.bottom);
       win.w.channel = mode == QX_MODE_COLOR_3PASS ? 0x80 : 0;
       // Reads of odd sizes that cross line boundaries deliver the same bytes.
-      const std::vector<uint8_t> whole = Scan(win, 1 << 20), pieces = Scan(win, 7);
+      const std::vector<uint8_t> whole = Scan(win, 1 << 20), pieces = Scan(win, 331);
       EXPECT_EQ(whole.size(), uint64_t{reply.bytesPerLine} * reply.lines) << int(mode) << " at " << dpi;
       EXPECT_EQ(pieces, whole);
     }

@@ -3,8 +3,6 @@
 // carry sentinels.
 #pragma once
 
-#include <dlfcn.h>
-
 #include <cstring>
 #include <functional>
 #include <string>
@@ -21,17 +19,22 @@ class ScannerTest : public WinhostTest {
   void SetUp() override {
     WinhostTest::SetUp();
     InstallFile(BuildOut() + "/bronvik.so", "C:\\WINDOWS\\BRONVIK.DLL");
-    library_ = dlopen(MapPath("C:\\WINDOWS\\BRONVIK.DLL").c_str(), RTLD_NOW | RTLD_LOCAL);
-    ASSERT_NE(library_, nullptr) << dlerror();
-    open_ = reinterpret_cast<PFN_QX_Open>(dlsym(library_, "QX_Open"));
-    close_ = reinterpret_cast<PFN_QX_Close>(dlsym(library_, "QX_Close"));
-    command_ = reinterpret_cast<PFN_QX_Command>(dlsym(library_, "QX_Command"));
-    read_ = reinterpret_cast<PFN_QX_Read>(dlsym(library_, "QX_Read"));
+    library_ = LoadLibraryA("C:\\WINDOWS\\BRONVIK.DLL");
+    ASSERT_NE(library_, nullptr) << GetLastError();
+    open_ = Entry<PFN_QX_Open>("QX_Open");
+    close_ = Entry<PFN_QX_Close>("QX_Close");
+    command_ = Entry<PFN_QX_Command>("QX_Command");
+    read_ = Entry<PFN_QX_Read>("QX_Read");
     ASSERT_TRUE(open_ && close_ && command_ && read_);
     ResetStatus();
   }
+  // An entry by name, as the data source binds it.
+  template <class F>
+  F Entry(const char* name) const {
+    return reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(library_, name)));
+  }
   void TearDown() override {
-    if (library_) dlclose(library_);
+    if (library_) FreeLibrary(library_);
     WinhostTest::TearDown();
   }
 
@@ -157,7 +160,7 @@ class ScannerTest : public WinhostTest {
     return lines;
   }
 
-  void* library_ = nullptr;
+  HMODULE library_ = nullptr;
   PFN_QX_Open open_ = nullptr;
   PFN_QX_Close close_ = nullptr;
   PFN_QX_Command command_ = nullptr;
