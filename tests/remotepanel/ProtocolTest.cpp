@@ -244,3 +244,50 @@ TEST_F(Protocol, InitDeviceDataClearsEverything) {
 }
 
 }  // namespace
+
+namespace {
+
+// Query, settings and machine block, written and read back through one port.
+void ExchangeEverything() {
+  ASSERT_EQ(QueryDevice(), 1);
+  const Bytes values = {0, 2, 3, 0, 1, 4, 2, 0, 1, 0, 12, 5, 6, 3, 0, 1, 1};
+  std::memcpy(g_machineData.settings, values.data(), 17);
+  ASSERT_EQ(WriteSettingsBlock(), 1);
+  std::memset(g_machineData.settings, 0, 17);
+  ASSERT_EQ(ReadSettingsBlock(), 1);
+  EXPECT_EQ(Bytes(g_machineData.settings, g_machineData.settings + 17), values);
+  ASSERT_EQ(ReadMachineBlock(), 1);
+  std::strcpy(g_machineData.customerName, "Tester");
+  g_machineData.language = 5;
+  ASSERT_EQ(WriteMachineBlock(), 1);
+  std::strcpy(g_machineData.customerName, "changed");
+  ASSERT_EQ(ReadMachineBlock(), 1);
+  EXPECT_STREQ(TrimRight(g_machineData.customerName), "Tester");
+  EXPECT_EQ(g_machineData.language, 5);
+}
+
+class ProtocolNt : public PanelDeviceTest {};
+class Protocol9x : public PanelDevice9xTest {};
+
+TEST_F(ProtocolNt, EveryExchangeOverUsb) {
+  Use(Transport::UsbNt);
+  ExchangeEverything();
+}
+
+TEST_F(ProtocolNt, EveryExchangeOverTheEcpPort) {
+  Use(Transport::Ecp);
+  Option("ecp_strict", "1");
+  ExchangeEverything();
+}
+
+TEST_F(Protocol9x, EveryExchangeOverUsb) {
+  Use(Transport::Usb9x);
+  ExchangeEverything();
+}
+
+TEST_F(Protocol9x, EveryExchangeOverLpt1) {
+  Use(Transport::Lpt1);
+  ExchangeEverything();
+}
+
+}  // namespace
