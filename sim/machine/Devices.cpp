@@ -99,6 +99,7 @@ BOOL Read(void* instance, void* buffer, DWORD size, DWORD* got) {
 
 BOOL Ioctl(void* instance, DWORD code, const void* in, DWORD inSize, void* out, DWORD outSize, DWORD* returned) {
   Instance* self = static_cast<Instance*>(instance);
+  if (!in) inSize = 0;
   char line[96];
   std::string bytes;
   for (DWORD i = 0; i < inSize && i < 8; ++i) {
