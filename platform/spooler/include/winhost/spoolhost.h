@@ -1,0 +1,71 @@
+// The spooler stand-in's own control interface: the printers of the machine
+// root and the printer-output recorder. Used by tools and tests; the
+// system's own code never calls it.
+//
+// Printers live in the root's printers file, <Windows>\system32\spool\printers.ini,
+// one section per printer:
+//   [PCL6 Printer]
+//   Port=LPT1:
+//   Driver=KV PCL6 Driver
+//   DriverPath=KVPCL6.DLL        (a bare name lies in the driver directory)
+//   ConfigFile=KVPCL6UM.DLL      (exports the DrvSpl entries, when it has them)
+//   DataFile=
+// The driver directory is <Windows>\system32\spool\drivers\w32x86\2.
+//
+// A job started with StartDocPrinter on a handle from OpenPrinter goes
+// through the driver's DrvSpl entries when its configuration file has them;
+// the driver writes to the port through the printer handle it was given, and
+// every document on that handle is recorded: its name, data type, output
+// file and the bytes of every WritePrinter call, zero-length calls included.
+// A document with an output file is also written to that file when it ends.
+#pragma once
+
+#include "winhost/winspool.h"
+
+WH_BEGIN_C
+
+typedef struct WH_PRINTER_DEF {
+  const char* name;
+  const char* port;
+  const char* driverName;
+  const char* driverPath;
+  const char* configFile;  // NULL or "": no spool-side entries
+  const char* dataFile;    // may be NULL
+} WH_PRINTER_DEF;
+
+// Adds or replaces a printer in the root's printers file.
+BOOL WINAPI WhSpool_AddPrinter(const WH_PRINTER_DEF* printer);
+BOOL WINAPI WhSpool_RemovePrinter(const char* name);
+// The Windows paths of the printers file and of the driver directory.
+DWORD WINAPI WhSpool_PrintersFile(char* out, DWORD size);
+DWORD WINAPI WhSpool_DriverDirectory(char* out, DWORD size);
+
+// ---- the recorder ----------------------------------------------------------------
+typedef struct WH_SPOOL_DOCUMENT {
+  DWORD jobId;
+  const char* name;        // the document name ("" when none was given)
+  const char* datatype;    // "RAW" when none was given
+  const char* outputFile;  // "" for the printer itself
+  int writes;              // WritePrinter calls
+  DWORD bytes;             // bytes written in all
+  BOOL ended;              // EndDocPrinter (or the end of the job) closed it
+  BOOL aborted;            // the job was aborted
+} WH_SPOOL_DOCUMENT;
+
+// Documents that reached a printer, in order (printer names compare without case).
+int WINAPI WhSpool_DocumentCount(const char* printer);
+// Strings stay valid until WhSpool_ClearRecorder.
+BOOL WINAPI WhSpool_GetDocument(const char* printer, int index, WH_SPOOL_DOCUMENT* out);
+// One WritePrinter call of a document: its bytes and count.
+BOOL WINAPI WhSpool_GetWrite(const char* printer, int document, int index, const BYTE** data, DWORD* size);
+// All bytes of a document; returns the document's size and copies at most
+// `size` bytes (out may be NULL to ask the size).
+DWORD WINAPI WhSpool_GetDocumentBytes(const char* printer, int document, BYTE* out, DWORD size);
+void WINAPI WhSpool_ClearRecorder(void);
+
+// ---- drivers -------------------------------------------------------------------------
+// A printer's configuration file is loaded at its first job and stays loaded,
+// as the spooler process keeps its drivers, until this call frees them all.
+void WINAPI WhSpool_UnloadDrivers(void);
+
+WH_END_C

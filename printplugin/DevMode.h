@@ -1,0 +1,95 @@
+// The driver's settings block, PrivateDevMode: 1625 bytes, the first write of
+// every job. The public device-mode part (220 bytes) is followed by the
+// driver's private part. Fields are read at fixed offsets, little-endian.
+#pragma once
+
+#include <cstring>
+
+#include "winhost/win32.h"
+
+constexpr DWORD kDevModeSize = 1625;
+constexpr WORD kPublicDevModeSize = 220;
+constexpr WORD kDriverExtraSize = kDevModeSize - kPublicDevModeSize;
+
+struct PrivateDevMode {
+  BYTE raw[kDevModeSize];
+
+  // Offsets of the fields the library reads.
+  enum : DWORD {
+    ofsDeviceName = 0,  // 32 wide characters
+    ofsSize = 68,
+    ofsDriverExtra = 70,
+    ofsOrientation = 76,
+    ofsScale = 84,
+    ofsCopies = 86,
+    ofsOhpMedia = 334,
+    ofsOhpInterleave = 336,
+    ofsOverlayAskMode = 360,
+    ofsTextOutCapture = 624,
+    ofsTextOutMode = 626,
+    ofsBookletOn = 632,
+    ofsOverlayName = 640,  // 260 ANSI bytes
+    ofsOverlayMode = 900,
+    ofsManualDuplex = 902,
+    ofsPageOrder = 914,
+    ofsCollate = 916,
+    ofsDeviceCopies = 994,
+    ofsBSheetFirst = 996,
+    ofsAskOverlayPrint = 998,
+    ofsBookletKind = 1000,
+    ofsFirstSheetVariant = 1002,
+    ofsWatermarkOn = 1004,
+    ofsNestedJob = 1090,
+    ofsWatermarkFirstPage = 1132,
+    ofsUserId = 1407,  // ANSI, up to the end of the block
+  };
+  static constexpr DWORD kDeviceNameChars = 32;
+
+  WORD Word(DWORD offset) const { return static_cast<WORD>(raw[offset] | (raw[offset + 1] << 8)); }
+  SHORT Short(DWORD offset) const { return static_cast<SHORT>(Word(offset)); }
+  void SetWord(DWORD offset, WORD value) {
+    raw[offset] = static_cast<BYTE>(value);
+    raw[offset + 1] = static_cast<BYTE>(value >> 8);
+  }
+
+  WORD dmSize() const { return Word(ofsSize); }
+  WORD dmDriverExtra() const { return Word(ofsDriverExtra); }
+  SHORT dmOrientation() const { return Short(ofsOrientation); }
+  SHORT dmCopies() const { return Short(ofsCopies); }
+  WORD OhpMedia() const { return Word(ofsOhpMedia); }
+  SHORT OhpInterleave() const { return Short(ofsOhpInterleave); }
+  WORD TextOutCapture() const { return Word(ofsTextOutCapture); }
+  WORD TextOutMode() const { return Word(ofsTextOutMode); }
+  WORD BookletOn() const { return Word(ofsBookletOn); }
+  WORD OverlayMode() const { return Word(ofsOverlayMode); }
+  WORD ManualDuplex() const { return Word(ofsManualDuplex); }
+  WORD PageOrder() const { return Word(ofsPageOrder); }
+  WORD Collate() const { return Word(ofsCollate); }
+  WORD DeviceCopies() const { return Word(ofsDeviceCopies); }
+  WORD BSheetFirst() const { return Word(ofsBSheetFirst); }
+  WORD AskOverlayPrint() const { return Word(ofsAskOverlayPrint); }
+  WORD BookletKind() const { return Word(ofsBookletKind); }
+  WORD FirstSheetVariant() const { return Word(ofsFirstSheetVariant); }
+  WORD WatermarkOn() const { return Word(ofsWatermarkOn); }
+  WORD NestedJob() const { return Word(ofsNestedJob); }
+  WORD WatermarkFirstPage() const { return Word(ofsWatermarkFirstPage); }
+
+  // The printer name, as stored: up to 32 wide characters, not always terminated.
+  WCHAR DeviceNameChar(DWORD index) const {
+    DWORD at = ofsDeviceName + 2 * index;
+    return static_cast<WCHAR>(raw[at] | (raw[at + 1] << 8));
+  }
+  // The user id as a string: the bytes up to the first zero or the end of the block.
+  DWORD UserIdLength() const {
+    DWORD n = 0;
+    while (ofsUserId + n < kDevModeSize && raw[ofsUserId + n] != 0) ++n;
+    return n;
+  }
+  const char* UserIdBytes() const { return reinterpret_cast<const char*>(raw + ofsUserId); }
+};
+static_assert(sizeof(PrivateDevMode) == kDevModeSize);
+
+// Collated copies that the library makes itself by repeating the pages.
+inline bool CollatedHere(const PrivateDevMode& dm) {
+  return dm.Collate() == 1 && dm.dmCopies() > 1 && dm.DeviceCopies() == 0;
+}

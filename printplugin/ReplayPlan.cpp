@@ -1,0 +1,240 @@
+#include "ReplayPlan.h"
+
+#include "SpoolFile.h"
+
+namespace {
+
+class PlanBuilder {
+ public:
+  explicit PlanBuilder(const FileInfo& info) : info_(info) {}
+
+  void Range(DWORD from, DWORD to) {
+    if (to > from) plan_.steps.push_back({ReplayStep::kRange, from, to - from});
+  }
+  void Header() { Range(0, info_.dwPage[0]); }
+  // The header without the two side prefixes, which it reads instead.
+  void HeaderWithoutPrefixes() {
+    plan_.readsPrefixes = true;
+    Range(0, info_.dwPage[0] - 8);
+  }
+  void Page(INT k) { Range(info_.dwPage[k - 1], info_.dwPage[k]); }
+  void Trailer() { Range(info_.dwPage[info_.iTotalPage], info_.dwCount); }
+  void PrefixA() { plan_.steps.push_back({ReplayStep::kPrefixA, 0, 0}); }
+  void PrefixB() { plan_.steps.push_back({ReplayStep::kPrefixB, 0, 0}); }
+  ReplayPlan Take() { return std::move(plan_); }
+
+ private:
+  const FileInfo& info_;
+  ReplayPlan plan_;
+};
+
+// No page recorded, or a header too short to hold the side prefixes: the
+// spool file goes out as header and trailer only.
+bool Degenerate(const FileInfo& info, bool prefixes, ReplayPlan& out) {
+  if (info.iTotalPage > 0 && (!prefixes || info.dwPage[0] >= 8)) return false;
+  PlanBuilder b(info);
+  if (info.iTotalPage == 0) {
+    b.Range(0, info.dwCount);
+  } else {
+    b.Header();
+    b.Trailer();
+  }
+  out = b.Take();
+  return true;
+}
+
+// Copies the library makes by repeating the pages: every non-zero
+// DeviceCopies counts as copies made by the device.
+int Passes(const ReplaySettings& s) {
+  if (s.collate == 1 && s.deviceCopies == 0) return s.copies > 0 ? s.copies : 0;
+  return 1;
+}
+
+enum Cell { kNone, kA, kB };
+constexpr Cell kPrefixTable[4][4] = {
+    {kB, kNone, kNone, kNone},
+    {kB, kB, kNone, kNone},
+    {kA, kB, kNone, kNone},
+    {kA, kA, kB, kNone},
+};
+
+}  // namespace
+
+ReplaySettings ReplaySettingsOf(const PrivateDevMode& dm, DWORD dwFlags) {
+  ReplaySettings s;
+  s.pageOrder = dm.PageOrder();
+  s.collate = dm.Collate();
+  s.deviceCopies = dm.DeviceCopies();
+  s.copies = dm.dmCopies();
+  s.firstSheetVariant = dm.FirstSheetVariant();
+  s.bookletKind = dm.BookletKind();
+  s.ohpInterleave = dm.OhpInterleave();
+  s.bSheetFirst = dm.BSheetFirst();
+  s.backwards = (dwFlags & JF_PAGEORDER) != 0;
+  return s;
+}
+
+ReplayPlan PlanReverseCollate(const FileInfo& info, const ReplaySettings& s) {
+  ReplayPlan plan;
+  if (Degenerate(info, true, plan)) return plan;
+  const INT n = info.iTotalPage;
+  std::vector<INT> sequence;
+  bool several = false;
+  switch (s.pageOrder) {
+    case 1:
+      for (INT k = n; k >= 1; --k) sequence.push_back(k);
+      several = n > 1;
+      break;
+    case 2:
+      for (INT k = 1; k <= n; k += 2) sequence.push_back(k);
+      several = n >= 3;
+      break;
+    case 3:
+      for (INT k = 2; k <= n; k += 2) sequence.push_back(k);
+      if (n == 1) sequence.push_back(1);
+      several = n >= 4;
+      break;
+    default:
+      // An order the driver does not offer prints the pages as they came.
+      for (INT k = 1; k <= n; ++k) sequence.push_back(k);
+      several = n > 1;
+      break;
+  }
+  const int row = (s.firstSheetVariant != 0 ? 2 : 0) + (s.bookletKind == 1 || s.bookletKind == 2 ? 1 : 0);
+  PlanBuilder b(info);
+  b.HeaderWithoutPrefixes();
+  for (int pass = 0, passes = Passes(s); pass < passes; ++pass) {
+    if (!several) {
+      b.PrefixA();
+      b.Page(sequence.front());
+      continue;
+    }
+    int column = 0;
+    bool prefixes = true;
+    for (INT k : sequence) {
+      if (prefixes) {
+        Cell cell = column < 4 ? kPrefixTable[row][column] : kNone;
+        if (cell == kA) b.PrefixA();
+        if (cell == kB) b.PrefixB();
+        if (cell == kNone)
+          prefixes = false;
+        else
+          ++column;
+      }
+      b.Page(k);
+    }
+  }
+  b.Trailer();
+  return b.Take();
+}
+
+ReplayPlan PlanCollate(const FileInfo& info, const ReplaySettings& s) {
+  ReplayPlan plan;
+  if (Degenerate(info, false, plan)) return plan;
+  PlanBuilder b(info);
+  b.Header();
+  for (int copy = 0; copy < s.copies; ++copy)
+    for (INT k = 1; k <= info.iTotalPage; ++k) b.Page(k);
+  b.Trailer();
+  return b.Take();
+}
+
+ReplayPlan PlanOhp(const FileInfo& info, const ReplaySettings& s) {
+  ReplayPlan plan;
+  if (Degenerate(info, true, plan)) return plan;
+  const INT n = info.iTotalPage;
+  // Values above 3 name no page for the A sheets: they repeat the page, as 1 does.
+  const bool repeatPage = s.ohpInterleave == 1 || s.ohpInterleave > 3;
+  const INT m = repeatPage ? n : n - 1;
+  const INT step = s.backwards ? -1 : 1;
+  PlanBuilder b(info);
+  b.HeaderWithoutPrefixes();
+  for (int pass = 0, passes = Passes(s); pass < passes; ++pass) {
+    INT a = s.backwards ? m : 1;
+    INT bCounter = a;
+    bool bSheet = s.bSheetFirst != 0;
+    for (INT sheet = 0; sheet < 2 * m; ++sheet, bSheet = !bSheet) {
+      if (bSheet) {
+        b.PrefixB();
+        b.Page(bCounter);
+        bCounter += step;
+      } else {
+        b.PrefixA();
+        if (repeatPage) {
+          b.Page(a);
+          a += step;
+        } else {
+          b.Page(n);
+        }
+      }
+    }
+  }
+  b.Trailer();
+  return b.Take();
+}
+
+BOOL PlayPlan(SplJobData* pData, HANDLE hPrinter, const ReplayPlan& plan) {
+  LPBYTE buffer = static_cast<LPBYTE>(LocalAlloc(LMEM_FIXED, PRINT_BUF_SIZE));
+  if (!buffer) return FALSE;
+  if (plan.readsPrefixes) {
+    BYTE prefixes[8] = {};
+    DWORD read = 0;
+    SetFilePointer(pData->hTempFile, static_cast<LONG>(pData->file_info.dwPage[0] - 8), nullptr, FILE_BEGIN);
+    ReadFile(pData->hTempFile, prefixes, 8, &read, nullptr);
+    std::memcpy(pData->PrefixA, prefixes, 4);
+    std::memcpy(pData->PrefixB, prefixes + 4, 4);
+  }
+  for (const ReplayStep& step : plan.steps) {
+    DWORD written = 0;
+    switch (step.kind) {
+      case ReplayStep::kRange:
+        SetFilePointer(pData->hTempFile, static_cast<LONG>(step.offset), nullptr, FILE_BEGIN);
+        SendPageData(pData, hPrinter, buffer, step.length);
+        break;
+      case ReplayStep::kPrefixA:
+        WritePrinter(hPrinter, pData->PrefixA, 4, &written);
+        break;
+      case ReplayStep::kPrefixB:
+        WritePrinter(hPrinter, pData->PrefixB, 4, &written);
+        break;
+    }
+  }
+  LocalFree(buffer);
+  return TRUE;
+}
+
+namespace {
+
+bool SpoolFileReadable(SplJobData* pData) {
+  if (!HasFile(pData->hTempFile)) return false;
+  DWORD size = GetFileSize(pData->hTempFile, nullptr);
+  if (size == INVALID_FILE_SIZE || !PageTableCoversFile(pData->file_info, size)) {
+    KvTrace(" the page table does not cover the spool file: no replay\n");
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+BOOL DoReverseCollatePrn(SplJobData* pData, HANDLE hPrinter, DWORD dwFlags) {
+  if (!SpoolFileReadable(pData)) return FALSE;
+  return PlayPlan(pData, hPrinter, PlanReverseCollate(pData->file_info, ReplaySettingsOf(GlobalDevMode, dwFlags)));
+}
+
+BOOL DoCollatePrinting(SplJobData* pData, HANDLE hPrinter) {
+  if (!SpoolFileReadable(pData)) return FALSE;
+  return PlayPlan(pData, hPrinter, PlanCollate(pData->file_info, ReplaySettingsOf(GlobalDevMode, pData->dwFlags)));
+}
+
+void DoOhpPrinting(SplJobData* pData, HANDLE hPrinter, DWORD dwFlags) {
+  if (!SpoolFileReadable(pData)) return;
+  PlayPlan(pData, hPrinter, PlanOhp(pData->file_info, ReplaySettingsOf(GlobalDevMode, dwFlags)));
+}
+
+BOOL PlaySpoolFileInOrder(SplJobData* pData, HANDLE hPrinter) {
+  if (!SpoolFileReadable(pData)) return FALSE;
+  ReplayPlan plan;
+  plan.steps.push_back({ReplayStep::kRange, 0, pData->file_info.dwCount});
+  return PlayPlan(pData, hPrinter, plan);
+}

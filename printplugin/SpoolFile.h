@@ -1,0 +1,16 @@
+// The spool file of a job that is replayed at end of document, its page
+// table, the per-page orientation table and the range sender.
+#pragma once
+
+#include "SplJob.h"
+
+BOOL InitFileOperation(SplJobData* pData);
+BOOL WriteToFile(SplJobData* pData, LPVOID pBuf, DWORD cbBuf, LPDWORD pcWritten);
+void CheckOrientationArray(SplJobData* pData);
+// Sends `count` bytes from the spool file's current position to the printer
+// in pieces of at most PRINT_BUF_SIZE bytes through `buffer`.
+void SendPageData(SplJobData* pData, HANDLE hPrinter, LPBYTE buffer, DWORD count);
+
+// The page table describes the spool file: at most 1999 pages, every page
+// inside the file, in order, and the file as long as the bytes counted.
+bool PageTableCoversFile(const FileInfo& info, DWORD fileSize);

@@ -1,0 +1,57 @@
+// Tag values of the PCL XL binary stream: white space, data types, attribute
+// and embedded-data prefixes, operators, and the attribute ids we look at.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace pxl {
+
+enum Tag : uint8_t {
+  kBeginSession = 0x41,
+  kEndSession = 0x42,
+  kBeginPage = 0x43,
+  kEndPage = 0x44,
+  kComment = 0x47,
+  kOpenDataSource = 0x48,
+  kCloseDataSource = 0x49,
+  kBeginStream = 0x5B,
+  kReadStream = 0x5C,
+  kEndStream = 0x5D,
+  kExecStream = 0x5E,
+  kRemoveStream = 0x5F,
+
+  kUByte = 0xC0,
+  kUInt16 = 0xC1,
+  kUInt32 = 0xC2,
+  kSInt16 = 0xC3,
+  kSInt32 = 0xC4,
+  kReal32 = 0xC5,
+  kUByteArray = 0xC8,
+  kUInt16Array = 0xC9,
+
+  kAttrUByte = 0xF8,
+  kAttrUInt16 = 0xF9,
+  kDataLength = 0xFA,
+  kDataLengthByte = 0xFB,
+};
+
+enum Attribute : uint16_t {
+  kAttrMediaSource = 0x26,
+  kAttrCommentData = 0x81,
+  kAttrStreamName = 0x8B,
+};
+
+bool IsWhiteSpace(uint8_t b);
+bool IsOperator(uint8_t b);
+// Operators that put marks on the page: only valid between BeginPage and EndPage.
+bool IsPaintingOperator(uint8_t b);
+bool IsDataType(uint8_t b);
+// Size in bytes of one element of a data type, 0 for a tag that is not one.
+size_t ElementSize(uint8_t type);
+// Elements of a scalar (1), xy (2) or box (4) type; 0 for arrays and non-types.
+size_t FixedElementCount(uint8_t type);
+bool IsArrayType(uint8_t type);
+const char* OperatorName(uint8_t b);
+
+}  // namespace pxl

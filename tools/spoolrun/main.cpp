@@ -1,0 +1,102 @@
+// spoolrun --root DIR --printer NAME JOBFILE OUTFILE [--doc N]
+// Feeds a job file through the printer's spool-side driver and writes what
+// reached the printer: every document, one after the other, or document N
+// (from 1) alone. Prints the documents, the driver's trace and every
+// message box. Exit status 1 when the job was refused or a call failed.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "JobFile.h"
+#include "JobRunner.h"
+#include "winhost/host.h"
+#include "winhost/spoolhost.h"
+
+namespace {
+
+int Usage() {
+  std::fprintf(stderr, "usage: spoolrun [--root DIR] --printer NAME JOBFILE OUTFILE [--doc N]\n");
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string root, printer, jobFile, outFile;
+  int onlyDoc = 0;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    if (a == "--root" && i + 1 < argc)
+      root = argv[++i];
+    else if (a == "--printer" && i + 1 < argc)
+      printer = argv[++i];
+    else if (a == "--doc" && i + 1 < argc)
+      onlyDoc = std::atoi(argv[++i]);
+    else if (!a.empty() && a[0] == '-')
+      return Usage();
+    else if (jobFile.empty())
+      jobFile = a;
+    else if (outFile.empty())
+      outFile = a;
+    else
+      return Usage();
+  }
+  if (printer.empty() || jobFile.empty() || outFile.empty() || onlyDoc < 0) return Usage();
+  if (!root.empty() && !WhRoot_Use(root.c_str())) {
+    std::fprintf(stderr, "spoolrun: cannot use the machine root %s\n", root.c_str());
+    return 2;
+  }
+  if (!*WhRoot_Dir()) {
+    std::fprintf(stderr, "spoolrun: no machine root (--root DIR or WINHOST_ROOT)\n");
+    return 2;
+  }
+  std::vector<uint8_t> data;
+  if (!printdriver::ReadWholeFile(jobFile, data)) {
+    std::fprintf(stderr, "spoolrun: cannot read %s\n", jobFile.c_str());
+    return 2;
+  }
+  std::vector<printdriver::JobRecord> records;
+  std::string error;
+  if (!printdriver::DecodeJobFile(data, records, error)) {
+    std::fprintf(stderr, "spoolrun: %s: %s\n", jobFile.c_str(), error.c_str());
+    return 2;
+  }
+
+  spoolrun::JobResult result = spoolrun::RunJob(printer, records);
+
+  std::fputs(WhLog_DebugText(), stdout);
+  for (int i = 0, n = WhLog_Count(WH_EV_MSGBOX); i < n; ++i) {
+    WH_EVENT box{};
+    WhLog_Get(WH_EV_MSGBOX, i, &box);
+    std::printf("message box: \"%s\" caption \"%s\" style 0x%X answer %d\n", box.text ? box.text : "",
+                box.caption ? box.caption : "", static_cast<unsigned>(box.style), box.answer);
+  }
+  std::vector<uint8_t> out;
+  int documents = WhSpool_DocumentCount(printer.c_str());
+  for (int d = 0; d < documents; ++d) {
+    WH_SPOOL_DOCUMENT doc{};
+    WhSpool_GetDocument(printer.c_str(), d, &doc);
+    std::printf("document %d: \"%s\" %s, %d writes, %u bytes%s%s\n", d + 1, doc.name, doc.datatype, doc.writes,
+                static_cast<unsigned>(doc.bytes), *doc.outputFile ? ", to " : "", doc.outputFile);
+    if (onlyDoc != 0 && onlyDoc != d + 1) continue;
+    std::vector<uint8_t> bytes(doc.bytes);
+    WhSpool_GetDocumentBytes(printer.c_str(), d, bytes.data(), doc.bytes);
+    out.insert(out.end(), bytes.begin(), bytes.end());
+  }
+  WhSpool_UnloadDrivers();
+  if (onlyDoc > documents) {
+    std::fprintf(stderr, "spoolrun: there is no document %d (%d reached the printer)\n", onlyDoc, documents);
+    return 1;
+  }
+  if (!printdriver::WriteWholeFile(outFile, out)) {
+    std::fprintf(stderr, "spoolrun: cannot write %s\n", outFile.c_str());
+    return 2;
+  }
+  if (!result.completed) {
+    std::fprintf(stderr, "spoolrun: %s (error %u)\n", result.failure.c_str(), result.lastError);
+    return 1;
+  }
+  return 0;
+}
