@@ -76,6 +76,10 @@ int32_t Scanner::Finish(Call& call, int32_t result, uint32_t statusWord) {
     call.log += " no_status";
   }
   call.log += " result=" + Num(static_cast<uint32_t>(result)) + " status=" + HexWord(statusWord);
+  if (!cfg_.unknown.empty()) {
+    call.log += " bad_keys=";
+    for (size_t i = 0; i < cfg_.unknown.size(); ++i) call.log += (i ? "," : "") + cfg_.unknown[i];
+  }
   AppendLog(kLog, call.log);
   return result;
 }

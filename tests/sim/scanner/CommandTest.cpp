@@ -307,6 +307,9 @@ TEST_F(ScannerTest, ReserveFailureAndBadKeysAreReported) {
   uint32_t token = 0;
   EXPECT_NE(Cmd(QX_CMD_RESERVE, nullptr, &token), 0);
   EXPECT_EQ(token, 0u);
+  const auto lines = LogLines("cmd ");
+  ASSERT_FALSE(lines.empty());
+  EXPECT_NE(lines.back().find("bad_keys=no_such_key=1"), std::string::npos) << lines.back();
 }
 
 TEST_F(ScannerTest, OpenFailsForConfiguredTimeOnTheVirtualClock) {

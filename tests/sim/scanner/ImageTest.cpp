@@ -82,6 +82,9 @@ TEST(TestImage, PatternValuesAreAsDocumented) {
   EXPECT_EQ(simscanner::ScaleBits(255, 8, 12), 4095u);
   EXPECT_EQ(simscanner::LineBytes(0, 1, 9), 2u);
   EXPECT_EQ(simscanner::LineBytes(6, 16, 10), 60u);
+  // Pixel 3 of line 2 of a 600-dpi window at (16, 40): bed (22, 44).
+  EXPECT_EQ(simscanner::ExpectedSample(16, 40, 600, 600, 1200, 0, 1, 3, 2), BedValue(22, 44, 1));
+  EXPECT_EQ(simscanner::ExpectedSample(16, 40, 600, 600, 1200, 0x20, -1, 3, 2), BedValue(22, 44, 2));
 }
 
 TEST_F(ScannerTest, PatternInEveryLayout) {
@@ -213,6 +216,7 @@ TEST_F(ScannerTest, SizesAgreeWithReadsAndGrowWithResolution) {
       const std::vector<uint8_t> whole = Scan(win, 1 << 20), pieces = Scan(win, 331);
       EXPECT_EQ(whole.size(), uint64_t{reply.bytesPerLine} * reply.lines) << int(mode) << " at " << dpi;
       EXPECT_EQ(pieces, whole);
+      EXPECT_EQ(whole, Expectation(win.w).Image()) << int(mode) << " at " << dpi;
     }
   }
 }

@@ -80,4 +80,16 @@ inline constexpr uint32_t BedPosition(int origin, uint32_t index, uint32_t dpi, 
   return static_cast<uint32_t>(origin) + (dpi == 0 ? 0 : static_cast<uint32_t>(uint64_t{index} * optical / dpi));
 }
 
+// The 8-bit sample a plain window (levels 255/0, no gamma block) delivers at
+// output pixel (i, j): channel c (0..2) of a colour window, or for grey
+// (c = -1) the channel of the window's channel select (0x80, 0x40, 0x20) or
+// the luminance.
+inline constexpr uint8_t ExpectedSample(int left, int top, uint32_t xdpi, uint32_t ydpi, uint32_t optical,
+                                        uint8_t channelSelect, int c, uint32_t i, uint32_t j, uint32_t sheet = 0) {
+  const uint32_t x = BedPosition(left, i, xdpi, optical), y = BedPosition(top, j, ydpi, optical);
+  if (c < 0) c = channelSelect == 0x80 ? 0 : channelSelect == 0x40 ? 1 : channelSelect == 0x20 ? 2 : -1;
+  if (c >= 0) return BedValue(x, y, c, sheet);
+  return Luminance(BedValue(x, y, 0, sheet), BedValue(x, y, 1, sheet), BedValue(x, y, 2, sheet));
+}
+
 }  // namespace simscanner
