@@ -130,11 +130,16 @@ WH_BEGIN_C
 
 WH_EXPORT int32_t WINAPI FileFormat(uint32_t op, HFILE file, void* params) {
   std::lock_guard<std::mutex> lock(g_mutex);
-  switch (op) {
-    case FELDROS_OP_BEGIN: return Begin(file, params);
-    case FELDROS_OP_STRIP: return Strip(file, params);
-    case FELDROS_OP_FINISH: return Finish(file);
-    default: return Done("op=" + std::to_string(op), 1);
+  try {
+    switch (op) {
+      case FELDROS_OP_BEGIN: return Begin(file, params);
+      case FELDROS_OP_STRIP: return Strip(file, params);
+      case FELDROS_OP_FINISH: return Finish(file);
+      default: return Done("op=" + std::to_string(op), 1);
+    }
+  } catch (...) {  // no exception leaves the entry: an allocation that fails is a failed call
+    g_open.erase(file);
+    return 1;
   }
 }
 

@@ -46,6 +46,14 @@ bool MakeWindow(const ScanWindowBlock& b, uint32_t optical, WindowSpec& out, std
     why = "resolution 0";
     return false;
   }
+  // Far beyond any real window (a full bed at the maximum resolution is a
+  // few ten thousand pixels): refused before anything is allocated for it.
+  constexpr uint32_t kMaxSpan = 1u << 18;
+  if (WindowSpan(b.left, b.right, b.xResolution, optical) > kMaxSpan ||
+      WindowSpan(b.top, b.bottom, b.yResolution, optical) > kMaxSpan) {
+    why = "window too large";
+    return false;
+  }
   out.block = b;
   out.optical = optical;
   out.pixels = WindowSpan(b.left, b.right, b.xResolution, optical);

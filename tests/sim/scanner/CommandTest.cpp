@@ -397,6 +397,7 @@ TEST_F(ScannerTest, MalformedWindowsAreRefused) {
       {"line art with 8 bits", [](Window& w) { w.w.colorMode = QX_MODE_LINEART; }},
       {"grey with 9 bits", [](Window& w) { w.w.bitsPerSample = 9; }},
       {"resolution 0", [](Window& w) { w.w.yResolution = 0; }},
+      {"far too large", [](Window& w) { w.w.xResolution = 65535, w.w.right = 65535; }},
       {"file without block", [](Window& w) { w.w.imageSource = 1; }},
       {"gamma header", [](Window& w) { w.gamma.assign(8 + 256, 0), w.gamma[0] = 7; }},
       {"gamma tables short", [](Window& w) {
