@@ -50,11 +50,11 @@ extern MachineData g_machineData;
 // Phone-book slot layout (70 bytes). Slots 0 to 79 are speed-dial entries 1
 // to 80, slots 80 to 119 one-touch entries 1 to 40.
 inline constexpr int kSlotSize = 70;
-inline constexpr int kSlotType = 0;      // 0 a number entry (or empty), non-zero a group
-inline constexpr int kSlotLink = 1;      // link flag as the machine sent it; non-zero protects the entry
-inline constexpr int kSlotName = 2;      // 20 characters, terminated by byte 22 at the latest
+inline constexpr int kSlotType = 0;  // 0 a number entry (or empty), non-zero a group
+inline constexpr int kSlotLink = 1;  // link flag as the machine sent it; non-zero protects the entry
+inline constexpr int kSlotName = 2;  // 20 characters, terminated by byte 22 at the latest
 inline constexpr int kSlotNameWidth = 20;
-inline constexpr int kSlotData = 23;     // number text (terminated by byte 69) or group data
+inline constexpr int kSlotData = 23;  // number text (terminated by byte 69) or group data
 inline constexpr int kSlotDataWidth = 46;
 // Group data of a speed-dial slot: member bits, most significant first.
 inline constexpr int kGroupSpeedDialBits = 0;  // bytes 0 to 24, bit i = speed-dial slot i

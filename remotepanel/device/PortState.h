@@ -27,6 +27,6 @@ extern HMODULE g_usbLibrary;
 extern PFN_GetControlPortName g_pfnGetControlPortName;
 extern PFN_Win2kUsbWrite g_pfnWin2kUsbWrite;  // NtFrom5 only
 extern PFN_Win2kUsbRead g_pfnWin2kUsbRead;    // NtFrom5 only
-extern char g_usbPortName[kUsbPathSize];   // what GetControlPortName returned
-extern char g_usbReadPath[kUsbPathSize];   // the port name followed by "\PIPE01"
-extern char g_usbWritePath[kUsbPathSize];  // the port name followed by "\PIPE00"
+extern char g_usbPortName[kUsbPathSize];      // what GetControlPortName returned
+extern char g_usbReadPath[kUsbPathSize];      // the port name followed by "\PIPE01"
+extern char g_usbWritePath[kUsbPathSize];     // the port name followed by "\PIPE00"

@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -12,7 +13,6 @@
 #include <functional>
 #include <sstream>
 #include <string>
-#include <sys/stat.h>
 
 #include "SimMachineHost.h"
 #include "core/Machine.h"
@@ -133,14 +133,17 @@ using namespace simmachine;
 DWORD SimMachine_Write(const char* via, const void* bytes, DWORD count) {
   DWORD taken = 0;
   if (!bytes) return 0;
-  Session([&](Machine& m, MachineState&) { taken = m.Write(Now(), via ? via : "?", static_cast<const uint8_t*>(bytes), count); });
+  Session([&](Machine& m, MachineState&) {
+    taken = m.Write(Now(), via ? via : "?", static_cast<const uint8_t*>(bytes), count);
+  });
   return taken;
 }
 
 DWORD SimMachine_Read(const char* via, void* buffer, DWORD count) {
   DWORD got = 0;
   if (!buffer) return 0;
-  Session([&](Machine& m, MachineState&) { got = m.Read(Now(), via ? via : "?", static_cast<uint8_t*>(buffer), count); });
+  Session(
+      [&](Machine& m, MachineState&) { got = m.Read(Now(), via ? via : "?", static_cast<uint8_t*>(buffer), count); });
   return got;
 }
 
@@ -228,13 +231,12 @@ int SimMachine_FrameCount(void) {
 
 DWORD SimMachine_GetFrame(int index, BYTE* buffer, DWORD size) {
   DWORD length = 0;
-  Session(
-      [&](Machine&, MachineState& s) {
-        if (index < 0 || size_t(index) >= s.recentFrames.size()) return;
-        const auto& f = s.recentFrames[size_t(index)];
-        length = DWORD(f.size());
-        if (buffer) std::memcpy(buffer, f.data(), std::min<size_t>(f.size(), size));
-      });
+  Session([&](Machine&, MachineState& s) {
+    if (index < 0 || size_t(index) >= s.recentFrames.size()) return;
+    const auto& f = s.recentFrames[size_t(index)];
+    length = DWORD(f.size());
+    if (buffer) std::memcpy(buffer, f.data(), std::min<size_t>(f.size(), size));
+  });
   return length;
 }
 

@@ -41,14 +41,16 @@ extern "C" WH_EXPORT int GetControlPortName(char* buffer, int size) {
 #ifdef SIMMACHINE_MIRENDO
 extern "C" WH_EXPORT int Win2kUsbWrite(const unsigned char* bytes, int count) {
   int moved = 0;
-  if (bytes && count > 0 && UsbReachable("Win2kUsbWrite")) moved = int(SimMachine_Write("Win2kUsbWrite", bytes, DWORD(count)));
+  if (bytes && count > 0 && UsbReachable("Win2kUsbWrite"))
+    moved = int(SimMachine_Write("Win2kUsbWrite", bytes, DWORD(count)));
   SimMachine_Log(("usbwrite n=" + std::to_string(count) + " ret=" + std::to_string(moved)).c_str());
   return moved;
 }
 
 extern "C" WH_EXPORT int Win2kUsbRead(unsigned char* buffer, int count) {
   int moved = 0;
-  if (buffer && count > 0 && UsbReachable("Win2kUsbRead")) moved = int(SimMachine_Read("Win2kUsbRead", buffer, DWORD(count)));
+  if (buffer && count > 0 && UsbReachable("Win2kUsbRead"))
+    moved = int(SimMachine_Read("Win2kUsbRead", buffer, DWORD(count)));
   SimMachine_Log(("usbread n=" + std::to_string(count) + " ret=" + std::to_string(moved)).c_str());
   return moved;
 }

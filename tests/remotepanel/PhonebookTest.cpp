@@ -136,9 +136,9 @@ TEST_F(PhonebookNt, PartialSendsAreCompletedAfterHalfASecond) {
     int result;
     unsigned minElapsed;
   } cases[] = {
-      {"5000", 1, 500 + 1000},        // 5000, then the rest
-      {"3000", 0, 500 + 1000},        // 3000 + 3000: still short
-      {"0", 1, 1000},                 // no limit
+      {"5000", 1, 500 + 1000},  // 5000, then the rest
+      {"3000", 0, 500 + 1000},  // 3000 + 3000: still short
+      {"0", 1, 1000},           // no limit
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.acceptMax);
@@ -209,11 +209,11 @@ TEST_F(PhonebookNt, RepliesThatDoNotFitTheTableTouchNothingOutsideIt) {
     int result;
     int untouchedSlot;  // -1: every slot as written
   } cases[] = {
-      {"phonebook:10:FF", 1, -1},                         // count 255: only the 120 records there are
-      {"phonebook:11:00", 1, 0},                          // first record names slot 0
-      {"phonebook:11:79", 1, 0},                          // slot 121
-      {"phonebook:11:FF", 1, 0},                          // slot 255
-      {"phonebook:10:00", 1, -2},                         // no records: nothing changes
+      {"phonebook:10:FF", 1, -1},  // count 255: only the 120 records there are
+      {"phonebook:11:00", 1, 0},   // first record names slot 0
+      {"phonebook:11:79", 1, 0},   // slot 121
+      {"phonebook:11:FF", 1, 0},   // slot 255
+      {"phonebook:10:00", 1, -2},  // no records: nothing changes
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.patch);

@@ -87,12 +87,8 @@ TEST_F(Protocol, QuerySetsTheFeatureLevelOnlyFromAValidReply) {
     int result;
     int level;
   } cases[] = {
-      {nullptr, nullptr, 1, 2},
-      {"feature_level", "1", 1, 0},
-      {"class", "query:0xA5", 0, 7},
-      {"mute", "1", 0, 7},
-      {"truncate", "query:4", 0, 7},
-      {"truncate", "query:5", 1, 0},  // byte 42 did not arrive: basic level
+      {nullptr, nullptr, 1, 2},      {"feature_level", "1", 1, 0},  {"class", "query:0xA5", 0, 7}, {"mute", "1", 0, 7},
+      {"truncate", "query:4", 0, 7}, {"truncate", "query:5", 1, 0},  // byte 42 did not arrive: basic level
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.key ? c.key : "plain");
@@ -114,12 +110,10 @@ TEST_F(Protocol, ReadSettingsTakesOnlyACompleteReply) {
     int result;
     bool changed;
   } cases[] = {
-      {nullptr, nullptr, 1, true},
-      {"truncate", "settings:4", 1, false},   // exactly the header: success, nothing to copy
+      {nullptr, nullptr, 1, true},           {"truncate", "settings:4", 1, false},  // exactly the header: success,
+                                                                                    // nothing to copy
       {"truncate", "settings:15", 0, false},  // cut short: the values that arrived are not taken
-      {"length", "settings:0", 0, false},
-      {"length", "settings:0x30", 0, false},
-      {"mute", "1", 0, false},
+      {"length", "settings:0", 0, false},    {"length", "settings:0x30", 0, false}, {"mute", "1", 0, false},
       {"reply_delay_ms", "1500", 0, false},
   };
   const Bytes before(17, 0x55);
@@ -178,8 +172,8 @@ TEST_F(Protocol, ShortMachineReplyIsTakenWhenItsLengthIsNonZero) {
 }
 
 TEST_F(Protocol, FailedMachineReadLeavesTheDataAsItWas) {
-  for (auto [key, value] : {std::pair{"truncate", "machine:4"}, std::pair{"length", "machine:0"},
-                            std::pair{"mute", "1"}}) {
+  for (auto [key, value] :
+       {std::pair{"truncate", "machine:4"}, std::pair{"length", "machine:0"}, std::pair{"mute", "1"}}) {
     SCOPED_TRACE(key);
     SimMachine_ClearOptions();
     Option(key, value);
@@ -198,11 +192,7 @@ TEST_F(Protocol, WritesNeedTheWholeFrameOutAndTheAcknowledgementIn) {
     const char* value;
     int result;
   } cases[] = {
-      {nullptr, nullptr, 1},
-      {"drop_ack", "1", 0},
-      {"truncate", "ack:6", 0},
-      {"mute", "1", 0},
-      {"accept_max", "20", 0},
+      {nullptr, nullptr, 1}, {"drop_ack", "1", 0}, {"truncate", "ack:6", 0}, {"mute", "1", 0}, {"accept_max", "20", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.key ? c.key : "plain");

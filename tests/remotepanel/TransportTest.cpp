@@ -29,7 +29,8 @@ TEST_F(UsbNtTransport, WritesUpTo3072GoThroughThePipeFileLargerOnesInPiecesOf307
     EXPECT_EQ(LastFrame(), frame);
     std::vector<std::string> writes = LogLines("write port=");
     ASSERT_EQ(writes.size(), seen + c.expect.size());
-    for (size_t i = 0; i < c.expect.size(); ++i) EXPECT_EQ(writes[seen + i].rfind(c.expect[i], 0), 0u) << writes[seen + i];
+    for (size_t i = 0; i < c.expect.size(); ++i)
+      EXPECT_EQ(writes[seen + i].rfind(c.expect[i], 0), 0u) << writes[seen + i];
     seen = writes.size();
   }
 }
@@ -104,9 +105,8 @@ TEST_F(PanelDevice9xTest, Lpt1SetsItsTimeOutsBeforeEveryTransfer) {
   EXPECT_EQ(ReceiveFromDevice(reply, 43), 43);
   EXPECT_EQ(reply[1], 0xA4);
   // The multipliers keep what the port reported (10 and 10).
-  EXPECT_EQ(LogLines("commtimeouts set"),
-            (std::vector<std::string>{"commtimeouts set values=200,10,3000,10,5000",
-                                      "commtimeouts set values=200,10,3000,10,5000"}));
+  EXPECT_EQ(LogLines("commtimeouts set"), (std::vector<std::string>{"commtimeouts set values=200,10,3000,10,5000",
+                                                                    "commtimeouts set values=200,10,3000,10,5000"}));
   EXPECT_EQ(LogLines("open path=LPT1"), (std::vector<std::string>{"open path=LPT1 mode=w", "open path=LPT1 mode=rw"}));
   EXPECT_EQ(LogLines("close path=LPT1").size(), 2u);
 }
@@ -146,7 +146,8 @@ class EcpTransport : public PanelDeviceTest {
 
 TEST_F(EcpTransport, EveryReceiveIssuesBothControlCodesFirst) {
   Option("ecp_strict", "1");
-  const Bytes write = {0x1B, 0xA4, 0x00, 0x16, 0x50, 0xE0, 0x82, 0xC2, 0x41, 1, 1, 0, 1, 0, 0, 3, 1, 0, 0, 15, 3, 2, 2, 1, 0, 0};
+  const Bytes write = {0x1B, 0xA4, 0x00, 0x16, 0x50, 0xE0, 0x82, 0xC2, 0x41, 1, 1, 0, 1,
+                       0,    0,    3,    1,    0,    0,    15,   3,    2,    2, 1, 0, 0};
   EXPECT_EQ(SendToDevice(write.data(), int(write.size())), 26);
   unsigned char ack[10];
   EXPECT_EQ(ReceiveFromDevice(ack, 10), 10);

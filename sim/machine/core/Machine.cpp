@@ -31,15 +31,24 @@ struct Field {
 };
 // The values a write frame changes, in machine-block offsets.
 constexpr Field kWritable[] = {
-    {"terminalIdNumber", mb::terminalIdNumber, 20}, {"terminalIdName", mb::terminalIdName, 20},
-    {"receiveMode", mb::receiveMode, 1},            {"prefixDial", mb::prefixDial, 5},
-    {"ringerVolume", mb::ringerVolume, 1},          {"alarmSound", mb::ringerVolume + 1, 1},
-    {"keySound", mb::ringerVolume + 2, 1},          {"speaker", mb::ringerVolume + 3, 1},
-    {"language", mb::ringerVolume + 4, 1},          {"tonerSave", mb::ringerVolume + 5, 1},
-    {"usbMode", mb::ringerVolume + 6, 1},           {"faxDuplex", mb::ringerVolume + 7, 1},
-    {"imageQuality", mb::ringerVolume + 8, 1},      {"notifyTonerLow", mb::notifyTonerLow, 1},
-    {"customerName", mb::customerName, 20},         {"customerNumber", mb::customerNumber, 20},
-    {"serviceNumber", mb::serviceNumber, 46},       {"serialNumber", mb::serialNumber, 20},
+    {"terminalIdNumber", mb::terminalIdNumber, 20},
+    {"terminalIdName", mb::terminalIdName, 20},
+    {"receiveMode", mb::receiveMode, 1},
+    {"prefixDial", mb::prefixDial, 5},
+    {"ringerVolume", mb::ringerVolume, 1},
+    {"alarmSound", mb::ringerVolume + 1, 1},
+    {"keySound", mb::ringerVolume + 2, 1},
+    {"speaker", mb::ringerVolume + 3, 1},
+    {"language", mb::ringerVolume + 4, 1},
+    {"tonerSave", mb::ringerVolume + 5, 1},
+    {"usbMode", mb::ringerVolume + 6, 1},
+    {"faxDuplex", mb::ringerVolume + 7, 1},
+    {"imageQuality", mb::ringerVolume + 8, 1},
+    {"notifyTonerLow", mb::notifyTonerLow, 1},
+    {"customerName", mb::customerName, 20},
+    {"customerNumber", mb::customerNumber, 20},
+    {"serviceNumber", mb::serviceNumber, 46},
+    {"serialNumber", mb::serialNumber, 20},
 };
 
 // A text as the machine keeps it: cut at the first NUL or 0xFF, blank-padded.
@@ -206,7 +215,8 @@ void Machine::HandleWrite(uint32_t now, uint8_t block, const std::vector<uint8_t
   } else if (block == kPhonebook && f.size() >= 10) {
     size_t records = std::min<size_t>(f[9], (f.size() - 10) / kRecordSize);
     if (records != f[9] || f.size() != 10 + records * kRecordSize)
-      log_("pb count=" + std::to_string(f[9]) + " records=" + std::to_string(records) + " len=" + std::to_string(f.size()));
+      log_("pb count=" + std::to_string(f[9]) + " records=" + std::to_string(records) +
+           " len=" + std::to_string(f.size()));
     std::array<Record, kSlotCount> old = s_.slots;
     for (int i = 0; i < kSlotCount; ++i) s_.slots[i] = EmptyRecord(i);
     for (size_t k = 0; k < records; ++k) {

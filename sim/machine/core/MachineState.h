@@ -25,10 +25,9 @@ inline constexpr size_t kRecentFrames = 32;
 // Offsets into the machine block (reply offset minus 10).
 namespace mb {
 inline constexpr int modelName = 0, terminalIdNumber = 32, terminalIdName = 52, firmwareVersion = 72,
-                     engineVersion = 77, emulation1Version = 82, emulation2Version = 97,
-                     freeMemoryPercent = 112, counters = 113, receiveMode = 137, prefixDial = 138,
-                     ringerVolume = 143, notifyTonerLow = 152, customerName = 153, customerNumber = 173,
-                     serviceNumber = 193, serialNumber = 239;
+                     engineVersion = 77, emulation1Version = 82, emulation2Version = 97, freeMemoryPercent = 112,
+                     counters = 113, receiveMode = 137, prefixDial = 138, ringerVolume = 143, notifyTonerLow = 152,
+                     customerName = 153, customerNumber = 173, serviceNumber = 193, serialNumber = 239;
 }
 
 using Record = std::array<uint8_t, kRecordSize>;

@@ -13,8 +13,8 @@ Bytes SettingsWrite(const Bytes& values) {
 
 Bytes PhonebookWrite(const std::vector<Record>& records) {
   uint32_t size = uint32_t(10 + 69 * records.size());
-  Bytes f = {0x1B, 0xA4, uint8_t((size - 4) >> 8), uint8_t(size - 4), 0x50, 0xE0, 0x82, 0xC2, 0x48,
-             uint8_t(records.size())};
+  Bytes f = {0x1B, 0xA4, uint8_t((size - 4) >> 8), uint8_t(size - 4), 0x50, 0xE0, 0x82,
+             0xC2, 0x48, uint8_t(records.size())};
   for (const Record& r : records) f.insert(f.end(), r.begin(), r.end());
   return f;
 }
@@ -47,7 +47,8 @@ TEST(SimMachineReplies, GoldenRepliesToTheReadRequests) {
 
   Bytes machine = h.exchange(kReadMachine);
   ASSERT_EQ(machine.size(), 269u);
-  EXPECT_EQ(Bytes(machine.begin(), machine.begin() + 10), (Bytes{0x1B, 0xA4, 0x01, 0x09, 0x50, 0xE0, 0x82, 0xC1, 0x40, 0x00}));
+  EXPECT_EQ(Bytes(machine.begin(), machine.begin() + 10),
+            (Bytes{0x1B, 0xA4, 0x01, 0x09, 0x50, 0xE0, 0x82, 0xC1, 0x40, 0x00}));
   EXPECT_EQ(std::string(machine.begin() + 10, machine.begin() + 42), "SOLVI 610 FAX                   ");
   EXPECT_EQ(std::string(machine.begin() + 82, machine.begin() + 87), "1.00A");
   EXPECT_EQ(machine[122], 100);
@@ -198,9 +199,16 @@ TEST(SimMachineFaults, ReplyFaultsShapeTheReply) {
       {"wrong length", [](Options& o) { o.replyLength["settings"] = 0; }, kReadSettings, 27, 3, 0},
       {"truncated", [](Options& o) { o.truncate["machine"] = 200; }, kReadMachine, 200, 0, 0x1B},
       {"mute", [](Options& o) { o.mute = true; }, kQuery, 0, -1, 0},
-      {"patched count", [](Options& o) { o.patches.push_back({"phonebook", 10, {0xFF}}); }, kReadPhonebook, 8291, 10,
-       0xFF},
-      {"patch past the end", [](Options& o) { o.patches.push_back({"query", 42, {7, 7, 7}}); }, kQuery, 43, 42, 7},
+      {"patched count",
+       [](Options& o) {
+         o.patches.push_back({"phonebook", 10, {0xFF}});
+       },
+       kReadPhonebook, 8291, 10, 0xFF},
+      {"patch past the end",
+       [](Options& o) {
+         o.patches.push_back({"query", 42, {7, 7, 7}});
+       },
+       kQuery, 43, 42, 7},
   };
   for (const ReplyFaultCase& c : cases) {
     SCOPED_TRACE(c.name);
