@@ -378,6 +378,26 @@ const Row kRows[] = {
        }
      }},
 
+    {"EarlierVersionRemoveClearsTheOldList", "xp",
+     [](InstallerTest& t) {
+       t.SetRegString("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Velmora MF3100 Printer Driver",
+                      "DisplayName", "Velmora MF3100 Printer Driver");
+       t.Script("answers.SdAutoRunDlg", "10");
+     },
+     {"SdAutoRunDlg(1)=10", "FileCopyAndSystempUpdate(10)=1", "SdFinish=0"},
+     [](InstallerTest& t) {
+       // The list read at start held three components; the rebuilt one holds one.
+       for (const installersim::Call& c : t.Calls()) {
+         if (c.entry != "FileCopyAndSystempUpdate") continue;
+         EXPECT_STREQ(c.info.pCompnet[0], "Printer Driver");
+         EXPECT_STREQ(c.info.pSelectionComponent[0], "Printer Driver");
+         for (int s = 1; s < INSTALLINFO_COMPONENTS; ++s) {
+           EXPECT_STREQ(c.info.pCompnet[s], "") << s;
+           EXPECT_STREQ(c.info.pSelectionComponent[s], "") << s;
+           EXPECT_STREQ(c.info.pComponentInstallFile[s], "") << s;
+         }
+       }
+     }},
     {"EarlierComponentWithEmptyNameEndsSearch", "xp",
      [](InstallerTest& t) {
        t.SetRegString("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Velmora MF3100 Printer Driver",
