@@ -282,6 +282,28 @@ TEST_F(ScannerTest, FeederStateOutlivesTheLibrary) {
   EXPECT_NE(d.b.probeBits & QX_PROBE_FEEDER_PAPER, 0);
 }
 
+TEST_F(ScannerTest, FeederSheetsAreSharedByProcesses) {
+  SimScanner_LoadFeeder(2);
+  auto feedOnce = [&] {
+    std::string out;
+    FILE* p = popen(("'" + BuildOut() + "/sim_scanner_feed_once' '" + RootDir() + "'").c_str(), "r");
+    if (!p) return out;
+    char buf[64];
+    while (fgets(buf, sizeof buf, p)) out += buf;
+    EXPECT_EQ(pclose(p), 0);
+    return out;
+  };
+  // Sheet n adds n to the pattern: the first byte of each scan is its sheet number.
+  EXPECT_EQ(feedOnce(), "1 1000\n");
+  EXPECT_EQ(feedOnce(), "2 1000\n");
+  EXPECT_EQ(feedOnce(), "0 0\n");
+  EXPECT_EQ(SimScanner_Counter("feeder"), 2);
+  OpenDevice();
+  Descriptor d;
+  ASSERT_EQ(ReadDescriptor(d), 0);
+  EXPECT_EQ(d.b.probeBits & QX_PROBE_FEEDER_PAPER, 0);
+}
+
 TEST_F(ScannerTest, ShortAndFailedReadsAtALine) {
   OpenDevice();
   Window win(QX_MODE_GREY, 8, 100, 0, 0, 1200, 120);  // 100 x 10
