@@ -58,7 +58,7 @@ spoolrun::JobResult PrintTest::PrintRecords(const std::vector<printdriver::JobRe
   return spoolrun::RunJob(kPrinter, records);
 }
 
-spoolrun::JobResult PrintTest::Print(const printdriver::JobDescription& job) {
+spoolrun::JobResult PrintTest::PrintDescription(const printdriver::JobDescription& job) {
   return PrintRecords(printdriver::RenderJob(job));
 }
 
@@ -66,7 +66,7 @@ spoolrun::JobResult PrintTest::Print(const std::vector<std::string>& items) {
   printdriver::JobDescription job;
   std::string error;
   EXPECT_TRUE(printdriver::ParseDescription(items, job, error)) << error;
-  return Print(job);
+  return PrintDescription(job);
 }
 
 std::vector<uint8_t> PrintTest::DocumentBytes(int index) const {

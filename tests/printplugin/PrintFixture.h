@@ -28,7 +28,7 @@ class PrintTest : public WinhostTest {
   bool DriverFileExists(const std::string& name) const;
   void InstallPortLock() const;
 
-  spoolrun::JobResult Print(const printdriver::JobDescription& job);
+  spoolrun::JobResult PrintDescription(const printdriver::JobDescription& job);
   // The job of "key=value" items (pages=3, PageOrder=1 …); fails the test on a bad item.
   spoolrun::JobResult Print(const std::vector<std::string>& items);
   spoolrun::JobResult PrintRecords(const std::vector<printdriver::JobRecord>& records);
