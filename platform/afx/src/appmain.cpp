@@ -5,7 +5,8 @@
 // path there: GetModuleFileName(NULL) and the command line name that path, as
 // a Windows program started from that folder would see them, and the command
 // line continues with the Linux arguments, each quoted when it holds a blank.
-// A Linux working folder inside the root becomes the current directory.
+// A Linux working folder inside the root becomes the current directory; a
+// program outside the root started there runs as if started by name from it.
 #include <limits.h>
 #include <stdlib.h>
 #include <string.h>
@@ -37,25 +38,36 @@ std::string WindowsPathOf(const char* linuxPath) {
   if (win.empty() && realpath(linuxPath, resolved)) win = Unmap(resolved);
   return win;
 }
+
+
+std::string CommandLine(const std::string& program, int argc, char** argv) {
+  std::string line = program;
+  for (int i = 1; i < argc; ++i) {
+    bool blank = strpbrk(argv[i], " \t") != nullptr;
+    line += blank ? " \"" + std::string(argv[i]) + "\"" : " " + std::string(argv[i]);
+  }
+  return line;
+}
 }  // namespace
 
 int main(int argc, char** argv) {
   if (WhRoot_Dir() && *WhRoot_Dir()) {
+    char cwd[PATH_MAX];
+    std::string current = getcwd(cwd, sizeof cwd) ? WindowsPathOf(cwd) : std::string();
+    if (!current.empty()) WhProcess_SetCurrentDirectory(current.c_str());
+
     std::string image = WindowsPathOf(argc > 0 ? argv[0] : nullptr);
     if (image.empty()) image = WindowsPathOf("/proc/self/exe");
     if (!image.empty()) {
       WhProcess_SetImagePath(image.c_str());
-      std::string line = "\"" + image + "\"";
-      for (int i = 1; i < argc; ++i) {
-        bool blank = strpbrk(argv[i], " \t") != nullptr;
-        line += blank ? " \"" + std::string(argv[i]) + "\"" : " " + std::string(argv[i]);
-      }
-      WhProcess_SetCommandLine(line.c_str());
-    }
-    char cwd[PATH_MAX];
-    if (getcwd(cwd, sizeof cwd)) {
-      std::string current = WindowsPathOf(cwd);
-      if (!current.empty()) WhProcess_SetCurrentDirectory(current.c_str());
+      WhProcess_SetCommandLine(CommandLine("\"" + image + "\"", argc, argv).c_str());
+    } else if (!current.empty() && argc > 0) {
+      // A program outside the root started from a folder in it runs as if
+      // typed by name there, the way a program is started from its own folder.
+      const char* base = strrchr(argv[0], '/');
+      std::string name = base ? base + 1 : argv[0];
+      WhProcess_SetImagePath((current + (current.back() == '\\' ? "" : "\\") + name).c_str());
+      WhProcess_SetCommandLine(CommandLine(name, argc, argv).c_str());
     }
   }
   return AfxWinMain(AfxGetApp());
