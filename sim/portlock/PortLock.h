@@ -17,9 +17,9 @@
 namespace portlock {
 
 struct Holder {
-  int pid = 0;               // 0: free
+  int pid = 0;                   // 0: free
   unsigned long long start = 0;  // the process's start time, against reused ids
-  int client = 0;            // the client number of the first acquire
+  int client = 0;                // the client number of the first acquire
   int count = 0;
 };
 

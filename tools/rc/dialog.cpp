@@ -7,9 +7,9 @@ namespace rc {
 
 namespace {
 
-constexpr uint32_t WS_POPUP = 0x80000000, WS_CHILD = 0x40000000, WS_VISIBLE = 0x10000000,
-                   WS_CAPTION = 0x00C00000, WS_BORDER = 0x00800000, WS_SYSMENU = 0x00080000,
-                   WS_GROUP = 0x00020000, WS_TABSTOP = 0x00010000, DS_SETFONT = 0x40;
+constexpr uint32_t WS_POPUP = 0x80000000, WS_CHILD = 0x40000000, WS_VISIBLE = 0x10000000, WS_CAPTION = 0x00C00000,
+                   WS_BORDER = 0x00800000, WS_SYSMENU = 0x00080000, WS_GROUP = 0x00020000, WS_TABSTOP = 0x00010000,
+                   DS_SETFONT = 0x40;
 
 enum : uint16_t { kButton = 0x80, kEdit = 0x81, kStatic = 0x82, kListBox = 0x83, kScrollBar = 0x84, kComboBox = 0x85 };
 
@@ -22,23 +22,23 @@ struct ControlKind {
 
 // The control statements with their class and default style.
 const ControlKind kKinds[] = {
-    {"LTEXT", kStatic, 0x0 | WS_GROUP, true},                       // SS_LEFT
-    {"RTEXT", kStatic, 0x2 | WS_GROUP, true},                       // SS_RIGHT
-    {"CTEXT", kStatic, 0x1 | WS_GROUP, true},                       // SS_CENTER
-    {"PUSHBUTTON", kButton, 0x0 | WS_TABSTOP, true},                // BS_PUSHBUTTON
-    {"DEFPUSHBUTTON", kButton, 0x1 | WS_TABSTOP, true},             // BS_DEFPUSHBUTTON
-    {"PUSHBOX", kButton, 0xA | WS_TABSTOP, true},                   // BS_PUSHBOX
-    {"CHECKBOX", kButton, 0x2 | WS_TABSTOP, true},                  // BS_CHECKBOX
-    {"AUTOCHECKBOX", kButton, 0x3 | WS_TABSTOP, true},              // BS_AUTOCHECKBOX
-    {"STATE3", kButton, 0x5 | WS_TABSTOP, true},                    // BS_3STATE
-    {"AUTO3STATE", kButton, 0x6 | WS_TABSTOP, true},                // BS_AUTO3STATE
-    {"RADIOBUTTON", kButton, 0x4 | WS_TABSTOP, true},               // BS_RADIOBUTTON
-    {"AUTORADIOBUTTON", kButton, 0x9 | WS_TABSTOP, true},           // BS_AUTORADIOBUTTON
-    {"GROUPBOX", kButton, 0x7, true},                               // BS_GROUPBOX
-    {"EDITTEXT", kEdit, 0x0 | WS_BORDER | WS_TABSTOP, false},       // ES_LEFT
-    {"COMBOBOX", kComboBox, 0x1 | WS_TABSTOP, false},               // CBS_SIMPLE
-    {"LISTBOX", kListBox, 0x1 | WS_BORDER, false},                  // LBS_NOTIFY
-    {"SCROLLBAR", kScrollBar, 0x0, false},                          // SBS_HORZ
+    {"LTEXT", kStatic, 0x0 | WS_GROUP, true},                  // SS_LEFT
+    {"RTEXT", kStatic, 0x2 | WS_GROUP, true},                  // SS_RIGHT
+    {"CTEXT", kStatic, 0x1 | WS_GROUP, true},                  // SS_CENTER
+    {"PUSHBUTTON", kButton, 0x0 | WS_TABSTOP, true},           // BS_PUSHBUTTON
+    {"DEFPUSHBUTTON", kButton, 0x1 | WS_TABSTOP, true},        // BS_DEFPUSHBUTTON
+    {"PUSHBOX", kButton, 0xA | WS_TABSTOP, true},              // BS_PUSHBOX
+    {"CHECKBOX", kButton, 0x2 | WS_TABSTOP, true},             // BS_CHECKBOX
+    {"AUTOCHECKBOX", kButton, 0x3 | WS_TABSTOP, true},         // BS_AUTOCHECKBOX
+    {"STATE3", kButton, 0x5 | WS_TABSTOP, true},               // BS_3STATE
+    {"AUTO3STATE", kButton, 0x6 | WS_TABSTOP, true},           // BS_AUTO3STATE
+    {"RADIOBUTTON", kButton, 0x4 | WS_TABSTOP, true},          // BS_RADIOBUTTON
+    {"AUTORADIOBUTTON", kButton, 0x9 | WS_TABSTOP, true},      // BS_AUTORADIOBUTTON
+    {"GROUPBOX", kButton, 0x7, true},                          // BS_GROUPBOX
+    {"EDITTEXT", kEdit, 0x0 | WS_BORDER | WS_TABSTOP, false},  // ES_LEFT
+    {"COMBOBOX", kComboBox, 0x1 | WS_TABSTOP, false},          // CBS_SIMPLE
+    {"LISTBOX", kListBox, 0x1 | WS_BORDER, false},             // LBS_NOTIFY
+    {"SCROLLBAR", kScrollBar, 0x0, false},                     // SBS_HORZ
 };
 
 struct Item {
@@ -56,8 +56,8 @@ std::u16string Lower(std::u16string s) {
 
 // Class names of the predefined controls become their ordinals.
 ResId ClassId(const std::u16string& name) {
-  static const std::pair<const char16_t*, uint16_t> kNames[] = {{u"button", kButton},     {u"edit", kEdit},
-                                                                {u"static", kStatic},     {u"listbox", kListBox},
+  static const std::pair<const char16_t*, uint16_t> kNames[] = {{u"button", kButton},       {u"edit", kEdit},
+                                                                {u"static", kStatic},       {u"listbox", kListBox},
                                                                 {u"scrollbar", kScrollBar}, {u"combobox", kComboBox}};
   std::u16string l = Lower(name);
   for (const auto& [n, ord] : kNames)
@@ -118,8 +118,10 @@ void Parser::Dialog(ResId name, bool ex) {
       haveMenu = true;
     } else if (t.isWord("CLASS")) {
       Next();
-      if (Peek().kind == Token::String) cls = ResId::Str(StringText());
-      else cls = ResId::Ord(static_cast<uint16_t>(Expr()));
+      if (Peek().kind == Token::String)
+        cls = ResId::Str(StringText());
+      else
+        cls = ResId::Ord(static_cast<uint16_t>(Expr()));
       haveClass = true;
     } else {
       break;
@@ -167,9 +169,12 @@ void Parser::Dialog(ResId name, bool ex) {
       Expect(",");
       it.id = Expr();
       Expect(",");
-      if (Peek().kind == Token::String) it.cls = ClassId(StringText());
-      else if (Peek().kind == Token::Ident) it.cls = ClassId(Widen(Next().text));
-      else it.cls = ResId::Ord(static_cast<uint16_t>(Expr()));
+      if (Peek().kind == Token::String)
+        it.cls = ClassId(StringText());
+      else if (Peek().kind == Token::Ident)
+        it.cls = ClassId(Widen(Next().text));
+      else
+        it.cls = ResId::Ord(static_cast<uint16_t>(Expr()));
       Expect(",");
       it.style = Style(WS_CHILD | WS_VISIBLE);
       Expect(",");
@@ -227,10 +232,14 @@ void Parser::Dialog(ResId name, bool ex) {
   w.u16(y);
   w.u16(cx);
   w.u16(cy);
-  if (haveMenu) WriteId(w, menu);
-  else w.u16(0);
-  if (haveClass) WriteId(w, cls);
-  else w.u16(0);
+  if (haveMenu)
+    WriteId(w, menu);
+  else
+    w.u16(0);
+  if (haveClass)
+    WriteId(w, cls);
+  else
+    w.u16(0);
   w.wsz(caption);
   if (haveFont) {
     w.u16(pointSize);
@@ -255,8 +264,10 @@ void Parser::Dialog(ResId name, bool ex) {
     w.u16(it.y);
     w.u16(it.cx);
     w.u16(it.cy);
-    if (ex) w.u32(it.id);
-    else w.u16(it.id);
+    if (ex)
+      w.u32(it.id);
+    else
+      w.u16(it.id);
     WriteId(w, it.cls);
     WriteId(w, it.text);
     w.u16(static_cast<uint32_t>(it.extra.size()));

@@ -14,7 +14,7 @@ uint32_t Get32(const Bytes& b, size_t at) { return Get16(b, at) | (Get16(b, at +
 void Parser::Bitmap(ResId name) {
   uint16_t flags = MemoryOptions(kMoveable | kPure);
   Common c{language_};
-  while (CommonStatement(c)) {}
+  while (CommonStatement(c)) continue;
   std::string path = FilePath();
   Bytes file = ReadResourceFile(path);
   // The resource is the file without its 14-byte BITMAPFILEHEADER.
@@ -27,7 +27,7 @@ void Parser::Bitmap(ResId name) {
 void Parser::IconOrCursor(ResId name, bool cursor) {
   uint16_t flags = MemoryOptions(kMoveable | kPure | kDiscardable);
   Common c{language_};
-  while (CommonStatement(c)) {}
+  while (CommonStatement(c)) continue;
   std::string path = FilePath();
   Bytes file = ReadResourceFile(path);
   // ICONDIR: reserved 0, type (1 icon, 2 cursor), count; then 16-byte entries.
@@ -43,7 +43,8 @@ void Parser::IconOrCursor(ResId name, bool cursor) {
   for (uint32_t i = 0; i < count; ++i) {
     size_t e = 6 + 16 * i;
     uint32_t size = Get32(file, e + 8), offset = Get32(file, e + 12);
-    if (offset > file.size() || size > file.size() - offset || size < 4) FailFile(path + ": image " + std::to_string(i) + " lies outside the file");
+    if (offset > file.size() || size > file.size() - offset || size < 4)
+      FailFile(path + ": image " + std::to_string(i) + " lies outside the file");
     Bytes image(file.begin() + offset, file.begin() + offset + size);
     bool dib = size >= 40 && Get32(image, 0) == 40;
     uint32_t planes = dib ? Get16(image, 12) : Get16(file, e + 4);

@@ -25,8 +25,8 @@ namespace {
 // Headers of the Windows SDK that a script may include; their constants are built in.
 bool IsSystemHeader(std::string name) {
   for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  static const char* const kNames[] = {"windows.h", "winres.h",  "afxres.h", "winuser.h", "commctrl.h",
-                                       "winver.h",  "winnt.h",   "dlgs.h",   "winresrc.h", "richedit.h"};
+  static const char* const kNames[] = {"windows.h", "winres.h", "afxres.h", "winuser.h",  "commctrl.h",
+                                       "winver.h",  "winnt.h",  "dlgs.h",   "winresrc.h", "richedit.h"};
   for (const char* n : kNames)
     if (name == n) return true;
   return false;
@@ -143,9 +143,7 @@ class Lexer {
   }
 
  private:
-  [[noreturn]] void Fail(const std::string& what) {
-    throw Error(file_ + ":" + std::to_string(line_) + ": " + what);
-  }
+  [[noreturn]] void Fail(const std::string& what) { throw Error(file_ + ":" + std::to_string(line_) + ": " + what); }
 
   Token Make(Token::Kind k) {
     Token t;
@@ -208,8 +206,7 @@ class Lexer {
       if (s_[i_] == 'l' || s_[i_] == 'L') t.isLong = true;
       ++i_;
     }
-    if (i_ < s_.size() && (std::isalnum(static_cast<unsigned char>(s_[i_])) || s_[i_] == '_'))
-      Fail("bad number");
+    if (i_ < s_.size() && (std::isalnum(static_cast<unsigned char>(s_[i_])) || s_[i_] == '_')) Fail("bad number");
     t.value = static_cast<uint32_t>(v);
     return t;
   }
@@ -218,7 +215,7 @@ class Lexer {
   Token StringLit(bool wide) {
     Token t = Make(Token::String);
     t.wide = wide;
-    ++i_;  // opening quote
+    ++i_;                 // opening quote
     std::string pending;  // bytes not yet decoded through the code page
     auto flush = [&] {
       t.wtext += Decode(pending, codePage_);
@@ -245,13 +242,27 @@ class Lexer {
       uint32_t unit = 0;
       bool numeric = false;
       switch (e) {
-        case 'n': unit = '\n'; break;
-        case 't': unit = '\t'; break;
-        case 'r': unit = '\r'; break;
-        case 'a': unit = '\a'; break;
-        case 'b': unit = '\b'; break;
-        case 'f': unit = '\f'; break;
-        case 'v': unit = '\v'; break;
+        case 'n':
+          unit = '\n';
+          break;
+        case 't':
+          unit = '\t';
+          break;
+        case 'r':
+          unit = '\r';
+          break;
+        case 'a':
+          unit = '\a';
+          break;
+        case 'b':
+          unit = '\b';
+          break;
+        case 'f':
+          unit = '\f';
+          break;
+        case 'v':
+          unit = '\v';
+          break;
         case 'x':
         case 'X': {
           numeric = true;
@@ -325,8 +336,8 @@ class Preprocessor {
 
  private:
   struct Cond {
-    bool active;     // this branch is being read
-    bool taken;      // some branch of this #if was taken
+    bool active;  // this branch is being read
+    bool taken;   // some branch of this #if was taken
     bool parentOn;
   };
 
@@ -506,9 +517,9 @@ class Preprocessor {
 
   static int Precedence(const Token& t) {
     if (t.kind != Token::Punct) return -1;
-    static const std::pair<const char*, int> kOps[] = {
-        {"||", 1}, {"&&", 2}, {"|", 3},  {"^", 4},  {"&", 5},  {"==", 6}, {"!=", 6}, {"<", 7},  {">", 7},
-        {"<=", 7}, {">=", 7}, {"<<", 8}, {">>", 8}, {"+", 9},  {"-", 9},  {"*", 10}, {"/", 10}, {"%", 10}};
+    static const std::pair<const char*, int> kOps[] = {{"||", 1}, {"&&", 2}, {"|", 3}, {"^", 4},  {"&", 5},  {"==", 6},
+                                                       {"!=", 6}, {"<", 7},  {">", 7}, {"<=", 7}, {">=", 7}, {"<<", 8},
+                                                       {">>", 8}, {"+", 9},  {"-", 9}, {"*", 10}, {"/", 10}, {"%", 10}};
     for (const auto& [op, p] : kOps)
       if (t.text == op) return p;
     return -1;
@@ -522,24 +533,42 @@ class Preprocessor {
       std::string op = t[pos++].text;
       long long rhs = Binary(t, pos, p + 1, path, no);
       if ((op == "/" || op == "%") && rhs == 0) Fail(path, no, "division by zero in #if");
-      if (op == "||") lhs = lhs || rhs;
-      else if (op == "&&") lhs = lhs && rhs;
-      else if (op == "|") lhs |= rhs;
-      else if (op == "^") lhs ^= rhs;
-      else if (op == "&") lhs &= rhs;
-      else if (op == "==") lhs = lhs == rhs;
-      else if (op == "!=") lhs = lhs != rhs;
-      else if (op == "<") lhs = lhs < rhs;
-      else if (op == ">") lhs = lhs > rhs;
-      else if (op == "<=") lhs = lhs <= rhs;
-      else if (op == ">=") lhs = lhs >= rhs;
-      else if (op == "<<") lhs <<= (rhs & 63);
-      else if (op == ">>") lhs >>= (rhs & 63);
-      else if (op == "+") lhs += rhs;
-      else if (op == "-") lhs -= rhs;
-      else if (op == "*") lhs *= rhs;
-      else if (op == "/") lhs /= rhs;
-      else lhs %= rhs;
+      if (op == "||")
+        lhs = lhs || rhs;
+      else if (op == "&&")
+        lhs = lhs && rhs;
+      else if (op == "|")
+        lhs |= rhs;
+      else if (op == "^")
+        lhs ^= rhs;
+      else if (op == "&")
+        lhs &= rhs;
+      else if (op == "==")
+        lhs = lhs == rhs;
+      else if (op == "!=")
+        lhs = lhs != rhs;
+      else if (op == "<")
+        lhs = lhs < rhs;
+      else if (op == ">")
+        lhs = lhs > rhs;
+      else if (op == "<=")
+        lhs = lhs <= rhs;
+      else if (op == ">=")
+        lhs = lhs >= rhs;
+      else if (op == "<<")
+        lhs <<= (rhs & 63);
+      else if (op == ">>")
+        lhs >>= (rhs & 63);
+      else if (op == "+")
+        lhs += rhs;
+      else if (op == "-")
+        lhs -= rhs;
+      else if (op == "*")
+        lhs *= rhs;
+      else if (op == "/")
+        lhs /= rhs;
+      else
+        lhs %= rhs;
     }
     return lhs;
   }

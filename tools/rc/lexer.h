@@ -37,7 +37,7 @@ struct PreprocessOptions {
 };
 
 struct Preprocessed {
-  std::vector<Token> tokens;        // ends with an End token
+  std::vector<Token> tokens;           // ends with an End token
   std::set<std::string> dependencies;  // every file read
 };
 

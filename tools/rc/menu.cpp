@@ -10,14 +10,13 @@ namespace {
 struct Node {
   bool popup = false;
   std::u16string text;
-  uint32_t flags = 0;  // MENU: MF_ options
+  uint32_t flags = 0;                                // MENU: MF_ options
   uint32_t id = 0, type = 0, state = 0, helpId = 0;  // MENUEX
   std::vector<Node> children;
 };
 
-constexpr uint32_t MF_GRAYED = 0x1, MF_DISABLED = 0x2, MF_CHECKED = 0x8, MF_POPUP = 0x10,
-                   MF_MENUBARBREAK = 0x20, MF_MENUBREAK = 0x40, MF_END = 0x80, MF_HELP = 0x4000,
-                   MFT_SEPARATOR = 0x800;
+constexpr uint32_t MF_GRAYED = 0x1, MF_DISABLED = 0x2, MF_CHECKED = 0x8, MF_POPUP = 0x10, MF_MENUBARBREAK = 0x20,
+                   MF_MENUBREAK = 0x40, MF_END = 0x80, MF_HELP = 0x4000, MFT_SEPARATOR = 0x800;
 
 void WriteMenu(Writer& w, const std::vector<Node>& items) {
   for (size_t i = 0; i < items.size(); ++i) {
@@ -52,20 +51,20 @@ void WriteMenuEx(Writer& w, const std::vector<Node>& items) {
 void Parser::Menu(ResId name, bool ex) {
   uint16_t flags = MemoryOptions(kMoveable | kPure | kDiscardable);
   Common c{language_};
-  while (CommonStatement(c)) {}
+  while (CommonStatement(c)) continue;
 
   // MENU options after an item: CHECKED, GRAYED, HELP, INACTIVE, MENUBARBREAK, MENUBREAK.
   auto options = [&](Node& n) {
     for (;;) {
       bool comma = Accept(",");
       const Token& o = Peek();
-      uint32_t f = o.isWord("CHECKED") ? MF_CHECKED
-                   : o.isWord("GRAYED") ? MF_GRAYED
-                   : o.isWord("INACTIVE") ? MF_DISABLED
+      uint32_t f = o.isWord("CHECKED")        ? MF_CHECKED
+                   : o.isWord("GRAYED")       ? MF_GRAYED
+                   : o.isWord("INACTIVE")     ? MF_DISABLED
                    : o.isWord("MENUBARBREAK") ? MF_MENUBARBREAK
-                   : o.isWord("MENUBREAK") ? MF_MENUBREAK
-                   : o.isWord("HELP") ? MF_HELP
-                   : 0;
+                   : o.isWord("MENUBREAK")    ? MF_MENUBREAK
+                   : o.isWord("HELP")         ? MF_HELP
+                                              : 0;
       if (!f) {
         if (comma) Fail("unknown menu option");
         return;
@@ -108,8 +107,10 @@ void Parser::Menu(ResId name, bool ex) {
       } else if (kw.isWord("POPUP")) {
         n.popup = true;
         n.text = StringText();
-        if (ex) exOperands(n, 4);
-        else options(n);
+        if (ex)
+          exOperands(n, 4);
+        else
+          options(n);
         n.children = items(depth + 1);
       } else {
         FailAt(kw, "expected MENUITEM or POPUP");

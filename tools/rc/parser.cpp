@@ -92,9 +92,12 @@ uint32_t Parser::AndExpr() {
 uint32_t Parser::AddExpr() {
   uint32_t v = MulExpr();
   for (;;) {
-    if (Accept("+")) v += MulExpr();
-    else if (Accept("-")) v -= MulExpr();
-    else return v;
+    if (Accept("+"))
+      v += MulExpr();
+    else if (Accept("-"))
+      v -= MulExpr();
+    else
+      return v;
   }
 }
 
@@ -127,6 +130,14 @@ uint32_t Parser::UnaryExpr() {
   if (t.kind == Token::Number) return t.value;
   if (t.kind == Token::Ident) FailAt(t, "undefined symbol " + t.text);
   FailAt(t, "expected a number");
+}
+
+uint32_t Parser::NumberExpr(bool& isLong) {
+  size_t from = pos_;
+  uint32_t v = Expr();
+  isLong = false;
+  for (size_t i = from; i < pos_; ++i) isLong = isLong || (t_[i].kind == Token::Number && t_[i].isLong);
+  return v;
 }
 
 uint32_t Parser::Style(uint32_t defaults) {
@@ -204,17 +215,25 @@ Bytes Parser::ReadResourceFile(const std::string& operand) {
 // ---- resource headers ----------------------------------------------------------------------
 
 uint16_t Parser::MemoryOptions(uint16_t flags) {
+  struct Option {
+    const char* word;
+    uint16_t set, clear;
+  };
+  static const Option kOptions[] = {{"PRELOAD", kPreload, 0},
+                                    {"LOADONCALL", 0, kPreload},
+                                    {"MOVEABLE", kMoveable, 0},
+                                    {"FIXED", 0, kMoveable | kDiscardable},
+                                    {"PURE", kPure, 0},
+                                    {"IMPURE", 0, kPure | kDiscardable},
+                                    {"DISCARDABLE", kDiscardable | kMoveable | kPure, 0},
+                                    {"SHARED", 0, 0},
+                                    {"NONSHARED", 0, 0}};
   for (;;) {
-    const Token& t = Peek();
-    if (t.isWord("PRELOAD")) flags |= kPreload;
-    else if (t.isWord("LOADONCALL")) flags &= ~kPreload;
-    else if (t.isWord("MOVEABLE")) flags |= kMoveable;
-    else if (t.isWord("FIXED")) flags &= ~(kMoveable | kDiscardable);
-    else if (t.isWord("PURE")) flags |= kPure;
-    else if (t.isWord("IMPURE")) flags &= ~(kPure | kDiscardable);
-    else if (t.isWord("DISCARDABLE")) flags |= kDiscardable | kMoveable | kPure;
-    else if (t.isWord("SHARED") || t.isWord("NONSHARED")) {}
-    else return flags;
+    const Option* found = nullptr;
+    for (const Option& o : kOptions)
+      if (Peek().isWord(o.word)) found = &o;
+    if (!found) return flags;
+    flags = static_cast<uint16_t>((flags & ~found->clear) | found->set);
     Next();
   }
 }
@@ -324,7 +343,7 @@ void Parser::Statement() {
 void Parser::StringTable() {
   uint16_t flags = MemoryOptions(kMoveable | kPure | kDiscardable);
   Common c{language_};
-  while (CommonStatement(c)) {}
+  while (CommonStatement(c)) continue;
   ExpectBegin();
   while (!AcceptEnd()) {
     const Token& at = Peek();
@@ -343,7 +362,7 @@ void Parser::StringTable() {
 void Parser::Accelerators(ResId name) {
   uint16_t flags = MemoryOptions(kMoveable | kPure);
   Common c{language_};
-  while (CommonStatement(c)) {}
+  while (CommonStatement(c)) continue;
   ExpectBegin();
   struct Accel {
     uint16_t flags, key, cmd;
@@ -369,13 +388,20 @@ void Parser::Accelerators(ResId name) {
       bool comma = Accept(",");
       if (!comma && (Peek().kind != Token::Ident || Peek().isWord("END"))) break;
       const Token& o = Next();
-      if (o.isWord("VIRTKEY")) f |= 0x01;
-      else if (o.isWord("ASCII")) ascii = true;
-      else if (o.isWord("NOINVERT")) f |= 0x02;
-      else if (o.isWord("SHIFT")) f |= 0x04;
-      else if (o.isWord("CONTROL")) f |= 0x08;
-      else if (o.isWord("ALT")) f |= 0x10;
-      else FailAt(o, "unknown accelerator option");
+      if (o.isWord("VIRTKEY"))
+        f |= 0x01;
+      else if (o.isWord("ASCII"))
+        ascii = true;
+      else if (o.isWord("NOINVERT"))
+        f |= 0x02;
+      else if (o.isWord("SHIFT"))
+        f |= 0x04;
+      else if (o.isWord("CONTROL"))
+        f |= 0x08;
+      else if (o.isWord("ALT"))
+        f |= 0x10;
+      else
+        FailAt(o, "unknown accelerator option");
     }
     if (ascii && (f & 0x01)) FailAt(event, "accelerator cannot be both ASCII and VIRTKEY");
     if (isString) {
@@ -417,12 +443,13 @@ Bytes Parser::DataBlock() {
       }
     } else {
       // A number is a WORD, or a DWORD when any of its literals has an L suffix.
-      size_t from = pos_;
-      uint32_t v = Expr();
       bool isLong = false;
-      for (size_t i = from; i < pos_; ++i) isLong = isLong || (t_[i].kind == Token::Number && t_[i].isLong);
-      if (isLong) w.u32(v);
-      else w.u16(v);
+      uint32_t v = NumberExpr(isLong);
+      if (isLong) {
+        w.u32(v);
+      } else {
+        w.u16(v);
+      }
     }
     OptionalComma();
   }
@@ -432,7 +459,7 @@ Bytes Parser::DataBlock() {
 void Parser::Data(ResId type, ResId name) {
   uint16_t flags = MemoryOptions(kMoveable | kPure);
   Common c{language_};
-  while (CommonStatement(c)) {}
+  while (CommonStatement(c)) continue;
   Bytes data = Peek().kind == Token::String ? ReadResourceFile(FilePath()) : DataBlock();
   Add(std::move(type), name, flags, c, std::move(data));
 }

@@ -33,18 +33,19 @@ class Parser {
   [[noreturn]] void FailAt(const Token& t, const std::string& what) const;
 
   // values
-  uint32_t Expr();              // | & + - * / ~ and parentheses
+  uint32_t Expr();  // | & + - * / ~ and parentheses
   uint32_t OrExpr();
   uint32_t AndExpr();
   uint32_t AddExpr();
   uint32_t MulExpr();
   uint32_t UnaryExpr();
   bool StartsExpr() const;
+  uint32_t NumberExpr(bool& isLong);  // isLong: some literal in it has an L suffix
   // A style: terms joined by |, where "NOT term" clears bits from the default.
   uint32_t Style(uint32_t defaults);
-  ResId NameOrOrdinal();        // resource names and types
-  std::u16string StringText();  // one string literal, or adjacent ones joined
-  std::string FilePath();       // a quoted file operand
+  ResId NameOrOrdinal();                                      // resource names and types
+  std::u16string StringText();                                // one string literal, or adjacent ones joined
+  std::string FilePath();                                     // a quoted file operand
   [[noreturn]] void FailFile(const std::string& what) const;  // at the last file operand
   Bytes ReadResourceFile(const std::string& operand);
 

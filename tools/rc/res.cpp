@@ -61,7 +61,8 @@ std::string WriteRegistrationSource(const Bytes& blob, const std::string& script
   s += "\n};\n\n";
   s += "// Priority 101 runs this before the module's DllMain constructor, which may load strings.\n";
   s += "__attribute__((constructor(101))) void RegisterResources() {\n";
-  s += "  WhModule_RegisterResources(reinterpret_cast<const void*>(&RegisterResources), kResources, sizeof kResources);\n";
+  s += "  WhModule_RegisterResources(reinterpret_cast<const void*>(&RegisterResources), kResources, sizeof "
+       "kResources);\n";
   s += "}\n\n";
   s += "}  // namespace\n";
   return s;

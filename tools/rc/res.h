@@ -34,8 +34,17 @@ enum : uint16_t { kMoveable = 0x10, kPure = 0x20, kPreload = 0x40, kDiscardable 
 
 // Standard resource types.
 enum : uint16_t {
-  kRtCursor = 1, kRtBitmap = 2, kRtIcon = 3, kRtMenu = 4, kRtDialog = 5, kRtString = 6,
-  kRtAccelerator = 9, kRtRcdata = 10, kRtGroupCursor = 12, kRtGroupIcon = 14, kRtVersion = 16,
+  kRtCursor = 1,
+  kRtBitmap = 2,
+  kRtIcon = 3,
+  kRtMenu = 4,
+  kRtDialog = 5,
+  kRtString = 6,
+  kRtAccelerator = 9,
+  kRtRcdata = 10,
+  kRtGroupCursor = 12,
+  kRtGroupIcon = 14,
+  kRtVersion = 16,
   kRtDlgInit = 240
 };
 

@@ -24,8 +24,7 @@ void EndNode(Writer& w, size_t at) { w.patch16(at, static_cast<uint32_t>(w.size(
 void Parser::VersionInfo(ResId name) {
   uint16_t flags = MemoryOptions(kMoveable | kPure);
   Common c{language_};
-  uint32_t fileMS = 0, fileLS = 0, productMS = 0, productLS = 0, mask = 0, fileFlags = 0, os = 0, type = 0,
-           subtype = 0;
+  uint32_t fileMS = 0, fileLS = 0, productMS = 0, productLS = 0, mask = 0, fileFlags = 0, os = 0, type = 0, subtype = 0;
   auto version = [&](uint32_t& ms, uint32_t& ls) {
     uint32_t v[4] = {0, 0, 0, 0};
     for (int i = 0; i < 4; ++i) {
@@ -38,19 +37,27 @@ void Parser::VersionInfo(ResId name) {
   for (;;) {
     if (CommonStatement(c)) continue;
     const Token& t = Peek();
-    if (t.isWord("FILEVERSION")) Next(), version(fileMS, fileLS);
-    else if (t.isWord("PRODUCTVERSION")) Next(), version(productMS, productLS);
-    else if (t.isWord("FILEFLAGSMASK")) Next(), mask = Expr();
-    else if (t.isWord("FILEFLAGS")) Next(), fileFlags = Expr();
-    else if (t.isWord("FILEOS")) Next(), os = Expr();
-    else if (t.isWord("FILETYPE")) Next(), type = Expr();
-    else if (t.isWord("FILESUBTYPE")) Next(), subtype = Expr();
-    else break;
+    uint32_t* field = t.isWord("FILEFLAGSMASK") ? &mask
+                      : t.isWord("FILEFLAGS")   ? &fileFlags
+                      : t.isWord("FILEOS")      ? &os
+                      : t.isWord("FILETYPE")    ? &type
+                      : t.isWord("FILESUBTYPE") ? &subtype
+                                                : nullptr;
+    bool fileVersion = t.isWord("FILEVERSION");
+    if (fileVersion || t.isWord("PRODUCTVERSION")) {
+      Next();
+      version(fileVersion ? fileMS : productMS, fileVersion ? fileLS : productLS);
+    } else if (field) {
+      Next();
+      *field = Expr();
+    } else {
+      break;
+    }
   }
   Writer w;
   size_t root = BeginNode(w, 52, 0, u"VS_VERSION_INFO");
-  for (uint32_t v : {0xFEEF04BDu, 0x00010000u, fileMS, fileLS, productMS, productLS, mask, fileFlags, os, type,
-                     subtype, 0u, 0u})
+  for (uint32_t v :
+       {0xFEEF04BDu, 0x00010000u, fileMS, fileLS, productMS, productLS, mask, fileFlags, os, type, subtype, 0u, 0u})
     w.u32(v);
   VersionBlock(w);
   EndNode(w, root);
@@ -79,12 +86,13 @@ void Parser::VersionBlock(Writer& w) {
       } else {
         Writer values;
         for (bool more = StartsExpr(); more; more = Accept(",")) {
-          size_t from = pos_;
-          uint32_t v = Expr();
           bool isLong = false;
-          for (size_t i = from; i < pos_; ++i) isLong = isLong || (t_[i].kind == Token::Number && t_[i].isLong);
-          if (isLong) values.u32(v);
-          else values.u16(v);
+          uint32_t v = NumberExpr(isLong);
+          if (isLong) {
+            values.u32(v);
+          } else {
+            values.u16(v);
+          }
         }
         size_t at = BeginNode(w, static_cast<uint32_t>(values.size()), 0, key);
         w.bytes(values.data());

@@ -100,12 +100,11 @@ TEST_F(TolvarTest, EveryCallIsLoggedWithHolderAndCount) {
   release_(2);
   int me = getpid();
   std::string p = "pid=" + std::to_string(me);
-  std::vector<std::string> expected = {
-      "acquire " + p + " client=2 result=1 holder=" + std::to_string(me) + " count=1",
-      "acquire " + p + " client=2 result=1 holder=" + std::to_string(me) + " count=2",
-      "release " + p + " client=2 result=1 holder=" + std::to_string(me) + " count=1",
-      "release " + p + " client=2 result=1 holder=0 count=0",
-      "release " + p + " client=2 result=0 holder=0 count=0"};
+  std::vector<std::string> expected = {"acquire " + p + " client=2 result=1 holder=" + std::to_string(me) + " count=1",
+                                       "acquire " + p + " client=2 result=1 holder=" + std::to_string(me) + " count=2",
+                                       "release " + p + " client=2 result=1 holder=" + std::to_string(me) + " count=1",
+                                       "release " + p + " client=2 result=1 holder=0 count=0",
+                                       "release " + p + " client=2 result=0 holder=0 count=0"};
   EXPECT_EQ(LogLines(), expected);
   EXPECT_EQ(EventTexts(WH_EV_NOTE).size(), 5u);
   EXPECT_EQ(EventTexts(WH_EV_NOTE)[0], "tolvar " + expected[0]);

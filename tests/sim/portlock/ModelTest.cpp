@@ -35,7 +35,7 @@ TEST_P(PortLockRules, Scenario) {
   for (const Step& s : GetParam().steps) {
     bool alive = h.pid == 0 || GetParam().holderAlive;
     int answer = std::string(s.op) == "acquire" ? portlock::Acquire(h, GetParam().settings, s.who, s.client, alive)
-                                                 : portlock::Release(h, GetParam().settings, s.who, s.client, alive);
+                                                : portlock::Release(h, GetParam().settings, s.who, s.client, alive);
     EXPECT_EQ(answer, s.answer) << s.op << " by " << s.who.pid << " client " << s.client;
     EXPECT_EQ(h.pid, s.holderPid) << s.op << " by " << s.who.pid;
     EXPECT_EQ(h.count, s.count) << s.op << " by " << s.who.pid;
@@ -45,34 +45,53 @@ TEST_P(PortLockRules, Scenario) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, PortLockRules,
     ::testing::Values(
-        Scenario{"grant_then_refuse_other_process", {}, true,
+        Scenario{"grant_then_refuse_other_process",
+                 {},
+                 true,
                  {{"acquire", kA, 2, 1, 100, 1}, {"acquire", kB, 8, 0, 100, 1}}},
         // A refused client releases too; that must not free the holder's lock.
-        Scenario{"release_by_other_process_changes_nothing", {}, true,
-                 {{"acquire", kA, 2, 1, 100, 1}, {"acquire", kB, 1, 0, 100, 1}, {"release", kB, 1, 0, 100, 1},
+        Scenario{"release_by_other_process_changes_nothing",
+                 {},
+                 true,
+                 {{"acquire", kA, 2, 1, 100, 1},
+                  {"acquire", kB, 1, 0, 100, 1},
+                  {"release", kB, 1, 0, 100, 1},
                   {"acquire", kB, 1, 0, 100, 1}}},
         // The plug-in acquires with 1 and releases with 16 on a USB port.
-        Scenario{"holder_releases_with_another_number", {}, true,
+        Scenario{"holder_releases_with_another_number",
+                 {},
+                 true,
                  {{"acquire", kA, 1, 1, 100, 1}, {"release", kA, 16, 1, 0, 0}, {"acquire", kB, 8, 1, 200, 1}}},
         // The nested watermark job acquires again inside the outer job.
-        Scenario{"same_process_nests", {}, true,
-                 {{"acquire", kA, 1, 1, 100, 1}, {"acquire", kA, 1, 1, 100, 2}, {"release", kA, 1, 1, 100, 1},
-                  {"acquire", kB, 2, 0, 100, 1}, {"release", kA, 1, 1, 0, 0}, {"release", kA, 1, 0, 0, 0}}},
+        Scenario{"same_process_nests",
+                 {},
+                 true,
+                 {{"acquire", kA, 1, 1, 100, 1},
+                  {"acquire", kA, 1, 1, 100, 2},
+                  {"release", kA, 1, 1, 100, 1},
+                  {"acquire", kB, 2, 0, 100, 1},
+                  {"release", kA, 1, 1, 0, 0},
+                  {"release", kA, 1, 0, 0, 0}}},
         Scenario{"release_when_free", {}, true, {{"release", kA, 2, 0, 0, 0}}},
-        Scenario{"dead_holder_counts_as_free", {}, false,
-                 {{"acquire", kA, 2, 1, 100, 1}, {"acquire", kB, 8, 1, 200, 1}}},
-        Scenario{"release_against_dead_holder", {}, false,
-                 {{"acquire", kA, 2, 1, 100, 1}, {"release", kB, 8, 0, 0, 0}}},
+        Scenario{
+            "dead_holder_counts_as_free", {}, false, {{"acquire", kA, 2, 1, 100, 1}, {"acquire", kB, 8, 1, 200, 1}}},
+        Scenario{
+            "release_against_dead_holder", {}, false, {{"acquire", kA, 2, 1, 100, 1}, {"release", kB, 8, 0, 0, 0}}},
         // A process id used again by a new process is not the holder.
-        Scenario{"reused_process_id_is_not_the_holder", {}, true,
-                 {{"acquire", kA, 2, 1, 100, 1}, {"acquire", Caller{100, 9999}, 8, 0, 100, 1},
+        Scenario{"reused_process_id_is_not_the_holder",
+                 {},
+                 true,
+                 {{"acquire", kA, 2, 1, 100, 1},
+                  {"acquire", Caller{100, 9999}, 8, 0, 100, 1},
                   {"release", Caller{100, 9999}, 8, 0, 100, 1}}},
-        Scenario{"mode_grant_leaves_the_lock_alone", {Mode::Grant, false}, true,
+        Scenario{"mode_grant_leaves_the_lock_alone",
+                 {Mode::Grant, false},
+                 true,
                  {{"acquire", kA, 2, 1, 0, 0}, {"acquire", kB, 8, 1, 0, 0}, {"release", kB, 8, 1, 0, 0}}},
-        Scenario{"mode_refuse", {Mode::Refuse, false}, true,
-                 {{"acquire", kA, 2, 0, 0, 0}, {"release", kA, 2, 0, 0, 0}}},
-        Scenario{"external_holder", {Mode::Normal, true}, true,
-                 {{"acquire", kA, 2, 0, 0, 0}, {"release", kA, 2, 0, 0, 0}}}),
+        Scenario{
+            "mode_refuse", {Mode::Refuse, false}, true, {{"acquire", kA, 2, 0, 0, 0}, {"release", kA, 2, 0, 0, 0}}},
+        Scenario{
+            "external_holder", {Mode::Normal, true}, true, {{"acquire", kA, 2, 0, 0, 0}, {"release", kA, 2, 0, 0, 0}}}),
     [](const ::testing::TestParamInfo<Scenario>& i) { return std::string(i.param.name); });
 
 TEST(PortLockState, FormatsAndParsesAndRejectsBadText) {

@@ -137,7 +137,8 @@ TEST_F(Mkroot, ShowListsTheFilesAndCheckTakesThePortLock) {
 
   // Without the library the check says so and fails.
   ASSERT_TRUE(WhRoot_Use(dir_.c_str()));
-  for (const char* p : {"C:\\WINDOWS\\SYSTEM32\\tolvar.dll", "C:\\WINDOWS\\SYSTEM\\tolvar.dll", "C:\\WINDOWS\\tolvar.dll"})
+  for (const char* p :
+       {"C:\\WINDOWS\\SYSTEM32\\tolvar.dll", "C:\\WINDOWS\\SYSTEM\\tolvar.dll", "C:\\WINDOWS\\tolvar.dll"})
     fs::remove(Map(p));
   EXPECT_NE(Run("'" + dir_.string() + "' --check"), 0);
   EXPECT_NE(output_.find("LoadLibrary(\"tolvar.dll\") failed"), std::string::npos) << output_;

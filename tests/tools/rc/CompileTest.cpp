@@ -10,8 +10,7 @@ namespace {
 class RcCompile : public ScriptTest {};
 
 TEST_F(RcCompile, StringTableSplitsIdsIntoBlocksOfSixteen) {
-  rc::Compiled c = Compile(
-      "STRINGTABLE\nBEGIN\n  1 \"Ab\"\n  17, \"C\"\n  2 L\"\\x263A\"\n  18 \"x\" \"y\"\nEND\n");
+  rc::Compiled c = Compile("STRINGTABLE\nBEGIN\n  1 \"Ab\"\n  17, \"C\"\n  2 L\"\\x263A\"\n  18 \"x\" \"y\"\nEND\n");
   ResId block1 = ResId::Ord(1), block2 = ResId::Ord(2);
   rc::Bytes empty13 = H("0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000");
   const rc::Resource& b1 = Find(c, rc::kRtString, &block1);
@@ -76,8 +75,8 @@ TEST_F(RcCompile, MenuWithNestedPopupsSeparatorAndOptions) {
       "  MENUITEM \"H\", 103, HELP\n"
       "END\n");
   ResId name = ResId::Str(u"OPTION_MENU");
-  rc::Bytes expected = H("0000 0000") + H("1000") + W("F") + H("0900 6500") + W("O") + H("0000 0000 0000") +
-                       H("9000") + W("S") + H("8000 6600") + W("X") + H("8040 6700") + W("H");
+  rc::Bytes expected = H("0000 0000") + H("1000") + W("F") + H("0900 6500") + W("O") + H("0000 0000 0000") + H("9000") +
+                       W("S") + H("8000 6600") + W("X") + H("8040 6700") + W("H");
   EXPECT_EQ(Dump(Find(c, rc::kRtMenu, &name).data), Dump(expected));
 }
 
@@ -89,11 +88,11 @@ TEST_F(RcCompile, MenuExItemsAreDwordAligned) {
       "    MENUITEM SEPARATOR\n"
       "  END\n"
       "END\n");
-  rc::Bytes expected = H("0100 0400 0000 0000") +                              // header
+  rc::Bytes expected = H("0100 0400 0000 0000") +                                      // header
                        H("0000 0000 0000 0000 c800 0000 8100") + W("P") + H("0000") +  // popup, last
-                       H("0700 0000") +                                        // its help id
+                       H("0700 0000") +                                                // its help id
                        H("0002 0000 0800 0000 c900 0000 0000") + W("A") + H("0000") +
-                       H("0008 0000 0000 0000 0000 0000 8000 0000");           // separator, last
+                       H("0008 0000 0000 0000 0000 0000 8000 0000");  // separator, last
   EXPECT_EQ(Dump(Find(c, rc::kRtMenu).data), Dump(expected));
 }
 
@@ -106,8 +105,9 @@ TEST_F(RcCompile, AcceleratorRecordsAreEightBytesWithTheLastFlagged) {
       "  \"a\", 203, ASCII\n"
       "  \"b\", 204, VIRTKEY\n"
       "END\n");
-  rc::Bytes expected = H("1100 5300 c800 0000 0f00 7000 c900 0000 0000 0300 ca00 0000 0000 6100 cb00 0000"
-                         "8100 4200 cc00 0000");
+  rc::Bytes expected =
+      H("1100 5300 c800 0000 0f00 7000 c900 0000 0000 0300 ca00 0000 0000 6100 cb00 0000"
+        "8100 4200 cc00 0000");
   EXPECT_EQ(Dump(Find(c, rc::kRtAccelerator).data), Dump(expected));
 }
 
@@ -158,12 +158,12 @@ std::string Le32(uint32_t v) { return Le16(v & 0xFFFF) + Le16(v >> 16); }
 TEST_F(RcCompile, IconAndCursorFilesBecomeImagesAndGroupDirectories) {
   // Two icon images; the directory leaves planes and bit count zero, so they come from the DIBs.
   std::string i1 = Dib(16, 32, 4, 'a'), i2 = Dib(32, 64, 8, 'b');
-  std::string ico = Le16(0) + Le16(1) + Le16(2) + std::string("\x10\x10\x10\x00", 4) + Le16(0) + Le16(0) +
-                    Le32(48) + Le32(6 + 32) + std::string("\x20\x20\x00\x00", 4) + Le16(0) + Le16(0) + Le32(48) +
+  std::string ico = Le16(0) + Le16(1) + Le16(2) + std::string("\x10\x10\x10\x00", 4) + Le16(0) + Le16(0) + Le32(48) +
+                    Le32(6 + 32) + std::string("\x20\x20\x00\x00", 4) + Le16(0) + Le16(0) + Le32(48) +
                     Le32(6 + 32 + 48) + i1 + i2;
   std::string c1 = Dib(32, 64, 1, 'c');
-  std::string cur = Le16(0) + Le16(2) + Le16(1) + std::string("\x20\x20\x02\x00", 4) + Le16(3) + Le16(5) +
-                    Le32(48) + Le32(22) + c1;
+  std::string cur =
+      Le16(0) + Le16(2) + Le16(1) + std::string("\x20\x20\x02\x00", 4) + Le16(3) + Le16(5) + Le32(48) + Le32(22) + c1;
   WriteFile("app.ico", ico);
   WriteFile("hand.cur", cur);
   rc::Compiled c = Compile("128 ICON \"app.ico\"\n750 CURSOR \"hand.cur\"\n");
@@ -176,8 +176,7 @@ TEST_F(RcCompile, IconAndCursorFilesBecomeImagesAndGroupDirectories) {
   EXPECT_EQ(Find(c, rc::kRtGroupIcon).name.ordinal, 128);
   // A cursor image starts with its hot spot; its directory entry gives the DIB's width and double height.
   EXPECT_EQ(Dump(Find(c, rc::kRtCursor, &three).data), Dump(H("0300 0500") + rc::Bytes(c1.begin(), c1.end())));
-  EXPECT_EQ(Dump(Find(c, rc::kRtGroupCursor).data),
-            Dump(H("0000 0200 0100 2000 4000 0100 0100 3400 0000 0300")));
+  EXPECT_EQ(Dump(Find(c, rc::kRtGroupCursor).data), Dump(H("0000 0200 0100 2000 4000 0100 0100 3400 0000 0300")));
 }
 
 TEST_F(RcCompile, PreprocessorConditionalsMacrosAndHeaders) {

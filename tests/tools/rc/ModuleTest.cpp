@@ -22,8 +22,8 @@ class RcModule : public WinhostTest {
 };
 
 TEST_F(RcModule, StringsComeBackThroughLoadStringAlsoDuringDllMain) {
-  auto attachText = reinterpret_cast<const char* (*)()>(
-      reinterpret_cast<void (*)()>(GetProcAddress(module_, "AttachText")));
+  auto attachText =
+      reinterpret_cast<const char* (*)()>(reinterpret_cast<void (*)()>(GetProcAddress(module_, "AttachText")));
   ASSERT_NE(attachText, nullptr);
   EXPECT_STREQ(attachText(), "Hello from the module");
   char buf[64];
@@ -40,14 +40,14 @@ TEST_F(RcModule, DialogTemplatesByIdAndByName) {
   const BYTE* t = static_cast<const BYTE*>(LockResource(LoadResource(module_, r)));
   ASSERT_NE(t, nullptr);
   ASSERT_GE(SizeofResource(module_, r), 26u);
-  EXPECT_EQ(t[0] | (t[1] << 8), 1);        // DLGTEMPLATEEX version
-  EXPECT_EQ(t[2] | (t[3] << 8), 0xFFFF);   // and signature
-  EXPECT_EQ(t[16] | (t[17] << 8), 2);      // two items
+  EXPECT_EQ(t[0] | (t[1] << 8), 1);       // DLGTEMPLATEEX version
+  EXPECT_EQ(t[2] | (t[3] << 8), 0xFFFF);  // and signature
+  EXPECT_EQ(t[16] | (t[17] << 8), 2);     // two items
 
   HRSRC named = FindResourceA(module_, "status_dialog", RT_DIALOG);
   ASSERT_NE(named, nullptr);
   const BYTE* s = static_cast<const BYTE*>(LockResource(LoadResource(module_, named)));
-  EXPECT_EQ(s[8] | (s[9] << 8), 1);        // DLGTEMPLATE item count
+  EXPECT_EQ(s[8] | (s[9] << 8), 1);  // DLGTEMPLATE item count
   EXPECT_EQ(FindResourceA(module_, "IDD_NEW_FRAME", RT_DIALOG), nullptr);
 }
 
