@@ -202,6 +202,8 @@ struct UncoveredCase {
   const char* box;  // "" for a silent failure
 };
 
+void PrintTo(const UncoveredCase& c, std::ostream* os) { *os << c.name; }
+
 class UncoveredTableTest : public CaptureTest, public ::testing::WithParamInterface<UncoveredCase> {};
 
 TEST_P(UncoveredTableTest, MissingEndMarkerRefusesTheReplay) {
