@@ -55,12 +55,14 @@ bool FindPrinter(const std::string& name, PrinterDef& out) {
   if (name.empty()) return false;
   std::string port = ReadKey(name, "Port");
   if (port == kMissing) return false;
-  out.name = name;
-  out.port = port;
   auto key = [&](const char* k) {
     std::string v = ReadKey(name, k);
     return v == kMissing ? std::string() : v;
   };
+  // Section names compare without case; the printer keeps its own spelling.
+  out.name = key("Name");
+  if (out.name.empty()) out.name = name;
+  out.port = port;
   out.driverName = key("Driver");
   out.driverPath = DriverFile(key("DriverPath"));
   out.configFile = DriverFile(key("ConfigFile"));
@@ -139,7 +141,7 @@ BOOL WINAPI WhSpool_AddPrinter(const WH_PRINTER_DEF* printer) {
   auto put = [&](const char* key, const char* value) {
     return WritePrivateProfileStringA(section, key, value ? value : "", file.c_str());
   };
-  return put("Port", printer->port) && put("Driver", printer->driverName) && put("DriverPath", printer->driverPath) &&
+  return put("Name", printer->name) && put("Port", printer->port) && put("Driver", printer->driverName) && put("DriverPath", printer->driverPath) &&
          put("ConfigFile", printer->configFile) && put("DataFile", printer->dataFile);
 }
 

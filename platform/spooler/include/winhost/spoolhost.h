@@ -5,6 +5,7 @@
 // Printers live in the root's printers file, <Windows>\system32\spool\printers.ini,
 // one section per printer:
 //   [PCL6 Printer]
+//   Name=PCL6 Printer            (the name's own spelling; the section's by default)
 //   Port=LPT1:
 //   Driver=KV PCL6 Driver
 //   DriverPath=KVPCL6.DLL        (a bare name lies in the driver directory)

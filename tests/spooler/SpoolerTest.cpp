@@ -1,0 +1,269 @@
+// The spooler stand-in: printers of the root, the size protocol of the Get
+// calls, jobs with and without a spool-side driver, and the recorder.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "winhost/spoolhost.h"
+#include "winhost_test.h"
+
+namespace {
+
+constexpr char kDriverDir[] = "C:\\WINDOWS\\system32\\spool\\drivers\\w32x86\\2";
+
+std::string Narrow(const WCHAR* w) {
+  std::string s;
+  for (; w && *w; ++w) s += static_cast<char>(*w);
+  return s;
+}
+
+class SpoolerTest : public WinhostTest {
+ protected:
+  void TearDown() override {
+    for (HANDLE h : open_) ClosePrinter(h);
+    WhSpool_UnloadDrivers();
+    WhSpool_ClearRecorder();
+    WinhostTest::TearDown();
+  }
+  void Define(const char* name, const char* port, const char* configFile = "") {
+    WH_PRINTER_DEF def{name, port, "Test Driver", "TESTDRV.DLL", configFile, nullptr};
+    ASSERT_TRUE(WhSpool_AddPrinter(&def));
+  }
+  HANDLE Open(const char* name) {
+    HANDLE h = nullptr;
+    std::string n = name;
+    EXPECT_TRUE(OpenPrinterA(n.data(), &h, nullptr)) << name;
+    if (h) open_.push_back(h);
+    return h;
+  }
+  DWORD Start(HANDLE h, const char* docName, const char* output = nullptr) {
+    std::string name = docName ? docName : "", raw = "RAW", out = output ? output : "";
+    DOC_INFO_1A info{docName ? name.data() : nullptr, output ? out.data() : nullptr, raw.data()};
+    return StartDocPrinterA(h, 1, reinterpret_cast<LPBYTE>(&info));
+  }
+  static BOOL Write(HANDLE h, const std::string& bytes) {
+    DWORD written = 0;
+    BOOL ok = WritePrinter(h, const_cast<char*>(bytes.data()), static_cast<DWORD>(bytes.size()), &written);
+    EXPECT_EQ(written, ok ? bytes.size() : 0u);
+    return ok;
+  }
+  static std::vector<std::string> Writes(const char* printer, int doc) {
+    std::vector<std::string> out;
+    WH_SPOOL_DOCUMENT d{};
+    if (!WhSpool_GetDocument(printer, doc, &d)) return out;
+    for (int i = 0; i < d.writes; ++i) {
+      const BYTE* data = nullptr;
+      DWORD size = 0;
+      WhSpool_GetWrite(printer, doc, i, &data, &size);
+      out.emplace_back(reinterpret_cast<const char*>(data), size);
+    }
+    return out;
+  }
+  std::vector<HANDLE> open_;
+};
+
+TEST_F(SpoolerTest, UnknownPrinterDoesNotOpen) {
+  HANDLE h = reinterpret_cast<HANDLE>(1);
+  char name[] = "Nobody";
+  EXPECT_FALSE(OpenPrinterA(name, &h, nullptr));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PRINTER_NAME));
+  EXPECT_EQ(h, nullptr);
+}
+
+TEST_F(SpoolerTest, PrintersLiveInTheRootsPrintersFile) {
+  Define("Office", "USB001");
+  char file[MAX_PATH];
+  WhSpool_PrintersFile(file, MAX_PATH);
+  EXPECT_STREQ(file, "C:\\WINDOWS\\system32\\spool\\printers.ini");
+  EXPECT_NE(ReadWinFile(file).find("[Office]"), std::string::npos);
+  ASSERT_TRUE(WhSpool_RemovePrinter("Office"));
+  HANDLE h = nullptr;
+  char name[] = "office";
+  EXPECT_FALSE(OpenPrinterA(name, &h, nullptr));
+}
+
+TEST_F(SpoolerTest, GetPrinterAsksForTheSizeFirst) {
+  Define("Office", "lpt2:");
+  HANDLE h = Open("office");
+  DWORD needed = 0;
+  EXPECT_FALSE(GetPrinterW(h, 2, nullptr, 0, &needed));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
+  ASSERT_GT(needed, sizeof(PRINTER_INFO_2W));
+  std::vector<BYTE> buffer(needed);
+  DWORD again = 0;
+  EXPECT_FALSE(GetPrinterW(h, 2, buffer.data(), needed - 1, &again));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
+  EXPECT_EQ(again, needed);
+  ASSERT_TRUE(GetPrinterW(h, 2, buffer.data(), needed, &again));
+  auto* info = reinterpret_cast<PRINTER_INFO_2W*>(buffer.data());
+  EXPECT_EQ(Narrow(info->pPrinterName), "Office");
+  EXPECT_EQ(Narrow(info->pPortName), "lpt2:");
+  EXPECT_EQ(Narrow(info->pDriverName), "Test Driver");
+  // Every string lies inside the caller's buffer.
+  auto inside = [&](const WCHAR* p) {
+    auto* b = reinterpret_cast<const BYTE*>(p);
+    return b >= buffer.data() && b < buffer.data() + needed;
+  };
+  EXPECT_TRUE(inside(info->pPrinterName) && inside(info->pPortName) && inside(info->pDriverName));
+  EXPECT_FALSE(GetPrinterW(h, 1, buffer.data(), needed, &again));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_LEVEL));
+}
+
+TEST_F(SpoolerTest, GetPrinterDriverGivesTheDriverFilesInTheDriverDirectory) {
+  WH_PRINTER_DEF def{"Office", "LPT1:", "Test Driver", "testdrv.dll", "C:\\ELSEWHERE\\UI.DLL", "DATA.INI"};
+  ASSERT_TRUE(WhSpool_AddPrinter(&def));
+  HANDLE h = Open("Office");
+  DWORD needed = 0;
+  ASSERT_FALSE(GetPrinterDriverW(h, nullptr, 2, nullptr, 0, &needed));
+  std::vector<BYTE> buffer(needed);
+  ASSERT_TRUE(GetPrinterDriverW(h, nullptr, 2, buffer.data(), needed, &needed));
+  auto* info = reinterpret_cast<DRIVER_INFO_2W*>(buffer.data());
+  EXPECT_EQ(Narrow(info->pDriverPath), std::string(kDriverDir) + "\\testdrv.dll");
+  EXPECT_EQ(Narrow(info->pConfigFile), "C:\\ELSEWHERE\\UI.DLL");
+  EXPECT_EQ(Narrow(info->pDataFile), std::string(kDriverDir) + "\\DATA.INI");
+  EXPECT_EQ(Narrow(info->pEnvironment), "Windows NT x86");
+  std::u16string other = u"Windows 4.0";
+  EXPECT_FALSE(GetPrinterDriverW(h, other.data(), 2, buffer.data(), needed, &needed));
+}
+
+TEST_F(SpoolerTest, FailuresCanBeInjected) {
+  Define("Office", "LPT1:");
+  HANDLE h = Open("Office");
+  DWORD needed = 0;
+  Fault("GetPrinter");
+  EXPECT_FALSE(GetPrinterW(h, 2, nullptr, 0, &needed));
+  EXPECT_NE(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
+  Fault("GetPrinterDriver");
+  EXPECT_FALSE(GetPrinterDriverW(h, nullptr, 2, nullptr, 0, &needed));
+  EXPECT_NE(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
+  ASSERT_NE(Start(h, "doc"), 0u);
+  Fault("WritePrinter", 2);
+  EXPECT_TRUE(Write(h, "a"));
+  EXPECT_FALSE(Write(h, "b"));
+  EXPECT_TRUE(Write(h, "c"));
+  ASSERT_TRUE(EndDocPrinter(h));
+  EXPECT_EQ(Writes("Office", 0), (std::vector<std::string>{"a", "c"}));
+}
+
+TEST_F(SpoolerTest, JobWithoutDriverIsRecordedWriteByWrite) {
+  Define("Office", "LPT1:");
+  HANDLE h = Open("Office");
+  EXPECT_FALSE(Write(h, "early")) << "no document is open";
+  DWORD id = Start(h, "Report");
+  ASSERT_NE(id, 0u);
+  EXPECT_EQ(Start(h, "again"), 0u) << "one document at a time";
+  EXPECT_TRUE(StartPagePrinter(h));
+  EXPECT_TRUE(Write(h, "one"));
+  EXPECT_TRUE(Write(h, ""));
+  EXPECT_TRUE(Write(h, "two"));
+  EXPECT_TRUE(EndPagePrinter(h));
+  WH_SPOOL_DOCUMENT doc{};
+  ASSERT_TRUE(WhSpool_GetDocument("Office", 0, &doc));
+  EXPECT_FALSE(doc.ended);
+  ASSERT_TRUE(EndDocPrinter(h));
+  ASSERT_EQ(WhSpool_DocumentCount("OFFICE"), 1);
+  ASSERT_TRUE(WhSpool_GetDocument("Office", 0, &doc));
+  EXPECT_EQ(doc.jobId, id);
+  EXPECT_STREQ(doc.name, "Report");
+  EXPECT_STREQ(doc.datatype, "RAW");
+  EXPECT_STREQ(doc.outputFile, "");
+  EXPECT_TRUE(doc.ended);
+  EXPECT_FALSE(doc.aborted);
+  EXPECT_EQ(doc.bytes, 6u);
+  EXPECT_EQ(Writes("Office", 0), (std::vector<std::string>{"one", "", "two"}));
+  BYTE all[16] = {};
+  EXPECT_EQ(WhSpool_GetDocumentBytes("Office", 0, all, sizeof all), 6u);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(all)), "onetwo");
+}
+
+TEST_F(SpoolerTest, DocumentWithAnOutputFileIsWrittenThere) {
+  Define("Office", "LPT1:");
+  HANDLE h = Open("Office");
+  ASSERT_NE(Start(h, "watermark file", "C:\\WINDOWS\\OUT.BIN"), 0u);
+  Write(h, "abc");
+  Write(h, "def");
+  EXPECT_FALSE(WinFileExists("C:\\WINDOWS\\OUT.BIN"));
+  ASSERT_TRUE(EndDocPrinter(h));
+  EXPECT_EQ(ReadWinFile("C:\\WINDOWS\\OUT.BIN"), "abcdef");
+  WH_SPOOL_DOCUMENT doc{};
+  ASSERT_TRUE(WhSpool_GetDocument("Office", 0, &doc));
+  EXPECT_STREQ(doc.outputFile, "C:\\WINDOWS\\OUT.BIN");
+}
+
+TEST_F(SpoolerTest, OnlyRawDataIsTaken) {
+  Define("Office", "LPT1:");
+  HANDLE h = Open("Office");
+  std::string name = "doc", emf = "NT EMF 1.008";
+  DOC_INFO_1A info{name.data(), nullptr, emf.data()};
+  EXPECT_EQ(StartDocPrinterA(h, 1, reinterpret_cast<LPBYTE>(&info)), 0u);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_DATATYPE));
+  EXPECT_EQ(StartDocPrinterA(h, 2, reinterpret_cast<LPBYTE>(&info)), 0u);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_LEVEL));
+}
+
+TEST_F(SpoolerTest, ConfigurationFileThatDoesNotLoadRefusesTheJob) {
+  Define("Office", "LPT1:", "MISSING.DLL");
+  HANDLE h = Open("Office");
+  EXPECT_EQ(Start(h, "doc"), 0u);
+  EXPECT_EQ(WhSpool_DocumentCount("Office"), 0);
+}
+
+TEST_F(SpoolerTest, ConfigurationFileWithoutSpoolEntriesPrintsDirectly) {
+  InstallFile(BuildOut() + "/tolvar.dll", std::string(kDriverDir) + "\\UI.DLL");
+  Define("Office", "LPT1:", "UI.DLL");
+  HANDLE h = Open("Office");
+  ASSERT_NE(Start(h, "doc"), 0u);
+  Write(h, "direct");
+  ASSERT_TRUE(EndDocPrinter(h));
+  EXPECT_EQ(Writes("Office", 0), (std::vector<std::string>{"direct"}));
+}
+
+class DriverJobTest : public SpoolerTest {
+ protected:
+  void SetUp() override {
+    SpoolerTest::SetUp();
+    InstallFile(BuildOut() + "/SPLITDRV.so", std::string(kDriverDir) + "\\SPLITDRV.DLL");
+    Define("Office", "LPT1:", "SPLITDRV.DLL");
+  }
+};
+
+TEST_F(DriverJobTest, DriverStartsASecondDocumentOnItsPortHandle) {
+  HANDLE h = Open("Office");
+  DWORD id = Start(h, "Letter");
+  ASSERT_NE(id, 0u);
+  Write(h, "first");
+  ASSERT_TRUE(EndDocPrinter(h));
+  ASSERT_EQ(WhSpool_DocumentCount("Office"), 2);
+  WH_SPOOL_DOCUMENT first{}, second{};
+  ASSERT_TRUE(WhSpool_GetDocument("Office", 0, &first));
+  ASSERT_TRUE(WhSpool_GetDocument("Office", 1, &second));
+  EXPECT_STREQ(first.name, "Letter");
+  EXPECT_TRUE(first.ended);
+  EXPECT_STREQ(second.name, "Letter (2)") << "the driver read the name with GetJob";
+  EXPECT_TRUE(second.ended) << "the end of the job ends the driver's document";
+  EXPECT_NE(second.jobId, id);
+  EXPECT_EQ(Writes("Office", 0), (std::vector<std::string>{"first"}));
+  EXPECT_EQ(Writes("Office", 1), (std::vector<std::string>{"second"}));
+}
+
+TEST_F(DriverJobTest, UnnamedJobAnswersNoDocumentName) {
+  HANDLE h = Open("Office");
+  ASSERT_NE(Start(h, nullptr), 0u);
+  ASSERT_TRUE(EndDocPrinter(h));
+  WH_SPOOL_DOCUMENT second{};
+  ASSERT_TRUE(WhSpool_GetDocument("Office", 1, &second));
+  EXPECT_STREQ(second.name, "Untitled (2)");
+}
+
+TEST_F(DriverJobTest, AbortedJobIsMarked) {
+  HANDLE h = Open("Office");
+  ASSERT_NE(Start(h, "Letter"), 0u);
+  Write(h, "x");
+  ASSERT_TRUE(AbortPrinter(h));
+  WH_SPOOL_DOCUMENT doc{};
+  ASSERT_TRUE(WhSpool_GetDocument("Office", WhSpool_DocumentCount("Office") - 1, &doc));
+  EXPECT_TRUE(doc.aborted);
+  EXPECT_FALSE(EndDocPrinter(h)) << "the job is gone";
+}
+
+}  // namespace
