@@ -155,6 +155,15 @@ const Row kRows[] = {
      }},
     {"FreshWin2003", "2003", nullptr, kFreshInstall,
      [](InstallerTest& t) { EXPECT_EQ(t.m_app->m_nOSVersion, 10); ExpectInstalled(t); }},
+    {"UnrecognisedSystem", "xp", [](InstallerTest&) { WhProfile_SetVersion(5, 1, 2600, 7); },
+     {"SdAutoRunDlg(0)=0", "FileCopyAndSystempUpdate(12:)=1", "SdTeatPagePrinting(1)=0", "SdFinish=0"},
+     [](InstallerTest& t) {
+       EXPECT_EQ(t.m_app->m_nOSVersion, 0);
+       EXPECT_EQ(t.EventList(WH_EV_EXEC), std::vector<std::string>{"\"C:\\PACKAGE\\DATA\\Dravok.exe\" /add_vecp"});
+       std::vector<std::string> boxes = t.Boxes();
+       ASSERT_EQ(boxes.size(), 2u);  // the system folder and the one .EXE component with a KVOS.DAT
+       for (const std::string& box : boxes) EXPECT_NE(box.find("|non Windows Version"), std::string::npos);
+     }},
     {"Win32sStopsSilently", "win32s", nullptr, {},
      [](InstallerTest& t) {
        EXPECT_TRUE(t.Boxes().empty());
