@@ -31,6 +31,8 @@ TEST_F(RcModule, StringsComeBackThroughLoadStringAlsoDuringDllMain) {
   EXPECT_STREQ(buf, "Hello from the module");
   EXPECT_EQ(LoadStringA(module_, 40, buf, sizeof buf), 3);
   EXPECT_STREQ(buf, "\x80 5");  // the script's code page round-trips through the ANSI code page
+  EXPECT_EQ(LoadStringA(module_, 41, buf, sizeof buf), 6);
+  EXPECT_STREQ(buf, "\xb5\xb8\xbf\xf2\xc3\xbc");  // written under code page 949, read back unchanged
   EXPECT_EQ(LoadStringA(module_, 2, buf, sizeof buf), 0);
 }
 
