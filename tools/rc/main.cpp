@@ -3,6 +3,7 @@
 //
 //   wh_rc [-I DIR]... [-D NAME[=VALUE]]... [-l LANGID] [-o OUT.res] [-c OUT.cpp] [-d OUT.d] SCRIPT.rc
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iostream>
@@ -56,7 +57,14 @@ int main(int argc, char** argv) {
       size_t eq = d.find('=');
       options.preprocess.defines[d.substr(0, eq)] = eq == std::string::npos ? "" : d.substr(eq + 1);
     } else if (a.rfind("-l", 0) == 0) {
-      options.language = static_cast<uint16_t>(std::stoul(value("-l"), nullptr, 0));
+      std::string lang = value("-l");
+      char* end = nullptr;
+      unsigned long id = std::strtoul(lang.c_str(), &end, 0);
+      if (lang.empty() || *end || id > 0xFFFF) {
+        std::fprintf(stderr, "wh_rc: bad language id %s\n", lang.c_str());
+        return Usage();
+      }
+      options.language = static_cast<uint16_t>(id);
     } else if (a.rfind("-o", 0) == 0) {
       resOut = value("-o");
     } else if (a.rfind("-c", 0) == 0) {
@@ -100,7 +108,7 @@ int main(int argc, char** argv) {
         return 1;
       }
     }
-  } catch (const rc::Error& e) {
+  } catch (const std::exception& e) {
     std::fprintf(stderr, "wh_rc: error: %s\n", e.what());
     return 1;
   }
