@@ -1,6 +1,6 @@
 // Stand-ins for the window and shell functions while the layer has no window
 // system and no shell: no window exists, shell calls go to the event log, and
-// the start-menu folders follow the machine's profile.
+// the start-menu folders are those of the machine's profile.
 #include <string.h>
 
 #include "ShellApi.h"
@@ -22,23 +22,11 @@ HINSTANCE WINAPI ShellExecuteA(HWND, LPCSTR operation, LPCSTR file, LPCSTR, LPCS
 }
 
 BOOL WINAPI SHGetSpecialFolderPathA(HWND, LPSTR path, int csidl, BOOL create) {
-  OSVERSIONINFOA version{};
-  version.dwOSVersionInfoSize = sizeof version;
-  GetVersionExA(&version);
-  char windows[MAX_PATH] = "";
-  GetWindowsDirectoryA(windows, sizeof windows);
-  char user[128] = "";
-  if (!WhProfile_Get("username", user, sizeof user) || !user[0]) lstrcpynA(user, "User", sizeof user);
-  BOOL nt = version.dwPlatformId == VER_PLATFORM_WIN32_NT;
-  char drive[3] = {windows[0] ? windows[0] : 'C', ':', 0};
-  if (csidl == CSIDL_PROGRAMS)
-    nt ? wsprintfA(path, "%s\\Documents and Settings\\%s\\Start Menu\\Programs", drive, user)
-       : wsprintfA(path, "%s\\Start Menu\\Programs", windows);
-  else if (csidl == CSIDL_COMMON_PROGRAMS)
-    nt ? wsprintfA(path, "%s\\Documents and Settings\\All Users\\Start Menu\\Programs", drive)
-       : wsprintfA(path, "%s\\All Users\\Start Menu\\Programs", windows);
-  else
-    return FALSE;
+  const char* key = csidl == CSIDL_PROGRAMS ? "startmenu" : csidl == CSIDL_COMMON_PROGRAMS ? "commonstartmenu" : NULL;
+  if (!key) return FALSE;
+  char folder[MAX_PATH] = "";
+  if (!WhProfile_Get(key, folder, sizeof folder) || !folder[0]) return FALSE;
+  lstrcpynA(path, folder, MAX_PATH);
   if (create) CreateDirectoryA(path, NULL);
   return TRUE;
 }
