@@ -326,6 +326,22 @@ const Row kRows[] = {
        t.Script("answers.SdMaintenanceComponent", "1");
      },
      {"SdAutoRunDlg(1)=9", "SdMaintenanceComponent=1", "SdAutoRunDlg(1)=3"}, nullptr},
+    {"RepairComponentChoiceReachesTheCopy", "xp",
+     [](InstallerTest& t) {
+       Installed(t);
+       t.Script("select.SdMaintenanceComponent", "Remote Panel");
+     },
+     {"SdAutoRunDlg(1)=9", "SdMaintenanceComponent=0", "FileCopyAndSystempUpdate(9:PANELSET.EXE)=1",
+      "SdTeatPagePrinting(1)=0", "SdFinish=0"},
+     nullptr},
+    {"RepairDeviceDialogBack", "xp",
+     [](InstallerTest& t) {
+       Installed(t);
+       t.Script("device.count", "0");
+       t.Script("answers.SdAutoRunDlg", "9,3");
+       t.Script("answers.SdDeviceConnection", "1");
+     },
+     {"SdAutoRunDlg(1)=9", "SdDeviceConnection(1)=1", "SdAutoRunDlg(1)=3"}, nullptr},
     {"RemoveSchedulesUninstaller", "xp",
      [](InstallerTest& t) {
        Installed(t);
