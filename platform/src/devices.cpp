@@ -30,7 +30,7 @@ std::string Canonical(std::string name) {
 
 // A name that can only be a device: "\\.\..." or a bare reserved name.
 bool DeviceStyle(const std::string& canonical) {
-  if (canonical.rfind("\\\\.\\", 0) == 0) return true;
+  if (canonical.rfind("\\\\.\\", 0) == 0 || canonical.rfind("\\\\?\\", 0) == 0) return true;
   static const char* reserved[] = {"PRN", "AUX", "NUL", "CON"};
   for (const char* r : reserved)
     if (canonical == r) return true;

@@ -426,8 +426,9 @@ WH_EXPORT BOOL WINAPI MoveFileA(LPCSTR source, LPCSTR target) {
     SetError(error);
     return FALSE;
   }
+  // A target that maps onto the source itself renames it to the new case.
+  if (from == to) to = from.substr(0, from.rfind('/') + 1) + BaseName(target);
   if (from != to) {
-    // "to" may differ from "from" only in case when mapping found the same entry.
     if (rename(from.c_str(), to.c_str()) != 0) {
       SetError(ErrnoToError(errno));
       return FALSE;

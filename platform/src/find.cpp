@@ -82,15 +82,16 @@ std::vector<std::string> SortedEntries(const std::string& dir) {
 
 }  // namespace
 
-// The 8.3 alias of an entry of `dir`: the name itself when it is a valid short
-// name, else the first six characters, "~n" and the extension's first three,
-// n counting the long names of the folder with the same stem in listing order.
-std::string ShortAlias(const std::string& dir, const std::string& name) {
+// The 8.3 alias of an entry of a folder listed (in find order) as `names`:
+// the name itself when it is a valid short name, else the first six
+// characters, "~n" and the extension's first three, n counting the folder's
+// long names with the same stem in listing order.
+std::string ShortAliasIn(const std::vector<std::string>& names, const std::string& name) {
   if (IsShortName(name)) return name;
   std::string ext;
   std::string stem = ShortStem(name, &ext);
   int n = 0;
-  for (const auto& other : SortedEntries(dir)) {
+  for (const auto& other : names) {
     if (IsShortName(other)) continue;
     std::string otherExt;
     if (ShortStem(other, &otherExt) == stem && otherExt == ext) {
@@ -102,14 +103,21 @@ std::string ShortAlias(const std::string& dir, const std::string& name) {
   return ext.empty() ? alias : alias + "." + ext;
 }
 
+std::string ShortAlias(const std::string& dir, const std::string& name) {
+  if (IsShortName(name)) return name;
+  return ShortAliasIn(SortedEntries(dir), name);
+}
+
 namespace {
 struct FindObject : Object {
   std::string dir;
-  std::vector<std::string> names;
+  std::vector<std::string> listing;  // the whole folder, for short names
+  std::vector<std::string> names;    // the matches
   size_t next = 0;
 };
 
-void Fill(const std::string& dir, const std::string& name, LPWIN32_FIND_DATAA data) {
+void Fill(const FindObject& find, const std::string& name, LPWIN32_FIND_DATAA data) {
+  const std::string& dir = find.dir;
   memset(data, 0, sizeof *data);
   std::string path = name == "." ? dir : name == ".." ? dir.substr(0, dir.rfind('/')) : dir + "/" + name;
   struct stat st {};
@@ -123,7 +131,7 @@ void Fill(const std::string& dir, const std::string& name, LPWIN32_FIND_DATAA da
     data->nFileSizeHigh = (DWORD)((unsigned long long)st.st_size >> 32);
   }
   CopyOut(name, data->cFileName, sizeof data->cFileName);
-  std::string alias = ShortAlias(dir, name);
+  std::string alias = name == "." || name == ".." ? name : ShortAliasIn(find.listing, name);
   if (alias != name) CopyOut(alias, data->cAlternateFileName, sizeof data->cAlternateFileName);
 }
 }  // namespace
@@ -154,15 +162,17 @@ WH_EXPORT HANDLE WINAPI FindFirstFileA(LPCSTR pattern, LPWIN32_FIND_DATAA data) 
   if (winDir.size() > 3)
     for (const char* dot : {".", ".."})
       if (MatchName(mask, dot)) find->names.push_back(dot);
-  for (const auto& n : SortedEntries(dir)) {
-    if (MatchName(mask, n) || (mask.find_first_of("*?") == std::string::npos && MatchName(mask, ShortAlias(dir, n))))
+  find->listing = SortedEntries(dir);
+  for (const auto& n : find->listing) {
+    if (MatchName(mask, n) ||
+        (mask.find_first_of("*?") == std::string::npos && MatchName(mask, ShortAliasIn(find->listing, n))))
       find->names.push_back(n);
   }
   if (find->names.empty()) {
     SetError(ERROR_FILE_NOT_FOUND);
     return INVALID_HANDLE_VALUE;
   }
-  Fill(dir, find->names[0], data);
+  Fill(*find, find->names[0], data);
   find->next = 1;
   return HandleAdd(find);
 }
@@ -177,7 +187,7 @@ WH_EXPORT BOOL WINAPI FindNextFileA(HANDLE h, LPWIN32_FIND_DATAA data) {
     SetError(ERROR_NO_MORE_FILES);
     return FALSE;
   }
-  Fill(find->dir, find->names[find->next++], data);
+  Fill(*find, find->names[find->next++], data);
   return TRUE;
 }
 

@@ -178,6 +178,9 @@ TEST_F(FilesTest, AttributesPersistAndFollowCopies) {
   EXPECT_FALSE(CopyFileA("C:\\Program Files\\App\\app.ini", "C:\\copy.ini", TRUE));
   EXPECT_EQ(GetLastError(), (DWORD)ERROR_FILE_EXISTS);
   EXPECT_FALSE(CopyFileA("C:\\missing.ini", "C:\\copy2.ini", FALSE));
+  ASSERT_TRUE(MoveFileA("C:\\copy.ini", "C:\\COPY.INI"));  // a rename that only changes case
+  EXPECT_EQ(MapPath("c:\\copy.ini"), RootDir() + "/C/COPY.INI");
+  EXPECT_FALSE(MoveFileA("C:\\COPY.INI", "C:\\WINDOWS\\WIN.INI"));  // an existing target refuses
   EXPECT_FALSE(CopyFileA("C:\\copy.ini", "C:\\NoDir\\copy.ini", FALSE));
   ASSERT_TRUE(MoveFileA("C:\\Program Files\\App", "C:\\Program Files\\Moved"));
   EXPECT_EQ(GetFileAttributesA("C:\\Program Files\\Moved\\app.ini"),
