@@ -2,6 +2,7 @@
 // record layout.
 #include "InstallerFixture.h"
 #include "MyUtility/MyUtility.h"
+#include "ShellApi.h"
 
 namespace {
 
@@ -48,6 +49,20 @@ TEST_F(Utility, IncompleteSetupDataNamesNoOwnFolder) {
   EXPECT_TRUE(Exists("C:\\WINDOWS\\KEEP.TXT"));
   for (const char* name : {"", " ", ".", "..", "A\\B", "C:", "..\\X", "x/y"}) EXPECT_FALSE(MyIsPlainName(name)) << name;
   EXPECT_TRUE(MyIsPlainName("Velmora MF3100"));
+}
+
+TEST_F(Utility, ProgramGroupWithoutANameIsNotRemoved) {
+  WritePrivateProfileStringA("START", "PRODUCT_NAME", "", "C:\\PACKAGE\\SETUP.DAT");
+  WritePrivateProfileStringA("START", "PRINTER_MODEL_NAME", "", "C:\\PACKAGE\\SETUP.DAT");
+  SetRegString("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Velmora MF3100 Printer Driver",
+               "DisplayName", "Velmora MF3100 Printer Driver");
+  char programs[MAX_PATH] = "";
+  ASSERT_TRUE(SHGetSpecialFolderPathA(NULL, programs, CSIDL_COMMON_PROGRAMS, TRUE));
+  WriteFile(std::string(programs) + "\\Other Program.lnk", "link");
+  CInstallerApp& app = ReadyApp();
+  EXPECT_EQ(app.MyDeletePreviousVersion(), 1);
+  EXPECT_TRUE(Exists(std::string(programs) + "\\Other Program.lnk"));
+  EXPECT_TRUE(Exists(programs));
 }
 
 TEST_F(Utility, RunOnceSetAndDelete) {
