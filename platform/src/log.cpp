@@ -14,6 +14,7 @@ struct Record {
   std::string text, caption;
   DWORD arg, style, owner;
   int answer;
+  DWORD thread = GetCurrentThreadId();
 };
 std::recursive_mutex g_mutex;
 std::deque<Record> g_log;
@@ -110,7 +111,7 @@ WH_EXPORT BOOL WINAPI WhLog_Get(int kind, int index, WH_EVENT* out) {
   for (const auto& r : g_log) {
     if (kind != WH_EV_ANY && r.kind != kind) continue;
     if (n++ == index) {
-      if (out) *out = WH_EVENT{r.kind, r.text.c_str(), r.caption.c_str(), r.arg, r.style, r.owner, r.answer};
+      if (out) *out = WH_EVENT{r.kind, r.text.c_str(), r.caption.c_str(), r.arg, r.style, r.owner, r.answer, r.thread};
       return TRUE;
     }
   }

@@ -1,6 +1,7 @@
 #include "winhost_test.h"
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -94,4 +95,14 @@ void WinhostTest::InstallFile(const std::string& linuxPath, const std::string& w
   std::error_code ec;
   fs::copy_file(linuxPath, target, fs::copy_options::overwrite_existing, ec);
   ASSERT_FALSE(ec) << "cannot copy " << linuxPath << " to " << target << ": " << ec.message();
+}
+
+int WinhostTest::RunInChildProcess(const std::function<int()>& body) {
+  fflush(nullptr);
+  pid_t pid = fork();
+  if (pid < 0) return -1;
+  if (pid == 0) _exit(body());
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
 }

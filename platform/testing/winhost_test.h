@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,11 @@ class WinhostTest : public ::testing::Test {
   WH_EVENT Event(int kind, int index) const;
   std::vector<std::string> EventTexts(int kind) const;
   std::string DebugText() const { return WhLog_DebugText(); }
+
+  // Runs `body` in a child process of the same root (a second program of the
+  // machine) and answers its exit code (-1 when it did not exit normally).
+  // The child ends with the body's answer and does not return.
+  static int RunInChildProcess(const std::function<int()>& body);
 
   // The folder the build puts libraries and programs in (WH_BUILD_OUT).
   static std::string BuildOut();

@@ -459,3 +459,17 @@ TEST_F(CoreTest, TokensCarryPointersInThirtyTwoBits) {
   EXPECT_EQ(WhToken_ToPointer(tx), nullptr);
   EXPECT_EQ(WhToken_FromPointer(nullptr), 0u);
 }
+
+TEST_F(CoreTest, ASecondProgramSeesTheSameMachine) {
+  WriteWinFile("C:\\WINDOWS\\app.ini", "[s]\r\nk=1\r\n");
+  HANDLE mine = CreateMutexA(nullptr, TRUE, "Only");
+  int code = RunInChildProcess([] {
+    HANDLE m = CreateMutexA(nullptr, TRUE, "ONLY");
+    bool exists = m && GetLastError() == ERROR_ALREADY_EXISTS;
+    WritePrivateProfileStringA("s", "k", "2", "app.ini");
+    return exists ? 7 : 1;
+  });
+  EXPECT_EQ(code, 7);
+  EXPECT_EQ(GetPrivateProfileIntA("s", "k", 0, "app.ini"), 2u);
+  CloseHandle(mine);
+}

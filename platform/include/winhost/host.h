@@ -128,6 +128,7 @@ typedef struct WH_EVENT {
   DWORD style;
   DWORD owner;
   int answer;
+  DWORD thread;  // the thread that made the call
 } WH_EVENT;
 // Adds an event (layers above the kernel and stand-ins use this too).
 void WINAPI WhLog_Add(int kind, const char* text, const char* caption, DWORD arg);
