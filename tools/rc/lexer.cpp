@@ -150,11 +150,14 @@ class Lexer {
     t.kind = k;
     t.file = file_;
     t.line = line_;
+    t.spaceBefore = spaceBefore_;
     return t;
   }
 
   Token Next() {
+    size_t from = i_;
     while (i_ < s_.size() && std::isspace(static_cast<unsigned char>(s_[i_]))) ++i_;
+    spaceBefore_ = i_ > from || from == 0;
     if (i_ >= s_.size()) return Make(Token::End);
     char c = s_[i_];
     if ((c == 'L' || c == 'l') && i_ + 1 < s_.size() && s_[i_ + 1] == '"') {
@@ -192,6 +195,7 @@ class Lexer {
 
   Token NumberLit() {
     Token t = Make(Token::Number);
+    size_t start = i_;
     uint64_t v = 0;
     if (s_[i_] == '0' && i_ + 1 < s_.size() && (s_[i_ + 1] == 'x' || s_[i_ + 1] == 'X')) {
       i_ += 2;
@@ -208,6 +212,7 @@ class Lexer {
     }
     if (i_ < s_.size() && (std::isalnum(static_cast<unsigned char>(s_[i_])) || s_[i_] == '_')) Fail("bad number");
     t.value = static_cast<uint32_t>(v);
+    t.text = s_.substr(start, i_ - start);
     return t;
   }
 
@@ -308,6 +313,7 @@ class Lexer {
   int line_;
   unsigned codePage_;
   size_t i_ = 0;
+  bool spaceBefore_ = true;
 };
 
 struct Macro {

@@ -13,11 +13,12 @@ namespace rc {
 
 struct Token {
   enum Kind { Ident, Number, String, Punct, End } kind = End;
-  std::string text;      // identifier or punctuation; for a string, its bytes after escapes
-  std::u16string wtext;  // a string's text in UTF-16 (through the code page in force)
-  bool wide = false;     // L"..."
-  uint32_t value = 0;    // a number's value
-  bool isLong = false;   // a number with an L suffix
+  std::string text;         // as written; for a string, its bytes after escapes
+  std::u16string wtext;     // a string's text in UTF-16 (through the code page in force)
+  bool wide = false;        // L"..."
+  uint32_t value = 0;       // a number's value
+  bool isLong = false;      // a number with an L suffix
+  bool spaceBefore = true;  // blank space (or the start of a line) before the token
   std::string file;
   int line = 0;
 

@@ -178,10 +178,20 @@ std::u16string Parser::StringText() {
 
 std::string Parser::FilePath() {
   const Token& t = Peek();
-  if (t.kind != Token::String) Fail("expected a quoted file name");
   fileToken_ = pos_;
-  Next();
-  std::string p = t.text;
+  std::string p;
+  if (t.kind == Token::String) {
+    Next();
+    p = t.text;
+  } else if (t.kind == Token::Ident || t.kind == Token::Number || t.is(".") || t.is("/") || t.is("\\")) {
+    // A bare file name: the tokens that follow each other without a blank on one line.
+    p = Next().text;
+    while (Peek().kind != Token::End && !Peek().spaceBefore && Peek().line == t.line && Peek().file == t.file &&
+           Peek().kind != Token::String)
+      p += Next().text;
+  } else {
+    Fail("expected a file name");
+  }
   for (char& c : p)
     if (c == '\\') c = '/';
   return p;
@@ -460,7 +470,7 @@ void Parser::Data(ResId type, ResId name) {
   uint16_t flags = MemoryOptions(kMoveable | kPure);
   Common c{language_};
   while (CommonStatement(c)) continue;
-  Bytes data = Peek().kind == Token::String ? ReadResourceFile(FilePath()) : DataBlock();
+  Bytes data = AtBegin() ? DataBlock() : ReadResourceFile(FilePath());
   Add(std::move(type), name, flags, c, std::move(data));
 }
 

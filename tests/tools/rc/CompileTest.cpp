@@ -135,10 +135,16 @@ TEST_F(RcCompile, BitmapIsTheFileWithoutItsFileHeader) {
   std::string info = std::string("\x28\0\0\0\x01\0\0\0\x01\0\0\0\x01\0\x18\0", 16) + std::string(24, '\0');
   std::string bmp = std::string("BM\x3a\0\0\0\0\0\0\0\x36\0\0\0", 14) + info + "\x11\x22\x33\x00";
   WriteFile("pic.bmp", bmp);
-  rc::Compiled c = Compile("7 BITMAP \"pic.bmp\"\n");
-  const rc::Resource& r = Find(c, rc::kRtBitmap);
-  EXPECT_EQ(Dump(r.data), Dump(rc::Bytes(bmp.begin() + 14, bmp.end())));
+  std::filesystem::create_directory(dir_ / "res");
+  WriteFile("res/pic-2.bmp", bmp);
+  // Quoted, or bare as the tokens of one word.
+  rc::Compiled c = Compile("7 BITMAP \"pic.bmp\"\n8 BITMAP res\\pic-2.bmp\n9 BITMAP DISCARDABLE res/pic-2.bmp\n");
+  for (uint16_t id : {7, 8, 9}) {
+    ResId name = ResId::Ord(id);
+    EXPECT_EQ(Dump(Find(c, rc::kRtBitmap, &name).data), Dump(rc::Bytes(bmp.begin() + 14, bmp.end()))) << id;
+  }
   EXPECT_EQ(c.dependencies.count((dir_ / "pic.bmp").string()), 1u);
+  EXPECT_EQ(c.dependencies.count((dir_ / "res/pic-2.bmp").string()), 1u);
 }
 
 // A fake DIB: a BITMAPINFOHEADER with the given size fields and a few pixel bytes.
