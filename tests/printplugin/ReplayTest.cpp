@@ -65,6 +65,8 @@ INSTANTIATE_TEST_SUITE_P(
                                  "A2 A1"},
                       ReplayCase{"Row3OddPages", {"pages=6", "PageOrder=2", "FirstSheetVariant=1", "BookletKind=2"},
                                  "A1 A3 B5"},
+                      // A page order the driver does not offer prints the pages as they came.
+                      ReplayCase{"UnknownPageOrder", {"pages=3", "PageOrder=4"}, "B1 2 3"},
                       ReplayCase{"Row3ThreeCollatedCopies",
                                  {"pages=3", "PageOrder=1", "FirstSheetVariant=1", "BookletKind=1", "Collate=1",
                                   "dmCopies=3"},
@@ -91,6 +93,8 @@ INSTANTIATE_TEST_SUITE_P(
         // The interleave plays backwards whatever the page order says: odd-only does not apply.
         ReplayCase{"RepeatPageBackwardsOddOrder", {"pages=3", "OhpMedia=3", "OhpInterleave=1", "PageOrder=2"},
                    "A3 B3 A2 B2 A1 B1"},
+        // Interleave values past 3 repeat the page, as 1 does.
+        ReplayCase{"UnknownInterleave", {"pages=2", "OhpMedia=3", "OhpInterleave=7"}, "A1 B1 A2 B2"},
         ReplayCase{"LastPageOfOnePage", {"pages=1", "OhpMedia=3", "OhpInterleave=2"}, ""},
         ReplayCase{"RepeatOnePage", {"pages=1", "OhpMedia=3", "OhpInterleave=1"}, "A1 B1"},
         ReplayCase{"TwoCollatedCopies", {"pages=2", "OhpMedia=3", "OhpInterleave=1", "Collate=1", "dmCopies=2"},
