@@ -1,5 +1,7 @@
 // Spool-file capture edge cases, text-out capture, and job streams that
 // break the driver's contract.
+#include <random>
+
 #include "PrintFixture.h"
 #include "SettingsBlock.h"
 
@@ -41,6 +43,46 @@ TEST_F(CaptureTest, PageMarkersSplitTheSpoolFileIntoHeaderPagesAndTrailer) {
                   .completed);
   // The header's last 8 bytes are the side prefixes.
   EXPECT_EQ(Output(), "headQQQQtwoone" "tail");
+}
+
+TEST_F(CaptureTest, ReverseOrderWithPrefixRowTwoByteForByte) {
+  ASSERT_TRUE(PrintRecords({Settings({{"PageOrder", 1}, {"FirstSheetVariant", 1}}), W("head"), W("AAAABBBB"),
+                            W(kPageStart), W("one"), W(kPageStart), W("two"), W(kPageStart), W("three"), W(kEnd),
+                            W("tail")})
+                  .completed);
+  EXPECT_EQ(Output(), "headAAAAthreeBBBBtwoonetail");
+}
+
+TEST_F(CaptureTest, RandomJobStreamsNeverBreakThePlugin) {
+  // Writes of any size, with markers cut short or in the wrong places, on
+  // every replay path: each job either prints or fails, and the process lives.
+  std::mt19937 random(20040601);
+  const std::vector<std::vector<std::pair<std::string, long>>> settings = {
+      {{"PageOrder", 1}}, {{"PageOrder", 3}, {"Collate", 1}, {"dmCopies", 2}}, {{"Collate", 1}, {"dmCopies", 3}},
+      {{"OhpMedia", 3}, {"OhpInterleave", 2}}, {{"TextOutCapture", 1}}, {}};
+  const std::vector<std::vector<uint8_t>> pieces = {kPageStart, kEnd, kTextStart, kTextEnd, {0x1B, 0xF0, 0x10},
+                                                    {0x1B, 0xF0}, {0x1B, 0xF0, 0x10, 0x00, 0x05}, Bytes("abcdefgh")};
+  for (int job = 0; job < 60; ++job) {
+    std::vector<JobRecord> records = {Settings(settings[static_cast<size_t>(job) % settings.size()])};
+    int writes = static_cast<int>(random() % 40);
+    for (int i = 0; i < writes; ++i) {
+      switch (random() % 4) {
+        case 0:
+          records.push_back(W(pieces[random() % pieces.size()]));
+          break;
+        case 1:
+          records.push_back(random() % 2 ? StartPage() : EndPage());
+          break;
+        default: {
+          std::vector<uint8_t> bytes(random() % 300);
+          for (auto& b : bytes) b = static_cast<uint8_t>(random());
+          records.push_back(W(bytes));
+        }
+      }
+    }
+    PrintRecords(records);
+  }
+  SUCCEED();
 }
 
 TEST_F(CaptureTest, MarkersWithoutDataGiveEmptyPages) {
