@@ -126,6 +126,15 @@ TEST_F(SpoolerTest, GetPrinterDriverGivesTheDriverFilesInTheDriverDirectory) {
   EXPECT_FALSE(GetPrinterDriverW(h, other.data(), 2, buffer.data(), needed, &needed));
 }
 
+TEST_F(SpoolerTest, DriverDirectoryFollowsTheWindowsFolder) {
+  DWORD needed = 0;
+  EXPECT_FALSE(GetPrinterDriverDirectoryW(nullptr, nullptr, 1, nullptr, 0, &needed));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
+  std::vector<BYTE> buffer(needed);
+  ASSERT_TRUE(GetPrinterDriverDirectoryW(nullptr, nullptr, 1, buffer.data(), needed, &needed));
+  EXPECT_EQ(Narrow(reinterpret_cast<const WCHAR*>(buffer.data())), kDriverDir);
+}
+
 TEST_F(SpoolerTest, FailuresCanBeInjected) {
   Define("Office", "LPT1:");
   HANDLE h = Open("Office");
