@@ -26,7 +26,7 @@ struct ScriptEntry {
   int answer;
 };
 std::deque<ScriptEntry> g_script;
-bool g_answersLoaded = false;
+std::string g_answersFile;  // the WINHOST_ANSWERS file whose lines are in the script
 WH_MSGBOX_HANDLER g_handler = nullptr;
 
 bool Tracing() {
@@ -75,10 +75,9 @@ int ParseAnswer(std::string s) {
 
 // WINHOST_ANSWERS names a file of "text-part|answer" lines (an empty text part matches any box).
 void LoadAnswersLocked() {
-  if (g_answersLoaded) return;
-  g_answersLoaded = true;
   const char* file = getenv("WINHOST_ANSWERS");
-  if (!file || !*file) return;
+  if (!file || !*file || g_answersFile == file) return;
+  g_answersFile = file;
   std::ifstream in(file);
   std::string line;
   while (std::getline(in, line)) {

@@ -282,7 +282,7 @@ WH_EXPORT HMODULE WINAPI LoadLibraryA(LPCSTR name) {
   void* dl = dlopen(linuxPath.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!dl) {
     if (getenv("WINHOST_TRACE")) fprintf(stderr, "winhost: dlopen %s: %s\n", linuxPath.c_str(), dlerror());
-    SetError(ERROR_MOD_NOT_FOUND);
+    SetError(193);  // the file is there but is no loadable module
     return nullptr;
   }
   lock.lock();

@@ -473,3 +473,12 @@ TEST_F(CoreTest, ASecondProgramSeesTheSameMachine) {
   EXPECT_EQ(GetPrivateProfileIntA("s", "k", 0, "app.ini"), 2u);
   CloseHandle(mine);
 }
+
+TEST_F(CoreTest, AnswerFileForProgramsRunFromTheCommandLine) {
+  WriteWinFile("C:\\answers.txt", "# answers\nOverwrite|NO\n|7\n");
+  setenv("WINHOST_ANSWERS", MapPath("C:\\answers.txt").c_str(), 1);
+  EXPECT_EQ(MessageBoxA(nullptr, "Insert disk 2", "Setup", MB_OKCANCEL), 7);  // "|7" answers any box
+  EXPECT_EQ(MessageBoxA(nullptr, "Overwrite newer file?", "Setup", MB_YESNO), IDNO);
+  EXPECT_EQ(MessageBoxA(nullptr, "Done", "Setup", MB_OKCANCEL | MB_DEFBUTTON2), IDCANCEL);  // script used up
+  unsetenv("WINHOST_ANSWERS");
+}

@@ -189,3 +189,27 @@ TEST_F(RegistryTest, ChangesAreSharedBetweenProcesses) {
   EXPECT_EQ(type, (DWORD)REG_DWORD);
   RegCloseKey(k);
 }
+
+TEST_F(RegistryTest, ADamagedHiveKeepsItsGoodKeys) {
+  HKEY k;
+  ASSERT_EQ(RegCreateKeyA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Maker\\USBSETUP", &k), ERROR_SUCCESS);
+  RegSetValueExA(k, "Port", 0, REG_SZ, (const BYTE*)"USB001", 7);
+  RegCloseKey(k);
+  std::string hive = RootDir() + "/registry/HKLM.reg";
+  FILE* f = fopen(hive.c_str(), "ab");
+  ASSERT_NE(f, nullptr);
+  fputs("V\nV 1 x\nK\ngarbage line\nV 3 half 0\n", f);
+  fclose(f);
+  ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Maker\\USBSETUP", 0, KEY_ALL_ACCESS, &k), ERROR_SUCCESS);
+  char v[16] = {};
+  DWORD size = sizeof v;
+  EXPECT_EQ(RegQueryValueExA(k, "Port", nullptr, nullptr, (BYTE*)v, &size), ERROR_SUCCESS);
+  EXPECT_STREQ(v, "USB001");
+  EXPECT_EQ(RegSetValueExA(k, "Next", 0, REG_SZ, (const BYTE*)"1", 2), ERROR_SUCCESS);
+  RegCloseKey(k);
+  HKEY run;
+  EXPECT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Windows\\CurrentVersion\\RunOnce", 0, KEY_READ,
+                          &run),
+            ERROR_SUCCESS);
+  RegCloseKey(run);
+}
