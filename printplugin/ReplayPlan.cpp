@@ -173,13 +173,23 @@ ReplayPlan PlanOhp(const FileInfo& info, const ReplaySettings& s) {
   return b.Take();
 }
 
+namespace {
+
+// Offsets are unsigned 32-bit: the high word keeps those past 2 GB positive.
+void SeekSpoolFile(SplJobData* pData, DWORD offset) {
+  LONG high = 0;
+  SetFilePointer(pData->hTempFile, static_cast<LONG>(offset), &high, FILE_BEGIN);
+}
+
+}  // namespace
+
 BOOL PlayPlan(SplJobData* pData, HANDLE hPrinter, const ReplayPlan& plan) {
   LPBYTE buffer = static_cast<LPBYTE>(LocalAlloc(LMEM_FIXED, PRINT_BUF_SIZE));
   if (!buffer) return FALSE;
   if (plan.readsPrefixes) {
     BYTE prefixes[8] = {};
     DWORD read = 0;
-    SetFilePointer(pData->hTempFile, static_cast<LONG>(pData->file_info.dwPage[0] - 8), nullptr, FILE_BEGIN);
+    SeekSpoolFile(pData, pData->file_info.dwPage[0] - 8);
     ReadFile(pData->hTempFile, prefixes, 8, &read, nullptr);
     std::memcpy(pData->PrefixA, prefixes, 4);
     std::memcpy(pData->PrefixB, prefixes + 4, 4);
@@ -188,7 +198,7 @@ BOOL PlayPlan(SplJobData* pData, HANDLE hPrinter, const ReplayPlan& plan) {
     DWORD written = 0;
     switch (step.kind) {
       case ReplayStep::kRange:
-        SetFilePointer(pData->hTempFile, static_cast<LONG>(step.offset), nullptr, FILE_BEGIN);
+        SeekSpoolFile(pData, step.offset);
         SendPageData(pData, hPrinter, buffer, step.length);
         break;
       case ReplayStep::kPrefixA:
