@@ -163,9 +163,10 @@ WH_EXPORT HANDLE WINAPI CreateFileA(LPCSTR name, DWORD access, DWORD share, LPSE
   if (!exists || disposition == CREATE_ALWAYS) {
     DWORD given = flags & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
                            FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_TEMPORARY);
+    // A created or replaced file gets the attributes asked for (archive by default).
     if (given)
       AttrSet(path, given | FILE_ATTRIBUTE_ARCHIVE);
-    else if (!exists)
+    else
       AttrDrop(path);
   }
   file->access = access;

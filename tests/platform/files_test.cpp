@@ -393,3 +393,22 @@ TEST_F(FilesTest, StreamsTakeWindowsPaths) {
   EXPECT_EQ(ReadWinFile("C:\\OUT.BIN"), "abc");
   EXPECT_EQ(wh_fopen("C:\\nothere\\x.txt", "r"), nullptr);
 }
+
+TEST_F(FilesTest, RelativeNamesFollowTheCurrentDirectory) {
+  ASSERT_TRUE(CreateDirectoryA("C:\\Scans", nullptr));
+  ASSERT_TRUE(SetCurrentDirectoryA("c:\\scans"));
+  HANDLE h = Open("page1.bmp", GENERIC_WRITE, 0, CREATE_ALWAYS);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  CloseHandle(h);
+  EXPECT_TRUE(WinFileExists("C:\\Scans\\page1.bmp"));
+  char full[MAX_PATH];
+  LPSTR part = nullptr;
+  EXPECT_EQ(GetFullPathNameA("..\\WINDOWS\\x.ini", sizeof full, full, &part), 16u);
+  EXPECT_STREQ(full, "C:\\WINDOWS\\x.ini");
+  EXPECT_STREQ(part, "x.ini");
+  // A replaced file takes the attributes of the new create.
+  SetFileAttributesA("page1.bmp", FILE_ATTRIBUTE_HIDDEN);
+  h = Open("PAGE1.BMP", GENERIC_WRITE, 0, CREATE_ALWAYS);
+  CloseHandle(h);
+  EXPECT_EQ(GetFileAttributesA("page1.bmp"), (DWORD)FILE_ATTRIBUTE_ARCHIVE);
+}
