@@ -56,13 +56,16 @@ void* ReAlloc(void* mem, SIZE_T bytes, UINT flags, bool local) {
     return nullptr;
   }
   Block old = *b;
+  // The entry is keyed by the old address: drop it before realloc may free
+  // that address, and put it back if realloc fails.
+  g_blocks.erase(mem);
   void* p = realloc(mem, bytes ? bytes : 1);
   if (!p) {
+    g_blocks[mem] = old;
     wh::SetError(ERROR_NOT_ENOUGH_MEMORY);
     return nullptr;
   }
   if (bytes > old.size) memset((char*)p + old.size, 0, bytes - old.size);
-  g_blocks.erase(mem);
   old.size = bytes;
   g_blocks[p] = old;
   return p;
