@@ -58,18 +58,27 @@ struct NamedMutex {
   int fd = -1;
   int handles = 0;
 };
-std::map<std::string, NamedMutex> g_mutexes;
+// Never destroyed: handle objects still open at exit are destroyed with the
+// handle table, which may happen after this file's statics are gone.
+std::map<std::string, NamedMutex>& Mutexes() {
+  static auto* mutexes = new std::map<std::string, NamedMutex>;
+  return *mutexes;
+}
+std::mutex& MutexesLock() {
+  static auto* lock = new std::mutex;
+  return *lock;
+}
 
 struct MutexObject : wh::Object {
   std::string name;  // upper-cased; empty for an unnamed mutex
   ~MutexObject() override {
     if (name.empty()) return;
-    std::lock_guard<std::mutex> lock(g_mutex);
-    auto it = g_mutexes.find(name);
-    if (it == g_mutexes.end()) return;
+    std::lock_guard<std::mutex> lock(MutexesLock());
+    auto it = Mutexes().find(name);
+    if (it == Mutexes().end()) return;
     if (--it->second.handles == 0) {
       if (it->second.fd >= 0) close(it->second.fd);
-      g_mutexes.erase(it);
+      Mutexes().erase(it);
     }
   }
 };
@@ -187,8 +196,8 @@ WH_EXPORT HANDLE WINAPI CreateMutexA(LPSECURITY_ATTRIBUTES, BOOL, LPCSTR name) {
   bool existed = false;
   if (name && *name) {
     object->name = wh::Upper(name);
-    std::lock_guard<std::mutex> lock(g_mutex);
-    NamedMutex& m = g_mutexes[object->name];
+    std::lock_guard<std::mutex> lock(MutexesLock());
+    NamedMutex& m = Mutexes()[object->name];
     if (m.handles > 0) {
       existed = true;
     } else if (!wh::Root().empty()) {

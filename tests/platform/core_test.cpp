@@ -436,6 +436,21 @@ TEST_F(CoreTest, NamedMutexesAcrossProcesses) {
   CloseHandle(e);
 }
 
+TEST_F(CoreTest, ProgramEndsCleanlyWithNamedMutexesOpen) {
+  // exit() runs the library's static destructors while handles are still open.
+  int code = RunInChildProcess([] {
+    CreateMutexA(nullptr, TRUE, "StillOpen");
+    CreateMutexA(nullptr, TRUE, "stillopen");
+    CreateMutexA(nullptr, FALSE, nullptr);
+    exit(5);
+    return 0;
+  });
+  EXPECT_EQ(code, 5);
+  HANDLE again = CreateMutexA(nullptr, TRUE, "StillOpen");
+  EXPECT_EQ(GetLastError(), 0u);
+  CloseHandle(again);
+}
+
 TEST_F(CoreTest, FormatMessageAllocatesALocalBuffer) {
   char* text = nullptr;
   DWORD n = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM, nullptr, ERROR_ACCESS_DENIED,
