@@ -5,6 +5,7 @@
 #include "dev_blocks.h"
 #include "ds_state.h"
 #include "pending.h"
+#include "unit_codes.h"
 #include "ui_effects.h"
 #include "ui_hooks.h"
 #include "uivalue.h"
@@ -147,4 +148,12 @@ int Job_ResetTone(ScanSettings* settings) {
   job->scanLamp = 128;
   job->autoLamp = 1;
   return 1;
+}
+
+int Dev_BatchInOnePass(void) { return !(Dev_CapsU8(66) & 0x08); }
+
+int Job_ExceedsLowLensLimit(void) {
+  int x = 0, y = 0;
+  UI_GetOutputDpi(&x, &y, g_settings.currentJob, 1);
+  return x > Dev_CapsU16(16) || y > Dev_CapsU16(18);
 }

@@ -9,6 +9,8 @@ int Job_IsNegativeSource(void);
 int Job_IsBatchMode(void);
 int Job_AllowsHighBitDepth(const ScanJob* job);
 int Job_FitsHighLensArea(void);
+int Job_ExceedsLowLensLimit(void);
+int Dev_BatchInOnePass(void);
 int UI_CheckDescreenAllowed(void);
 int UIValue_ToneConflictsWithMatch(int id, const int values[4]);
 

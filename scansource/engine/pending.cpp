@@ -2,27 +2,6 @@
 
 #include "tone_sets.h"
 
-// No resolution table is loaded yet: no output resolution is known.
-int Job_GetOutputResolution(const ScanJob* job) { return 0; }
-
-int UI_GetOutputDpi(int* x, int* y, const ScanJob* job, int exact) {
-  *x = 0;
-  *y = 0;
-  return 0;
-}
-
-// The scan modes that deliver one bit per sample.
-int UI_IsLineArt(void) {
-  const ScanJob* job = g_settings.currentJob;
-  if (!job) return 0;
-  switch (job->scanMode) {
-    case 2084: case 2091: case 2092: case 2093: case 2094: case 2097: case 2098:
-      return 1;
-    default:
-      return 0;
-  }
-}
-
 int Job_FitFrameToSource(int freePreview) { return 0; }
 
 int UI_SetTimer(UINT ms) { return 0; }

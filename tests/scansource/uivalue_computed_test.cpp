@@ -233,8 +233,14 @@ TEST_F(ComputedTest, HighBitDepthNeedsDeviceApplicationAndMode) {
 }
 
 TEST_F(ComputedTest, OutputResolutionPacksXAndY) {
-  // No resolution table is loaded in this build: both parts are 0.
-  EXPECT_EQ(GetInt(7206), 0);
+  // 300 dpi at a custom 200 % wide and 100 % high.
+  SetCapsU16(4, 9600);
+  job_->scaleId = 2249;
+  job_->scaleLock = 0;
+  job_->widthUnit = job_->heightUnit = 6;
+  job_->scaleX = 200.0f;
+  job_->scaleY = 100.0f;
+  EXPECT_EQ(GetInt(7206), (300 << 16) | 600);
 }
 
 TEST_F(ComputedTest, ApplicationNameReadout) {

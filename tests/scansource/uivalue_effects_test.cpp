@@ -161,6 +161,7 @@ TEST_F(ValueEffectsTest, SourceSetterWithAWindow) {
 
 TEST_F(ValueEffectsTest, UnitSetsTheUnitFactor) {
   MakeCurrentJob();
+  SetCapsU16(4, 9600);  // the job's 300 dpi goes to the rulers
   struct Case {
     int unit;
     float factor;
@@ -175,7 +176,7 @@ TEST_F(ValueEffectsTest, UnitSetsTheUnitFactor) {
     EXPECT_EQ(Get<int>(7116), c.unit);
     EXPECT_FLOAT_EQ(Get<float>(7125), c.factor);
     const std::string check = "MoveMenuCheck(0," + std::to_string(old) + "," + std::to_string(c.unit) + ")";
-    const std::string rulers = "SendToRulers(1027," + std::to_string(c.unit) + ",0)";
+    const std::string rulers = "SendToRulers(1027," + std::to_string(c.unit) + ",300)";
     EXPECT_EQ(g_hookCalls, (Calls{check, rulers, "UI_UpdateFrameSizeText"}));
   }
   // An unknown unit is stored but has no factor: the one in force stays.
@@ -195,11 +196,13 @@ TEST_F(ValueEffectsTest, ResolutionCodeGoesToTheFieldInForce) {
   EXPECT_EQ(job->lpiCode, 2190);
   EXPECT_EQ(job->dpiCode, 2150);
   EXPECT_EQ(Get<int>(7215), 2190);
-  // In pixels the unit is set again, so that its factor follows.
+  // In pixels the unit is set again, so that its factor follows: 65 lpi.
+  SetCapsU16(4, 9600);
+  g_prefs.qualityFactor = 1.0f;
   g_settings.unitCommand = 2022;
   g_hookCalls.clear();
   Set(7215, 2191);
-  EXPECT_EQ(g_hookCalls, (Calls{"MoveMenuCheck(0,2022,2022)", "SendToRulers(1027,2022,0)",
+  EXPECT_EQ(g_hookCalls, (Calls{"MoveMenuCheck(0,2022,2022)", "SendToRulers(1027,2022,65)",
                                 "UI_UpdateFrameSizeText", "JobList_Refresh(0)"}));
 }
 

@@ -1,0 +1,10 @@
+# The engine's records and helpers: scan codes and units, the job list.
+target_sources(zentro_core PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/joblist_batch.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/joblist_list.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/joblist_names.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/joblist_resolution.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/unit_codes.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/unit_convert.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/unit_output.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/util_path.cpp)

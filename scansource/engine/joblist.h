@@ -1,0 +1,44 @@
+// The list of scan jobs in creation order, the batch order a one-pass device
+// scans them in, the output names of the jobs and their output resolution.
+#pragma once
+
+#include "records.h"
+#include "winhost/win32.h"
+
+struct BatchNode {
+  HGLOBAL selfHandle;
+  ScanJob* job;
+  BatchNode* next;
+};
+
+extern ScanJob* g_jobList;
+extern BatchNode* g_batchList;
+// The kind of the job run in progress: 0 prescan, 1 single jobs, 2 batch order,
+// 3-6 the phases of a batch file or a temporary file.
+extern int g_runKind;
+
+ScanJob* Job_New(int withDefaults);
+int Job_DeleteCurrent(void);
+void Job_FreeAll(int all);
+ScanJob* Job_HitTest(int x, int y);
+int Job_NumberAt(int* number, int position);
+int Job_FindByNumber(ScanJob** job, int number);
+int Job_NameInUse(int number, const char* directory, const char* name);
+
+// `name` has room for the job's name field (32 bytes).
+void Job_SetExtension(char* name, int fileType);
+// `directory` has room for the job's directory field (260 bytes).
+void Job_SetDefaultDirectory(char* directory);
+int Job_MakeFileName(ScanJob* job);
+// The defaults of a job made with defaults, over the job's settings run and
+// frame.
+void Job_SetNewDefaults(ScanJob* job);
+
+int Job_GetOutputResolution(const ScanJob* job);
+
+void Job_BuildBatch(void);
+void Job_ClearBatch(void);
+int Job_InBatch(const ScanJob* job);
+ScanJob* Job_NextInBatch(const ScanJob* job);
+int Job_BatchAppend(ScanJob* job);
+int Job_DiffersFromNext(ScanJob* job);

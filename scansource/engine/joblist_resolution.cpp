@@ -1,0 +1,41 @@
+#include <stdio.h>
+
+#include "joblist.h"
+#include "uivalue.h"
+
+static const int kDpi2131[] = {1400, 1200, 1000, 800, 700, 600, 500, 400, 300, 200, 150, 100, 75};
+static const int kDpi2150[] = {1600, 1800, 2000, 2100, 2400, 2800, 3000, 3200, 3500, 3600, 4000, 4200, 4800,
+                               5000, 5600, 6000, 6400, 7000, 7200, 8000, 8400, 9000, 9600, 9800, 10000};
+static const int kLpi2181[] = {600, 400, 300, 200, 175, 150, 133, 120, 100, 85, 65, 55};
+
+static int ScreenDpi(int lpi) {
+  float quality = 1.0f;
+  UIValue_Get(7223, &quality);
+  const double dpi = static_cast<double>(lpi) * quality + 0.5;
+  // A damaged quality factor saturates rather than overflowing.
+  if (!(dpi > 0.0)) return 0;
+  return dpi >= 2147483647.0 ? 2147483647 : static_cast<int>(dpi);
+}
+
+static int ResolutionOfCode(const ScanJob* job, int code) {
+  if (code >= 2131 && code <= 2143) return kDpi2131[code - 2131];
+  if (code >= 2146 && code <= 2148) return job->customRes[code - 2146];
+  if (code >= 2150 && code <= 2174) return kDpi2150[code - 2150];
+  if (code >= 2181 && code <= 2192) return ScreenDpi(kLpi2181[code - 2181]);
+  if (code >= 2195 && code <= 2197) return ScreenDpi(job->customRes[3 + code - 2195]);
+  return 0;
+}
+
+int Job_GetOutputResolution(const ScanJob* job) {
+  if (!job) return 100;
+  int kind = 0;
+  UIValue_Get(7222, &kind);
+  const int code = kind == 2206 ? job->dpiCode : kind == 2207 ? job->lpiCode : 0;
+  int r = ResolutionOfCode(job, code);
+  char line[48];
+  snprintf(line, sizeof line, "\nResolution = %d\n", r);
+  OutputDebugStringA(line);
+  int highest;
+  if (UIValue_Get(7412, &highest) == 0 && r > highest) r = highest;
+  return r > 0 ? r : 100;
+}

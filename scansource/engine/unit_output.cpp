@@ -1,0 +1,53 @@
+#include "dev_blocks.h"
+#include "job_predicates.h"
+#include "joblist.h"
+#include "unit_codes.h"
+#include "uivalue.h"
+
+// The resolution that a custom size in `unit` gives over a frame side of
+// `inches`; an empty side keeps the job's own resolution.
+static int CustomDpi(float scale, int unit, float inches, int r) {
+  if (inches <= 0.0f) return r;
+  const double dpi = static_cast<double>(Unit_Convert(scale, kUnitInch, unit, inches, r)) * r / inches + 0.45;
+  // Out-of-range sizes (from a damaged settings file) saturate instead of
+  // overflowing the conversion to int.
+  if (!(dpi > 0.0)) return 0;
+  if (dpi >= 2147483647.0) return 2147483647;
+  return static_cast<int>(dpi);
+}
+
+int UI_GetOutputDpi(int* x, int* y, ScanJob* job, int exact) {
+  *x = *y = 0;
+  if (!job) return 1;
+  const int r = Job_GetOutputResolution(job);
+  switch (job->scaleId) {
+    case 2241: *x = *y = 4 * r; break;
+    case 2242: *x = *y = static_cast<int>(r * 2.5); break;
+    case 2243: *x = *y = 2 * r; break;
+    case 2244: *x = *y = static_cast<int>(r * 1.5); break;
+    case 2245: *x = *y = r; break;
+    case 2246: *x = *y = r / 2; break;
+    case 2247: *x = *y = r / 4; break;
+    default: {
+      Job_KeepScaleAspect(job);
+      const float w = static_cast<float>(job->frame.right - job->frame.left) * (1.0f / 1200.0f);
+      const float h = static_cast<float>(job->frame.bottom - job->frame.top) * (1.0f / 1200.0f);
+      *x = CustomDpi(job->scaleX, job->widthUnit, w, r);
+      *y = CustomDpi(job->scaleY, job->heightUnit, h, r);
+      // TODO(device layer): with `exact` and both units pixel, refine x and y
+      // against the device's scan-size replies once the size request exists.
+      (void)exact;
+      break;
+    }
+  }
+  return 1;
+}
+
+int UI_LensOf(void) {
+  int control = 0;
+  UIValue_Get(7305, &control);
+  if (Job_IsBatchMode() && Dev_BatchInOnePass()) return Dev_LensCount() > 1 && control == 1 ? 2 : 1;
+  if (control == 1) return 2;
+  if (control == 0) return Job_FitsHighLensArea() && Job_ExceedsLowLensLimit() ? 2 : 1;
+  return 1;
+}
