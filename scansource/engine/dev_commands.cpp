@@ -29,6 +29,7 @@ int Dev_SendWaitCommand(uint32_t handle, uint32_t value, DevStatus* status) {
 }
 
 static bool Probe(uint32_t handle, uint32_t value, int bit, DevStatus* status) {
+  if (!status) return false;
   if (Dev_SendWaitCommand(handle, value, status) != 0) return false;
   status->length = sizeof(DevStatus);
   Dev_InitBlocks();
