@@ -31,6 +31,8 @@ struct PrivateDevMode {
     ofsOverlayName = 640,  // 260 ANSI bytes
     ofsOverlayMode = 900,
     ofsManualDuplex = 902,
+    ofsInstructionPage = 904,
+    ofsSecondPassOrder = 906,
     ofsPageOrder = 914,
     ofsCollate = 916,
     ofsDeviceCopies = 994,
@@ -42,6 +44,7 @@ struct PrivateDevMode {
     ofsNestedJob = 1090,
     ofsWatermarkFirstPage = 1132,
     ofsUserId = 1407,  // ANSI, up to the end of the block
+    ofsBookletBinding = 1581,
   };
   static constexpr DWORD kDeviceNameChars = 32;
 
@@ -63,6 +66,9 @@ struct PrivateDevMode {
   WORD BookletOn() const { return Word(ofsBookletOn); }
   WORD OverlayMode() const { return Word(ofsOverlayMode); }
   WORD ManualDuplex() const { return Word(ofsManualDuplex); }
+  SHORT InstructionPage() const { return Short(ofsInstructionPage); }
+  WORD SecondPassOrder() const { return Word(ofsSecondPassOrder); }
+  WORD BookletBinding() const { return Word(ofsBookletBinding); }
   WORD PageOrder() const { return Word(ofsPageOrder); }
   WORD Collate() const { return Word(ofsCollate); }
   WORD DeviceCopies() const { return Word(ofsDeviceCopies); }

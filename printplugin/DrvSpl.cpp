@@ -138,6 +138,7 @@ void WINAPI DrvSplEndDoc(HANDLE hDriver) {
   } else if (flags & JF_COLLATE) {
     if (!DoCollatePrinting(pData, hPrinter)) KvMessageBox("Failed in collation printing", MB_OK);
   }
+  if (flags & JF_BOOKLET) ReleaseOrientTable();
   PortContentionRelease(hPrinter);
 }
 

@@ -3,6 +3,8 @@
 // and the end of document call them at the points the job stream sets.
 #pragma once
 
+#include <string>
+
 #include "SplJob.h"
 
 // ---- watermark ----
@@ -13,6 +15,9 @@ void OnOrientationChange(SplJobData* pData, const BYTE* block);
 // The watermark marker on the direct path and on the spool path.
 BOOL InsertWatermarkDirect(SplJobData* pData);
 BOOL AppendWatermarkToSpool(SplJobData* pData);
+// The watermark file of the stored orientation: mode 0 its size into *size,
+// mode 1 its bytes into dest (which holds *size bytes).
+BOOL ReadWatermarkData(LPBYTE dest, LPDWORD size, int mode);
 
 // ---- overlay ----
 enum class OverlayOutcome {
@@ -28,15 +33,50 @@ BOOL WriteToOverlayFile(SplJobData* pData, LPVOID pBuf, DWORD cbBuf, LPDWORD pcW
 BOOL InsertOverlayDirect(SplJobData* pData);
 BOOL AppendOverlayToSpool(SplJobData* pData);
 void CloseOverlayFile();
+BOOL PrintOverlay(HANDLE hPrinter);
+// Where an overlay of that name lives: inside the driver's overlay folder
+// (`folder`, ending in a backslash). False for a name that would leave it.
+bool OverlayPathInFolder(const std::u16string& folder, const std::u16string& name, std::u16string& path);
 
 // ---- booklet and manual duplex ----
+constexpr DWORD kSnippetBytes = 31;
+struct Snippet {
+  BYTE length;
+  BYTE data[kSnippetBytes];
+};
+// The snippet slots of booklet_info, in the order they are stored.
+enum SnippetSlot {
+  kAltBeginPage,
+  kBeginPage,
+  kEndPage,
+  kSetPageOrigin0,  // then 1, 2, 3
+  kSetPageRotation1 = kSetPageOrigin0 + 4,
+  kSetPageRotation2,
+  kSetPageScale,
+  kSetClipMode,
+  kBorderData,
+  kExecStream1,
+  kExecStream2,
+  kSnippetSlots,
+};
 struct BookletInfo {
+  Snippet slot[kSnippetSlots];
+  BYTE RotationSelector;
   BYTE* OrientTable;   // one orientation byte per page (LocalAlloc)
   DWORD OrientCapacity;
 };
 extern BookletInfo booklet_info;
-// The booklet block (1B F0 10 00 and its items) on the spool path.
+// The booklet block (1B F0 10 00 and its items) on the spool path; FALSE
+// (and the job failed) for a block whose items do not fit it or their slots.
 BOOL InitBooklet(SplJobData* pData, const BYTE* block, DWORD size);
+// The booklet replays release the orientation table; a booklet job that is
+// not replayed releases it at its end of document.
+void ReleaseOrientTable();
 void DoBooklet(SplJobData* pData, HANDLE hPrinter, DWORD dwFlags);
 void Hardware_DoBooklet(SplJobData* pData, HANDLE hPrinter, DWORD dwFlags);
 void DoManualDuplex(SplJobData* pData, HANDLE hPrinter, DWORD dwFlags);
+// Mode 1 ends the job's spooler document (keeping its name), mode 0 starts
+// the next one under that name.
+BOOL NotifySpooler(HANDLE hPrinter, int mode, DWORD jobId);
+void ShowManualDuplexMsg(int unused, HANDLE hPrinter);
+void PrintInstructionPage(HANDLE hPrinter);

@@ -1,40 +1,19 @@
 #include "ReplayPlan.h"
 
+#include "Features.h"
 #include "SpoolFile.h"
 
-namespace {
-
-class PlanBuilder {
- public:
-  explicit PlanBuilder(const FileInfo& info) : info_(info) {}
-
-  void Range(DWORD from, DWORD to) {
-    if (to > from) plan_.steps.push_back({ReplayStep::kRange, from, to - from});
-  }
-  void Header() { Range(0, info_.dwPage[0]); }
-  // The header without the two side prefixes, which it reads instead.
-  void HeaderWithoutPrefixes() {
-    plan_.readsPrefixes = true;
-    Range(0, info_.dwPage[0] - 8);
-  }
-  void Page(INT k) { Range(info_.dwPage[k - 1], info_.dwPage[k]); }
-  void Trailer() { Range(info_.dwPage[info_.iTotalPage], info_.dwCount); }
-  void PrefixA() { plan_.steps.push_back({ReplayStep::kPrefixA, 0, 0}); }
-  void PrefixB() { plan_.steps.push_back({ReplayStep::kPrefixB, 0, 0}); }
-  ReplayPlan Take() { return std::move(plan_); }
-
- private:
-  const FileInfo& info_;
-  ReplayPlan plan_;
-};
-
-// No page recorded, or a header too short to hold the side prefixes: the
-// spool file goes out as header and trailer only.
 bool Degenerate(const FileInfo& info, bool prefixes, ReplayPlan& out) {
   if (info.iTotalPage > 0 && (!prefixes || info.dwPage[0] >= 8)) return false;
   PlanBuilder b(info);
   if (info.iTotalPage == 0) {
-    b.Range(0, info.dwCount);
+    // With the end marker recorded the prefixes can still be told apart.
+    if (prefixes && info.dwPage[0] >= 8 && info.dwPage[0] <= info.dwCount) {
+      b.HeaderWithoutPrefixes();
+      b.Trailer();
+    } else {
+      b.Range(0, info.dwCount);
+    }
   } else {
     b.Header();
     b.Trailer();
@@ -42,6 +21,8 @@ bool Degenerate(const FileInfo& info, bool prefixes, ReplayPlan& out) {
   out = b.Take();
   return true;
 }
+
+namespace {
 
 // Copies the library makes by repeating the pages: every non-zero
 // DeviceCopies counts as copies made by the device.
@@ -71,6 +52,10 @@ ReplaySettings ReplaySettingsOf(const PrivateDevMode& dm, DWORD dwFlags) {
   s.ohpInterleave = dm.OhpInterleave();
   s.bSheetFirst = dm.BSheetFirst();
   s.backwards = (dwFlags & JF_PAGEORDER) != 0;
+  s.instructionPage = dm.InstructionPage();
+  s.secondPassOrder = dm.SecondPassOrder();
+  s.bookletBinding = dm.BookletBinding();
+  s.overlayMode = dm.OverlayMode();
   return s;
 }
 
@@ -207,13 +192,25 @@ BOOL PlayPlan(SplJobData* pData, HANDLE hPrinter, const ReplayPlan& plan) {
       case ReplayStep::kPrefixB:
         WritePrinter(hPrinter, pData->PrefixB, 4, &written);
         break;
+      case ReplayStep::kBytes:
+        WritePrinter(hPrinter, const_cast<BYTE*>(plan.pool.data() + step.offset), step.length, &written);
+        break;
+      case ReplayStep::kEmptyWrite:
+        WritePrinter(hPrinter, buffer, 0, &written);
+        break;
+      case ReplayStep::kSplit:
+        NotifySpooler(hPrinter, 1, pData->dwJobId);
+        ShowManualDuplexMsg(0, hPrinter);
+        NotifySpooler(hPrinter, 0, pData->dwJobId);
+        break;
+      case ReplayStep::kInstructionPage:
+        PrintInstructionPage(hPrinter);
+        break;
     }
   }
   LocalFree(buffer);
   return TRUE;
 }
-
-namespace {
 
 bool SpoolFileReadable(SplJobData* pData) {
   if (!HasFile(pData->hTempFile)) return false;
@@ -224,8 +221,6 @@ bool SpoolFileReadable(SplJobData* pData) {
   }
   return true;
 }
-
-}  // namespace
 
 BOOL DoReverseCollatePrn(SplJobData* pData, HANDLE hPrinter, DWORD dwFlags) {
   if (!SpoolFileReadable(pData)) return FALSE;

@@ -7,8 +7,16 @@
 #include "SplJob.h"
 
 struct ReplayStep {
-  enum Kind { kRange, kPrefixA, kPrefixB } kind;
-  DWORD offset;  // kRange: a byte range of the spool file
+  enum Kind {
+    kRange,            // a byte range of the spool file
+    kPrefixA,
+    kPrefixB,
+    kBytes,            // bytes of the plan's own pool (snippets, operators)
+    kEmptyWrite,       // a WritePrinter call of 0 bytes
+    kSplit,            // end the spooler document, ask for the sheets, start the next
+    kInstructionPage,  // the driver's ready-made instruction file
+  } kind;
+  DWORD offset;  // kRange: in the spool file; kBytes: in the pool
   DWORD length;
 };
 
@@ -16,6 +24,40 @@ struct ReplayPlan {
   // The header's last 8 bytes are the side prefixes: read them into the job.
   bool readsPrefixes = false;
   std::vector<ReplayStep> steps;
+  std::vector<BYTE> pool;
+};
+
+class PlanBuilder {
+ public:
+  explicit PlanBuilder(const FileInfo& info) : info_(info) {}
+
+  void Range(DWORD from, DWORD to) {
+    if (to > from) plan_.steps.push_back({ReplayStep::kRange, from, to - from});
+  }
+  void Header() { Range(0, info_.dwPage[0]); }
+  // The header without the two side prefixes, which it reads instead.
+  void HeaderWithoutPrefixes() {
+    plan_.readsPrefixes = true;
+    Range(0, info_.dwPage[0] - 8);
+  }
+  void Page(INT k) { Range(info_.dwPage[k - 1], info_.dwPage[k]); }
+  void Trailer() { Range(info_.dwPage[info_.iTotalPage], info_.dwCount); }
+  void PrefixA() { Add(ReplayStep::kPrefixA); }
+  void PrefixB() { Add(ReplayStep::kPrefixB); }
+  void Bytes(const BYTE* data, DWORD length) {
+    if (length == 0) return;
+    plan_.steps.push_back({ReplayStep::kBytes, static_cast<DWORD>(plan_.pool.size()), length});
+    plan_.pool.insert(plan_.pool.end(), data, data + length);
+  }
+  void EmptyWrite() { Add(ReplayStep::kEmptyWrite); }
+  void Split() { Add(ReplayStep::kSplit); }
+  void InstructionPage() { Add(ReplayStep::kInstructionPage); }
+  ReplayPlan Take() { return std::move(plan_); }
+
+ private:
+  void Add(ReplayStep::Kind kind) { plan_.steps.push_back({kind, 0, 0}); }
+  const FileInfo& info_;
+  ReplayPlan plan_;
 };
 
 // The settings a replay reads.
@@ -29,13 +71,28 @@ struct ReplaySettings {
   SHORT ohpInterleave = 0;
   WORD bSheetFirst = 0;
   bool backwards = false;  // JF_PAGEORDER set for the transparency interleave
+  SHORT instructionPage = 0;
+  WORD secondPassOrder = 0;
+  WORD bookletBinding = 0;
+  WORD overlayMode = 0;
+  WORD bookletOrder = 0;  // from the driver INI file, not the settings block
 };
 ReplaySettings ReplaySettingsOf(const PrivateDevMode& dm, DWORD dwFlags);
+
+// No page recorded, or (with `prefixes`) a header too short to hold the side
+// prefixes: the plan that sends the spool file as header and trailer only.
+bool Degenerate(const FileInfo& info, bool prefixes, ReplayPlan& out);
 
 // The table must cover the spool file (PageTableCoversFile).
 ReplayPlan PlanReverseCollate(const FileInfo& info, const ReplaySettings& s);
 ReplayPlan PlanCollate(const FileInfo& info, const ReplaySettings& s);
 ReplayPlan PlanOhp(const FileInfo& info, const ReplaySettings& s);
+ReplayPlan PlanManualDuplex(const FileInfo& info, const ReplaySettings& s);
+// The booklet plans read the snippets and the orientation table of booklet_info.
+ReplayPlan PlanBooklet(const FileInfo& info, const ReplaySettings& s);
+// Adds side `side` of a booklet of `total` page positions.
+void SendBookletPageData(PlanBuilder& b, const FileInfo& info, const ReplaySettings& s, INT side, INT total);
+ReplayPlan PlanDeviceBooklet(const FileInfo& info, const ReplaySettings& s);
 
 // Plays a plan to the printer through one PRINT_BUF_SIZE buffer; FALSE when
 // the buffer cannot be had.
@@ -47,3 +104,5 @@ BOOL DoCollatePrinting(SplJobData* pData, HANDLE hPrinter);
 void DoOhpPrinting(SplJobData* pData, HANDLE hPrinter, DWORD dwFlags);
 // The spool file as it was written (header, pages, trailer), once.
 BOOL PlaySpoolFileInOrder(SplJobData* pData, HANDLE hPrinter);
+// The spool file exists and its page table covers it.
+bool SpoolFileReadable(SplJobData* pData);

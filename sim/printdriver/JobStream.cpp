@@ -72,6 +72,12 @@ bool ParseDescription(const std::vector<std::string>& items, JobDescription& out
         return false;
       }
       out.firstWriteSize = static_cast<int>(n);
+    } else if (key == "fault.oversize_snippet" || key == "booklet.selector") {
+      if (!ParseInt(value, n) || n < 0 || n > 255) {
+        error = "bad value for " + key + ": " + value;
+        return false;
+      }
+      (key == "booklet.selector" ? out.rotationSelector : out.oversizeSnippet) = static_cast<int>(n);
     } else if (FindSettingsField(key)) {
       SettingsBlock probe(out.printerName);
       if (!probe.Set(key, value)) {
@@ -115,6 +121,7 @@ std::vector<JobRecord> RenderJob(const JobDescription& job) {
   const bool overlay = n("OverlayMode") == 1 && !textOut;
   const bool watermark = n("WatermarkOn") != 0 && !textOut;
   const bool markers = !textOut;
+  const bool creatingOverlay = n("OverlayMode") == 2;
   // The replays that strip the header's last 8 bytes as side prefixes.
   const bool prefixes = !nested && !booklet && (n("ManualDuplex") != 0 || ohp || n("PageOrder") != 0);
   const long copies = n("dmCopies");
@@ -135,6 +142,15 @@ std::vector<JobRecord> RenderJob(const JobDescription& job) {
     out.push_back(Write(Ascii("TimeToInsertOverlay")));
     out.push_back(Write(EndStream()));
   }
+  if (booklet) {
+    BookletForm form;
+    form.device = n("BookletKind") == 2;
+    form.manualDuplex = !form.device && n("ManualDuplex") == 2;
+    form.overlay = overlay;
+    form.rotationSelector = job.rotationSelector;
+    form.oversizeItem = job.oversizeSnippet;
+    out.push_back(Write(BookletBlock(form)));
+  }
   if (prefixes) {
     std::vector<uint8_t> both = PrefixA();
     std::vector<uint8_t> b = PrefixB();
@@ -145,6 +161,13 @@ std::vector<JobRecord> RenderJob(const JobDescription& job) {
   for (const auto& page : job.pages) {
     ++pageNumber;
     out.push_back(Call(JobRecord::kStartPage));
+    if (creatingOverlay && pageNumber == 1) {
+      // The page that becomes the overlay: a body ExecStream can run.
+      if (watermark) out.push_back(Write(Ascii("TimeToInsertWatermark")));
+      out.push_back(Write(OverlayBody()));
+      out.push_back(Call(JobRecord::kEndPage));
+      continue;
+    }
     if (markers) {
       std::vector<uint8_t> start = kPageStart;
       start.push_back(static_cast<uint8_t>(page.orientation));

@@ -31,11 +31,13 @@ struct JobDescription {
   // Faults: leave the end marker out; write a first block of another size.
   bool noEndMarker = false;
   int firstWriteSize = 0;  // 0: the settings block as it is
+  int oversizeSnippet = -1;  // a booklet block item (from 0) too long for its slot
+  int rotationSelector = 2;  // the booklet block's rotation selector
 };
 
 // Parses "key=value" items: pages=N, orientation=1,2,… (per page, the last
 // repeats), text.K=TEXT (page K, from 1), printer=NAME, fault.no_end_marker=1,
-// fault.first_write_size=N, and any settings field (PageOrder=1, dmCopies=2 …).
+// fault.first_write_size=N, fault.oversize_snippet=N, booklet.selector=1|2, and any settings field (PageOrder=1, dmCopies=2 …).
 // False with a message for an unknown key or a bad value.
 bool ParseDescription(const std::vector<std::string>& items, JobDescription& out, std::string& error);
 

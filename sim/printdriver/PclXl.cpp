@@ -108,4 +108,85 @@ Bytes BeginOverlayStream() { return {0xC8, 0xC0, 0x03, 'K', 'V', 'O', 0xF8, 0x8B
 Bytes EndStream() { return {0x5D}; }
 Bytes ExecOverlayStream() { return {0xC8, 0xC0, 0x03, 'K', 'V', 'O', 0xF8, 0x8B, 0x5E}; }
 
+Bytes OverlayBody() {
+  Bytes out;
+  Append(out, {0xC8, 0xC1});
+  AppendU16(out, 5);
+  AppendText(out, "KVOVL");
+  Append(out, {0xF8, 0x81, 0x47});
+  Append(out, {0xC0, 0x01, 0xF8, 0x03, 0x6A});
+  Append(out, {0xC0, 0x00, 0xF8, 0x09, 0x63});
+  Append(out, {0xE1});
+  for (unsigned v : {300u, 300u, 4600u, 500u}) AppendU16(out, v);
+  Append(out, {0xF8, 0x42, 0xA0});
+  return out;
+}
+
+Bytes BookletBeginPage(bool device, bool alternate) {
+  Bytes out = {0xC0, 0x01, 0xF8, 0x28, 0xC0, 0x02, 0xF8, 0x25};
+  if (device) Append(out, {0xC0, 0x00, 0xF8, 0x35});
+  if (alternate) Append(out, {0xC0, 0x04, 0xF8, 0x26});
+  out.push_back(0x43);
+  return out;
+}
+
+Bytes SetPageOrigin(int k) {
+  // Left and right halves of the landscape sheet; the landscape slots sit a
+  // little lower so that each slot has an origin of its own.
+  static const unsigned x[4] = {100, 3600, 120, 3620};
+  static const unsigned y[4] = {4860, 4860, 200, 200};
+  Bytes out = {0xD3};
+  AppendU16(out, x[k]);
+  AppendU16(out, y[k]);
+  Append(out, {0xF8, 0x2A, 0x75});
+  return out;
+}
+
+Bytes SetPageRotation(int k) {
+  if (k == 1) return {0xC3, 0x5A, 0x00, 0xF8, 0x29, 0x76};
+  return {0xC3, 0x0E, 0x01, 0xF8, 0x29, 0x76};
+}
+
+Bytes SetPageScale() { return {0xD5, 0xF3, 0x04, 0x35, 0x3F, 0xF3, 0x04, 0x35, 0x3F, 0xF8, 0x2B, 0x77}; }
+Bytes SetClipMode() { return {0xC0, 0x00, 0xF8, 0x54, 0x7F}; }
+// Not PCL XL: the plug-in keeps it and never sends it.
+Bytes BorderData() { return {0xBD, 0xBD, 0xBD}; }
+
+Bytes BookletBlock(const BookletForm& form) {
+  Bytes out = {0x1B, 0xF0, 0x10, 0x00};
+  int index = 0;
+  auto item = [&](Bytes data) {
+    if (index == form.oversizeItem) data.resize(40, 0x00);
+    out.push_back(static_cast<uint8_t>(index++));
+    out.push_back(static_cast<uint8_t>(data.size()));
+    out.insert(out.end(), data.begin(), data.end());
+  };
+  if (form.device) {
+    item(BookletBeginPage(true, true));
+    item(BookletBeginPage(true, false));
+  } else if (form.manualDuplex) {
+    Bytes first = PrefixA();
+    Bytes b = PrefixB(), page = BookletBeginPage(false, false);
+    first.insert(first.end(), b.begin(), b.end());
+    first.insert(first.end(), page.begin(), page.end());
+    item(first);
+  } else {
+    item(BookletBeginPage(false, false));
+  }
+  item({0x44});
+  for (int k = 0; k < 4; ++k) item(SetPageOrigin(k));
+  item(SetPageRotation(1));
+  item(SetPageRotation(2));
+  item(SetPageScale());
+  item(SetClipMode());
+  item(BorderData());
+  out.push_back(static_cast<uint8_t>(index++));
+  out.push_back(static_cast<uint8_t>(form.rotationSelector));
+  if (form.overlay) {
+    item(ExecOverlayStream());
+    item(ExecOverlayStream());
+  }
+  return out;
+}
+
 }  // namespace printdriver::pclxl

@@ -28,5 +28,25 @@ Bytes EndPage(int deviceCopies);  // PageCopies when deviceCopies > 1
 Bytes BeginOverlayStream();       // BeginStream "KVO"
 Bytes EndStream();
 Bytes ExecOverlayStream();        // ExecStream "KVO"
+// The body of a page form made in overlay-creation mode: Comment "KVOVL" and a frame.
+Bytes OverlayBody();
+
+// The booklet block: 1B F0 10 00 and its items (index, size, data).
+struct BookletForm {
+  bool device = false;        // BookletKind 2: AltBeginPage and BeginPage with DuplexPageMode
+  bool manualDuplex = false;  // ManualDuplex 2: the side prefixes before the BeginPage snippet
+  bool overlay = false;       // OverlayMode 1: the two ExecStream items at the end
+  int rotationSelector = 2;
+  int oversizeItem = -1;      // fault: this item (from 0) gets 40 data bytes
+};
+Bytes BookletBlock(const BookletForm& form);
+// The snippets, as the block carries them; origin k places a page in one of
+// the four position-and-orientation slots.
+Bytes BookletBeginPage(bool device, bool alternate);
+Bytes SetPageOrigin(int k);
+Bytes SetPageRotation(int k);  // 1: 90 degrees, 2: 270 degrees
+Bytes SetPageScale();
+Bytes SetClipMode();
+Bytes BorderData();
 
 }  // namespace printdriver::pclxl
