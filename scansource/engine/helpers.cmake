@@ -4,6 +4,7 @@ target_sources(zentro_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/joblist_list.cpp
   ${CMAKE_CURRENT_LIST_DIR}/joblist_names.cpp
   ${CMAKE_CURRENT_LIST_DIR}/joblist_resolution.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/loc_table.cpp
   ${CMAKE_CURRENT_LIST_DIR}/unit_codes.cpp
   ${CMAKE_CURRENT_LIST_DIR}/unit_convert.cpp
   ${CMAKE_CURRENT_LIST_DIR}/unit_output.cpp

@@ -6,11 +6,12 @@ int Job_FitFrameToSource(int freePreview) { return 0; }
 
 int UI_SetTimer(UINT ms) { return 0; }
 
-// No localisation table is loaded: every text id reads the fall-back text.
-const char* Loc_GetString(int id) { return "String not found!"; }
-
 int Loc_MessageBox(HWND owner, int textId, int captionId, UINT flags) {
-  return MessageBoxA(owner, Loc_GetString(textId), Loc_GetString(captionId), flags);
+  char text[256];
+  char caption[129];
+  if (textId == 10200 || !Loc_GetString(textId, text, sizeof text)) text[0] = '\0';
+  if (captionId == 10200 || !Loc_GetString(captionId, caption, sizeof caption)) caption[0] = '\0';
+  return MessageBoxA(owner, text, caption, flags);
 }
 
 // No tone tables exist until they are allocated at open; nothing to build.

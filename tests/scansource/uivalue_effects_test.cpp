@@ -87,7 +87,7 @@ TEST_F(ValueEffectsTest, ToneConflictingWithColourMatchingResetsAndWarns) {
   job->hue = 7;
   SetQuad(7202, 5, 5, 5, 5);
   ASSERT_EQ(BoxCount(), 1);
-  EXPECT_STREQ(Box(0).text, "String not found!");
+  EXPECT_STREQ(Box(0).text, "");  // no localisation file loaded: the text is empty
   EXPECT_EQ(job->threshold, 128) << "the job's tone was reset";
   EXPECT_EQ(job->hue, 0);
   EXPECT_EQ(GetQuad(7202), (std::vector<int>{5, 5, 5, 5})) << "the given values are stored anyway";
