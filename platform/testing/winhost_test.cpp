@@ -27,9 +27,14 @@ void WinhostTest::SetUp() {
   WhMsgBox_ClearScript();
   WhLog_Clear();
   WhProcess_SetCurrentDirectory("C:\\");
+  WhUser_Reset();
+  // A message loop that would wait forever fails the test and ends instead.
+  WhUser_SetStallHandler([](const char* what) { ADD_FAILURE() << "winhost: " << what; });
 }
 
 void WinhostTest::TearDown() {
+  WhUser_Reset();
+  WhUser_SetStallHandler(nullptr);
   WhFault_ClearAll();
   WhMsgBox_ClearScript();
   WhRoot_Use(nullptr);

@@ -5,3 +5,5 @@
 #include "winhost/kernel.h"
 #include "winhost/device.h"
 #include "winhost/resources.h"
+#include "winhost/user.h"
+#include "winhost/shell.h"
