@@ -7,6 +7,7 @@
 #include "engine_fixture.h"
 #include "joblist.h"
 #include "unit_codes.h"
+#include "util_path.h"
 
 namespace {
 
@@ -246,6 +247,23 @@ TEST_F(JobListTest, BatchOrderByLensAndTop) {
   Job_ClearBatch();
   EXPECT_EQ(g_batchList, nullptr);
   EXPECT_FALSE(Job_InBatch(c));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PathJoinTest, JoinsWithOneBackslashAndRefusesOverflow) {
+  const struct { const char* dir; const char* name; size_t size; int ok; const char* out; } cases[] = {
+      {"C:\\SCANS", "A.TIF", 64, 1, "C:\\SCANS\\A.TIF"}, {"C:\\SCANS\\", "A.TIF", 64, 1, "C:\\SCANS\\A.TIF"},
+      {"", "A.TIF", 64, 1, "A.TIF"},                     {"C:\\SCANS", "", 64, 1, ""},
+      {"C:\\SCANS", "A.TIF", 14, 0, ""},                 {"C:\\SCANS", "A.TIF", 15, 1, "C:\\SCANS\\A.TIF"},
+  };
+  for (const auto& c : cases) {
+    char out[64] = "junk";
+    EXPECT_EQ(Path_Join(c.dir, c.name, out, c.size), c.ok) << c.dir << " " << c.name << " " << c.size;
+    EXPECT_STREQ(out, c.out);
+  }
 }
 
 }  // namespace
