@@ -106,6 +106,7 @@ BOOL WINAPI WhFault_CheckArg(const char* name, const char* argument);
 //   LockResource, SizeofResource, LoadString
 //   RegOpenKeyEx:<HKLM|HKCU>\<path>, RegCreateKeyEx:<root>\<path> (access denied),
 //   RegSetValueEx, WritePrivateProfileString, CreateProcess
+//   EnumChildWindows, GlobalAddAtom
 
 // ---- the event log -------------------------------------------------------------------
 enum {
