@@ -152,7 +152,9 @@ WH_EXPORT void WINAPI Sleep(DWORD ms) {
   usleep((useconds_t)ms * 1000);
 }
 
-WH_EXPORT void WINAPI GetLocalTime(LPSYSTEMTIME time) {
+namespace {
+// The wall clock as local or universal time; the virtual machine's time zone is UTC.
+void CurrentTime(LPSYSTEMTIME time, bool local) {
   if (!time) return;
   std::lock_guard<std::mutex> lock(g_mutex);
   InitLocked();
@@ -163,24 +165,16 @@ WH_EXPORT void WINAPI GetLocalTime(LPSYSTEMTIME time) {
   struct timespec ts;
   clock_gettime(CLOCK_REALTIME, &ts);
   struct tm t;
-  localtime_r(&ts.tv_sec, &t);
+  if (local)
+    localtime_r(&ts.tv_sec, &t);
+  else
+    gmtime_r(&ts.tv_sec, &t);
   FromTm(t, ts.tv_nsec / 1000000, time);
 }
+}  // namespace
 
-WH_EXPORT void WINAPI GetSystemTime(LPSYSTEMTIME time) {
-  if (!time) return;
-  std::lock_guard<std::mutex> lock(g_mutex);
-  InitLocked();
-  if (g_virtual) {
-    // The virtual machine's time zone is UTC.
-    VirtualTime(time);
-    return;
-  }
-  struct timespec ts;
-  clock_gettime(CLOCK_REALTIME, &ts);
-  struct tm t;
-  gmtime_r(&ts.tv_sec, &t);
-  FromTm(t, ts.tv_nsec / 1000000, time);
-}
+WH_EXPORT void WINAPI GetLocalTime(LPSYSTEMTIME time) { CurrentTime(time, true); }
+
+WH_EXPORT void WINAPI GetSystemTime(LPSYSTEMTIME time) { CurrentTime(time, false); }
 
 }  // extern "C"
