@@ -1,5 +1,5 @@
-// Handlers of the triplets whose modules are not part of this build yet
-// (user interface, capabilities, transfer set-up, image information and the
+// Handlers of the transfer triplets whose modules are not part of this build
+// yet (user interface, transfer set-up, image information and the
 // transfers). Each refuses its request as an unsupported one.
 #include "ds_state.h"
 
@@ -9,7 +9,6 @@ static TW_UINT16 Unsupported(void) {
 }
 
 TW_UINT16 DS_OpUserInterface(DsOperation*) { return Unsupported(); }
-TW_UINT16 DS_OpCapability(DsOperation*) { return Unsupported(); }
 TW_UINT16 DS_OpPendingXfers(DsOperation*) { return Unsupported(); }
 TW_UINT16 DS_OpSetupMemXfer(DsOperation*) { return Unsupported(); }
 TW_UINT16 DS_OpSetupFileXfer(DsOperation*) { return Unsupported(); }
