@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "commands.h"
 #include "host.h"
 #include "names.h"
 #include "winhost/host.h"
@@ -135,6 +136,8 @@ int main(int argc, char** argv) {
   static const std::map<std::string, int (*)(TwainHost&, const std::vector<std::string>&)> kCommands = {
       {"identity", CmdIdentity},
       {"triplet", CmdTriplet},
+      {"cap", CmdCap},
+      {"scan", CmdScan},
   };
   const auto found = kCommands.find(command);
   if (found == kCommands.end()) return Usage();
