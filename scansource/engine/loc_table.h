@@ -17,7 +17,11 @@ struct LocString {
   LocString* next;
 };
 
-enum { kLocBuckets = 100 };
+enum { kLocBuckets = 100, kLocKeyCount = 770 };
+
+// The text ids the localisation file may define, ending with -1: the key-id
+// list that the data source hands to Loc_LoadFile.
+extern const int g_locKeyIds[kLocKeyCount + 1];
 
 extern LocString** g_locBuckets;
 extern int g_locBucketCount;
