@@ -42,3 +42,8 @@ int Job_InBatch(const ScanJob* job);
 ScanJob* Job_NextInBatch(const ScanJob* job);
 int Job_BatchAppend(ScanJob* job);
 int Job_DiffersFromNext(ScanJob* job);
+
+// Jobs the engine builds for itself, outside the list; the caller frees them
+// with Job_Free.
+ScanJob* Job_MakePreviewJob(void);
+ScanJob* Job_MakeBoundingJob(void);
