@@ -1,6 +1,29 @@
 // The scanner command layer: the binding of the command library BRONVIK,
 // the blocks that cross its entries, the wait-until-ready retry, the probes,
 // identification, the port address, device messages, and the port lock.
+//
+// How to open, program and read a scan:
+//   1. Dev_GetCommandDllPath + Dev_LoadCommandDll bind the library (and run
+//      Dev_InitBlocks); Dev_SetDefaultInfo(&g_deviceInfo) gives the built-in
+//      descriptor until the device answers.
+//   2. Dev_Identify and Dev_GetPortAddress; g_cmdEntries.open(&handle, port,
+//      &g_devStatus) (repeated while it fails, up to 2000 ms); command 1
+//      (QX_CMD_RESERVE) into g_reserveToken; Dev_SendWaitCommand(handle, 0);
+//      command 4 (QX_CMD_DESCRIPTOR) with &g_deviceInfo fills g_deviceCaps and
+//      g_deviceAreas. The handle is stored as value 7102.
+//   3. For a job: Dev_BuildSizeRequest + command 5 give the reply's bytes per
+//      line of one pass and the lines. g_runKind and g_windowPassesLeft (3, 2,
+//      1 for the passes of three-pass colour) are set, then
+//      Dev_BuildScanWindow(&g_windowRoot, &g_settings, job, &gamma) fills the
+//      window, options and gamma blocks and the scan tone tables.
+//   4. Dev_SendWaitCommand(handle, window source code); command 0x21 with
+//      &g_windowRoot; Dev_FreeGammaBlock(&g_windowRoot, gamma); command 3
+//      again; command 0x31 starts the scan.
+//   5. Before each strip Dev_SendWaitCommand(handle, source code), then
+//      g_cmdEntries.read(handle, buffer, lines x bytesPerLine, &got, ...).
+//      Passes 2 and 3 of three-pass colour begin with command 3 and 0x32.
+//   6. Command 0x32 with g_endScanByte ends the scan; command 0x41 with
+//      g_reserveToken and g_cmdEntries.close release the device.
 #pragma once
 
 #include <stddef.h>
@@ -47,6 +70,27 @@ bool Dev_IsPaperInFeeder(uint32_t handle, DevStatus* status);
 bool Dev_IsAdapterReady(uint32_t handle, DevStatus* status);
 int Dev_Identify(void);
 int Dev_GetPortAddress(void);
+
+// Scan programming. g_hostToneMap is 1 when the host must apply the tone
+// tables itself (no gamma block reaches the device, or run kind 5).
+extern int g_hostToneMap;
+// Passes of a three-pass colour scan still to do, 3 (red) to 1 (blue); the
+// strip reader sets it before building each pass's window.
+extern int g_windowPassesLeft;
+struct ScanJob;
+struct ScanSettings;
+int Dev_BuildSizeRequest(ScanSizeRequest* request, ScanJob* job);
+int Dev_BuildScanWindow(WindowRoot* root, ScanSettings* settings, ScanJob* job, HGLOBAL* gammaOut);
+HGLOBAL Dev_BuildGammaBlock(WindowRoot* root, DeviceInfo* info, ScanJob* job, int levelsFlag);
+// Unlocks and frees a gamma block after command 0x21 and clears the root's link.
+void Dev_FreeGammaBlock(WindowRoot* root, HGLOBAL block);
+int Dev_GammaInputBits(void);
+// Raises *x and *y (dpi) until command 5 answers at least the job's scaleX
+// pixels and scaleY lines, or the highest output resolution is reached.
+// Returns 0 when the device did not answer (the values then stand).
+int Dev_ExactOutputDpi(ScanJob* job, int* x, int* y);
+// The built-in descriptor, written into the blocks of `info`.
+void Dev_SetDefaultInfo(DeviceInfo* info);
 
 // Messages.
 int Dev_ShowMessage(int n);

@@ -1,0 +1,139 @@
+// The built-in starting values of the settings, the window's default-settings
+// action and the preset slots.
+#include <stdio.h>
+#include <string.h>
+
+#include "cfg_pending.h"
+#include "cfg_settings.h"
+#include "dev_blocks.h"
+#include "dev_pending.h"
+#include "job_predicates.h"
+#include "joblist.h"
+#include "ui_handles.h"
+#include "ui_hooks.h"
+#include "uivalue.h"
+
+// The scan-area width or height (values 7410, 7411, low 16 bits) in 1/1200 inch.
+static int AreaInch1200(int id) {
+  int v = 0;
+  UIValue_Get(id, &v);
+  return (v & 0xFFFF) * 1200 / Dev_OpticalResolution();
+}
+
+int Cfg_InitSettings(DeviceInfo* info, ScanSettings* settings, Preferences* prefs) {
+  (void)info;  // the descriptor is read where the device left it (g_deviceCaps)
+  if (!settings) return 1;
+  if (!settings->currentJob) {
+    Job_New(1);
+    int one = 1;
+    UIValue_Set(7108, &one);
+  }
+  if (ScanJob* job = settings->currentJob) {
+    Job_SetDefaults(job);
+    job->gamma[0] = Job_GetDefaultGamma();
+  }
+  for (int c = 0; c < 4; ++c) settings->monitorGamma[c] = 160;
+  settings->previewDpi = g_viewDpi;
+  settings->zoomPercent = 100;
+  settings->previewAlign = 0;
+  settings->previewSizeCommand = 2016;
+  settings->toolMode = 0;
+  settings->jobRunMode = 2121;
+  settings->unitCommand = 2019;
+  settings->currentChannel = 3;
+  settings->lampCommand = 2036;
+  settings->unitFactor = 1.0f;
+  const int w = AreaInch1200(7410), h = AreaInch1200(7411);
+  settings->previewWidth = w;
+  settings->previewHeight = h;
+  settings->previewArea = RECT{0, 0, w - 1, h - 1};
+  settings->prescanArea = RECT{0, 0, w, h};
+  settings->prescanDone = 0;
+  settings->showRuler = 1;
+  settings->sameMonitorGamma = 1;
+  settings->wholeHistogram = 0;
+  if (prefs) {
+    prefs->keepPreview = prefs->keepSetting = prefs->colorPreview = prefs->qualityScan = 1;
+    prefs->autoDetectFrame = prefs->prevCurrentParam = prefs->enableAuto = 0;
+    prefs->qualityFactor = 1.5f;
+    prefs->autoMode = 22134;
+    prefs->autoDeskew = 22141;
+    prefs->autoCrop = 22138;
+  }
+  return 1;
+}
+
+// Steps from the image area on, shared by the default-settings and reset
+// actions.
+static int ResetCurrentJob(ScanSettings* settings, const ScanJob& kept) {
+  char country[8] = "";
+  GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_ICOUNTRY, country, sizeof country);
+  UI_OnCommand(strcmp(country, "1") == 0 ? 2271 : 2272);
+
+  // The window goes back to its first panels and to the frame tool.
+  if (g_uiHandles.mainWnd) {
+    UI_DoAction(5, 14, nullptr);
+    UI_DoAction(5, 16, nullptr);
+    if (HWND frameTool = g_uiHandles.tools[0].wnd) SendMessageA(frameTool, WM_LBUTTONUP, 0, MAKELPARAM(1, 1));
+  }
+
+  ScanJob* job = settings->currentJob;
+  if (!job) return 1;
+  Job_SetDefaults(job);
+  job->frame = kept.frame;
+  job->toFile = kept.toFile;
+  const bool warm = Dev_CapsU8(15) & 0x10;
+  job->gamma[0] = 150;
+  job->gamma[1] = warm ? 120 : 100;
+  job->gamma[2] = warm ? 105 : 100;
+  job->gamma[3] = warm ? 90 : 100;
+  job->source = kept.source;
+  if (Job_IsNegativeSource()) job->autoAdjust = 1;
+  job->dpiCode = kept.dpiCode;
+  job->lpiCode = kept.lpiCode;
+  job->thirdResCode = kept.thirdResCode;
+  job->resolutionKind = kept.resolutionKind;
+  job->scanMode = Dev_CapsU8(40) & 0x08 ? 2081 : 2083;
+  UI_OnCommand(2139);
+  return 1;
+}
+
+static ScanJob Remember(const ScanSettings* settings) {
+  ScanJob kept;
+  memset(&kept, 0, sizeof kept);
+  if (settings->currentJob) kept = *settings->currentJob;
+  return kept;
+}
+
+int Cfg_LoadDefaults(ScanSettings* settings) {
+  if (!settings) return 1;
+  const ScanJob kept = Remember(settings);
+  UI_OnCommand(2261);
+  UI_OnCommand(2251);
+  return ResetCurrentJob(settings, kept);
+}
+
+int Cfg_ResetCurrent(ScanSettings* settings) {
+  if (!settings) return 1;
+  return ResetCurrentJob(settings, Remember(settings));
+}
+
+const char* Cfg_PresetFile(int slot) {
+  static const char* const kSlots[5] = {"kvnew01.ini", "kvnew02.ini", "kvnew03.ini", "kvnew04.ini", "kvnew05.ini"};
+  return slot >= 1 && slot <= 5 ? kSlots[slot - 1] : CFG_DEFAULTS_FILE;
+}
+
+void Cfg_LoadPreset(ScanSettings* settings, int slot) {
+  const char* file = Cfg_PresetFile(slot);
+  char version[16];
+  GetPrivateProfileStringA("Zentro", "SettingVer", "0.0", version, sizeof version, file);
+  // A file without a version keeps its values under the index 999.
+  Cfg_LoadUserValues(file, strcmp(version, "0.0") == 0 ? 999 : 1, settings);
+}
+
+int Cfg_SavePreset(ScanSettings* settings, int slot) {
+  const char* file = Cfg_PresetFile(slot);
+  WritePrivateProfileStringA("Zentro", "SettingVer", "300", file);
+  Cfg_SaveFile(file, 1, settings);
+  return 1;
+}

@@ -1,0 +1,648 @@
+// Reading and writing setting files: [Zentro], [system], [job] and [user]
+// sections, the curve keys, the window placement and the preferences.
+#include <math.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "cfg_pending.h"
+#include "cfg_settings.h"
+#include "dev_blocks.h"
+#include "dev_command.h"
+#include "ds_state.h"
+#include "job_predicates.h"
+#include "joblist.h"
+#include "pending.h"
+#include "ui_handles.h"
+#include "ui_hooks.h"
+#include "uivalue.h"
+
+int g_loadAppend;
+int g_saveAllJobs;
+int g_lastSettingsCurrent;
+
+enum { kCurrentVersion = 300 };
+
+void Cfg_MakeKey(char* key, const char* base, int index) { sprintf(key, "%s%d", base, index); }
+
+// ---- reading ------------------------------------------------------------------
+
+static int ReadInt(const char* section, const char* key, int fallback, const char* path) {
+  return static_cast<int>(GetPrivateProfileIntA(section, key, fallback, path));
+}
+
+static int ReadIndexed(const char* section, const char* base, int index, int fallback, const char* path) {
+  char key[64];
+  Cfg_MakeKey(key, base, index);
+  return ReadInt(section, key, fallback, path);
+}
+
+// A value held to [low, high].
+static int Clamp(int v, int low, int high) { return v < low ? low : v > high ? high : v; }
+
+// A value outside [low, high] is refused: the key's default stands.
+static int InRange(int v, int low, int high, int fallback) { return v >= low && v <= high ? v : fallback; }
+
+static int Flag(int v, int fallback) { return v == 0 || v == 1 ? v : fallback; }
+
+static bool IsScanMode(int v) { return v >= 2081 && v <= 2098; }
+static bool IsScaleId(int v) { return (v >= 2241 && v <= 2247) || v == 2249; }
+static bool IsDpiCode(int v) { return v >= 2131 && v <= 2174; }
+static bool IsLpiCode(int v) { return v >= 2181 && v <= 2197; }
+static bool IsResolutionCode(int v) { return IsDpiCode(v) || IsLpiCode(v); }
+static bool IsDescreen(int v) { return (v >= 2211 && v <= 2214) || (v >= 2217 && v <= 2219); }
+static bool IsFilter(int v) { return v >= 2223 && v <= 2235; }
+
+// The decimal text of a scale factor; a factor that is not a positive finite
+// number is refused.
+static float ReadScale(const char* base, int index, float fallback, const char* path) {
+  char key[64], text[64];
+  Cfg_MakeKey(key, base, index);
+  GetPrivateProfileStringA("user", key, "1.0", text, sizeof text, path);
+  const double v = atof(text);
+  if (!isfinite(v) || v <= 0.0 || v > 1.0e6) return fallback;
+  return static_cast<float>(v);
+}
+
+// The scan-area width or height (values 7410, 7411, low 16 bits) in 1/1200 inch.
+static int AreaInch1200(int id) {
+  int v = 0;
+  UIValue_Get(id, &v);
+  return (v & 0xFFFF) * 1200 / Dev_OpticalResolution();
+}
+
+static int AreaRaw(int id) {
+  int v = 0;
+  UIValue_Get(id, &v);
+  return v & 0xFFFF;
+}
+
+// A bare file name lives in the Windows directory.
+static void ResolvePath(const char* path, char* out, size_t size) {
+  if (strchr(path, '\\') || strchr(path, '/') || strchr(path, ':')) {
+    lstrcpynA(out, path, static_cast<int>(size));
+    return;
+  }
+  char dir[MAX_PATH];
+  UINT n = GetWindowsDirectoryA(dir, sizeof dir);
+  if (n == 0 || n >= sizeof dir) dir[0] = 0;
+  snprintf(out, size, "%s\\%s", dir, path);
+}
+
+static bool FileExists(const char* path) {
+  char full[MAX_PATH * 2];
+  ResolvePath(path, full, sizeof full);
+  return GetFileAttributesA(full) != INVALID_FILE_ATTRIBUTES;
+}
+
+static const char* const kChannels = "MRGB";
+static const char* const kCurveChannels[4] = {"Master", "Red", "Green", "Blue"};
+static const char* const kRanges = "HML";
+
+int Cfg_CurveKnots(const char* path, int index, int write) {
+  ScanJob* job = g_settings.currentJob;
+  if (!job) return 0;
+  char base[64];
+  if (write) {
+    char text[16];
+    for (int c = 0; c < kKnotChannels; ++c) {
+      const int count = job->knots.knotCount[c] <= kMaxKnots ? job->knots.knotCount[c] : static_cast<int>(kMaxKnots);
+      snprintf(base, sizeof base, "U%sCurveKnotNumber%d", kCurveChannels[c], index);
+      sprintf(text, "%d", count);
+      WritePrivateProfileStringA("user", base, text, path);
+      for (int k = 0; k < count; ++k) {
+        snprintf(base, sizeof base, "U%sCurveKnot%dX%d", kCurveChannels[c], k, index);
+        sprintf(text, "%d", job->knots.knotX[c][k]);
+        WritePrivateProfileStringA("user", base, text, path);
+        snprintf(base, sizeof base, "U%sCurveKnot%dY%d", kCurveChannels[c], k, index);
+        sprintf(text, "%d", job->knots.knotY[c][k]);
+        WritePrivateProfileStringA("user", base, text, path);
+      }
+    }
+    return 1;
+  }
+  KnotBlock knots;
+  memset(&knots, 0, sizeof knots);
+  for (int c = 0; c < kKnotChannels; ++c) {
+    snprintf(base, sizeof base, "U%sCurveKnotNumber%d", kCurveChannels[c], index);
+    const int count = ReadInt("user", base, 2, path);
+    if (count < 2 || count > kMaxKnots) return 0;
+    knots.knotCount[c] = static_cast<uint8_t>(count);
+    int previous = -1;
+    for (int k = 0; k < count; ++k) {
+      snprintf(base, sizeof base, "U%sCurveKnot%dX%d", kCurveChannels[c], k, index);
+      const int x = ReadInt("user", base, k == 0 ? 0 : k == count - 1 ? 255 : -1, path);
+      snprintf(base, sizeof base, "U%sCurveKnot%dY%d", kCurveChannels[c], k, index);
+      const int y = ReadInt("user", base, k == 0 ? 0 : k == count - 1 ? 255 : -1, path);
+      if (x < 0 || x > 255 || x <= previous || y < 0 || y > 255) return 0;
+      previous = x;
+      knots.knotX[c][k] = static_cast<uint8_t>(x);
+      knots.knotY[c][k] = static_cast<uint8_t>(y);
+    }
+  }
+  job->knots = knots;
+  return 1;
+}
+
+static void ResetCurves(ScanJob* job) {
+  memset(&job->knots, 0, sizeof job->knots);
+  for (int c = 0; c < kKnotChannels; ++c) {
+    job->knots.knotCount[c] = 2;
+    job->knots.knotX[c][1] = 255;
+    job->knots.knotY[c][1] = 255;
+  }
+}
+
+// The scale keys, read by Cfg_LoadUserValues and once more by Cfg_LoadFile.
+static void ReadScaleKeys(ScanJob* job, int i, const char* path) {
+  job->scaleId = ReadIndexed("user", "UScaleId", i, 2245, path);
+  if (!IsScaleId(job->scaleId)) job->scaleId = 2245;
+  job->scaleX = ReadScale("UXScale", i, 1.0f, path);
+  job->scaleY = ReadScale("UYScale", i, 1.0f, path);
+  job->widthUnit = InRange(ReadIndexed("user", "UWidthUnitId", i, 0, path), 0, 6, 0);
+  job->heightUnit = InRange(ReadIndexed("user", "UHeightUnitId", i, 0, path), 0, 6, 0);
+}
+
+int Cfg_LoadUserValues(const char* path, int index, ScanSettings* settings) {
+  ScanJob* job = settings ? settings->currentJob : nullptr;
+  const int version = ReadInt("Zentro", "SettingVer", 0, path);
+  if (version >= kCurrentVersion) {
+    g_lastSettingsCurrent = 1;
+  } else {
+    g_lastSettingsCurrent = 0;
+    // Reading creates no file.
+    if (FileExists(path)) WritePrivateProfileStringA("Zentro", "SettingVer", "0", path);
+  }
+  if (!job) return 1;
+  const int i = index;
+  // The channels in use default to the scan mode's highlight.
+  const bool color = Job_IsColorMode() != 0;
+  const int highlight = Job_GetDefaultHighlight();
+  static const char* const kH[4] = {"UH_M", "UH_R", "UH_G", "UH_B"};
+  static const char* const kS[4] = {"US_M", "US_R", "US_G", "US_B"};
+  static const char* const kG[4] = {"UG_M", "UG_R", "UG_G", "UG_B"};
+  for (int c = 0; c < 4; ++c) {
+    const bool inUse = color ? c != 0 : c == 0;
+    job->highlight[c] = Clamp(ReadIndexed("user", kH[c], i, inUse ? highlight : 255, path), 0, 255);
+  }
+  for (int c = 0; c < 4; ++c) job->shadow[c] = Clamp(ReadIndexed("user", kS[c], i, 0, path), 0, 255);
+  for (int c = 0; c < 4; ++c) {
+    const int fallback = c == 0 ? Job_GetDefaultGamma() : 100;
+    // A gamma of zero or below has no curve.
+    job->gamma[c] = ReadIndexed("user", kG[c], i, fallback, path);
+    if (job->gamma[c] <= 0) job->gamma[c] = fallback;
+  }
+  static const char* const kRes[9] = {"UCdpi1", "UCdpi2", "UCdpi3", "UClpi1", "UClpi2",
+                                      "UClpi3", "UCdp21", "UCdp22", "UCdp23"};
+  static const int kResDefault[3] = {50, 125, 250};
+  for (int k = 0; k < 9; ++k) {
+    // A resolution must be positive.
+    const int v = ReadIndexed("user", kRes[k], i, kResDefault[k % 3], path);
+    job->customRes[k] = v > 0 ? v : kResDefault[k % 3];
+  }
+  job->threshold = Clamp(ReadIndexed("user", "UCnt", i, 128, path), 0, 255);
+  job->brightness = Clamp(ReadIndexed("user", "UBrt", i, 0, path), -100, 100);
+  char base[16];
+  for (int c = 0; c < 4; ++c) {
+    for (int r = 0; r < 3; ++r) {
+      snprintf(base, sizeof base, "UBls%c%c", kChannels[c], kRanges[r]);
+      job->balance[3 * c + r] = ReadIndexed("user", base, i, 0, path);
+    }
+  }
+  for (int c = 0; c < 4; ++c) {
+    for (int r = 0; r < 3; ++r) {
+      snprintf(base, sizeof base, "UAdj%c%c", kChannels[c], kRanges[r]);
+      job->adjust[3 * c + r] = ReadIndexed("user", base, i, 0, path);
+    }
+  }
+  job->saturation = ReadIndexed("user", "USat", i, 100, path);
+  job->hue = ReadIndexed("user", "UHue", i, 0, path);
+  ReadScaleKeys(job, i, path);
+  job->rotateFlip = InRange(ReadIndexed("user", "URotFlip", i, 0, path), 0, 7, 0);
+  job->descreen = ReadIndexed("user", "UDsc", i, 2211, path);
+  if (!IsDescreen(job->descreen)) job->descreen = 2211;
+  job->filter = ReadIndexed("user", "UFlt", i, 2223, path);
+  if (!IsFilter(job->filter)) job->filter = 2223;
+  job->usmAmount = ReadIndexed("user", "UUSMAmt", i, 50, path);
+  job->usmRadius = ReadIndexed("user", "UUSMRad", i, 10, path);
+  job->usmThreshold = ReadIndexed("user", "UUSMThd", i, 0, path);
+  job->colorMatch = Flag(ReadIndexed("user", "UMatch", i, 0, path), 0);
+  job->autoAdjust = Flag(ReadIndexed("user", "UAAdj", i, 0, path), 0);
+  job->scaleLock = Flag(ReadIndexed("user", "ULock", i, 1, path), 1);
+  job->invert = Flag(ReadIndexed("user", "UInv", i, 0, path), 0);
+  job->highBitDepth = Flag(ReadIndexed("user", "UMBit", i, 0, path), 0);
+  job->autoLamp = Flag(ReadIndexed("user", "UAutoLamp", i, 1, path), 1);
+  if (job->autoLamp == 0) {
+    job->calLamp = ReadIndexed("user", "UCalLamp", i, 128, path);
+    job->scanLamp = ReadIndexed("user", "UScanLamp", i, 128, path);
+  } else {
+    job->calLamp = job->scanLamp = 0;
+  }
+  if (!Cfg_CurveKnots(path, i, 0)) ResetCurves(job);
+  return 1;
+}
+
+// A source read from a file, tested against the device. `last` is set when
+// the feeder holds paper: that job ends the load.
+static int TestSource(int source, ScanSettings* settings, bool* last) {
+  const uint32_t handle = static_cast<uint32_t>(settings->deviceHandle);
+  switch (source) {
+    case 2102: case 2103: case 2105: case 2111: case 2113: case 2114: case 2115: case 2116:
+      g_devStatus.length = sizeof(DevStatus);
+      return Dev_IsAdapterReady(handle, &g_devStatus) ? source : 2101;
+    case 2104:
+      g_devStatus.length = sizeof(DevStatus);
+      if (!Dev_IsPaperInFeeder(handle, &g_devStatus)) return 2101;
+      *last = true;
+      return 2104;
+    default:
+      return 2101;
+  }
+}
+
+// The part of a job's [user] keys only a whole-file load reads.
+static void ReadJobOnlyKeys(ScanJob* job, int i, const char* path, bool readSource, ScanSettings* settings,
+                            bool* last) {
+  ReadScaleKeys(job, i, path);
+  job->scanMode = ReadIndexed("user", "UScMd", i, 2081, path);
+  if (!IsScanMode(job->scanMode)) job->scanMode = 2081;
+  if (readSource) {
+    const int source = ReadIndexed("user", "UOrg", i, 2101, path);
+    g_lastSource = source;
+    job->source = TestSource(source, settings, last);
+  }
+  job->dpiCode = ReadIndexed("user", "URes1", i, 2139, path);
+  if (!IsResolutionCode(job->dpiCode)) job->dpiCode = 2139;
+  job->lpiCode = ReadIndexed("user", "URes2", i, 2189, path);
+  if (!IsResolutionCode(job->lpiCode)) job->lpiCode = 2189;
+  job->thirdResCode = ReadIndexed("user", "URes3", i, 2142, path);
+  if (!IsResolutionCode(job->thirdResCode)) job->thirdResCode = 2142;
+  job->autoLamp = Flag(ReadIndexed("user", "UAutoLamp", i, 1, path), 1);
+  if (job->autoLamp == 0) {
+    job->calLamp = ReadIndexed("user", "UCalLamp", i, 128, path);
+    job->scanLamp = ReadIndexed("user", "UScanLamp", i, 128, path);
+  } else {
+    job->calLamp = job->scanLamp = 0;
+  }
+  static const char* const kWheel[8] = {"UWheelMPtX", "UWheelMPtY", "UWheelRPtX", "UWheelRPtY",
+                                        "UWheelGPtX", "UWheelGPtY", "UWheelBPtX", "UWheelBPtY"};
+  for (int k = 0; k < 8; ++k) job->wheelPoints[k] = ReadIndexed("user", kWheel[k], i, 0, path);
+  job->lensControl = Dev_LensCount() > 1 ? InRange(ReadIndexed("user", "ULenId", i, 0, path), 0, 2, 0) : 0;
+  for (int c = 0; c < 4; ++c) {
+    char key[16];
+    snprintf(key, sizeof key, "URangeMax%c", kChannels[c]);
+    job->outputHigh[c] = Clamp(ReadIndexed("user", key, i, 255, path), 0, 255);
+    snprintf(key, sizeof key, "URangeMin%c", kChannels[c]);
+    job->outputLow[c] = Clamp(ReadIndexed("user", key, i, 0, path), 0, 255);
+  }
+}
+
+static void ReadJobKeys(ScanJob* job, int i, const char* path) {
+  // A frame is kept on the bed; an empty one is refused.
+  const int w = AreaInch1200(7410), h = AreaInch1200(7411);
+  RECT f;
+  f.left = ReadIndexed("job", "JFrmL", i, 1200, path);
+  f.top = ReadIndexed("job", "JFrmT", i, 1200, path);
+  f.right = ReadIndexed("job", "JFrmR", i, 3600, path);
+  f.bottom = ReadIndexed("job", "JFrmB", i, 3600, path);
+  f.left = Clamp(f.left, 0, w > 0 ? w : 0x7FFF);
+  f.right = Clamp(f.right, 0, w > 0 ? w : 0x7FFF);
+  f.top = Clamp(f.top, 0, h > 0 ? h : 0x7FFF);
+  f.bottom = Clamp(f.bottom, 0, h > 0 ? h : 0x7FFF);
+  if (f.left >= f.right || f.top >= f.bottom) f = RECT{1200, 1200, 3600, 3600};
+  job->frame = f;
+
+  char key[64], fallback[MAX_PATH + 2];
+  DWORD n = GetCurrentDirectoryA(sizeof fallback - 1, fallback);
+  if (n == 0 || n >= sizeof fallback - 1) fallback[0] = 0, n = 0;
+  if (n == 0 || fallback[n - 1] != '\\') lstrcatA(fallback, "\\");
+  Cfg_MakeKey(key, "JJPh", i);
+  char directory[257];
+  GetPrivateProfileStringA("job", key, fallback, directory, sizeof directory, path);
+  lstrcpynA(job->directory, directory, sizeof job->directory);
+
+  job->toFile = Flag(ReadIndexed("job", "JToF", i, 0, path), 0);
+  job->fileType = InRange(ReadIndexed("job", "JFmt", i, 1, path), 0, 5, 1);
+  if (job->fileType == 5) job->jpegQuality = InRange(ReadIndexed("job", "JJPGOpt", i, 3, path), 1, 5, 3);
+  Job_SetExtension(job->name, job->fileType);
+}
+
+static void ReadSystemKeys(const char* path, ScanSettings* s) {
+  s->portAddress = ReadInt("system", "IO_Address", 768, path) & 0xFFFF;
+  static const char* const kGamma[4] = {"MGammaMaster", "MGammaRed", "MGammaGreen", "MGammaBlue"};
+  for (int c = 0; c < 4; ++c) {
+    const int v = ReadInt("system", kGamma[c], 160, path);
+    s->monitorGamma[c] = v > 0 ? v : 160;
+  }
+  s->previewAlign = InRange(ReadInt("system", "PreviewAlign", 0, path), 0, 2, 0);
+  const int document = ReadInt("system", "nDocumentType", 0, path);
+  s->documentType = document == 0 || (document >= 2261 && document <= 2266) ? document : 0;
+  s->unitCommand = InRange(ReadInt("system", "Unit", 2019, path), 2019, 2024, 2019);
+  s->lampCommand = ReadInt("system", "Lamp", 2036, path);
+  s->showRuler = Flag(ReadInt("system", "ShowRuler", 1, path), 1);
+  s->sameMonitorGamma = Flag(ReadInt("system", "SameM_Gamma", 1, path), 1);
+  s->wholeHistogram = Flag(ReadInt("system", "WholeHistogram", 0, path), 0);
+  const int w = AreaRaw(7410), h = AreaRaw(7411);
+  RECT p;
+  p.top = ReadInt("system", "PrescanTop", 0, path);
+  p.left = ReadInt("system", "PrescanLeft", 0, path);
+  p.bottom = ReadInt("system", "PrescanBottom", h, path);
+  p.right = ReadInt("system", "PrescanRight", w, path);
+  // The prescan area is held to the bed.
+  p.left = Clamp(p.left, 0, w), p.right = Clamp(p.right, 0, w);
+  p.top = Clamp(p.top, 0, h), p.bottom = Clamp(p.bottom, 0, h);
+  s->prescanArea = p;
+
+  s->toolMode = 0;
+  s->unitFactor = s->unitCommand == 2020 ? 2.54f : 1.0f;
+  s->previewSizeCommand = 2016;
+  s->previewWidth = AreaInch1200(7410);
+  s->previewHeight = AreaInch1200(7411);
+  s->prescanDone = 0;
+}
+
+int Cfg_LoadFile(const char* path, int append, ScanSettings* settings) {
+  if (!path || !settings) return 0;
+  // A file that does not exist reads as all defaults: there is nothing to
+  // convert, so nothing is asked and nothing is written.
+  const bool exists = FileExists(path);
+  if (exists && ReadInt("Zentro", "SettingVer", 0, path) < kCurrentVersion) {
+    if (Loc_MessageBox(g_uiHandles.mainWnd, 21056, 21001, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDNO)
+      return 0;
+  }
+  if (exists) WritePrivateProfileStringA("Zentro", "SettingVer", "300", path);
+
+  int n = ReadInt("Zentro", "TotalJob", 1, path);
+  n = Clamp(n, 1, kCfgMaxJobs);
+  ReadSystemKeys(path, settings);
+
+  const int countBefore = settings->jobCount;
+  if (!settings->currentJob) Job_New(1);
+  if (!append && n > 1) {
+    Job_FreeAll(0);
+    int one = 1;
+    UIValue_Set(7108, &one);
+  }
+  ScanJob* j0 = settings->currentJob;
+  if (!j0) return 0;
+  const bool readSource = !append && (n > 1 || countBefore <= 1);
+
+  ScanJob* lastRead = nullptr;
+  for (int i = 1; i <= n; ++i) {
+    ScanJob* job = append || n > 1 ? Job_New(0) : settings->currentJob;
+    if (!job) break;
+    ReadJobKeys(job, i, path);
+    Cfg_LoadUserValues(path, i, settings);
+    bool last = false;
+    ReadJobOnlyKeys(job, i, path, readSource, settings, &last);
+    lastRead = job;
+    if (last) break;
+  }
+
+  const bool feeder = lastRead && lastRead->source == 2104;
+  if (feeder) settings->jobRunMode = 1;
+  UIValue_Set(7015, &j0);
+  // J0 goes when the file's jobs replaced it, never when it is the job read.
+  if (((!append && n > 1) || feeder) && lastRead != j0) Job_DeleteCurrent();
+  if (append || n > 1) JobList_Open();
+  JobList_Refresh(1);
+  return 1;
+}
+
+// ---- writing ------------------------------------------------------------------
+
+static void WriteInt(const char* section, const char* key, int v, const char* path) {
+  char text[16];
+  sprintf(text, "%d", v);
+  WritePrivateProfileStringA(section, key, text, path);
+}
+
+static void WriteIndexed(const char* section, const char* base, int index, int v, const char* path) {
+  char key[64];
+  Cfg_MakeKey(key, base, index);
+  WriteInt(section, key, v, path);
+}
+
+static void WriteScale(const char* base, int index, float v, const char* path) {
+  char key[64], text[64];
+  Cfg_MakeKey(key, base, index);
+  snprintf(text, sizeof text, "%.2f", static_cast<double>(v));
+  WritePrivateProfileStringA("user", key, text, path);
+}
+
+static void WriteRect(const char* const keys[4], const RECT& r, const char* path) {
+  WriteInt("system", keys[0], r.left, path);
+  WriteInt("system", keys[1], r.top, path);
+  if (keys[2]) WriteInt("system", keys[2], r.right, path);
+  if (keys[3]) WriteInt("system", keys[3], r.bottom, path);
+}
+
+void Cfg_SavePlacement(const char* path) {
+  WriteInt("system", "ScreenWidth", GetSystemMetrics(SM_CXFULLSCREEN), path);
+  WriteInt("system", "ScreenHeight", GetSystemMetrics(SM_CYFULLSCREEN), path);
+  // Windows that do not exist leave their keys as they were.
+  RECT r;
+  if (g_uiHandles.mainWnd && GetWindowRect(g_uiHandles.mainWnd, &r)) {
+    static const char* const keys[4] = {"WndControlLeft", "WndControlTop", "WndControlRight", "WndControlBottom"};
+    WriteRect(keys, r, path);
+    WritePrivateProfileStringA("system", "WndControlMinimize", IsIconic(g_uiHandles.mainWnd) ? "1" : "0", path);
+  }
+  HWND jobList = JobList_Window();
+  if (jobList && GetWindowRect(jobList, &r)) {
+    static const char* const keys[4] = {"WndJobListLeft", "WndJobListTop", nullptr, nullptr};
+    WriteRect(keys, r, path);
+    WritePrivateProfileStringA("system", "WndJobListMinimize", IsIconic(jobList) ? "1" : "0", path);
+  }
+  HWND container = nullptr;
+  UIValue_Get(7432, &container);
+  if (container && GetWindowRect(container, &r)) {
+    static const char* const keys[4] = {"WndPreviewLeft", "WndPreviewTop", "WndPreviewRight", "WndPreviewBottom"};
+    WriteRect(keys, r, path);
+    WritePrivateProfileStringA("system", "WndJobListMaximize", IsZoomed(container) ? "1" : "0", path);
+  }
+}
+
+static void WriteSystemKeys(const char* path, ScanSettings* s) {
+  UIValue_Get(7209, &s->scanTypeCopy);
+  UIValue_Get(7215, &s->scanResolutionCopy);
+  UIValue_Get(7232, &s->documentType);
+  UIValue_Get(7117, &s->currentChannel);
+  WriteInt("system", "IO_Address", s->portAddress & 0xFFFF, path);
+  static const char* const kGamma[4] = {"MGammaMaster", "MGammaRed", "MGammaGreen", "MGammaBlue"};
+  for (int c = 0; c < 4; ++c) WriteInt("system", kGamma[c], s->monitorGamma[c], path);
+  WriteInt("system", "PreviewAlign", s->previewAlign, path);
+  WriteInt("system", "ScanType", s->scanTypeCopy, path);
+  WriteInt("system", "ScanResolution", s->scanResolutionCopy, path);
+  WriteInt("system", "nDocumentType", s->documentType, path);
+  WriteInt("system", "nColorChannel", s->currentChannel, path);
+  WriteInt("system", "nSRotate", g_rotation, path);
+  WriteInt("system", "nFlipHorizontal", g_flipHorizontal, path);
+  WriteInt("system", "nFlipVertical", g_flipVertical, path);
+  char trace[48];
+  snprintf(trace, sizeof trace, "%d", g_flipVertical);
+  OutputDebugStringA("VID_FLIPROTATE_ID\n");
+  OutputDebugStringA(trace);
+  OutputDebugStringA("\n");
+  WriteInt("system", "PreviewSize", s->previewSizeCommand, path);
+  WriteInt("system", "Unit", s->unitCommand, path);
+  WriteInt("system", "Lamp", s->lampCommand, path);
+  WriteInt("system", "ShowRuler", s->showRuler, path);
+  WriteInt("system", "SameM_Gamma", s->sameMonitorGamma, path);
+  WriteInt("system", "WholeHistogram", s->wholeHistogram, path);
+}
+
+static void WriteJob(const ScanJob* job, int i, const char* path) {
+  WriteIndexed("job", "JFrmL", i, job->frame.left, path);
+  WriteIndexed("job", "JFrmT", i, job->frame.top, path);
+  WriteIndexed("job", "JFrmR", i, job->frame.right, path);
+  WriteIndexed("job", "JFrmB", i, job->frame.bottom, path);
+  char key[64], text[sizeof job->directory];
+  Cfg_MakeKey(key, "JJNm", i);
+  lstrcpynA(text, job->name, sizeof job->name);
+  WritePrivateProfileStringA("job", key, text, path);
+  Cfg_MakeKey(key, "JJPh", i);
+  lstrcpynA(text, job->directory, sizeof job->directory);
+  WritePrivateProfileStringA("job", key, text, path);
+  WriteIndexed("job", "JToF", i, job->toFile, path);
+  WriteIndexed("job", "JFmt", i, job->fileType, path);
+  if (job->fileType == 5) WriteIndexed("job", "JJPGOpt", i, job->jpegQuality, path);
+
+  static const char* const kH[4] = {"UH_M", "UH_R", "UH_G", "UH_B"};
+  static const char* const kS[4] = {"US_M", "US_R", "US_G", "US_B"};
+  static const char* const kG[4] = {"UG_M", "UG_R", "UG_G", "UG_B"};
+  for (int c = 0; c < 4; ++c) WriteIndexed("user", kH[c], i, job->highlight[c], path);
+  for (int c = 0; c < 4; ++c) WriteIndexed("user", kS[c], i, job->shadow[c], path);
+  for (int c = 0; c < 4; ++c) WriteIndexed("user", kG[c], i, job->gamma[c], path);
+  static const char* const kRes[9] = {"UCdpi1", "UCdpi2", "UCdpi3", "UClpi1", "UClpi2",
+                                      "UClpi3", "UCdp21", "UCdp22", "UCdp23"};
+  for (int k = 0; k < 9; ++k) WriteIndexed("user", kRes[k], i, job->customRes[k], path);
+  WriteIndexed("user", "UCnt", i, job->threshold, path);
+  WriteIndexed("user", "UBrt", i, job->brightness, path);
+  char base[16];
+  for (int c = 0; c < 4; ++c)
+    for (int r = 0; r < 3; ++r) {
+      snprintf(base, sizeof base, "UBls%c%c", kChannels[c], kRanges[r]);
+      WriteIndexed("user", base, i, job->balance[3 * c + r], path);
+    }
+  for (int c = 0; c < 4; ++c)
+    for (int r = 0; r < 3; ++r) {
+      snprintf(base, sizeof base, "UAdj%c%c", kChannels[c], kRanges[r]);
+      WriteIndexed("user", base, i, job->adjust[3 * c + r], path);
+    }
+  WriteIndexed("user", "USat", i, job->saturation, path);
+  WriteIndexed("user", "UHue", i, job->hue, path);
+  // The curves are those of the current job (the writer makes each job
+  // current in turn).
+  Cfg_CurveKnots(path, i, 1);
+  WriteIndexed("user", "UScaleId", i, job->scaleId, path);
+  WriteScale("UXScale", i, job->scaleX, path);
+  WriteScale("UYScale", i, job->scaleY, path);
+  WriteIndexed("user", "UWidthUnitId", i, job->widthUnit, path);
+  WriteIndexed("user", "UHeightUnitId", i, job->heightUnit, path);
+  WriteIndexed("user", "UScMd", i, job->scanMode, path);
+  WriteIndexed("user", "UOrg", i, job->source, path);
+  WriteIndexed("user", "URes1", i, job->dpiCode, path);
+  WriteIndexed("user", "URes2", i, job->lpiCode, path);
+  WriteIndexed("user", "URes3", i, job->thirdResCode, path);
+  WriteIndexed("user", "URotFlip", i, job->rotateFlip, path);
+  WriteIndexed("user", "UDsc", i, job->descreen, path);
+  WriteIndexed("user", "UFlt", i, job->filter, path);
+  WriteIndexed("user", "UUSMAmt", i, job->usmAmount, path);
+  WriteIndexed("user", "UUSMRad", i, job->usmRadius, path);
+  WriteIndexed("user", "UUSMThd", i, job->usmThreshold, path);
+  WriteIndexed("user", "UMatch", i, job->colorMatch, path);
+  WriteIndexed("user", "UAAdj", i, job->autoAdjust, path);
+  WriteIndexed("user", "ULock", i, job->scaleLock, path);
+  WriteIndexed("user", "UInv", i, job->invert, path);
+  WriteIndexed("user", "UMBit", i, job->highBitDepth, path);
+  WriteIndexed("user", "UAutoLamp", i, job->autoLamp, path);
+  WriteIndexed("user", "UCalLamp", i, job->calLamp, path);
+  WriteIndexed("user", "UScanLamp", i, job->scanLamp, path);
+  static const char* const kWheel[8] = {"UWheelMPtX", "UWheelMPtY", "UWheelRPtX", "UWheelRPtY",
+                                        "UWheelGPtX", "UWheelGPtY", "UWheelBPtX", "UWheelBPtY"};
+  for (int k = 0; k < 8; ++k) WriteIndexed("user", kWheel[k], i, job->wheelPoints[k], path);
+  WriteIndexed("user", "ULenId", i, job->lensControl, path);
+  for (int c = 0; c < 4; ++c) {
+    char key2[16];
+    snprintf(key2, sizeof key2, "URangeMax%c", kChannels[c]);
+    WriteIndexed("user", key2, i, job->outputHigh[c], path);
+    snprintf(key2, sizeof key2, "URangeMin%c", kChannels[c]);
+    WriteIndexed("user", key2, i, job->outputLow[c], path);
+  }
+}
+
+int Cfg_SaveFile(const char* path, int allJobs, ScanSettings* settings) {
+  if (!path || !settings) return 1;
+  char product[64] = "";
+  LoadStringA(g_resInstance ? g_resInstance : g_instance, 2, product, sizeof product);
+  WritePrivateProfileStringA("Zentro", "Version", product, path);
+  WriteInt("Zentro", "SettingVer", kCurrentVersion, path);
+  int count = 0;
+  if (allJobs) {
+    for (ScanJob* job = g_jobList; job; job = job->next) ++count;
+  }
+  WriteInt("Zentro", "TotalJob", allJobs && count > 0 ? count : 1, path);
+  WriteSystemKeys(path, settings);
+  Cfg_SavePlacement(path);
+  ScanJob* current = settings->currentJob;
+  if (allJobs && g_jobList) {
+    // Each job is made current while it is written, for its curves; the
+    // current job is put back afterwards without the window's refresh.
+    int i = 1;
+    for (ScanJob* job = g_jobList; job; job = job->next, ++i) {
+      settings->currentJob = job;
+      WriteJob(job, i, path);
+    }
+    settings->currentJob = current;
+  } else if (current) {
+    WriteJob(current, 1, path);
+  }
+  return 1;
+}
+
+// ---- preferences ------------------------------------------------------------
+
+namespace {
+struct PreferenceKey {
+  const char* key;
+  int32_t Preferences::*field;
+  int fallback;
+  bool flag;
+};
+const PreferenceKey kPreferenceKeys[] = {
+    {"KeepPreview", &Preferences::keepPreview, 1, true},
+    {"KeepSetting", &Preferences::keepSetting, 1, true},
+    {"ColorPreview", &Preferences::colorPreview, 1, true},
+    {"AutoDetectFrame", &Preferences::autoDetectFrame, 0, true},
+    {"PrevCurrentParam", &Preferences::prevCurrentParam, 0, true},
+    {"PreviewRes", &Preferences::previewRes, 1, false},
+    {"QualityScan", &Preferences::qualityScan, 1, true},
+    {"EnableAuto", &Preferences::enableAuto, 0, true},
+    {"AutoMode", &Preferences::autoMode, 22134, false},
+    {"AutoDeskew", &Preferences::autoDeskew, 22141, false},
+    {"AutoCrop", &Preferences::autoCrop, 22138, false},
+};
+}  // namespace
+
+void Cfg_LoadPreferences(void) {
+  for (const PreferenceKey& k : kPreferenceKeys) {
+    const int v = ReadInt("preference", k.key, k.fallback, CFG_WORKING_FILE);
+    g_prefs.*k.field = k.flag ? Flag(v, k.fallback) : v;
+  }
+}
+
+void Cfg_SavePreferences(void) {
+  char text[16];
+  for (const PreferenceKey& k : kPreferenceKeys) {
+    sprintf(text, "%u", static_cast<unsigned>(g_prefs.*k.field));
+    WritePrivateProfileStringA("preference", k.key, text, CFG_WORKING_FILE);
+  }
+}
+
+void Cfg_Save(ScanSettings* settings) {
+  if (strlen(g_settingsFileName) > 3) {
+    Cfg_SaveFile(g_settingsFileName, 1, settings);
+  } else {
+    Cfg_SaveAsDialog(settings);
+  }
+}

@@ -1,0 +1,690 @@
+// The blocks that program a scan (size request, window, options, file and
+// gamma blocks), the exact-pixel resolution search and the built-in
+// descriptor; and scans programmed through them and read back from the
+// simulated scanner.
+#include <algorithm>
+
+#include "dev_pending.h"
+#include "device_fixture.h"
+#include "joblist.h"
+#include "unit_codes.h"
+
+namespace {
+
+int U16At(const void* block, int offset) {
+  const uint8_t* p = static_cast<const uint8_t*>(block) + offset;
+  return p[0] | (p[1] << 8);
+}
+int U8At(const void* block, int offset) { return static_cast<const uint8_t*>(block)[offset]; }
+
+class BlockTest : public DeviceTest {
+ protected:
+  void SetUp() override {
+    DeviceTest::SetUp();
+    g_runKind = 1;
+    g_windowPassesLeft = 3;
+    g_hostToneMap = 0;
+    g_prefs.qualityScan = 1;
+    // A one-lens 1200 dpi device with a letter-sized bed, gamma accepted.
+    SetCapsU16(4, 2400);
+    SetCapsU16(10, 1200);
+    g_deviceCaps[14] = 1;
+    SetCapsU16(16, 2400);
+    SetCapsU16(18, 2400);
+    SetCapsU16(24, 10200);
+    SetCapsU16(26, 14040);
+    g_deviceCaps[40] = 0x0A;
+    g_deviceCaps[42] = 1;
+    g_deviceCaps[66] = 0x08;
+    job_ = MakeCurrentJob();
+    job_->scanMode = 2083;
+  }
+  void TearDown() override {
+    for (auto& set : g_toneSets)
+      for (HGLOBAL& h : set.table)
+        if (h) GlobalFree(h), h = nullptr;
+    g_runKind = 0;
+    DeviceTest::TearDown();
+  }
+  // Tone tables of the set given by f(channel, x).
+  template <class F>
+  void FillTones(int set, F f) {
+    for (int c = 0; c < 4; ++c) {
+      HGLOBAL& h = g_toneSets[set].table[c];
+      if (!h) h = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, 512);
+      uint16_t* t = static_cast<uint16_t*>(GlobalLock(h));
+      for (int x = 0; x < 256; ++x) t[x] = static_cast<uint16_t>(f(c, x));
+      GlobalUnlock(h);
+    }
+  }
+  void SetJobLevels() {
+    const int highlight[4] = {250, 240, 230, 220}, shadow[4] = {5, 6, 7, 8};
+    for (int c = 0; c < 4; ++c) job_->highlight[c] = highlight[c], job_->shadow[c] = shadow[c];
+  }
+  ScanJob* job_ = nullptr;
+};
+
+TEST_F(BlockTest, SizeRequestLayout) {
+  struct Case {
+    const char* name;
+    int optical, width, scanMode, runKind, threePass;
+    RECT frame;
+    int mode, bits, left, top, right, bottom;
+  } cases[] = {
+      {"grey at R 1200", 1200, 10200, 2083, 1, 0, {1200, 1300, 3600, 3700}, 2, 8, 1200, 1300, 3600, 3700},
+      {"coordinates at R 600", 600, 5100, 2083, 1, 0, {1200, 1300, 3601, 3700}, 2, 8, 600, 650, 1800, 1850},
+      {"right cut to W - 1", 1200, 3000, 2083, 1, 0, {1200, 1300, 3600, 3700}, 2, 8, 1200, 1300, 2999, 3700},
+      {"line art", 1200, 10200, 2084, 1, 0, {0, 0, 1200, 1200}, 0, 1, 0, 0, 1200, 1200},
+      {"halftone asks for line art", 1200, 10200, 2094, 1, 0, {0, 0, 1200, 1200}, 0, 1, 0, 0, 1200, 1200},
+      {"one-pass colour", 1200, 10200, 2081, 1, 0, {0, 0, 1200, 1200}, 6, 8, 0, 0, 1200, 1200},
+      {"three-pass colour", 1200, 10200, 2081, 1, 1, {0, 0, 1200, 1200}, 5, 8, 0, 0, 1200, 1200},
+      {"three-pass from a batch file", 1200, 10200, 2081, 5, 1, {0, 0, 1200, 1200}, 6, 8, 0, 0, 1200, 1200},
+      {"three-pass from a temporary file", 1200, 10200, 2081, 6, 1, {0, 0, 1200, 1200}, 6, 8, 0, 0, 1200, 1200},
+      {"bottom cut to H - 1", 1200, 10200, 2083, 1, 0, {0, 0, 1200, 20000}, 2, 8, 0, 0, 1200, 14039},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetCapsU16(10, c.optical);
+    SetCapsU16(24, c.width);
+    SetCapsU16(26, c.optical == 600 ? 7020 : 14040);
+    g_deviceCaps[40] = c.threePass ? 0x06 : 0x0A;
+    g_runKind = c.runKind;
+    job_->scanMode = c.scanMode;
+    job_->frame = c.frame;
+    ScanSizeRequest r;
+    memset(&r, 0xEE, sizeof r);
+    EXPECT_EQ(Dev_BuildSizeRequest(&r, job_), 1);
+    EXPECT_EQ(U32(&r, 0), 24u);
+    EXPECT_EQ(U8At(&r, 4), 0);
+    EXPECT_EQ(U8At(&r, 5), c.mode);
+    EXPECT_EQ(U8At(&r, 6), c.bits);
+    EXPECT_EQ(U8At(&r, 7), 0);
+    EXPECT_EQ(U16At(&r, 8), 300);
+    EXPECT_EQ(U16At(&r, 10), 300);
+    EXPECT_EQ(U16At(&r, 12), c.left);
+    EXPECT_EQ(U16At(&r, 14), c.top);
+    EXPECT_EQ(U16At(&r, 16), c.right);
+    EXPECT_EQ(U16At(&r, 18), c.bottom);
+    EXPECT_EQ(U8At(&r, 20), 1);
+    EXPECT_EQ(U8At(&r, 21) | U8At(&r, 22) | U8At(&r, 23), 0);
+  }
+}
+
+TEST_F(BlockTest, SizeRequestOnTheHighPowerLensIsRelativeToItsOrigin) {
+  // Two lenses; the low lens is limited to 200 dpi, so a 300 dpi frame inside
+  // the high-power area goes to lens 2 under automatic lens control.
+  g_deviceCaps[14] = 2;
+  SetCapsU16(16, 200);
+  SetCapsU16(18, 200);
+  SetCapsU16(28, 2400);
+  SetCapsU16(30, 2400);
+  SetCapsU16(32, 1000);
+  SetCapsU16(34, 500);
+  SetCapsU16(36, 8000);
+  SetCapsU16(38, 12000);
+  job_->frame = RECT{1200, 1300, 3600, 3700};
+  for (int control : {0, 1}) {
+    SCOPED_TRACE(control);
+    job_->lensControl = control;
+    ScanSizeRequest r;
+    Dev_BuildSizeRequest(&r, job_);
+    EXPECT_EQ(r.lens, 2);
+    const int dx = control == 1 ? 0 : 1000, dy = control == 1 ? 0 : 500;
+    EXPECT_EQ(U16At(&r, 12), 1200 - dx);
+    EXPECT_EQ(U16At(&r, 14), 1300 - dy);
+    EXPECT_EQ(U16At(&r, 16), 3600 - dx);
+    EXPECT_EQ(U16At(&r, 18), 3700 - dy);
+  }
+}
+
+TEST_F(BlockTest, WindowAndOptionsBlocksByteForByte) {
+  job_->frame = RECT{1200, 1300, 3600, 3700};
+  job_->threshold = 100;
+  job_->brightness = 40;
+  job_->autoLamp = 0;
+  job_->calLamp = 50;
+  job_->filter = 2232;
+  job_->usmAmount = 70;
+  job_->descreen = 2213;
+  job_->source = 2102;
+  SetJobLevels();
+  g_prefs.qualityScan = 0;
+  HGLOBAL gamma = nullptr;
+  memset(&g_windowBlock, 0xEE, sizeof g_windowBlock);
+  memset(&g_optionsBlock, 0xEE, sizeof g_optionsBlock);
+  ASSERT_EQ(Dev_BuildScanWindow(&g_windowRoot, &g_settings, job_, &gamma), 1);
+
+  uint8_t w[79] = {};
+  auto put16 = [&](int at, int v) { w[at] = static_cast<uint8_t>(v), w[at + 1] = static_cast<uint8_t>(v >> 8); };
+  put16(0, 79);
+  w[5] = 1;                  // lens
+  w[6] = 2;                  // transparency
+  w[7] = 2;                  // grey
+  w[9] = 8;
+  put16(10, 300), put16(12, 300);
+  put16(14, 1200), put16(16, 1300), put16(18, 3600), put16(20, 3700);
+  w[23] = 1;
+  put16(24, 255);
+  put16(26, 100);
+  put16(28, 40 * 255 / 200 + 128);
+  for (int c = 0; c < 4; ++c) put16(30 + 4 * c, 250), put16(32 + 4 * c, 5);  // the master pair four times
+  w[46] = 1;
+  w[47] = 3;                 // QualityScan off
+  put16(49, 256 - 192);
+  put16(51, (150 * 256) / 200);
+  w[54] = 8;
+  put16(57, 1);
+  for (int i = 0; i < 79; ++i) EXPECT_EQ(U8At(&g_windowBlock, i), w[i]) << "window offset " << i;
+
+  uint8_t o[36] = {};
+  o[0] = 36;
+  o[8] = 6;
+  o[10] = 70;
+  o[16] = 133;
+  for (int i = 0; i < 36; ++i) EXPECT_EQ(U8At(&g_optionsBlock, i), o[i]) << "options offset " << i;
+
+  EXPECT_EQ(U32(&g_windowRoot, 0), 32u);
+  EXPECT_EQ(U32(&g_windowRoot, 4), 1000u);
+  EXPECT_EQ(WhToken_ToPointer(U32(&g_windowRoot, 12)), &g_windowBlock);
+  EXPECT_EQ(WhToken_ToPointer(U32(&g_windowRoot, 16)), &g_optionsBlock);
+  // No tone tables exist, so no gamma block can be made: none is linked.
+  EXPECT_EQ(gamma, nullptr);
+  EXPECT_EQ(U32(&g_windowRoot, 8), 0u);
+}
+
+TEST_F(BlockTest, WindowFieldsThatFollowTheJob) {
+  struct Case {
+    const char* name;
+    int scanMode, invert, autoLamp, calLamp, bits, filter;
+    int mode7, channel8, brightness28, lamp49, lamp51, depth54, filter8, ruling16;
+  } cases[] = {
+      {"halftone is mode 1, no filter below 8 bits", 2094, 0, 1, 0, 1, 2224, 1, 0, 179, 0, 0, 8, 0, 0},
+      {"line art with invert negates the brightness", 2084, 1, 1, 0, 1, 2224, 0, 0, -40 * 255 / 200 + 128, 0, 0, 8, 0, 0},
+      {"inverted grey keeps the brightness", 2083, 1, 1, 0, 8, 2224, 2, 0, 179, 0, 0, 8, 4, 133},
+      {"green channel in grey", 2089, 0, 1, 0, 8, 2226, 2, 0x40, 179, 0, 0, 8, 2, 133},
+      {"blue channel in line art", 2093, 0, 1, 0, 1, 2226, 0, 0x20, 179, 0, 0, 8, 0, 0},
+      {"16 greys", 2095, 0, 1, 0, 8, 2225, 2, 0, 179, 0, 0, 4, 5, 133},
+      {"12-bit colour", 2096, 0, 1, 0, 8, 2227, 6, 0, 179, 0, 0, 4, 3, 133},
+      {"lamp clamped low", 2083, 0, 0, -100, 8, 2223, 2, 0, 179, 255, 1, 8, 0, 133},
+      {"lamp clamped high", 2083, 0, 0, 128, 8, 2223, 2, 0, 179, 1, 255, 8, 0, 133},
+  };
+  job_->brightness = 40;
+  job_->descreen = 2213;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    job_->scanMode = c.scanMode;
+    job_->invert = c.invert;
+    job_->autoLamp = c.autoLamp;
+    job_->calLamp = c.calLamp;
+    job_->filter = c.filter;
+    Dev_BuildScanWindow(&g_windowRoot, &g_settings, job_, nullptr);
+    EXPECT_EQ(U8At(&g_windowBlock, 7), c.mode7);
+    EXPECT_EQ(U8At(&g_windowBlock, 8), c.channel8);
+    EXPECT_EQ(U8At(&g_windowBlock, 9), c.bits);
+    EXPECT_EQ(U16At(&g_windowBlock, 28), c.brightness28);
+    EXPECT_EQ(U16At(&g_windowBlock, 49), c.lamp49);
+    EXPECT_EQ(U16At(&g_windowBlock, 51), c.lamp51);
+    EXPECT_EQ(U8At(&g_windowBlock, 54), c.depth54);
+    EXPECT_EQ(U16At(&g_optionsBlock, 8), c.filter8);
+    EXPECT_EQ(U16At(&g_optionsBlock, 16), c.ruling16);
+    EXPECT_EQ(U16At(&g_optionsBlock, 10), 0);
+  }
+}
+
+TEST_F(BlockTest, WindowLevels) {
+  struct Case {
+    const char* name;
+    int scanMode, threePass, passesLeft, source, invert, runKind;
+    int levels[8];
+  } cases[] = {
+      {"colour: the job's eight", 2081, 0, 3, 2101, 0, 1, {250, 5, 240, 6, 230, 7, 220, 8}},
+      {"three-pass red pass", 2081, 1, 3, 2101, 0, 1, {240, 6, 240, 6, 240, 6, 240, 6}},
+      {"three-pass green pass", 2081, 1, 2, 2101, 0, 1, {230, 7, 230, 7, 230, 7, 230, 7}},
+      {"three-pass blue pass", 2081, 1, 1, 2101, 0, 1, {220, 8, 220, 8, 220, 8, 220, 8}},
+      {"grey: the master pair", 2083, 0, 3, 2101, 0, 1, {250, 5, 250, 5, 250, 5, 250, 5}},
+      {"inverted: full range", 2083, 0, 3, 2101, 1, 1, {255, 0, 255, 0, 255, 0, 255, 0}},
+      {"batch order: full range", 2081, 0, 3, 2101, 0, 2, {255, 0, 255, 0, 255, 0, 255, 0}},
+      {"from the batch file: full range", 2081, 0, 3, 2101, 0, 5, {255, 0, 255, 0, 255, 0, 255, 0}},
+      {"negative colour", 2081, 0, 3, 2103, 0, 1, {255, 0, 240, 6, 230, 7, 220, 8}},
+      {"inverted negative colour", 2081, 0, 3, 2113, 1, 1, {255, 0, 240, 6, 230, 7, 220, 8}},
+      {"negative grey: green as master", 2083, 0, 3, 2103, 0, 1, {230, 7, 255, 0, 255, 0, 255, 0}},
+  };
+  SetJobLevels();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    job_->scanMode = c.scanMode;
+    job_->source = c.source;
+    job_->invert = c.invert;
+    g_deviceCaps[40] = c.threePass ? 0x06 : 0x0A;
+    g_windowPassesLeft = c.passesLeft;
+    g_runKind = c.runKind;
+    Dev_BuildScanWindow(&g_windowRoot, &g_settings, job_, nullptr);
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(U16At(&g_windowBlock, 30 + 2 * i), c.levels[i]) << i;
+    if (c.threePass && c.runKind == 1) {
+      EXPECT_EQ(U8At(&g_windowBlock, 8), c.passesLeft == 3 ? 0x80 : c.passesLeft == 2 ? 0x40 : 0x20);
+    }
+  }
+}
+
+TEST_F(BlockTest, RunKindsMarkTheWindow) {
+  // A batch file feeds the image: the file block is linked, offset 53 is 1.
+  for (int kind : {5, 6}) {
+    SCOPED_TRACE(kind);
+    g_runKind = kind;
+    g_fileBlock.file = 77;
+    Dev_BuildScanWindow(&g_windowRoot, &g_settings, job_, nullptr);
+    EXPECT_EQ(U8At(&g_windowBlock, 53), 1);
+    EXPECT_EQ(WhToken_ToPointer(U32(&g_optionsBlock, 20)), &g_fileBlock);
+    EXPECT_EQ(U32(&g_fileBlock, 0), 48u);
+    EXPECT_EQ(U32(&g_fileBlock, 4), 77u);
+    EXPECT_EQ(U8At(&g_windowBlock, 47), 2);
+    // The host maps the tones of the batch file; never of the temporary file.
+    EXPECT_EQ(g_hostToneMap, kind == 5 ? 1 : 0);
+  }
+  // A prescan: quality 0 and, without a device, no line width.
+  g_runKind = 0;
+  Dev_BuildScanWindow(&g_windowRoot, &g_settings, job_, nullptr);
+  EXPECT_EQ(U8At(&g_windowBlock, 47), 0);
+  EXPECT_EQ(U8At(&g_windowBlock, 53), 0);
+  EXPECT_EQ(U32(&g_optionsBlock, 20), 0u);
+}
+
+TEST_F(BlockTest, BatchOrderCarriesTheNextJobsTop) {
+  g_settings.currentJob = nullptr;
+  ScanJob* first = Job_New(1);
+  ScanJob* second = Job_New(1);
+  ASSERT_TRUE(first && second);
+  first->frame = RECT{0, 100, 1200, 1200};
+  second->frame = RECT{0, 2400, 1200, 3600};
+  g_settings.currentJob = first;
+  SetCapsU16(10, 600);
+  Job_BuildBatch();
+  g_runKind = 2;
+  Dev_BuildScanWindow(&g_windowRoot, &g_settings, first, nullptr);
+  EXPECT_EQ(U8At(&g_windowBlock, 53), 2);
+  EXPECT_EQ(U16At(&g_windowBlock, 55), 1200);  // 2400 / 1200 x 600
+  g_settings.currentJob = second;
+  Dev_BuildScanWindow(&g_windowRoot, &g_settings, second, nullptr);
+  EXPECT_EQ(U16At(&g_windowBlock, 55), 0);  // the last job has none after it
+  g_runKind = 1;
+  Dev_BuildScanWindow(&g_windowRoot, &g_settings, first, nullptr);
+  EXPECT_EQ(U16At(&g_windowBlock, 55), 0);
+  Job_ClearBatch();
+  g_settings.currentJob = nullptr;
+  Job_FreeAll(1);
+}
+
+// The gamma block as the device receives it.
+struct GammaView {
+  int tables, index, inBits, outBits;
+  std::vector<uint8_t> data;
+};
+
+GammaView ReadGamma(HGLOBAL block) {
+  GammaView v{};
+  const uint8_t* p = static_cast<const uint8_t*>(WhToken_ToPointer(U32(&g_windowRoot, 8)));
+  EXPECT_EQ(p, GlobalLock(block));
+  GlobalUnlock(block);
+  if (!p) return v;
+  EXPECT_EQ(U32(p, 0), 8u);
+  v.tables = p[4], v.index = p[5], v.inBits = p[6], v.outBits = p[7];
+  v.data.assign(p + 8, p + GlobalSize(block));
+  return v;
+}
+
+TEST_F(BlockTest, GammaBlockAtEightBits) {
+  FillTones(kToneComposite, [](int c, int x) { return (255 - x + 10 * c) | 0x300; });
+  HGLOBAL gamma = nullptr;
+  Dev_BuildScanWindow(&g_windowRoot, &g_settings, job_, &gamma);
+  ASSERT_NE(gamma, nullptr);
+  GammaView v = ReadGamma(gamma);
+  EXPECT_EQ(v.tables, 1);
+  EXPECT_EQ(v.index, 0);
+  EXPECT_EQ(v.inBits, 8);
+  EXPECT_EQ(v.outBits, 8);
+  ASSERT_EQ(v.data.size(), 256u);
+  // The low byte of the master table.
+  for (int x = 0; x < 256; ++x) ASSERT_EQ(v.data[x], (255 - x) & 0xFF) << x;
+  EXPECT_EQ(g_hostToneMap, 0);
+  Dev_FreeGammaBlock(&g_windowRoot, gamma);
+  EXPECT_EQ(U32(&g_windowRoot, 8), 0u);
+
+  // One-pass colour: red, green and blue.
+  job_->scanMode = 2081;
+  Dev_BuildScanWindow(&g_windowRoot, &g_settings, job_, &gamma);
+  v = ReadGamma(gamma);
+  EXPECT_EQ(v.tables, 3);
+  ASSERT_EQ(v.data.size(), 768u);
+  for (int k = 0; k < 3; ++k) EXPECT_EQ(v.data[256 * k + 5], (250 + 10 * (k + 1)) & 0xFF) << k;
+  Dev_FreeGammaBlock(&g_windowRoot, gamma);
+
+  // The blue channel alone names its table.
+  job_->scanMode = 2090;
+  Dev_BuildScanWindow(&g_windowRoot, &g_settings, job_, &gamma);
+  v = ReadGamma(gamma);
+  EXPECT_EQ(v.tables, 1);
+  EXPECT_EQ(v.index, 3);
+  EXPECT_EQ(v.data[5], (250 + 30) & 0xFF);
+  Dev_FreeGammaBlock(&g_windowRoot, gamma);
+}
+
+TEST_F(BlockTest, GammaBlockAtTheDevicesDepth) {
+  FillTones(kToneComposite, [](int, int x) { return 255 - x; });
+  for (int c = 0; c < 4; ++c) job_->gamma[c] = 100;
+  g_appClass = 1;  // to the application, so high bit depth is allowed
+  struct Case {
+    const char* name;
+    int depthBits, outputFlags, highBitDepth, inBits, outBits;
+  } cases[] = {
+      {"10 in, 8 out", QX_INPUT_10BIT, 0x200, 0, 10, 8},
+      {"12 in, 8 out without high bit depth", QX_INPUT_12BIT, 0x800, 0, 12, 8},
+      {"12 in, 12 out", QX_INPUT_12BIT, 0x800, 1, 12, 12},
+      {"10 in, 10 out", QX_INPUT_10BIT, 0x200, 1, 10, 10},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    g_deviceCaps[44] = static_cast<uint8_t>(c.depthBits);
+    SetCapsU16(12, c.outputFlags);
+    job_->highBitDepth = c.highBitDepth;
+    HGLOBAL gamma = nullptr;
+    Dev_BuildScanWindow(&g_windowRoot, &g_settings, job_, &gamma);
+    ASSERT_NE(gamma, nullptr);
+    GammaView v = ReadGamma(gamma);
+    EXPECT_EQ(v.inBits, c.inBits);
+    EXPECT_EQ(v.outBits, c.outBits);
+    const int entries = 1 << c.inBits, bytes = c.outBits > 8 ? 2 : 1, scale = 1 << (c.inBits - 8);
+    ASSERT_EQ(v.data.size(), static_cast<size_t>(entries * bytes));
+    // Full-range levels leave the input as it is; the entry interpolates
+    // between the two tone entries around it.
+    for (int x = 0; x < entries; ++x) {
+      const int i = x / scale, f = x % scale;
+      const int above = std::min(i + 1, 255);
+      int expected = (255 - above) * f + (255 - i) * (scale - f);
+      if (c.outBits == 8) expected /= scale;
+      const int actual = bytes == 1 ? v.data[x] : (v.data[2 * x] << 8) | v.data[2 * x + 1];
+      ASSERT_EQ(actual, expected) << x;
+    }
+    Dev_FreeGammaBlock(&g_windowRoot, gamma);
+  }
+}
+
+TEST_F(BlockTest, GammaBlockOnlyWhereItIsWanted) {
+  FillTones(kToneComposite, [](int, int x) { return x; });
+  struct Case {
+    const char* name;
+    int scanMode, runKind, source, prevCurrent, accepted;
+    bool built;
+    int hostToneMap;
+  } cases[] = {
+      {"grey scan", 2083, 1, 2101, 0, 1, true, 0},
+      {"line art has none", 2084, 1, 2101, 0, 1, false, 0},
+      {"prescan has none", 2083, 0, 2101, 0, 1, false, 0},
+      {"prescan with the current settings", 2083, 0, 2101, 1, 1, true, 0},
+      {"prescan of a negative", 2083, 0, 2103, 0, 1, true, 0},
+      {"temporary file has none", 2083, 6, 2101, 0, 1, false, 0},
+      {"batch file: the host maps", 2083, 5, 2101, 0, 1, false, 1},
+      {"device without gamma: the host maps", 2083, 1, 2101, 0, 0, false, 1},
+  };
+  FillTones(kToneDeviceGamma, [](int, int x) { return 255 - x; });
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    job_->scanMode = c.scanMode;
+    job_->source = c.source;
+    g_runKind = c.runKind;
+    g_prefs.prevCurrentParam = c.prevCurrent;
+    g_deviceCaps[42] = static_cast<uint8_t>(c.accepted);
+    HGLOBAL gamma = nullptr;
+    Dev_BuildScanWindow(&g_windowRoot, &g_settings, job_, &gamma);
+    EXPECT_EQ(gamma != nullptr, c.built);
+    EXPECT_EQ(U32(&g_windowRoot, 8) != 0, c.built);
+    EXPECT_EQ(g_hostToneMap, c.hostToneMap);
+    // A negative takes the device gamma set.
+    if (gamma) {
+      EXPECT_EQ(ReadGamma(gamma).data[0], c.source == 2103 ? 255 : 0);
+    }
+    Dev_FreeGammaBlock(&g_windowRoot, gamma);
+  }
+}
+
+TEST_F(BlockTest, BuiltInDescriptor) {
+  Dev_InitBlocks();
+  memset(&g_deviceInquiry.reserved, 0xEE, sizeof g_deviceInquiry - 4);
+  memset(g_deviceCaps + 4, 0xEE, kDeviceCapsSize - 4);
+  memset(g_deviceBlockD.data, 0xEE, sizeof g_deviceBlockD.data);
+  Dev_SetDefaultInfo(&g_deviceInfo);
+  EXPECT_STREQ(g_deviceInquiry.vendor, "QORN");
+  EXPECT_STREQ(g_deviceInquiry.product, "HX5100R");
+  EXPECT_STREQ(g_deviceInquiry.revision, "V3.0");
+  EXPECT_EQ(U8At(&g_deviceInquiry, 4), 0xEE);
+  const struct {
+    int offset, size, value;
+  } caps[] = {{4, 2, 2400}, {6, 2, 1},   {8, 2, 0xEEEE}, {10, 2, 1200}, {12, 2, 0x89}, {14, 1, 1},
+              {15, 1, 0xEE}, {16, 2, 600}, {18, 2, 1200},  {20, 2, 0xEEEE}, {24, 2, 9600}, {26, 2, 14160},
+              {28, 2, 600}, {30, 2, 1200}, {32, 2, 0xEEEE}, {36, 2, 9600}, {38, 2, 14160}, {40, 2, 1},
+              {42, 2, 14},  {44, 1, 1},   {45, 1, 0},      {46, 1, 0xEE}, {47, 1, 1},     {48, 2, 0},
+              {66, 1, 0xEE}};
+  for (const auto& f : caps) {
+    SCOPED_TRACE(f.offset);
+    EXPECT_EQ(f.size == 1 ? U8At(g_deviceCaps, f.offset) : U16At(g_deviceCaps, f.offset), f.value);
+  }
+  EXPECT_EQ(U8At(&g_deviceBlockD, 4), 1);
+  EXPECT_EQ(U8At(&g_deviceBlockD, 5), 1);
+  EXPECT_EQ(U16At(&g_deviceBlockD, 6), 127);
+  EXPECT_EQ(U8At(&g_deviceBlockD, 8), 0xEE);
+  EXPECT_EQ(U8At(&g_deviceBlockD, 9), 3);
+  EXPECT_EQ(Dev_OpticalResolution(), 1200);
+}
+
+// ---- against the simulated scanner -----------------------------------------
+
+class ProgrammedScanTest : public BlockTest {
+ protected:
+  void OpenDevice() {
+    Open();
+    Dev_InitBlocks();
+    ASSERT_EQ(g_cmdEntries.command(handle_, QX_CMD_DESCRIPTOR, nullptr, &g_deviceInfo, &g_devStatus), 0);
+    g_settings.deviceHandle = static_cast<int32_t>(handle_);
+  }
+  void Wait() { ASSERT_EQ(Dev_SendWaitCommand(handle_, g_windowBlock.source, &g_devStatus), 0); }
+  // One pass: window, start, every line; returns the pass's bytes.
+  std::vector<uint8_t> ScanPass(const ScanSizeReply& reply, bool firstPass) {
+    std::vector<uint8_t> image(size_t{reply.bytesPerLine} * reply.lines);
+    HGLOBAL gamma = nullptr;
+    EXPECT_EQ(Dev_BuildScanWindow(&g_windowRoot, &g_settings, job_, &gamma), 1);
+    if (!firstPass) {
+      EXPECT_EQ(Dev_SendWaitCommand(handle_, g_windowBlock.source, &g_devStatus), 0);
+      g_endScanByte = 0;
+      EXPECT_EQ(g_cmdEntries.command(handle_, QX_CMD_END, &g_endScanByte, nullptr, &g_devStatus), 0);
+    }
+    EXPECT_EQ(Dev_SendWaitCommand(handle_, g_windowBlock.source, &g_devStatus), 0);
+    EXPECT_EQ(g_cmdEntries.command(handle_, QX_CMD_SET_WINDOW, &g_windowRoot, nullptr, &g_devStatus), 0);
+    Dev_FreeGammaBlock(&g_windowRoot, gamma);
+    EXPECT_EQ(g_cmdEntries.command(handle_, QX_CMD_START, nullptr, nullptr, &g_devStatus), 0);
+    size_t got = 0;
+    const uint32_t strip = reply.bytesPerLine * 7;
+    while (got < image.size()) {
+      EXPECT_EQ(Dev_SendWaitCommand(handle_, g_windowBlock.source, &g_devStatus), 0);
+      uint32_t n = 0;
+      const uint32_t want = static_cast<uint32_t>(std::min<size_t>(strip, image.size() - got));
+      EXPECT_EQ(g_cmdEntries.read(handle_, image.data() + got, want, &n, &g_devStatus), 0);
+      if (n != want) {
+        ADD_FAILURE() << "short read";
+        break;
+      }
+      got += n;
+    }
+    return image;
+  }
+  void EndScan() {
+    g_endScanByte = 0;
+    EXPECT_EQ(g_cmdEntries.command(handle_, QX_CMD_END, &g_endScanByte, nullptr, &g_devStatus), 0);
+  }
+};
+
+struct ProgrammedCase {
+  const char* name;
+  const char* colour;  // the simulator's descriptor
+  int inputBits;
+  int scanMode, highBitDepth;
+  RECT frame;
+  int dpi;
+  bool invertTones;  // tone tables 255 - x, applied through the gamma block
+};
+
+void PrintTo(const ProgrammedCase& c, std::ostream* os) { *os << c.name; }
+
+class ProgrammedLayoutTest : public ProgrammedScanTest, public ::testing::WithParamInterface<ProgrammedCase> {};
+
+TEST_P(ProgrammedLayoutTest, ImageMatchesThePattern) {
+  const ProgrammedCase c = GetParam();
+  Set("colour", c.colour);
+  if (c.inputBits != 8) Set("input_bits", c.inputBits == 12 ? "12" : "10");
+  OpenDevice();
+  FillTones(kToneComposite, [&](int, int x) { return c.invertTones ? 255 - x : x; });
+  g_appClass = 1;
+  job_->scanMode = c.scanMode;
+  job_->highBitDepth = c.highBitDepth;
+  job_->frame = c.frame;
+  for (int k = 0; k < 4; ++k) job_->gamma[k] = 100;
+  job_->dpiCode = c.dpi == 300 ? 2139 : c.dpi == 150 ? 2141 : c.dpi == 600 ? 2136 : 2143;
+
+  ScanSizeRequest request;
+  Dev_BuildSizeRequest(&request, job_);
+  ScanSizeReply reply{};
+  ASSERT_EQ(g_cmdEntries.command(handle_, QX_CMD_SCAN_SIZE, &request, &reply, &g_devStatus), 0);
+  const int mode = request.colorMode, bits = request.bitsPerSample;
+  const uint32_t optical = static_cast<uint32_t>(Dev_OpticalResolution());
+  const uint32_t x = request.xResolution, y = request.yResolution;
+  EXPECT_EQ(static_cast<int>(x), c.dpi);
+  const uint32_t pixels = simscanner::WindowSpan(request.left, request.right, x, optical);
+  const uint32_t lines = simscanner::WindowSpan(request.top, request.bottom, y, optical);
+  ASSERT_EQ(reply.bytesPerLine, simscanner::LineBytes(mode, bits, pixels));
+  ASSERT_EQ(reply.lines, lines);
+
+  const int passes = mode == QX_MODE_COLOR_3PASS ? 3 : 1;
+  std::vector<std::vector<uint8_t>> images;
+  for (int pass = 0; pass < passes; ++pass) {
+    g_windowPassesLeft = 3 - pass;
+    images.push_back(ScanPass(reply, pass == 0));
+    if (HasFailure()) return;
+  }
+  EndScan();
+
+  const int samples = mode == QX_MODE_COLOR ? 3 : 1;
+  const int gammaOut = c.highBitDepth ? bits : 8;  // the block's output bits
+  for (int pass = 0; pass < passes; ++pass) {
+    const uint8_t select = passes == 3 ? (0x80 >> pass) : static_cast<uint8_t>(UI_ChannelSelectOf(c.scanMode));
+    for (uint32_t j = 0; j < lines; ++j) {
+      const uint8_t* line = images[pass].data() + size_t{j} * reply.bytesPerLine;
+      for (uint32_t i = 0; i < pixels; ++i) {
+        for (int s = 0; s < samples; ++s) {
+          const uint8_t v = simscanner::ExpectedSample(request.left, request.top, x, y, optical, select,
+                                                       samples == 3 ? s : -1, i, j);
+          if (mode == QX_MODE_LINEART) {
+            ASSERT_EQ((line[i / 8] >> (7 - i % 8)) & 1, v >= job_->threshold ? 1 : 0) << i << "," << j;
+            continue;
+          }
+          // Through the gamma block: the tone table at the block's output
+          // depth, then scaled to the window's bits.
+          const int inShift = bits > 8 ? Dev_GammaInputBits() - 8 : 0;
+          uint32_t toned = c.invertTones ? 255 - v : v;
+          if (gammaOut > 8) toned <<= inShift;
+          const uint32_t expected = simscanner::ScaleBits(toned, gammaOut, bits);
+          uint32_t actual;
+          if (bits > 8) {
+            const size_t at = (size_t{i} * samples + s) * 2;
+            actual = line[at] | (line[at + 1] << 8);
+          } else {
+            actual = line[size_t{i} * samples + s];
+          }
+          ASSERT_EQ(actual, expected) << "pass " << pass << " at " << i << "," << j << "," << s;
+        }
+      }
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, ProgrammedLayoutTest,
+    ::testing::Values(ProgrammedCase{"line art", "onepass", 8, 2084, 0, {1200, 1300, 2400, 2000}, 300, false},
+                      ProgrammedCase{"grey", "onepass", 8, 2083, 0, {600, 1300, 2410, 2000}, 300, true},
+                      ProgrammedCase{"grey channel", "onepass", 8, 2089, 0, {600, 1300, 2410, 2000}, 150, false},
+                      ProgrammedCase{"colour", "onepass", 8, 2081, 0, {1200, 1200, 2400, 1800}, 600, true},
+                      ProgrammedCase{"three-pass", "threepass", 8, 2081, 0, {1200, 1200, 2400, 1800}, 300, true},
+                      ProgrammedCase{"12-bit grey", "onepass", 12, 2083, 1, {1200, 1200, 2400, 1800}, 300, true},
+                      ProgrammedCase{"10-bit colour", "onepass", 10, 2081, 1, {1200, 1200, 2400, 1800}, 150,
+                                     false}),
+    [](const ::testing::TestParamInfo<ProgrammedCase>& info) {
+      std::string name = info.param.name;
+      for (char& ch : name)
+        if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+      return name;
+    });
+
+TEST_F(ProgrammedScanTest, PrescanWidthFromTheSizeReply) {
+  OpenDevice();
+  g_runKind = 0;
+  job_->frame = RECT{1200, 1200, 2400, 2400};
+  ScanSizeRequest request;
+  Dev_BuildSizeRequest(&request, job_);
+  ScanSizeReply reply{};
+  ASSERT_EQ(g_cmdEntries.command(handle_, QX_CMD_SCAN_SIZE, &request, &reply, &g_devStatus), 0);
+  g_viewDpi = 100;
+  Dev_BuildScanWindow(&g_windowRoot, &g_settings, job_, nullptr);
+  EXPECT_EQ(U16At(&g_optionsBlock, 18), static_cast<int>((reply.bytesPerLine * 100 + 1023) >> 10));
+  EXPECT_GT(reply.bytesPerLine, 0u);
+}
+
+TEST_F(ProgrammedScanTest, ExactPixelsRaiseTheResolutionUntilTheDeviceDeliversThem) {
+  OpenDevice();
+  struct Case {
+    int scanMode, frameWidth, frameHeight;
+    float pixels, lines;
+    int startX, startY;  // a few steps below the answer, to keep the search short
+  } cases[] = {{2083, 1200, 1200, 301, 257, 290, 250}, {2081, 1000, 700, 123, 333, 140, 565},
+               {2084, 1201, 999, 77, 64, 70, 70}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.scanMode);
+    job_->scanMode = c.scanMode;
+    job_->frame = RECT{1200, 1200, 1200 + c.frameWidth, 1200 + c.frameHeight};
+    job_->scaleId = 2249;
+    job_->scaleX = c.pixels;
+    job_->scaleY = c.lines;
+    int x = c.startX, y = c.startY;
+    SimScanner_ClearLog();
+    ASSERT_EQ(Dev_ExactOutputDpi(job_, &x, &y), 1);
+    EXPECT_EQ(job_->scaleId, 2249);
+    // The least resolutions at which the pattern's spans reach the targets.
+    // Line art counts whole bytes of pixels.
+    auto width = [&](int dpi) {
+      const uint32_t p = simscanner::WindowSpan(0, c.frameWidth, dpi, 1200);
+      return c.scanMode == 2084 ? (p + 7) / 8 * 8 : p;
+    };
+    int wantX = c.startX, wantY = c.startY;
+    while (width(wantX) < c.pixels) ++wantX;
+    while (simscanner::WindowSpan(0, c.frameHeight, wantY, 1200) < c.lines) ++wantY;
+    EXPECT_EQ(x, wantX);
+    EXPECT_EQ(y, wantY);
+    EXPECT_GT(wantX - c.startX + wantY - c.startY, 0);
+    EXPECT_GE(Log("cmd").size(), static_cast<size_t>(std::max(wantX - c.startX, wantY - c.startY) + 1));
+  }
+}
+
+TEST_F(ProgrammedScanTest, ExactPixelsStopAtTheHighestResolutionOrAFailure) {
+  OpenDevice();
+  job_->frame = RECT{1200, 1200, 1210, 1210};
+  job_->scaleX = 60000;
+  job_->scaleY = 2;
+  int highest = 0;
+  ASSERT_EQ(UIValue_Get(7412, &highest), 0);
+  int x = highest - 3, y = 100;
+  EXPECT_EQ(Dev_ExactOutputDpi(job_, &x, &y), 1);
+  EXPECT_EQ(x, highest);
+  Set("fail.size", "0x3F00");
+  x = y = 100;
+  EXPECT_EQ(Dev_ExactOutputDpi(job_, &x, &y), 0);
+  EXPECT_EQ(x, 100);
+  EXPECT_EQ(y, 100);
+}
+
+}  // namespace
