@@ -52,7 +52,10 @@ class Region {
   static Region FromRect(int left, int top, int right, int bottom);
   static Region Ellipse(int left, int top, int right, int bottom);
   static Region RoundRect(int left, int top, int right, int bottom, int w, int h);
-  static Region Polygon(const POINT* points, const int* counts, int polygons, int fillMode);
+  // Pixels whose centre is inside by the fill rule. With `onPixels`, vertices
+  // are pixel centres and pixels on an edge are in (the fill of a drawn
+  // polygon, which then meets its outline).
+  static Region Polygon(const POINT* points, const int* counts, int polygons, int fillMode, bool onPixels = false);
   // From spans of single rows (y, x0, x1) in any order; overlaps are merged.
   static Region FromSpans(std::vector<std::array<int, 3>> spans);
 

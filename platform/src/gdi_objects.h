@@ -150,6 +150,7 @@ Region EffectiveClip(Dc& dc);
 POINT DeviceToTarget(const Dc& dc);
 
 uint32_t Mix(int rop2, uint32_t pen, uint32_t dst);
+uint32_t NearestMono(uint32_t pixel);  // black or white, whichever is nearer
 uint32_t ToTargetPixel(Dc& dc, COLORREF color);  // mono targets: nearest of black and white
 COLORREF ResolveColor(Dc& dc, COLORREF color);   // PALETTEINDEX and PALETTERGB to plain RGB
 

@@ -222,7 +222,7 @@ Region Region::RoundRect(int left, int top, int right, int bottom, int w, int h)
 
 // Scanline fill at pixel centres: a pixel is inside when its centre is
 // inside by the fill rule.
-Region Region::Polygon(const POINT* points, const int* counts, int polygons, int fillMode) {
+Region Region::Polygon(const POINT* points, const int* counts, int polygons, int fillMode, bool onPixels) {
   struct Edge {
     double x0, y0, x1, y1;
     int dir;
@@ -246,8 +246,9 @@ Region Region::Polygon(const POINT* points, const int* counts, int polygons, int
   }
   std::vector<std::array<int, 3>> spans;
   std::vector<std::pair<double, int>> xs;
-  for (int y = minY; y < maxY; ++y) {
-    double cy = y + 0.5;
+  double half = onPixels ? 0 : 0.5;
+  for (int y = minY; y < maxY + (onPixels ? 1 : 0); ++y) {
+    double cy = y + half;
     xs.clear();
     for (const Edge& e : edges) {
       if (cy < e.y0 || cy >= e.y1) continue;
@@ -259,9 +260,9 @@ Region Region::Polygon(const POINT* points, const int* counts, int polygons, int
       wind += fillMode == WINDING ? xs[i].second : 1;
       bool inside = fillMode == WINDING ? wind != 0 : (wind & 1) != 0;
       if (!inside) continue;
-      // Pixel x is inside when x + 0.5 lies in [xa, xb).
-      int x0 = (int)std::ceil(xs[i].first - 0.5);
-      int x1 = (int)std::ceil(xs[i + 1].first - 0.5);
+      // Pixel x is inside when x + 0.5 lies in [xa, xb) (x in [xa, xb] on pixels).
+      int x0 = (int)std::ceil(xs[i].first - half);
+      int x1 = onPixels ? (int)std::floor(xs[i + 1].first) + 1 : (int)std::ceil(xs[i + 1].first - half);
       if (x0 < x1) spans.push_back({y, x0, x1});
     }
   }
