@@ -150,10 +150,15 @@ TEST_F(ValueEffectsTest, SourceSetterWithAWindow) {
   ScanJob* job = MakeCurrentJob();
   FakeMainWindow();
   g_settings.zoomPercent = 250;
+  SetAreasU16(36, 9600);  // the feeder's area holds the job's frame
+  SetAreasU16(38, 14160);
+  job->frame = RECT{0, 0, 1200, 1200};
   Set(7210, 2104);
   EXPECT_EQ(job->source, 2104);
   EXPECT_EQ(g_lastSource, 2104);
-  EXPECT_EQ(g_hookCalls, (Calls{"ZoomChanged(100)", "UI_RefreshControls"}));
+  // The frame is fitted into the new source's area: the rulers learn its size.
+  EXPECT_EQ(g_hookCalls,
+            (Calls{"ZoomChanged(100)", "SendToRulers(1025,9600,14160)", "UI_OnCommand(2016)", "UI_RefreshControls"}));
   g_hookCalls.clear();
   Set(7210, 2104);
   EXPECT_TRUE(g_hookCalls.empty());
