@@ -5,3 +5,6 @@ target_sources(zentro_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/img_levels.cpp
   ${CMAKE_CURRENT_LIST_DIR}/img_line.cpp
   ${CMAKE_CURRENT_LIST_DIR}/img_tables.cpp)
+target_sources(zentro_core PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/img_palette.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/img_pending.cpp)
