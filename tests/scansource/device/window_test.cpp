@@ -40,22 +40,24 @@ class BlockTest : public DeviceTest {
     job_->scanMode = 2083;
   }
   void TearDown() override {
-    for (auto& set : g_toneSets)
-      for (HGLOBAL& h : set.table)
-        if (h) GlobalFree(h), h = nullptr;
+    Img_FreeToneTables();
     g_runKind = 0;
     DeviceTest::TearDown();
   }
-  // Tone tables of the set given by f(channel, x).
-  template <class F>
-  void FillTones(int set, F f) {
-    for (int c = 0; c < 4; ++c) {
-      HGLOBAL& h = g_toneSets[set].table[c];
-      if (!h) h = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, 512);
-      uint16_t* t = static_cast<uint16_t*>(GlobalLock(h));
-      for (int x = 0; x < 256; ++x) t[x] = static_cast<uint16_t>(f(c, x));
-      GlobalUnlock(h);
-    }
+  // The 256 entries of one table of a tone set, as they stand.
+  static std::vector<int> Tone(int set, int channel) {
+    std::vector<int> out(256);
+    const uint16_t* t = static_cast<const uint16_t*>(GlobalLock(g_toneSets[set].table[channel]));
+    EXPECT_NE(t, nullptr);
+    if (!t) return out;
+    for (int x = 0; x < 256; ++x) out[x] = t[x];
+    GlobalUnlock(g_toneSets[set].table[channel]);
+    return out;
+  }
+  static bool IsIdentity(const std::vector<int>& t) {
+    for (int x = 0; x < 256; ++x)
+      if (t[x] != x) return false;
+    return true;
   }
   void SetJobLevels() {
     const int highlight[4] = {250, 240, 230, 220}, shadow[4] = {5, 6, 7, 8};
@@ -333,7 +335,10 @@ GammaView ReadGamma(HGLOBAL block) {
 }
 
 TEST_F(BlockTest, GammaBlockAtEightBits) {
-  FillTones(kToneComposite, [](int c, int x) { return (255 - x + 10 * c) | 0x300; });
+  ASSERT_EQ(Img_AllocToneTables(), 1);
+  // Tones that differ by channel: output ramps of their own.
+  const int high[4] = {200, 180, 160, 140};
+  for (int c = 0; c < 4; ++c) job_->outputHigh[c] = high[c];
   HGLOBAL gamma = nullptr;
   Dev_BuildScanWindow(&g_windowRoot, &g_settings, job_, &gamma);
   ASSERT_NE(gamma, nullptr);
@@ -343,8 +348,10 @@ TEST_F(BlockTest, GammaBlockAtEightBits) {
   EXPECT_EQ(v.inBits, 8);
   EXPECT_EQ(v.outBits, 8);
   ASSERT_EQ(v.data.size(), 256u);
-  // The low byte of the master table.
-  for (int x = 0; x < 256; ++x) ASSERT_EQ(v.data[x], (255 - x) & 0xFF) << x;
+  // The low byte of the scan's master tone table.
+  std::vector<int> t = Tone(kToneComposite, 0);
+  EXPECT_FALSE(IsIdentity(t));
+  for (int x = 0; x < 256; ++x) ASSERT_EQ(v.data[x], t[x] & 0xFF) << x;
   EXPECT_EQ(g_hostToneMap, 0);
   Dev_FreeGammaBlock(&g_windowRoot, gamma);
   EXPECT_EQ(U32(&g_windowRoot, 8), 0u);
@@ -355,7 +362,10 @@ TEST_F(BlockTest, GammaBlockAtEightBits) {
   v = ReadGamma(gamma);
   EXPECT_EQ(v.tables, 3);
   ASSERT_EQ(v.data.size(), 768u);
-  for (int k = 0; k < 3; ++k) EXPECT_EQ(v.data[256 * k + 5], (250 + 10 * (k + 1)) & 0xFF) << k;
+  for (int k = 0; k < 3; ++k) {
+    t = Tone(kToneComposite, k + 1);
+    for (int x = 0; x < 256; ++x) ASSERT_EQ(v.data[256 * k + x], t[x] & 0xFF) << k << "," << x;
+  }
   Dev_FreeGammaBlock(&g_windowRoot, gamma);
 
   // The blue channel alone names its table.
@@ -364,13 +374,18 @@ TEST_F(BlockTest, GammaBlockAtEightBits) {
   v = ReadGamma(gamma);
   EXPECT_EQ(v.tables, 1);
   EXPECT_EQ(v.index, 3);
-  EXPECT_EQ(v.data[5], (250 + 30) & 0xFF);
+  t = Tone(kToneComposite, 3);
+  for (int x = 0; x < 256; ++x) ASSERT_EQ(v.data[x], t[x] & 0xFF) << x;
   Dev_FreeGammaBlock(&g_windowRoot, gamma);
 }
 
 TEST_F(BlockTest, GammaBlockAtTheDevicesDepth) {
-  FillTones(kToneComposite, [](int, int x) { return 255 - x; });
-  for (int c = 0; c < 4; ++c) job_->gamma[c] = 100;
+  ASSERT_EQ(Img_AllocToneTables(), 1);
+  // The master gamma is applied by the block at the device's depth; the
+  // output ramp comes through the tone table.
+  job_->gamma[0] = 150;
+  for (int c = 1; c < 4; ++c) job_->gamma[c] = 100;
+  for (int c = 0; c < 4; ++c) job_->outputHigh[c] = 210;
   g_appClass = 1;  // to the application, so high bit depth is allowed
   struct Case {
     const char* name;
@@ -394,22 +409,29 @@ TEST_F(BlockTest, GammaBlockAtTheDevicesDepth) {
     EXPECT_EQ(v.outBits, c.outBits);
     const int entries = 1 << c.inBits, bytes = c.outBits > 8 ? 2 : 1, scale = 1 << (c.inBits - 8);
     ASSERT_EQ(v.data.size(), static_cast<size_t>(entries * bytes));
-    // Full-range levels leave the input as it is; the entry interpolates
-    // between the two tone entries around it.
+    // The master levels at full depth: full range, the job's gamma.
+    HGLOBAL levels = GlobalAlloc(GMEM_MOVEABLE, entries * 2);
+    ASSERT_EQ(Img_BuildLevelsTable(levels, 255, 0, 150, entries), 1);
+    const uint16_t* l = static_cast<const uint16_t*>(GlobalLock(levels));
+    const std::vector<int> t = Tone(kToneComposite, 0);
+    // The tone table carries no levels of its own here: only the ramp.
+    EXPECT_LE(t[255], 210);
     for (int x = 0; x < entries; ++x) {
-      const int i = x / scale, f = x % scale;
+      const int y = l[x], i = y / scale, f = y % scale;
       const int above = std::min(i + 1, 255);
-      int expected = (255 - above) * f + (255 - i) * (scale - f);
+      int expected = t[above] * f + t[i] * (scale - f);
       if (c.outBits == 8) expected /= scale;
       const int actual = bytes == 1 ? v.data[x] : (v.data[2 * x] << 8) | v.data[2 * x + 1];
       ASSERT_EQ(actual, expected) << x;
     }
+    GlobalUnlock(levels);
+    GlobalFree(levels);
     Dev_FreeGammaBlock(&g_windowRoot, gamma);
   }
 }
 
 TEST_F(BlockTest, GammaBlockOnlyWhereItIsWanted) {
-  FillTones(kToneComposite, [](int, int x) { return x; });
+  ASSERT_EQ(Img_AllocToneTables(), 1);
   struct Case {
     const char* name;
     int scanMode, runKind, source, prevCurrent, accepted;
@@ -425,7 +447,6 @@ TEST_F(BlockTest, GammaBlockOnlyWhereItIsWanted) {
       {"batch file: the host maps", 2083, 5, 2101, 0, 1, false, 1},
       {"device without gamma: the host maps", 2083, 1, 2101, 0, 0, false, 1},
   };
-  FillTones(kToneDeviceGamma, [](int, int x) { return 255 - x; });
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     job_->scanMode = c.scanMode;
@@ -439,8 +460,14 @@ TEST_F(BlockTest, GammaBlockOnlyWhereItIsWanted) {
     EXPECT_EQ(U32(&g_windowRoot, 8) != 0, c.built);
     EXPECT_EQ(g_hostToneMap, c.hostToneMap);
     // A negative takes the device gamma set.
+    // A negative takes the device gamma set (the film, inverted).
     if (gamma) {
-      EXPECT_EQ(ReadGamma(gamma).data[0], c.source == 2103 ? 255 : 0);
+      const std::vector<int> t = Tone(c.source == 2103 ? kToneDeviceGamma : kToneComposite, 0);
+      const GammaView v = ReadGamma(gamma);
+      for (int x = 0; x < 256; ++x) ASSERT_EQ(v.data[x], t[x] & 0xFF) << x;
+      if (c.source == 2103) {
+        EXPECT_GT(t[0], t[255]);
+      }
     }
     Dev_FreeGammaBlock(&g_windowRoot, gamma);
   }
@@ -528,7 +555,7 @@ struct ProgrammedCase {
   int scanMode, highBitDepth;
   RECT frame;
   int dpi;
-  bool invertTones;  // tone tables 255 - x, applied through the gamma block
+  bool shapeTones;  // output ramps that the gamma block applies
 };
 
 void PrintTo(const ProgrammedCase& c, std::ostream* os) { *os << c.name; }
@@ -540,7 +567,10 @@ TEST_P(ProgrammedLayoutTest, ImageMatchesThePattern) {
   Set("colour", c.colour);
   if (c.inputBits != 8) Set("input_bits", c.inputBits == 12 ? "12" : "10");
   OpenDevice();
-  FillTones(kToneComposite, [&](int, int x) { return c.invertTones ? 255 - x : x; });
+  ASSERT_EQ(Img_AllocToneTables(), 1);
+  if (c.shapeTones) {
+    for (int k = 0; k < 4; ++k) job_->outputHigh[k] = 190 - 10 * k;
+  }
   g_appClass = 1;
   job_->scanMode = c.scanMode;
   job_->highBitDepth = c.highBitDepth;
@@ -570,6 +600,11 @@ TEST_P(ProgrammedLayoutTest, ImageMatchesThePattern) {
   }
   EndScan();
 
+  std::vector<int> tones[4];
+  for (int k = 0; k < 4; ++k) tones[k] = Tone(kToneComposite, k);
+  if (c.shapeTones) {
+    EXPECT_FALSE(IsIdentity(tones[1]));
+  }
   const int samples = mode == QX_MODE_COLOR ? 3 : 1;
   const int gammaOut = c.highBitDepth ? bits : 8;  // the block's output bits
   for (int pass = 0; pass < passes; ++pass) {
@@ -587,7 +622,10 @@ TEST_P(ProgrammedLayoutTest, ImageMatchesThePattern) {
           // Through the gamma block: the tone table at the block's output
           // depth, then scaled to the window's bits.
           const int inShift = bits > 8 ? Dev_GammaInputBits() - 8 : 0;
-          uint32_t toned = c.invertTones ? 255 - v : v;
+          // The table of the sample's channel: red, green, blue in colour,
+          // else the window's single channel or the master.
+          const int table = samples == 3 ? s + 1 : select == 0x80 ? 1 : select == 0x40 ? 2 : select == 0x20 ? 3 : 0;
+          uint32_t toned = static_cast<uint32_t>(tones[table][v]);
           if (gammaOut > 8) toned <<= inShift;
           const uint32_t expected = simscanner::ScaleBits(toned, gammaOut, bits);
           uint32_t actual;
