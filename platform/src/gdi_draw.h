@@ -45,3 +45,8 @@ struct DrawScope {
 };
 
 }  // namespace wh::gdi
+
+namespace wh::gdi {
+// Appends figures (device coordinates, PT_* types) to the open path.
+void PathAppend(Dc& dc, const std::vector<POINT>& pts, const std::vector<BYTE>& types);
+}  // namespace wh::gdi

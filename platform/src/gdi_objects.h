@@ -136,6 +136,8 @@ std::shared_ptr<FontObj> StockFont(int index);
 std::shared_ptr<PaletteObj> StockPalette();
 std::shared_ptr<BitmapObj> StockBitmap();
 
+int DeviceCaps(Dc& dc, int index);
+
 // ---- coordinates ----
 POINT ToDevice(const Dc& dc, POINT p);   // logical to device (relative to the DC's device origin)
 POINT ToLogical(const Dc& dc, POINT p);
