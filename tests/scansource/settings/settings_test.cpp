@@ -667,6 +667,67 @@ TEST_F(SettingsTest, DefaultSettingsKeepTheFrameSourceAndResolution) {
   }
 }
 
+LRESULT CALLBACK PlainWindow(HWND h, UINT msg, WPARAM wp, LPARAM lp) { return DefWindowProcA(h, msg, wp, lp); }
+
+TEST_F(SettingsTest, WindowPlacementKeys) {
+  const std::string file = Path("place.twn");
+  // Without windows only the screen size is written; other keys stay.
+  WriteWinFile("C:\\WINDOWS\\place.twn", "[system]\r\nWndControlLeft=-77\r\n");
+  Cfg_SavePlacement("place.twn");
+  EXPECT_EQ(Key(file.c_str(), "system", "ScreenWidth"), GetSystemMetrics(SM_CXFULLSCREEN));
+  EXPECT_EQ(Key(file.c_str(), "system", "ScreenHeight"), GetSystemMetrics(SM_CYFULLSCREEN));
+  EXPECT_EQ(Key(file.c_str(), "system", "WndControlLeft"), -77);
+  EXPECT_EQ(Text(file.c_str(), "system", "WndPreviewLeft"), "<none>");
+
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = PlainWindow;
+  wc.lpszClassName = "PlacementTest";
+  RegisterClassA(&wc);
+  HWND main = CreateWindowExA(0, "PlacementTest", "", WS_OVERLAPPED, 10, 20, 300, 200, nullptr, nullptr, nullptr,
+                              nullptr);
+  HWND container = CreateWindowExA(0, "PlacementTest", "", WS_OVERLAPPED, 40, 50, 100, 80, nullptr, nullptr,
+                                   nullptr, nullptr);
+  ASSERT_TRUE(main && container);
+  g_uiHandles.mainWnd = main;
+  g_uiHandles.previewContainer = container;
+  ShowWindow(main, SW_MINIMIZE);
+  Cfg_SavePlacement("place.twn");
+  RECT r;
+  GetWindowRect(main, &r);
+  EXPECT_EQ(Key(file.c_str(), "system", "WndControlLeft"), r.left);
+  EXPECT_EQ(Key(file.c_str(), "system", "WndControlTop"), r.top);
+  EXPECT_EQ(Key(file.c_str(), "system", "WndControlRight"), r.right);
+  EXPECT_EQ(Key(file.c_str(), "system", "WndControlBottom"), r.bottom);
+  EXPECT_EQ(Text(file.c_str(), "system", "WndControlMinimize"), IsIconic(main) ? "1" : "0");
+  EXPECT_EQ(Key(file.c_str(), "system", "WndPreviewLeft"), 40);
+  EXPECT_EQ(Key(file.c_str(), "system", "WndPreviewTop"), 50);
+  EXPECT_EQ(Key(file.c_str(), "system", "WndPreviewRight"), 140);
+  EXPECT_EQ(Key(file.c_str(), "system", "WndPreviewBottom"), 130);
+  EXPECT_EQ(Text(file.c_str(), "system", "WndJobListMaximize"), "0");
+  // A whole save writes the placement too.
+  g_uiHandles.mainWnd = nullptr;
+  ShowWindow(container, SW_MAXIMIZE);
+  Cfg_SaveFile("place.twn", 1, &g_settings);
+  EXPECT_EQ(Text(file.c_str(), "system", "WndJobListMaximize"), IsZoomed(container) ? "1" : "0");
+  g_uiHandles.previewContainer = nullptr;
+  DestroyWindow(container);
+  DestroyWindow(main);
+}
+
+TEST_F(SettingsTest, SaveGoesToTheLastFileOrAsksForOne) {
+  MakeDistinct(Current(), 0);
+  lstrcpyA(g_settingsFileName, "C:\\WINDOWS\\mine.twn");
+  Cfg_Save(&g_settings);
+  EXPECT_EQ(Key("C:\\WINDOWS\\mine.twn", "user", "UCnt1"), 77);
+  // No file yet: the Save As dialog, which without a file dialog saves nothing.
+  lstrcpyA(g_settingsFileName, "a.b");
+  Cfg_Save(&g_settings);
+  EXPECT_FALSE(WinFileExists(Path("a.b")));
+  EXPECT_EQ(Cfg_SaveAsDialog(&g_settings), 0);
+  EXPECT_EQ(Cfg_LoadDialog(), 0);
+  g_settingsFileName[0] = 0;
+}
+
 // ---- the source rule, against the simulated scanner ---------------------------
 
 class SourceRuleTest : public SettingsTest {
