@@ -1,11 +1,249 @@
-// Opening and closing the source behind MSG_OPENDS and MSG_CLOSEDS.
+// Opening and closing the source behind MSG_OPENDS and MSG_CLOSEDS, and
+// enabling and disabling it (DAT_USERINTERFACE).
 //
-// The open sequence needs the port lock, the localisation file and the
-// scanner command library; until the device layer is bound here no scanner
-// can be reached, so every open fails (the caller reports
-// TWCC_OPERATIONERROR) and the close has nothing to release.
-#include "ds_state.h"
+// The open takes the port lock, loads the localisation file, binds the
+// scanner command library, opens, reserves and describes the scanner and
+// loads the working settings; each failing step undoes the ones before it.
+#include <stdio.h>
+#include <string.h>
 
-TW_UINT16 DS_OpenSource(void) { return TWRC_FAILURE; }
+#include "dev_command.h"
+#include "joblist.h"
+#include "cfg_settings.h"
+#include "loc_table.h"
+#include "pending.h"
+#include "pvw_coords.h"
+#include "tone_sets.h"
+#include "ui_effects.h"
+#include "uivalue.h"
+#include "util_path.h"
+#include "xfer.h"
+#include "xfer_pending.h"
 
-TW_UINT16 DS_CloseSource(void) { return TWRC_SUCCESS; }
+extern const int g_locKeyIds[];
+
+int g_uiShown;
+int g_disabledOnce;
+
+// The main scan window while it exists (value 7002).
+static HWND MainWindow(void) {
+  HWND wnd = nullptr;
+  UIValue_Get(7002, &wnd);
+  return wnd;
+}
+
+// A path in the Windows directory.
+static void WindowsPath(const char* name, char* out, size_t size) {
+  char dir[MAX_PATH] = "";
+  GetWindowsDirectoryA(dir, sizeof dir);
+  const size_t n = strlen(dir);
+  snprintf(out, size, "%s%s%s", dir, n && dir[n - 1] == '\\' ? "" : "\\", name);
+}
+
+// A message text with the one path it names put in place of its first "%s".
+// The text comes from a file, so no other directive in it is interpreted.
+static void FormatWithPath(const char* format, const char* path, char* out, size_t size) {
+  const char* at = strstr(format, "%s");
+  if (!at) {
+    snprintf(out, size, "%s", format);
+    return;
+  }
+  snprintf(out, size, "%.*s%s%s", static_cast<int>(at - format), format, path, at + 2);
+}
+
+static void FileBox(const char* format, const char* path) {
+  char text[600];
+  FormatWithPath(format, path, text, sizeof text);
+  MessageBeep(0xFFFFFFFF);
+  MessageBoxA(UIFx_FocusWindow(), text, "Error", MB_OK);
+}
+
+static void LibraryBox(int formatId, const char* path) {
+  char format[256], caption[129], text[600];
+  Loc_GetString(formatId, format, sizeof format);
+  Loc_GetString(21002, caption, sizeof caption);
+  FormatWithPath(format, path, text, sizeof text);
+  MessageBeep(0xFFFFFFFF);
+  MessageBoxA(UIFx_FocusWindow(), text, caption, MB_OK);
+}
+
+// Step 7: open, reserve, wait until ready and read the descriptor.
+static bool OpenDevice(void) {
+  const uint32_t port = static_cast<uint32_t>(Dev_GetPortAddress());
+  uint32_t handle = 0;
+  int result = -1;
+  const DWORD start = GetTickCount();
+  do {
+    g_devStatus.length = sizeof(DevStatus);
+    result = g_cmdEntries.open(&handle, port, &g_devStatus);
+  } while (result != 0 && GetTickCount() - start < 2000);
+  const bool opened = result == 0;
+  bool reserved = false;
+  if (result == 0) {
+    result = g_cmdEntries.command(handle, QX_CMD_RESERVE, nullptr, &g_reserveToken, &g_devStatus);
+    reserved = result == 0;
+  }
+  if (result == 0) result = Dev_SendWaitCommand(handle, QX_WAIT_PLAIN, &g_devStatus);
+  if (result == 0) {
+    Dev_InitBlocks();
+    result = g_cmdEntries.command(handle, QX_CMD_DESCRIPTOR, nullptr, &g_deviceInfo, &g_devStatus);
+  }
+  if (result == 0) {
+    const int32_t value = static_cast<int32_t>(handle);
+    UIValue_Set(7102, &value);
+    return true;
+  }
+  if (reserved) g_cmdEntries.command(handle, QX_CMD_RELEASE, &g_reserveToken, nullptr, &g_devStatus);
+  if (opened) g_cmdEntries.close(handle, &g_devStatus);
+  Dev_FreeCommandDll();
+  return false;
+}
+
+static void CloseDevice(void) {
+  if (!g_cmdEntries.command) return;
+  int32_t handle = 0;
+  UIValue_Get(7102, &handle);
+  g_devStatus.length = sizeof(DevStatus);
+  g_cmdEntries.command(static_cast<uint32_t>(handle), QX_CMD_RELEASE, &g_reserveToken, nullptr, &g_devStatus);
+  g_cmdEntries.close(static_cast<uint32_t>(handle), &g_devStatus);
+}
+
+TW_UINT16 DS_OpenSource(void) {
+  if (!Dev_AcquirePort(2)) {
+    Dev_ShowMessage(8);
+    return TWRC_FAILURE;
+  }
+  char locPath[MAX_PATH];
+  WindowsPath("Zentro.loc", locPath, sizeof locPath);
+  if (!Path_FileExists(locPath)) {
+    FileBox("Can not found the localization file %s.\nPlease reinstall Velmora TWAIN for Scan.", locPath);
+    Dev_ReleasePort(2);
+    return TWRC_FAILURE;
+  }
+  if (!Loc_LoadFile(locPath, g_locKeyIds)) {
+    FileBox("The localization file %s is invalid.\nPlease reinstall Velmora TWAIN for Scan.", locPath);
+    Loc_Free();
+    Dev_ReleasePort(2);
+    return TWRC_FAILURE;
+  }
+  char libraryPath[MAX_PATH];
+  Dev_GetCommandDllPath(libraryPath, sizeof libraryPath, g_networkMode);
+  if (!Path_FileExists(libraryPath)) {
+    LibraryBox(21089, libraryPath);
+    Loc_Free();
+    Dev_ReleasePort(2);
+    return TWRC_FAILURE;
+  }
+  if (!Dev_LoadCommandDll(libraryPath, g_networkMode)) {
+    LibraryBox(21217, libraryPath);
+    Dev_FreeCommandDll();
+    Loc_Free();
+    Dev_ReleasePort(2);
+    return TWRC_FAILURE;
+  }
+  Dev_SetDefaultInfo(&g_deviceInfo);
+  if (!OpenDevice()) {
+    Loc_Free();
+    Dev_ReleasePort(2);
+    return TWRC_FAILURE;
+  }
+  g_modelType = Dev_GetModelType(g_deviceInquiry.product);
+  Pvw_BuildCubeIndexTables();
+  Cfg_InitSettings(&g_deviceInfo, &g_settings, &g_prefs);
+  Cap_BuildAll(&g_deviceInfo, g_settings.currentJob);
+  Cfg_LoadFile("kvds32.ini", 0, &g_settings);
+  Cfg_LoadPreferences();
+  if (!Img_AllocToneTables()) {
+    CloseDevice();
+    Dev_FreeCommandDll();
+    Job_FreeAll(1);
+    Loc_Free();
+    Dev_ReleasePort(2);
+    return TWRC_FAILURE;
+  }
+  if (g_settings.currentJob) g_settings.currentJob->toFile = 0;
+  // A new connection starts with no transfer under way.
+  g_xferState = XferState{};
+  g_xferState.phase = kXferPhaseEnded;
+  g_scanEnded = 0;
+  return TWRC_SUCCESS;
+}
+
+TW_UINT16 DS_CloseSource(void) {
+  Dev_ReleasePort(2);
+  UIFx_PumpMessages();
+  HWND mainWnd = MainWindow();
+  if (mainWnd) {
+    // The scan window is built only by the window system's enable, which
+    // this build refuses; a window left by anyone else is just forgotten.
+    HWND none = nullptr;
+    UIValue_Set(7002, &none);
+  }
+  CloseDevice();
+  Dev_FreeCommandDll();
+  Job_FreeAll(1);
+  Img_FreeToneTables();
+  Loc_Free();
+  return TWRC_SUCCESS;
+}
+
+int Dev_GetModelType(const char*) { return 2; }
+
+TW_UINT16 DS_EnableSource(int showUI) {
+  Cap_ApplyAll(g_settings.currentJob);
+  g_uiShown = 0;
+  if (!showUI) {
+    // Without the scan window the application's transfer is a scan of the
+    // current job, not a prescan.
+    g_runKind = 1;
+    return TWRC_SUCCESS;
+  }
+  HWND mainWnd = MainWindow();
+  if (mainWnd) {
+    ShowWindow(mainWnd, SW_SHOW);
+    g_uiShown = 1;
+  }
+  return TWRC_SUCCESS;
+}
+
+TW_UINT16 DS_HideUI(int showUI) {
+  HWND mainWnd = MainWindow();
+  if (!showUI && mainWnd) ShowWindow(mainWnd, SW_HIDE);
+  return TWRC_SUCCESS;
+}
+
+static TW_UINT16 Fail(TW_UINT16 cc) {
+  g_conditionCode = cc;
+  return TWRC_FAILURE;
+}
+
+TW_UINT16 DS_OpUserInterface(DsOperation* op) {
+  pTW_USERINTERFACE ui = static_cast<pTW_USERINTERFACE>(op->data);
+  switch (op->msg) {
+    case MSG_ENABLEDS: {
+      // Enabling needs an open source: in state 3 no device is bound.
+      if (g_dsState < 400) return Fail(TWCC_SEQERROR);
+      if (!ui) return Fail(TWCC_BADVALUE);
+      // The scan window is not part of this build: a request to show it
+      // is refused before anything changes.
+      if (ui->ShowUI && !MainWindow()) return Fail(TWCC_OPERATIONERROR);
+      DS_EnableSource(ui->ShowUI);
+      if (!ui->ShowUI) {
+        g_dsState = 600;
+        DS_SendXferReady();
+      } else {
+        g_dsState = 500;
+      }
+      return TWRC_SUCCESS;
+    }
+    case MSG_DISABLEDS:
+      // Disabling a source that was never opened would claim an open one.
+      if (g_dsState < 400) return Fail(TWCC_SEQERROR);
+      DS_HideUI(ui ? ui->ShowUI : 0);
+      g_disabledOnce = 1;
+      g_dsState = 400;
+      return TWRC_SUCCESS;
+    default:
+      return TWRC_FAILURE;
+  }
+}

@@ -182,12 +182,13 @@ TEST_F(DispatchTest, FailedOpenKeepsStateThreeAndTheIdentities) {
 
 TEST_F(DispatchTest, OpenWhileAnIdentityIsRecordedIsRefused) {
   FailedOpen();
+  const int before = BoxCount();
   TW_IDENTITY app = AppIdentity(1), source{};
   EXPECT_EQ(DS_Entry(&app, DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, &source), TWRC_FAILURE);
   EXPECT_EQ(Status(), TWCC_MAXCONNECTIONS);
-  ASSERT_EQ(BoxCount(), 1);
-  EXPECT_STREQ(Box(0).text, "appIdentity.Id != 0, please tell dorin");
-  EXPECT_STREQ(Box(0).caption, "error");
+  ASSERT_EQ(BoxCount(), before + 1);
+  EXPECT_STREQ(Box(before).text, "appIdentity.Id != 0, please tell dorin");
+  EXPECT_STREQ(Box(before).caption, "error");
 }
 
 TEST_F(DispatchTest, CloseByState) {
@@ -201,18 +202,15 @@ TEST_F(DispatchTest, CloseByState) {
     EXPECT_EQ(Call(DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS), TWRC_SUCCESS);
     EXPECT_EQ(g_dsState, 300);
     EXPECT_EQ(g_appIdentity.Id, 0u);
-    EXPECT_EQ(g_hookCalls, std::vector<std::string>{"PumpMessages"});
+    // The request pumps, then the teardown pumps again.
+    EXPECT_EQ(g_hookCalls, (std::vector<std::string>{"PumpMessages", "PumpMessages"}));
   }
 }
 
 TEST_F(DispatchTest, UnbuiltHandlersRefuseWithBadProtocol) {
   const Refused cases[] = {
-      {DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS}, {DG_CONTROL, DAT_CAPABILITY, MSG_GET},
-      {DG_CONTROL, DAT_PENDINGXFERS, MSG_GET},       {DG_CONTROL, DAT_SETUPMEMXFER, MSG_GET},
-      {DG_CONTROL, DAT_SETUPFILEXFER, MSG_GET},      {DG_CONTROL, DAT_XFERGROUP, MSG_GET},
-      {DG_IMAGE, DAT_IMAGEINFO, MSG_GET},            {DG_IMAGE, DAT_IMAGELAYOUT, MSG_GET},
-      {DG_IMAGE, DAT_IMAGEMEMXFER, MSG_GET},         {DG_IMAGE, DAT_IMAGENATIVEXFER, MSG_GET},
-      {DG_IMAGE, DAT_IMAGEFILEXFER, MSG_GET},        {DG_IMAGE, DAT_PALETTE8, MSG_GET},
+      {DG_IMAGE, DAT_IMAGENATIVEXFER, MSG_GET},
+      {DG_IMAGE, DAT_IMAGEFILEXFER, MSG_GET},
   };
   for (const Refused& c : cases) {
     SCOPED_TRACE(testing::Message() << c.dg << "/" << c.dat);

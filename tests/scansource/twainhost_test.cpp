@@ -67,7 +67,10 @@ TEST_F(TwainHostTest, TripletsPrintReturnAndConditionCodes) {
                                   " DG_CONTROL DAT_IDENTITY MSG_OPENDS DG_CONTROL DAT_IDENTITY MSG_GET",
                               &status);
   EXPECT_EQ(status, 1);
+  // The failed open's box goes to stderr, which is not buffered.
   EXPECT_EQ(out,
+            "[message box] Error: Can not found the localization file C:\\WINDOWS\\Zentro.loc.\n"
+            "Please reinstall Velmora TWAIN for Scan. -> 1\n"
             "DG_CONTROL DAT_PARENT MSG_GET\n"
             "rc: 1 TWRC_FAILURE\n"
             "cc: 9 TWCC_BADPROTOCOL\n"

@@ -1,0 +1,10 @@
+# The main road of a scan: open and enable, transfer set-up, image
+# information, the strip reader with its converters, progress.
+target_sources(zentro_core PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/xfer_convert.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/xfer_imageinfo.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/xfer_pending.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/xfer_progress.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/xfer_progress_dlg.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/xfer_setup.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/xfer_strip.cpp)

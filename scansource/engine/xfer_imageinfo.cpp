@@ -1,0 +1,262 @@
+// DG_IMAGE requests that describe the image: its information (which also
+// prepares the transfer state), the current frame as a layout, and the
+// palette of 256-colour images.
+#include <string.h>
+
+#include "bronvik.h"
+#include "dev_blocks.h"
+#include "dev_command.h"
+#include "joblist.h"
+#include "pending.h"
+#include "util_timers.h"
+#include "ui_effects.h"
+#include "unit_codes.h"
+#include "uivalue.h"
+#include "xfer.h"
+#include "xfer_pending.h"
+
+#if __has_include("pvw_palettes.h")
+#include "pvw_palettes.h"
+static const RGBQUAD* TransferPalette(void) { return g_transferPalette; }
+#else
+// Until the display palettes' module keeps it: the 3-3-2 palette, made once.
+static const RGBQUAD* TransferPalette(void) {
+  static RGBQUAD palette[256];
+  static const BYTE kLevel8[8] = {0, 36, 73, 109, 146, 182, 219, 255};
+  static const BYTE kLevel4[4] = {0, 85, 170, 255};
+  for (int i = 0; i < 256; ++i) palette[i] = RGBQUAD{kLevel4[i & 3], kLevel8[(i >> 2) & 7], kLevel8[(i >> 5) & 7], 0};
+  return palette;
+}
+#endif
+
+XferState g_xferState;
+
+static TW_UINT16 Fail(TW_UINT16 cc) {
+  g_conditionCode = cc;
+  return TWRC_FAILURE;
+}
+
+static ScanJob* CurrentJob(void) {
+  ScanJob* job = nullptr;
+  UIValue_Get(7015, &job);
+  return job;
+}
+
+static int ValueInt(int id) {
+  int value = 0;
+  UIValue_Get(id, &value);
+  return value;
+}
+
+static TW_FIX32 Whole(int value) {
+  TW_FIX32 f;
+  f.Whole = static_cast<TW_INT16>(value);
+  f.Frac = 0;
+  return f;
+}
+
+TW_UINT16 Xfer_GetImageInfo(pTW_IMAGEINFO info) {
+  ScanJob* job = CurrentJob();
+  if (!job || !info) return Fail(TWCC_OPERATIONERROR);
+  const int scanMode = job->scanMode;
+
+  ScanSizeRequest request;
+  ScanSizeReply reply;
+  memset(&reply, 0, sizeof reply);
+  Dev_BuildSizeRequest(&request, job);
+  g_devStatus.length = sizeof(DevStatus);
+  const int result = Xfer_DeviceCommand(QX_CMD_SCAN_SIZE, &request, &reply);
+  if (result != 0) {
+    Dev_ShowStatus(static_cast<uint32_t>(ValueInt(7102)), result, &g_devStatus);
+    return Fail(TWCC_SEQERROR);
+  }
+  int highest = 0;
+  if (UIValue_Get(7412, &highest) == 0 && (request.xResolution > highest || request.yResolution > highest)) {
+    Loc_MessageBox(UIFx_FocusWindow(), 21026, 21002, MB_OK);
+    return Fail(TWCC_OPERATIONERROR);
+  }
+
+  const int colourMode = request.colorMode;
+  const int bytesPerLine = static_cast<int>(reply.bytesPerLine);
+  const int sampleBytes = (request.bitsPerSample + 7) / 8;
+  // A device reply without lines or bytes cannot be transferred.
+  if (bytesPerLine <= 0 || reply.lines == 0 || reply.lines > 0x7FFFFFFF) return Fail(TWCC_OPERATIONERROR);
+  int pixels;
+  if (colourMode == QX_MODE_LINEART || colourMode == QX_MODE_HALFTONE) {
+    pixels = bytesPerLine * 8;
+  } else if (scanMode == 2095) {
+    pixels = bytesPerLine & ~1;
+  } else if (colourMode == QX_MODE_COLOR) {
+    pixels = bytesPerLine / sampleBytes / 3;
+  } else {
+    pixels = bytesPerLine / sampleBytes;
+  }
+
+  const int resolution = Job_GetOutputResolution(job);
+  int width = pixels;
+  int length = static_cast<int>(reply.lines);
+  if (job->scaleId == 2249) {
+    const float frameWidth = (job->frame.right - job->frame.left) / 1200.0f;
+    const float frameHeight = (job->frame.bottom - job->frame.top) / 1200.0f;
+    width = static_cast<int>(Unit_Convert(job->scaleX, kUnitPixel, job->widthUnit, frameWidth, resolution));
+    length = static_cast<int>(Unit_Convert(job->scaleY, kUnitPixel, job->heightUnit, frameHeight, resolution));
+    if (width <= 0 || length <= 0) return Fail(TWCC_OPERATIONERROR);
+  }
+
+  memset(info, 0, sizeof *info);
+  info->XResolution = Whole(resolution);
+  info->YResolution = Whole(resolution);
+  const int rotation = job->rotateFlip;
+  const bool exchanged = (rotation == 1 || rotation == 3 || rotation == 6 || rotation == 7) &&
+                         g_runKind != 3 && g_runKind != 4;
+  info->ImageWidth = exchanged ? length : width;
+  info->ImageLength = exchanged ? width : length;
+
+  int bitsPerPixel = colourMode == QX_MODE_LINEART || colourMode == QX_MODE_HALFTONE ? 1
+                     : colourMode == QX_MODE_GREY                                  ? sampleBytes * 8
+                                                                                   : sampleBytes * 24;
+  if (scanMode == 2087) bitsPerPixel = 8;
+  if (scanMode == 2096) bitsPerPixel = 12;
+  if (scanMode == 2095) bitsPerPixel = 4;
+  if (scanMode == 2082) bitsPerPixel = 32;
+  info->BitsPerPixel = static_cast<TW_INT16>(bitsPerPixel);
+  info->Planar = colourMode == QX_MODE_COLOR_3PASS ? 1 : 0;
+  info->Compression = TWCP_NONE;
+  if (bitsPerPixel < 24 && scanMode != 2096) {
+    info->SamplesPerPixel = 1;
+    info->BitsPerSample[0] = static_cast<TW_INT16>(bitsPerPixel);
+    info->PixelType = bitsPerPixel == 1 ? TWPT_BW : scanMode == 2087 ? TWPT_PALETTE : TWPT_GRAY;
+  } else {
+    const int samples = scanMode == 2082 ? 4 : 3;
+    info->SamplesPerPixel = static_cast<TW_INT16>(samples);
+    info->PixelType = scanMode == 2082 ? TWPT_CMYK : TWPT_RGB;
+    for (int i = 0; i < samples; ++i) info->BitsPerSample[i] = static_cast<TW_INT16>(bitsPerPixel / samples);
+  }
+
+  XferState& x = g_xferState;
+  x.linesLeft = x.lines = static_cast<int>(reply.lines);
+  x.passes = x.passesLeft = colourMode == QX_MODE_COLOR_3PASS ? 3 : 1;
+  x.pixelsPerLine = pixels;
+  x.deviceBytesPerLine = x.passes * bytesPerLine;
+  x.xResolution = request.xResolution;
+  x.yResolution = request.yResolution;
+  x.bitsPerSample = scanMode == 2095 ? 4 : scanMode == 2096 ? 12 : request.bitsPerSample;
+  x.colourMode = colourMode;
+  x.phase = kXferPhaseSetUp;
+  x.outLines = x.outLinesLeft = length;
+  x.outPixels = width;
+  if (colourMode == QX_MODE_LINEART || colourMode == QX_MODE_HALFTONE) {
+    x.outBytesPerLine = (width + 7) / 8;
+  } else if (scanMode == 2095) {
+    x.outBytesPerLine = width / 2;
+  } else if (scanMode == 2096) {
+    x.outBytesPerLine = sampleBytes * width * 3 / 2;
+  } else if (colourMode == QX_MODE_COLOR) {
+    x.outBytesPerLine = sampleBytes * width * 3;
+  } else {
+    x.outBytesPerLine = sampleBytes * width;
+  }
+  return TWRC_SUCCESS;
+}
+
+TW_UINT16 DS_OpImageInfo(DsOperation* op) {
+  if (g_dsState != 600) return Fail(TWCC_SEQERROR);
+  if (op->msg != MSG_GET) return Fail(TWCC_BADPROTOCOL);
+  if (!op->data) return Fail(TWCC_BADVALUE);
+  if (g_appClass == 1) Xfer_SetWatchdog(1);
+  return Xfer_GetImageInfo(static_cast<pTW_IMAGEINFO>(op->data));
+}
+
+// The layout in whole inches; the bed is W x H pixels at the optical
+// resolution R.
+static void FillLayout(pTW_IMAGELAYOUT layout, int left, int top, int right, int bottom) {
+  layout->Frame.Left = Whole(left);
+  layout->Frame.Top = Whole(top);
+  layout->Frame.Right = Whole(right);
+  layout->Frame.Bottom = Whole(bottom);
+  layout->DocumentNumber = layout->PageNumber = layout->FrameNumber = 1;
+}
+
+static double Inches(TW_FIX32 f) { return f.Whole + f.Frac / 65536.0; }
+
+static TW_UINT16 SetLayout(pTW_IMAGELAYOUT layout, ScanJob* job, double bedWidth, double bedHeight) {
+  bool adjusted = false;
+  double left = Inches(layout->Frame.Left);
+  if (left > bedWidth) left = bedWidth, adjusted = true;
+  if (left < 0) left = 0, adjusted = true;
+  job->frame.left = static_cast<LONG>(left * 1200);
+  double right = Inches(layout->Frame.Right);
+  if (right > bedWidth) {
+    right = bedWidth, adjusted = true;
+  } else if (!(right > left)) {
+    return Fail(TWCC_BADVALUE);
+  }
+  job->frame.right = static_cast<LONG>(right * 1200);
+  double top = Inches(layout->Frame.Top);
+  if (top > bedHeight) top = bedHeight, adjusted = true;
+  if (top < 0) top = 0, adjusted = true;
+  job->frame.top = static_cast<LONG>(top * 1200);
+  double bottom = Inches(layout->Frame.Bottom);
+  if (bottom > bedHeight) {
+    bottom = bedHeight, adjusted = true;
+  } else if (!(bottom > top)) {
+    return Fail(TWCC_BADVALUE);
+  }
+  job->frame.bottom = static_cast<LONG>(bottom * 1200);
+  return adjusted ? TWRC_CHECKSTATUS : TWRC_SUCCESS;
+}
+
+TW_UINT16 DS_OpImageLayout(DsOperation* op) {
+  pTW_IMAGELAYOUT layout = static_cast<pTW_IMAGELAYOUT>(op->data);
+  const bool readable = g_dsState >= 400 && g_dsState <= 600;
+  const bool writable = g_dsState == 400;
+  switch (op->msg) {
+    case MSG_GET:
+    case MSG_GETDEFAULT:
+      if (!readable) return Fail(TWCC_BADPROTOCOL);
+      break;
+    case MSG_SET:
+      OutputDebugStringA(writable ? "\n\nDSState == STATE4 \n\n" : "\n\nDSState != STATE4 \n\n");
+      [[fallthrough]];
+    case MSG_RESET:
+      if (!writable) return Fail(TWCC_BADPROTOCOL);
+      break;
+    default:
+      return Fail(TWCC_BADPROTOCOL);
+  }
+  ScanJob* job = CurrentJob();
+  if (!layout || !job) return Fail(TWCC_BADVALUE);
+  const int r = Dev_OpticalResolution();
+  const int bedW = ValueInt(7410), bedH = ValueInt(7411);
+  switch (op->msg) {
+    case MSG_GETDEFAULT:
+      FillLayout(layout, 0, 0, bedW / r, bedH / r);
+      return TWRC_SUCCESS;
+    case MSG_SET:
+      return SetLayout(layout, job, static_cast<double>(bedW) / r, static_cast<double>(bedH) / r);
+    case MSG_RESET:
+      job->frame = RECT{0, 0, static_cast<LONG>(static_cast<int64_t>(bedW) * 1200 / r),
+                        static_cast<LONG>(static_cast<int64_t>(bedH) * 1200 / r)};
+      [[fallthrough]];
+    default:  // MSG_GET
+      FillLayout(layout, job->frame.left / 1200, job->frame.top / 1200, job->frame.right / 1200,
+                 job->frame.bottom / 1200);
+      return TWRC_SUCCESS;
+  }
+}
+
+TW_UINT16 DS_OpPalette8(DsOperation* op) {
+  if (g_dsState < 400 || g_dsState > 700 || op->msg != MSG_GET) return Fail(TWCC_BADPROTOCOL);
+  pTW_PALETTE8 palette = static_cast<pTW_PALETTE8>(op->data);
+  if (!palette) return Fail(TWCC_BADVALUE);
+  palette->NumColors = 256;
+  palette->PaletteType = TWPA_RGB;
+  const RGBQUAD* colours = TransferPalette();
+  for (int i = 0; i < 256; ++i) {
+    palette->Colors[i].Index = static_cast<TW_UINT8>(i);
+    palette->Colors[i].Channel1 = colours[i].rgbRed;
+    palette->Colors[i].Channel2 = colours[i].rgbGreen;
+    palette->Colors[i].Channel3 = colours[i].rgbBlue;
+  }
+  return TWRC_SUCCESS;
+}

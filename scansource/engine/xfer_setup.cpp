@@ -1,0 +1,162 @@
+// The DG_CONTROL requests around a transfer: pending transfers and the end of
+// a transfer, the memory and file transfer set-up, and the transfer group.
+#include <string.h>
+
+#include "bronvik.h"
+#include "dev_blocks.h"
+#include "dev_command.h"
+#include "ds_state.h"
+#include "unit_codes.h"
+#include "uivalue.h"
+#include "xfer.h"
+#include "xfer_pending.h"
+
+char g_xferFileName[256];
+
+static const char kDefaultXferFile[] = "QORNXFER.BMP";
+
+static TW_UINT16 Fail(TW_UINT16 cc) {
+  g_conditionCode = cc;
+  return TWRC_FAILURE;
+}
+
+static bool StateIn(int low, int high) { return g_dsState >= low && g_dsState <= high; }
+
+// The end of a transfer from states 6 and 7: back to 5, nothing pending.
+static TW_UINT16 EndToStateFive(pTW_PENDINGXFERS pending) {
+  g_dsState = 500;
+  pending->Count = 0;
+  if (!g_disabledOnce) Xfer_EndTransferUI();
+  return TWRC_SUCCESS;
+}
+
+TW_UINT16 DS_OpPendingXfers(DsOperation* op) {
+  pTW_PENDINGXFERS pending = static_cast<pTW_PENDINGXFERS>(op->data);
+  if (op->msg != MSG_GET && op->msg != MSG_RESET && op->msg != MSG_ENDXFER) return Fail(TWCC_BADPROTOCOL);
+  if (!pending) return Fail(TWCC_BADVALUE);
+  switch (op->msg) {
+    case MSG_GET:
+      if (!StateIn(400, 700)) return Fail(TWCC_SEQERROR);
+      // The feeder's paper as the device last reported it.
+      if (Dev_CapsU8(15) & QX_PROBE_FEEDER_PAPER) {
+        g_dsState = 600;
+        pending->Count = static_cast<TW_UINT16>(-1);
+      } else {
+        g_dsState = 500;
+        pending->Count = 1;
+      }
+      return TWRC_SUCCESS;
+    case MSG_RESET:
+      if (!StateIn(600, 700)) return Fail(TWCC_SEQERROR);
+      g_xferState.phase = kXferPhaseEnded;
+      return EndToStateFive(pending);
+    default:  // MSG_ENDXFER
+      if (g_dsState == 500) {
+        Xfer_EndTransferUI();
+        pending->Count = 0;
+        return TWRC_SUCCESS;
+      }
+      if (g_dsState == 600) {
+        g_xferState.phase = kXferPhaseEnded;
+        return EndToStateFive(pending);
+      }
+      if (g_dsState != 700) return Fail(TWCC_SEQERROR);
+      if (!g_scanEnded) {
+        uint8_t endByte = g_endScanByte;
+        Xfer_DeviceCommand(QX_CMD_END, &endByte, nullptr);
+      }
+      if (g_xferState.phase == kXferPhaseReading && g_xferState.linesLeft != g_xferState.lines &&
+          g_xferState.lines > 0) {
+        // A pass is half read: the strip reader's end handling finishes it.
+        g_xferState.phase = kXferPhaseEnded;
+        Xfer_ReadStrip(nullptr);
+      }
+      // Whatever was read, the transfer is over: the next one starts afresh.
+      g_xferState.phase = kXferPhaseEnded;
+      return EndToStateFive(pending);
+  }
+}
+
+TW_UINT16 DS_OpSetupMemXfer(DsOperation* op) {
+  if (!StateIn(400, 600)) return Fail(TWCC_SEQERROR);
+  switch (op->msg) {
+    case MSG_GET:
+    case MSG_GETCURRENT:
+    case MSG_GETDEFAULT: {
+      pTW_SETUPMEMXFER setup = static_cast<pTW_SETUPMEMXFER>(op->data);
+      if (!setup) return Fail(TWCC_BADVALUE);
+      setup->MinBufSize = 65536;
+      setup->MaxBufSize = 16777215;
+      setup->Preferred = 1048576;
+      return TWRC_SUCCESS;
+    }
+    case MSG_SET:
+    case MSG_RESET:
+      return TWRC_SUCCESS;
+    default:
+      return Fail(TWCC_BADPROTOCOL);
+  }
+}
+
+static void FillFileRecord(pTW_SETUPFILEXFER setup, const char* name) {
+  memset(setup->FileName, 0, sizeof setup->FileName);
+  strncpy(setup->FileName, name, sizeof setup->FileName - 1);
+  setup->Format = TWFF_BMP;
+}
+
+TW_UINT16 DS_OpSetupFileXfer(DsOperation* op) {
+  if (!StateIn(400, 600)) return Fail(TWCC_SEQERROR);
+  pTW_SETUPFILEXFER setup = static_cast<pTW_SETUPFILEXFER>(op->data);
+  switch (op->msg) {
+    case MSG_GET:
+    case MSG_GETCURRENT:
+    case MSG_GETDEFAULT:
+    case MSG_RESET:
+    case MSG_SET:
+      break;
+    default:
+      return Fail(TWCC_BADPROTOCOL);
+  }
+  if (!setup) return Fail(TWCC_BADVALUE);
+  switch (op->msg) {
+    case MSG_GET:
+    case MSG_GETCURRENT:
+      FillFileRecord(setup, g_xferFileName);
+      return TWRC_SUCCESS;
+    case MSG_GETDEFAULT:
+      FillFileRecord(setup, kDefaultXferFile);
+      return TWRC_SUCCESS;
+    case MSG_RESET:
+      strcpy(g_xferFileName, kDefaultXferFile);
+      FillFileRecord(setup, kDefaultXferFile);
+      return TWRC_SUCCESS;
+    default: {  // MSG_SET
+      int scanMode = 0;
+      UIValue_Get(7209, &scanMode);
+      if (setup->Format != TWFF_BMP || !Job_IsFileTypeAllowed(scanMode, 0)) return Fail(TWCC_BADVALUE);
+      // The application's name need not be terminated within its field.
+      memcpy(g_xferFileName, setup->FileName, sizeof g_xferFileName - 1);
+      g_xferFileName[sizeof g_xferFileName - 1] = 0;
+      return TWRC_SUCCESS;
+    }
+  }
+}
+
+TW_UINT16 DS_OpXferGroup(DsOperation* op) {
+  if (!StateIn(400, 600)) return Fail(TWCC_SEQERROR);
+  switch (op->msg) {
+    case MSG_GET:
+    case MSG_GETCURRENT:
+    case MSG_GETDEFAULT:
+    case MSG_RESET: {
+      TW_UINT32* group = static_cast<TW_UINT32*>(op->data);
+      if (!group) return Fail(TWCC_BADVALUE);
+      *group = DG_IMAGE;
+      return TWRC_SUCCESS;
+    }
+    case MSG_SET:
+      return TWRC_SUCCESS;
+    default:
+      return Fail(TWCC_BADPROTOCOL);
+  }
+}

@@ -1,0 +1,524 @@
+// The strip reader: every image the source produces is read from the
+// scanner strip by strip here, converted to the delivered format, tone
+// mapped, inverted, cropped and turned, and placed as a tile of an
+// application-style memory transfer record. DAT_IMAGEMEMXFER hands the
+// application's record to it directly.
+#include <stdio.h>
+#include <string.h>
+
+#include "bronvik.h"
+#include "dev_command.h"
+#include "img_line.h"
+#include "joblist.h"
+#include "tone_sets.h"
+#include "util_timers.h"
+#include "ui_effects.h"
+#include "ui_hooks.h"
+#include "unit_codes.h"
+#include "uivalue.h"
+#include "xfer.h"
+#include "xfer_pending.h"
+
+uint32_t g_xferLineBytes;
+int g_scanEnded;
+
+namespace {
+
+enum { kChunkBytes = 1048576, kMaxOpLines = 65535 };
+
+// The converter error rows, one per channel, kept from the first strip of a
+// transfer to its end so that the diffusion runs on across strips.
+HGLOBAL g_errorRows[3];
+
+// What the end handling needs to know about the strip that ends the transfer.
+struct StripOutcome {
+  int lines = 0;               // N of the strip
+  int failedCommand = 0;       // result of a device command that failed, 0 if none
+};
+
+int ValueInt(int id) {
+  int value = 0;
+  UIValue_Get(id, &value);
+  return value;
+}
+
+uint32_t DeviceHandle(void) { return static_cast<uint32_t>(ValueInt(7102)); }
+
+ScanJob* CurrentJob(void) {
+  ScanJob* job = nullptr;
+  UIValue_Get(7015, &job);
+  return job;
+}
+
+void FreeErrorRows(void) {
+  for (HGLOBAL& row : g_errorRows) {
+    if (row) GlobalFree(row);
+    row = nullptr;
+  }
+}
+
+bool AllocErrorRows(int scanMode, int highBits, int highBitsInForce) {
+  FreeErrorRows();
+  const bool needed = scanMode == 2087 || scanMode == 2096 || (highBits && !highBitsInForce);
+  if (!needed) return true;
+  const bool colour = scanMode == 2081 || scanMode == 2082 || scanMode == 2087 || scanMode == 2096;
+  const SIZE_T bytes = static_cast<SIZE_T>(g_xferState.deviceBytesPerLine) * 4 + 10;
+  for (int c = 0; c < (colour ? 3 : 1); ++c) {
+    g_errorRows[c] = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, bytes);
+    if (!g_errorRows[c]) return false;
+  }
+  return true;
+}
+
+// Output bytes of one strip line for L device bytes of one pass.
+int StripLineBytes(int scanMode, int lineBytes, int highBits) {
+  switch (scanMode) {
+    case 2082: return lineBytes / 3 * 4;
+    case 2087: return highBits ? lineBytes / 6 : lineBytes / 3;
+    case 2095:
+    case 2096: return lineBytes / 2;
+    default: return lineBytes;
+  }
+}
+
+// Delivered bytes of one line of `pixels` pixels, as the image information
+// reports them.
+int DeliveredLineBytes(int scanMode, int pixels) {
+  const XferState& x = g_xferState;
+  const int s = (x.bitsPerSample + 7) / 8;
+  if (x.colourMode == QX_MODE_LINEART || x.colourMode == QX_MODE_HALFTONE) return (pixels + 7) / 8;
+  switch (scanMode) {
+    case 2082: return 4 * pixels;
+    case 2087: return pixels;
+    case 2095: return pixels / 2;
+    case 2096: return pixels * 3 / 2;
+    default: return x.colourMode == QX_MODE_COLOR ? 3 * s * pixels : s * pixels;
+  }
+}
+
+// Bytes of one pixel as the orientation operations move it.
+int PixelUnit(int scanMode) {
+  const XferState& x = g_xferState;
+  if (x.colourMode != QX_MODE_COLOR || scanMode == 2087) return 1;
+  return scanMode == 2082 ? 4 : 3;
+}
+
+// One read of `bytes` into `buffer`, preceded by the wait for the window's
+// source. 0 when all arrived; otherwise what went wrong.
+enum ReadResult { kReadOk, kReadFailed, kReadShort, kReadWaitFailed };
+
+ReadResult ReadDevice(uint8_t* buffer, uint32_t bytes, int* failedCommand) {
+  const uint32_t handle = DeviceHandle();
+  int result = Dev_SendWaitCommand(handle, g_windowBlock.source, &g_devStatus);
+  if (result != 0) {
+    *failedCommand = result;
+    return kReadWaitFailed;
+  }
+  uint32_t got = 0;
+  g_devStatus.length = sizeof(DevStatus);
+  result = g_cmdEntries.read ? g_cmdEntries.read(handle, buffer, bytes, &got, &g_devStatus) : -1;
+  if (result != 0) return kReadFailed;
+  return got == bytes ? kReadOk : kReadShort;
+}
+
+int* ErrorRow(int c) { return static_cast<int*>(GlobalLock(g_errorRows[c])); }
+void UnlockRows(void) {
+  for (HGLOBAL row : g_errorRows)
+    if (row) GlobalUnlock(row);
+}
+
+void InvertStrip(uint8_t* data, int lineBytes, int lines) {
+  for (int done = 0; done < lines; done += kMaxOpLines) {
+    const int n = lines - done < kMaxOpLines ? lines - done : kMaxOpLines;
+    Img_InvertLines(data + static_cast<size_t>(done) * lineBytes, static_cast<uint16_t>(lineBytes),
+                    static_cast<uint16_t>(n));
+  }
+}
+
+void MirrorStrip(uint8_t* data, int lineBytes, int lines, int colourMode) {
+  for (int done = 0; done < lines; done += kMaxOpLines) {
+    const int n = lines - done < kMaxOpLines ? lines - done : kMaxOpLines;
+    Img_MirrorHorizontal(data + static_cast<size_t>(done) * lineBytes, static_cast<uint16_t>(lineBytes),
+                         static_cast<uint16_t>(n), colourMode);
+  }
+}
+
+// CMYK strips: the device's RGB lines lie in the last three quarters of the
+// buffer and are expanded forward into four bytes a pixel, the grey part of
+// the three inks going to black.
+void RgbToCmyk(uint8_t* out, const uint8_t* rgb, int pixels) {
+  for (int i = 0; i < pixels; ++i) {
+    const int c = 255 - rgb[3 * i], m = 255 - rgb[3 * i + 1], y = 255 - rgb[3 * i + 2];
+    const int k = c < m ? (c < y ? c : y) : (m < y ? m : y);
+    out[4 * i] = static_cast<uint8_t>(c - k);
+    out[4 * i + 1] = static_cast<uint8_t>(m - k);
+    out[4 * i + 2] = static_cast<uint8_t>(y - k);
+    out[4 * i + 3] = static_cast<uint8_t>(k);
+  }
+}
+
+// The end of a transfer: every answer other than TWRC_SUCCESS comes here.
+TW_UINT16 EndTransfer(TW_UINT16 rc, pTW_IMAGEMEMXFER record, const StripOutcome& outcome) {
+  XferState& x = g_xferState;
+  ScanJob* job = CurrentJob();
+  const uint32_t handle = DeviceHandle();
+  if (rc == TWRC_XFERDONE) {
+    x.phase = kXferPhaseDone;
+    if (job) job->status = 2;
+  } else {
+    if (outcome.failedCommand) Dev_ShowStatus(handle, outcome.failedCommand, &g_devStatus);
+    x.phase = kXferPhaseEnded;
+    if (job) job->status = 4;
+    if (record) record->Columns = static_cast<TW_UINT32>(outcome.lines);
+    x.linesLeft = x.lines = 0;
+  }
+  const bool busy = outcome.failedCommand && g_devStatus.status == QX_STATUS_BUSY;
+  if (!busy && g_cmdEntries.command) {
+    uint32_t source = g_windowBlock.source;
+    g_devStatus.length = sizeof(DevStatus);
+    if (g_cmdEntries.command(handle, QX_CMD_WAIT, &source, nullptr, &g_devStatus) == 0) Xfer_Progress(201);
+    if (rc != TWRC_XFERDONE || (g_runKind == 2 && job && Job_DiffersFromNext(job))) g_endScanByte = 0xFF;
+    uint8_t endByte = g_endScanByte;
+    g_cmdEntries.command(handle, QX_CMD_END, &endByte, nullptr, &g_devStatus);
+    g_scanEnded = 1;
+  }
+  Xfer_Progress(206);
+  FreeErrorRows();
+  return rc;
+}
+
+// Programs the device for a new pass: window, gamma, start.
+TW_UINT16 StartPass(ScanJob* job, int scanMode, int highBits, int highBitsInForce, StripOutcome* outcome) {
+  XferState& x = g_xferState;
+  const uint32_t handle = DeviceHandle();
+  HGLOBAL gamma = nullptr;
+  g_windowPassesLeft = x.passesLeft;
+  Dev_BuildScanWindow(&g_windowRoot, &g_settings, job, &gamma);
+  if (x.passesLeft == x.passes) {
+    if (g_runKind != 0 && job) {
+      job->status = 1;
+      JobList_Refresh(0);
+    }
+    Xfer_Progress(200);
+    Xfer_Progress(g_runKind == 5 || g_runKind == 6 ? 202 : 208);
+    if (!AllocErrorRows(scanMode, highBits, highBitsInForce)) {
+      Dev_FreeGammaBlock(&g_windowRoot, gamma);
+      g_conditionCode = TWCC_LOWMEMORY;
+      return TWRC_FAILURE;
+    }
+  }
+  const uint32_t source = g_windowBlock.source;
+  if (x.colourMode == QX_MODE_COLOR_3PASS) {
+    g_windowBlock.channel = x.passesLeft == 3 ? QX_CHANNEL_RED : x.passesLeft == 2 ? QX_CHANNEL_GREEN : QX_CHANNEL_BLUE;
+    if (x.passesLeft < x.passes) {
+      Dev_SendWaitCommand(handle, source, &g_devStatus);
+      uint8_t endByte = g_endScanByte;
+      g_cmdEntries.command(handle, QX_CMD_END, &endByte, nullptr, &g_devStatus);
+    }
+  }
+  int result = Dev_SendWaitCommand(handle, source, &g_devStatus);
+  if (result != 0) {
+    Dev_FreeGammaBlock(&g_windowRoot, gamma);
+    outcome->failedCommand = result;
+    return TWRC_FAILURE;
+  }
+  g_devStatus.length = sizeof(DevStatus);
+  result = g_cmdEntries.command(handle, QX_CMD_SET_WINDOW, &g_windowRoot, nullptr, &g_devStatus);
+  Dev_FreeGammaBlock(&g_windowRoot, gamma);
+  if (result != 0) {
+    outcome->failedCommand = result;
+    return TWRC_CANCEL;
+  }
+  result = Dev_SendWaitCommand(handle, source, &g_devStatus);
+  if (result != 0) {
+    outcome->failedCommand = result;
+    return TWRC_FAILURE;
+  }
+  OutputDebugStringA("WEP DS 000\n");
+  result = g_cmdEntries.command(handle, QX_CMD_START, nullptr, nullptr, &g_devStatus);
+  if (result != 0) {
+    OutputDebugStringA("WEP DS 001\n");
+    outcome->failedCommand = result;
+    return TWRC_FAILURE;
+  }
+  OutputDebugStringA("WEP DS 002\n");
+  // A started scan is ended again by whoever stops it.
+  g_scanEnded = 0;
+  x.phase = kXferPhaseReading;
+  g_xferLineBytes = static_cast<uint32_t>(x.deviceBytesPerLine / x.passes);
+  x.passesLeft -= 1;
+  return TWRC_SUCCESS;
+}
+
+// Reads N lines in chunks into a work buffer and converts them into `out`.
+TW_UINT16 ReadConverted(uint8_t* out, int lines, int scanMode, int source, StripOutcome* outcome) {
+  const XferState& x = g_xferState;
+  const int lineBytes = static_cast<int>(g_xferLineBytes);
+  const int highBits = ValueInt(7423);
+  const int deviceLine = lineBytes;
+  int chunkLines = kChunkBytes / (deviceLine > 0 ? deviceLine : 1);
+  if (chunkLines < 1) chunkLines = 1;
+  const int take = lines < chunkLines ? lines : chunkLines;
+  HGLOBAL workBlock = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, static_cast<SIZE_T>(take) * deviceLine);
+  uint8_t* work = workBlock ? static_cast<uint8_t*>(GlobalLock(workBlock)) : nullptr;
+  if (!work) {
+    if (workBlock) GlobalFree(workBlock);
+    g_conditionCode = TWCC_LOWMEMORY;
+    return TWRC_FAILURE;
+  }
+  const int outLine = StripLineBytes(scanMode, lineBytes, highBits);
+  TW_UINT16 rc = TWRC_SUCCESS;
+  for (int done = 0; done < lines && rc == TWRC_SUCCESS; done += take) {
+    const int n = lines - done < take ? lines - done : take;
+    const ReadResult read = ReadDevice(work, static_cast<uint32_t>(n) * deviceLine, &outcome->failedCommand);
+    if (read == kReadWaitFailed) {
+      rc = TWRC_FAILURE;
+      break;
+    }
+    if (read == kReadFailed) {
+      Xfer_Progress(209);
+      rc = TWRC_CANCEL;
+      break;
+    }
+    if (read == kReadShort) {
+      if (source == 2104 && x.linesLeft == x.lines && done == 0) {
+        rc = TWRC_CANCEL;
+      } else {
+        g_conditionCode = TWCC_OPERATIONERROR;
+        rc = TWRC_FAILURE;
+      }
+      break;
+    }
+    uint8_t* dst = out + static_cast<size_t>(done) * outLine;
+    int pixelBytes = lineBytes;  // 8-bit bytes of one line after any reduction
+    int* rows[3] = {nullptr, nullptr, nullptr};
+    for (int c = 0; c < 3; ++c)
+      if (g_errorRows[c]) rows[c] = ErrorRow(c);
+    if (highBits && (scanMode == 2087 || scanMode == 2096)) {
+      Xfer_Reduce16To8Rgb(work, lineBytes / 6, n, work, rows);
+      pixelBytes = lineBytes / 2;
+    }
+    if (g_hostToneMap) Img_ApplyToneLine(work, pixelBytes, n, x.colourMode, g_windowBlock.channel, 0);
+    if (scanMode == 2087) {
+      Xfer_Convert332(dst, pixelBytes / 3, n, work, rows);
+    } else if (scanMode == 2096) {
+      Xfer_Pack444(dst, pixelBytes / 3, n, work);
+    } else {
+      Xfer_Pack4BitGray(dst, pixelBytes, n, work);
+    }
+    UnlockRows();
+  }
+  GlobalUnlock(workBlock);
+  GlobalFree(workBlock);
+  return rc;
+}
+
+}  // namespace
+
+int Xfer_DeviceCommand(uint32_t code, void* in, void* out) {
+  if (!g_cmdEntries.command) return -1;
+  g_devStatus.length = sizeof(DevStatus);
+  return g_cmdEntries.command(DeviceHandle(), code, in, out, &g_devStatus);
+}
+
+TW_UINT16 Xfer_ReadStrip(pTW_IMAGEMEMXFER record) {
+  XferState& x = g_xferState;
+  StripOutcome outcome;
+  if (x.phase == kXferPhaseEnded) return EndTransfer(TWRC_CANCEL, record, outcome);
+  if (x.phase == kXferPhaseFileFailed) return EndTransfer(TWRC_FAILURE, record, outcome);
+  // Without a bound device nothing can be read.
+  if (!g_cmdEntries.command || !g_cmdEntries.read) {
+    g_conditionCode = TWCC_SEQERROR;
+    return TWRC_FAILURE;
+  }
+  if (!record) return EndTransfer(TWRC_FAILURE, record, outcome);
+
+  const int highBits = ValueInt(7423);
+  const int highBitsInForce = ValueInt(7424);
+  const int scanMode = ValueInt(7209);
+  const int source = ValueInt(7210);
+  ScanJob* job = CurrentJob();
+
+  if (x.outLinesLeft == x.outLines && x.outLines > 0 && x.passesLeft > 0) {
+    const TW_UINT16 rc = StartPass(job, scanMode, highBits, highBitsInForce, &outcome);
+    if (rc != TWRC_SUCCESS) return EndTransfer(rc, record, outcome);
+  }
+
+  char line[96];
+  snprintf(line, sizeof line, "pImageXfer->Memory.Length = %x, (UINT)dwBytesPerLine = %x\n",
+           static_cast<unsigned>(record->Memory.Length), static_cast<unsigned>(g_xferLineBytes));
+  OutputDebugStringA(line);
+  if (record->Memory.Length < g_xferLineBytes || g_xferLineBytes == 0) {
+    OutputDebugStringA("WEP DSX 00-1\n");
+    g_conditionCode = TWCC_BADVALUE;
+    return EndTransfer(TWRC_FAILURE, record, outcome);
+  }
+  OutputDebugStringA("WEP DSX 00-2\n");
+  OutputDebugStringA("WEP DSX 01\n");
+
+  if (x.outLinesLeft <= 0) {
+    g_conditionCode = TWCC_OPERATIONERROR;
+    return EndTransfer(TWRC_FAILURE, record, outcome);
+  }
+  if (record->Memory.Flags & TWMF_DSOWNS) {
+    g_conditionCode = TWCC_BADVALUE;
+    return EndTransfer(TWRC_FAILURE, record, outcome);
+  }
+  const int lineBytes = static_cast<int>(g_xferLineBytes);
+  int stripLine = StripLineBytes(scanMode, lineBytes, highBits);
+  int lines = stripLine > 0 ? static_cast<int>(record->Memory.Length / static_cast<uint32_t>(stripLine)) : 0;
+  if (lines > x.outLinesLeft) lines = x.outLinesLeft;
+  if (lines <= 0) {
+    g_conditionCode = TWCC_OPERATIONERROR;
+    return EndTransfer(TWRC_FAILURE, record, outcome);
+  }
+  outcome.lines = lines;
+
+  uint8_t* buffer = nullptr;
+  const bool isHandle = (record->Memory.Flags & TWMF_HANDLE) != 0;
+  if (isHandle) {
+    buffer = static_cast<uint8_t*>(GlobalLock(static_cast<HGLOBAL>(record->Memory.TheMem)));
+  } else if (record->Memory.Flags & TWMF_POINTER) {
+    buffer = static_cast<uint8_t*>(record->Memory.TheMem);
+  } else {
+    g_conditionCode = TWCC_BADVALUE;
+    return EndTransfer(TWRC_FAILURE, record, outcome);
+  }
+  if (!buffer) {
+    g_conditionCode = TWCC_OPERATIONERROR;
+    return EndTransfer(TWRC_FAILURE, record, outcome);
+  }
+  struct Unlock {
+    bool on;
+    HGLOBAL h;
+    ~Unlock() {
+      if (on) GlobalUnlock(h);
+    }
+  } unlock{isHandle, static_cast<HGLOBAL>(record->Memory.TheMem)};
+
+  if (Xfer_Progress(209)) return EndTransfer(TWRC_CANCEL, record, outcome);
+
+  // Read and convert.
+  TW_UINT16 rc = TWRC_SUCCESS;
+  if (scanMode == 2087 || scanMode == 2096 || scanMode == 2095) {
+    rc = ReadConverted(buffer, lines, scanMode, source, &outcome);
+  } else {
+    uint8_t* at = scanMode == 2082 ? buffer + static_cast<size_t>(lines) * stripLine / 4 : buffer;
+    const ReadResult read = ReadDevice(at, static_cast<uint32_t>(lines) * lineBytes, &outcome.failedCommand);
+    if (read == kReadWaitFailed) {
+      rc = TWRC_FAILURE;
+    } else if (read == kReadFailed) {
+      Xfer_Progress(209);
+      rc = TWRC_CANCEL;
+    } else if (read == kReadShort) {
+      if (source == 2104 && x.linesLeft == x.lines) {
+        rc = TWRC_CANCEL;
+      } else {
+        g_conditionCode = TWCC_OPERATIONERROR;
+        rc = TWRC_FAILURE;
+      }
+    } else {
+      if (g_hostToneMap) Img_ApplyToneLine(at, lineBytes, lines, x.colourMode, g_windowBlock.channel, 0);
+      if (scanMode == 2082) RgbToCmyk(buffer, at, lines * lineBytes / 3);
+      if (x.colourMode == QX_MODE_LINEART || x.colourMode == QX_MODE_HALFTONE) {
+        const bool invert = job && job->invert;
+        if (invert != (g_appClass == 2)) InvertStrip(at, lineBytes, lines);
+      }
+      if (job && job->autoAdjust && !UI_IsLineArt()) {
+        const bool colour = x.colourMode == QX_MODE_COLOR;
+        const int width = colour ? x.deviceBytesPerLine / 3 : x.deviceBytesPerLine;
+        PixelBlock block{};
+        block.width = width;
+        block.lines = lines;
+        block.bitsPerPixel = colour ? 24 : 8;
+        block.bytesPerPixel = colour ? 3 : 1;
+        block.stride = lineBytes;
+        block.rgbOrder = 1;
+        block.strength = 100;
+        const int switches[2] = {0, 1};
+        int error = 0;
+        Img_SharpenAndHue(at, &block, switches, &error);
+        if (error != 0) {
+          g_conditionCode = TWCC_OPERATIONERROR;
+          rc = TWRC_FAILURE;
+        }
+      }
+    }
+  }
+  if (rc != TWRC_SUCCESS) return EndTransfer(rc, record, outcome);
+
+  // Crop each line to the delivered width.
+  if (x.pixelsPerLine != x.outPixels) {
+    const int outLine = DeliveredLineBytes(scanMode, x.outPixels);
+    if (outLine < stripLine) {
+      for (int r = 1; r < lines; ++r)
+        memmove(buffer + static_cast<size_t>(r) * outLine, buffer + static_cast<size_t>(r) * stripLine, outLine);
+      stripLine = outLine;
+    }
+  }
+
+  // Turn and place.
+  const int rotation = (g_runKind == 3 || g_runKind == 4) ? 0 : (job ? job->rotateFlip : 0);
+  switch (rotation) {
+    case 1: Img_RotateClockwise(buffer, stripLine, lines, x.colourMode); break;
+    case 2: Img_Rotate180(buffer, stripLine, lines, x.colourMode); break;
+    case 3: Img_RotateCounterClockwise(buffer, stripLine, lines, x.colourMode); break;
+    case 4: MirrorStrip(buffer, stripLine, lines, x.colourMode); break;
+    case 5: Img_FlipVertical(buffer, stripLine, lines); break;
+    case 6: Img_MirrorAntiDiagonal(buffer, stripLine, lines, x.colourMode); break;
+    case 7: Img_MirrorMainDiagonal(buffer, stripLine, lines, x.colourMode); break;
+    default: break;
+  }
+  const bool reverse = rotation == 2 || rotation == 3 || rotation == 5 || rotation == 7;
+  record->Compression = TWCP_NONE;
+  if (rotation == 1 || rotation == 3 || rotation == 6 || rotation == 7) {
+    record->Columns = static_cast<TW_UINT32>(lines);
+    record->Rows = static_cast<TW_UINT32>(x.outPixels);
+    record->BytesPerRow = static_cast<TW_UINT32>(lines * PixelUnit(scanMode));
+    record->YOffset = 0;
+    record->XOffset = static_cast<TW_UINT32>(reverse ? x.outLines - x.outLinesLeft : x.outLinesLeft - lines);
+  } else {
+    record->Columns = static_cast<TW_UINT32>(x.outPixels);
+    record->Rows = static_cast<TW_UINT32>(lines);
+    record->BytesPerRow = static_cast<TW_UINT32>(stripLine);
+    record->XOffset = 0;
+    record->YOffset = static_cast<TW_UINT32>(reverse ? x.outLinesLeft - lines : x.outLines - x.outLinesLeft);
+  }
+  record->BytesWritten = record->BytesPerRow * record->Rows;
+
+  // Bookkeeping.
+  x.outLinesLeft -= lines;
+  x.linesLeft -= lines;
+  const int progress = 100 - x.passesLeft * 100 / x.passes - x.outLinesLeft * 100 / (x.passes * x.outLines);
+  Xfer_Progress(progress);
+  if (x.passesLeft > 0) {
+    if (x.outLinesLeft == 0) {
+      x.linesLeft = x.lines;
+      x.outLinesLeft = x.outLines;
+    }
+    return TWRC_SUCCESS;
+  }
+  if (x.outLinesLeft > 0) return TWRC_SUCCESS;
+  Xfer_Progress(100);
+  return EndTransfer(TWRC_XFERDONE, record, outcome);
+}
+
+TW_UINT16 DS_OpImageMemXfer(DsOperation* op) {
+  if (op->msg != MSG_GET) {
+    g_conditionCode = TWCC_BADPROTOCOL;
+    return TWRC_FAILURE;
+  }
+  // Before enable no transfer has been set up, and in state 3 no device
+  // is even bound.
+  if (g_dsState < 500) {
+    g_conditionCode = TWCC_SEQERROR;
+    return TWRC_FAILURE;
+  }
+  if (!op->data) {
+    g_conditionCode = TWCC_BADVALUE;
+    return TWRC_FAILURE;
+  }
+  g_dsState = 700;
+  if (g_appClass == 1) Xfer_SetWatchdog(0);
+  return Xfer_ReadStrip(static_cast<pTW_IMAGEMEMXFER>(op->data));
+}

@@ -1,0 +1,186 @@
+// Scans of every pixel type the source offers against the simulated
+// scanner's test image, after tone mapping and orientation.
+#include <stdlib.h>
+
+#include "scan_fixture.h"
+
+namespace {
+
+using Modes = ScanTest;
+
+int Grey(const ScanTest&, int i, int j);
+
+int WindowPixels() {
+  const ScanWindowBlock w = g_windowBlock;
+  return static_cast<int>(simscanner::WindowSpan(w.left, w.right, w.xResolution, Dev_OpticalResolution()));
+}
+
+TEST_F(Modes, GreyDeliversTheLuminanceThroughTheMasterTable) {
+  OpenForScan(2083);
+  const ScannedImage image = Transfer();
+  ASSERT_EQ(image.lastRc, TWRC_XFERDONE) << image.lastCc;
+  EXPECT_EQ(image.info.PixelType, TWPT_GRAY);
+  EXPECT_EQ(image.info.BitsPerPixel, 8);
+  EXPECT_EQ(image.info.SamplesPerPixel, 1);
+  EXPECT_EQ(image.info.XResolution.Whole, 100);
+  ASSERT_EQ(image.info.ImageWidth, 50);
+  ASSERT_EQ(image.info.ImageLength, 25);
+  for (int j = 0; j < image.info.ImageLength; ++j)
+    for (int i = 0; i < image.info.ImageWidth; ++i) ASSERT_EQ(image.At(0, j, i), Expected(-1, i, j)) << i << "," << j;
+}
+
+TEST_F(Modes, ChannelGreyTakesTheSelectedChannel) {
+  OpenForScan(2089);  // green
+  const ScannedImage image = Transfer();
+  ASSERT_EQ(image.lastRc, TWRC_XFERDONE) << image.lastCc;
+  EXPECT_EQ(image.info.PixelType, TWPT_GRAY);
+  for (int j = 0; j < image.info.ImageLength; ++j)
+    for (int i = 0; i < image.info.ImageWidth; ++i)
+      ASSERT_EQ(image.At(0, j, i), Expected(-1, i, j, 0, 0x40)) << i << "," << j;
+}
+
+TEST_F(Modes, ColourDeliversRedGreenBluePixels) {
+  OpenForScan(2081);
+  const ScannedImage image = Transfer();
+  ASSERT_EQ(image.lastRc, TWRC_XFERDONE) << image.lastCc;
+  EXPECT_EQ(image.info.PixelType, TWPT_RGB);
+  EXPECT_EQ(image.info.BitsPerPixel, 24);
+  EXPECT_EQ(image.info.SamplesPerPixel, 3);
+  EXPECT_EQ(image.info.BitsPerSample[0], 8);
+  EXPECT_EQ(image.info.BitsPerSample[2], 8);
+  EXPECT_EQ(image.info.Planar, 0);
+  for (int j = 0; j < image.info.ImageLength; ++j)
+    for (int i = 0; i < image.info.ImageWidth; ++i)
+      for (int c = 0; c < 3; ++c) ASSERT_EQ(image.At(0, j, 3 * i + c), Expected(c, i, j)) << i << "," << j << "," << c;
+}
+
+TEST_F(Modes, LineArtPacksThresholdedBitsMostSignificantFirst) {
+  OpenForScan(2084);
+  const ScannedImage image = Transfer();
+  ASSERT_EQ(image.lastRc, TWRC_XFERDONE) << image.lastCc;
+  EXPECT_EQ(image.info.PixelType, TWPT_BW);
+  EXPECT_EQ(image.info.BitsPerPixel, 1);
+  ASSERT_EQ(image.rowBytes, (image.info.ImageWidth + 7) / 8);
+  for (int j = 0; j < image.info.ImageLength; ++j) {
+    for (int i = 0; i < image.info.ImageWidth; ++i) {
+      const int bit = (image.At(0, j, i / 8) >> (7 - i % 8)) & 1;
+      // The device's line is whole bytes; the bits past its pixels are 0.
+      if (i >= WindowPixels()) {
+        ASSERT_EQ(bit, 0) << i;
+        continue;
+      }
+      ASSERT_EQ(bit, Grey(*this, i, j) >= g_windowBlock.threshold ? 1 : 0) << i << "," << j;
+    }
+  }
+}
+
+TEST_F(Modes, LineArtInvertFlagInvertsTheBits) {
+  ASSERT_EQ(Open(), TWRC_SUCCESS);
+  ScanJob* job = g_settings.currentJob;
+  job->scanMode = 2084;
+  job->frame = RECT{1200, 1200, 1800, 1500};
+  job->dpiCode = 2142;
+  job->invert = 1;
+  ASSERT_EQ(Enable(), TWRC_SUCCESS);
+  const ScannedImage image = Transfer();
+  ASSERT_EQ(image.lastRc, TWRC_XFERDONE) << image.lastCc;
+  for (int j = 0; j < image.info.ImageLength; ++j) {
+    for (int i = 0; i < WindowPixels(); ++i) {
+      const int bit = (image.At(0, j, i / 8) >> (7 - i % 8)) & 1;
+      // The device's brightness for an inverted line art is negated; the
+      // threshold decides the device bit and the host inverts it.
+      ASSERT_EQ(bit, Grey(*this, i, j) >= g_windowBlock.threshold ? 0 : 1) << i << "," << j;
+    }
+  }
+}
+
+TEST_F(Modes, SixteenGreysPackTwoPixelsAByte) {
+  OpenForScan(2095);
+  const ScannedImage image = Transfer();
+  ASSERT_EQ(image.lastRc, TWRC_XFERDONE) << image.lastCc;
+  EXPECT_EQ(image.info.PixelType, TWPT_GRAY);
+  EXPECT_EQ(image.info.BitsPerPixel, 4);
+  ASSERT_EQ(image.rowBytes, image.info.ImageWidth / 2);
+  for (int j = 0; j < image.info.ImageLength; ++j)
+    for (int i = 0; i + 1 < image.info.ImageWidth; i += 2)
+      ASSERT_EQ(image.At(0, j, i / 2), (Expected(-1, i, j) & 0xF0) | (Expected(-1, i + 1, j) >> 4)) << i << "," << j;
+}
+
+TEST_F(Modes, TwelveBitColourPacksHighNibbles) {
+  OpenForScan(2096);
+  const ScannedImage image = Transfer();
+  ASSERT_EQ(image.lastRc, TWRC_XFERDONE) << image.lastCc;
+  EXPECT_EQ(image.info.PixelType, TWPT_RGB);
+  EXPECT_EQ(image.info.BitsPerPixel, 12);
+  EXPECT_EQ(image.info.BitsPerSample[0], 4);
+  for (int j = 0; j < image.info.ImageLength; ++j) {
+    for (int i = 0; i + 1 < image.info.ImageWidth; i += 2) {
+      const int at = i / 2 * 3;
+      SCOPED_TRACE(testing::Message() << i << "," << j);
+      ASSERT_EQ(image.At(0, j, at), (Expected(0, i, j) & 0xF0) | (Expected(1, i, j) >> 4));
+      ASSERT_EQ(image.At(0, j, at + 1), (Expected(2, i, j) & 0xF0) | (Expected(0, i + 1, j) >> 4));
+      ASSERT_EQ(image.At(0, j, at + 2), (Expected(1, i + 1, j) & 0xF0) | (Expected(2, i + 1, j) >> 4));
+    }
+  }
+}
+
+TEST_F(Modes, PaletteIndicesFollowTheImageThroughThePaletteOfDatPalette8) {
+  OpenForScan(2087);
+  TW_PALETTE8 palette{};
+  ASSERT_EQ(Call(DG_IMAGE, DAT_PALETTE8, MSG_GET, &palette), TWRC_SUCCESS);
+  EXPECT_EQ(palette.NumColors, 256);
+  EXPECT_EQ(palette.PaletteType, TWPA_RGB);
+  EXPECT_EQ(palette.Colors[0xFF].Channel1, 255);
+  EXPECT_EQ(palette.Colors[0x1C].Channel2, 255);
+  EXPECT_EQ(palette.Colors[0x02].Channel3, 170);
+  const ScannedImage image = Transfer();
+  ASSERT_EQ(image.lastRc, TWRC_XFERDONE) << image.lastCc;
+  EXPECT_EQ(image.info.PixelType, TWPT_PALETTE);
+  EXPECT_EQ(image.info.BitsPerPixel, 8);
+  // Error diffusion: single pixels may be off by a palette step, the image
+  // as a whole keeps its colour.
+  long sum[3] = {0, 0, 0};
+  const int n = image.info.ImageWidth * image.info.ImageLength;
+  for (int j = 0; j < image.info.ImageLength; ++j) {
+    for (int i = 0; i < image.info.ImageWidth; ++i) {
+      const TW_ELEMENT8& e = palette.Colors[image.At(0, j, i)];
+      const int got[3] = {e.Channel1, e.Channel2, e.Channel3};
+      for (int c = 0; c < 3; ++c) {
+        ASSERT_LE(abs(got[c] - Expected(c, i, j)), 100) << i << "," << j << "," << c;
+        sum[c] += got[c] - Expected(c, i, j);
+      }
+    }
+  }
+  for (int c = 0; c < 3; ++c) EXPECT_LE(labs(sum[c]) / n, 4) << c;
+}
+
+TEST_F(Modes, CmykTurnsEachPixelsInksFromItsColour) {
+  OpenForScan(2082);
+  const ScannedImage image = Transfer();
+  ASSERT_EQ(image.lastRc, TWRC_XFERDONE) << image.lastCc;
+  EXPECT_EQ(image.info.PixelType, TWPT_CMYK);
+  EXPECT_EQ(image.info.SamplesPerPixel, 4);
+  EXPECT_EQ(image.info.BitsPerPixel, 32);
+  const TW_UINT32 bytesPerRow = image.tiles.front().BytesPerRow;
+  ASSERT_EQ(bytesPerRow, static_cast<TW_UINT32>(4 * image.info.ImageWidth));
+  for (int j = 0; j < image.info.ImageLength; ++j) {
+    for (int i = 0; i < image.info.ImageWidth; ++i) {
+      const int c = 255 - Expected(0, i, j), m = 255 - Expected(1, i, j), y = 255 - Expected(2, i, j);
+      const int k = std::min(c, std::min(m, y));
+      SCOPED_TRACE(testing::Message() << i << "," << j);
+      ASSERT_EQ(image.At(0, j, 4 * i), c - k);
+      ASSERT_EQ(image.At(0, j, 4 * i + 1), m - k);
+      ASSERT_EQ(image.At(0, j, 4 * i + 2), y - k);
+      ASSERT_EQ(image.At(0, j, 4 * i + 3), k);
+    }
+  }
+}
+
+int Grey(const ScanTest&, int i, int j) {
+  const ScanWindowBlock& w = g_windowBlock;
+  const uint8_t v = simscanner::ExpectedSample(w.left, w.top, w.xResolution, w.yResolution, Dev_OpticalResolution(),
+                                               0, -1, i, j);
+  return simscanner::ApplyLevels(v, w.levels[0], w.levels[1]);
+}
+
+}  // namespace
