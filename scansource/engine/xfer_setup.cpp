@@ -61,15 +61,17 @@ TW_UINT16 DS_OpPendingXfers(DsOperation* op) {
         return EndToStateFive(pending);
       }
       if (g_dsState != 700) return Fail(TWCC_SEQERROR);
+      if (g_xferState.phase == kXferPhaseReading) {
+        // The transfer stops before its end (a pass half read, or between
+        // the passes of a three-pass scan): the strip reader's end handling
+        // ends the device scan as an abandoned one, once.
+        g_xferState.phase = kXferPhaseEnded;
+        Xfer_ReadStrip(nullptr);
+      }
       if (!g_scanEnded) {
         uint8_t endByte = g_endScanByte;
         Xfer_DeviceCommand(QX_CMD_END, &endByte, nullptr);
-      }
-      if (g_xferState.phase == kXferPhaseReading && g_xferState.linesLeft != g_xferState.lines &&
-          g_xferState.lines > 0) {
-        // A pass is half read: the strip reader's end handling finishes it.
-        g_xferState.phase = kXferPhaseEnded;
-        Xfer_ReadStrip(nullptr);
+        g_scanEnded = 1;
       }
       // Whatever was read, the transfer is over: the next one starts afresh.
       g_xferState.phase = kXferPhaseEnded;

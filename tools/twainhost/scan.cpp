@@ -1,8 +1,328 @@
-#include <cstdio>
+// twainhost scan: opens the source, applies capabilities, enables it without
+// its user interface, takes each image by memory transfer and writes it as a
+// BMP file, printing its image information and timing.
+//
+//   scan --xfer memory --out FILE.bmp [--cap NAME=VALUE ...] [--cancel-after N]
+//
+// Further images of one session (a feeder) go to FILE-2.bmp, FILE-3.bmp ...
+// `--cancel-after N` ends the transfer (MSG_ENDXFER) after N strips, as an
+// application does when its user cancels.
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
 
 #include "commands.h"
+#include "names.h"
+#if __has_include("capvalue.h")
+#include "capvalue.h"
+#define TWAINHOST_HAS_CAPS 1
+#endif
 
-int CmdScan(TwainHost&, const std::vector<std::string>&) {
-  fprintf(stderr, "twainhost: scan is not available in this build\n");
+namespace {
+
+enum { kMaxImages = 100 };
+
+struct Image {
+  TW_IMAGEINFO info{};
+  std::vector<uint8_t> data;  // rows top-down as delivered (planes one after another when planar)
+  int rowBytes = 0;
+  int planes = 1;
+  int strips = 0;
+};
+
+void Put16(std::vector<uint8_t>& out, uint32_t v) {
+  out.push_back(static_cast<uint8_t>(v));
+  out.push_back(static_cast<uint8_t>(v >> 8));
+}
+void Put32(std::vector<uint8_t>& out, uint32_t v) {
+  Put16(out, v & 0xFFFF);
+  Put16(out, v >> 16);
+}
+
+uint8_t Nibble(uint8_t v, bool high) { return static_cast<uint8_t>((high ? v >> 4 : v & 0x0F) * 17); }
+
+// One delivered pixel of a colour image as red, green, blue.
+void ColourAt(const Image& img, int x, int y, uint8_t rgb[3]) {
+  const TW_IMAGEINFO& info = img.info;
+  const uint8_t* row = img.data.data() + static_cast<size_t>(y) * img.rowBytes;
+  if (img.planes == 3) {
+    for (int c = 0; c < 3; ++c) rgb[c] = img.data[(static_cast<size_t>(c) * info.ImageLength + y) * img.rowBytes + x];
+  } else if (info.PixelType == TWPT_CMYK) {
+    const uint8_t* p = row + 4 * x;
+    for (int c = 0; c < 3; ++c) {
+      const int v = 255 - p[c] - p[3];
+      rgb[c] = static_cast<uint8_t>(v < 0 ? 0 : v);
+    }
+  } else if (info.BitsPerPixel == 12) {
+    const uint8_t* p = row + x / 2 * 3;
+    if (x % 2 == 0) {
+      rgb[0] = Nibble(p[0], true), rgb[1] = Nibble(p[0], false), rgb[2] = Nibble(p[1], true);
+    } else {
+      rgb[0] = Nibble(p[1], false), rgb[1] = Nibble(p[2], true), rgb[2] = Nibble(p[2], false);
+    }
+  } else {
+    for (int c = 0; c < 3; ++c) rgb[c] = row[3 * x + c];
+  }
+}
+
+// A BMP file: bottom-up rows padded to four bytes; 1-, 4- and 8-bit images
+// with their palette, colour as 24-bit BGR.
+bool WriteBmp(const std::string& path, const Image& img, const TW_PALETTE8* palette) {
+  const TW_IMAGEINFO& info = img.info;
+  const int width = info.ImageWidth, height = info.ImageLength;
+  int bits;
+  std::vector<uint8_t> colours;  // BGR0 entries
+  if (info.PixelType == TWPT_BW) {
+    bits = 1;
+    colours = {0, 0, 0, 0, 255, 255, 255, 0};
+  } else if (info.PixelType == TWPT_GRAY && info.BitsPerPixel == 4) {
+    bits = 4;
+    for (int i = 0; i < 16; ++i) colours.insert(colours.end(), {uint8_t(i * 17), uint8_t(i * 17), uint8_t(i * 17), 0});
+  } else if (info.PixelType == TWPT_GRAY && info.BitsPerPixel == 8) {
+    bits = 8;
+    for (int i = 0; i < 256; ++i) colours.insert(colours.end(), {uint8_t(i), uint8_t(i), uint8_t(i), 0});
+  } else if (info.PixelType == TWPT_PALETTE && palette) {
+    bits = 8;
+    for (int i = 0; i < 256; ++i) {
+      const TW_ELEMENT8& e = palette->Colors[i];
+      colours.insert(colours.end(), {e.Channel3, e.Channel2, e.Channel1, 0});
+    }
+  } else if (info.PixelType == TWPT_RGB || info.PixelType == TWPT_CMYK) {
+    if (info.BitsPerPixel > 24 && info.PixelType == TWPT_RGB) return false;
+    bits = 24;
+  } else {
+    return false;
+  }
+  const uint32_t stride = (static_cast<uint32_t>(width) * bits + 31) / 32 * 4;
+  const uint32_t offset = 14 + 40 + static_cast<uint32_t>(colours.size());
+  std::vector<uint8_t> out;
+  out.reserve(offset + stride * height);
+  out.push_back('B');
+  out.push_back('M');
+  Put32(out, offset + stride * height);
+  Put32(out, 0);
+  Put32(out, offset);
+  Put32(out, 40);
+  Put32(out, static_cast<uint32_t>(width));
+  Put32(out, static_cast<uint32_t>(height));
+  Put16(out, 1);
+  Put16(out, static_cast<uint32_t>(bits));
+  Put32(out, 0);
+  Put32(out, stride * height);
+  const uint32_t ppm = static_cast<uint32_t>(info.XResolution.Whole * 39.37007874015747 + 0.5);
+  Put32(out, ppm);
+  Put32(out, ppm);
+  Put32(out, bits <= 8 ? static_cast<uint32_t>(colours.size() / 4) : 0);
+  Put32(out, 0);
+  out.insert(out.end(), colours.begin(), colours.end());
+  std::vector<uint8_t> line(stride);
+  for (int y = height - 1; y >= 0; --y) {
+    std::fill(line.begin(), line.end(), 0);
+    if (bits < 24) {
+      const size_t n = std::min<size_t>(static_cast<size_t>(img.rowBytes), stride);
+      memcpy(line.data(), img.data.data() + static_cast<size_t>(y) * img.rowBytes, n);
+    } else {
+      for (int x = 0; x < width; ++x) {
+        uint8_t rgb[3];
+        ColourAt(img, x, y, rgb);
+        line[3 * x] = rgb[2], line[3 * x + 1] = rgb[1], line[3 * x + 2] = rgb[0];
+      }
+    }
+    out.insert(out.end(), line.begin(), line.end());
+  }
+  FILE* f = fopen(path.c_str(), "wb");
+  if (!f) return false;
+  const bool ok = fwrite(out.data(), 1, out.size(), f) == out.size();
+  return fclose(f) == 0 && ok;
+}
+
+std::string ImagePath(const std::string& out, int n) {
+  if (n == 1) return out;
+  const size_t dot = out.rfind('.');
+  const size_t slash = out.rfind('/');
+  const bool hasExt = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+  return (hasExt ? out.substr(0, dot) : out) + "-" + std::to_string(n) + (hasExt ? out.substr(dot) : "");
+}
+
+void PrintInfo(const TW_IMAGEINFO& info) {
+  printf("XResolution: %d\nYResolution: %d\n", info.XResolution.Whole, info.YResolution.Whole);
+  printf("ImageWidth: %d\nImageLength: %d\n", info.ImageWidth, info.ImageLength);
+  printf("SamplesPerPixel: %d\nBitsPerSample:", info.SamplesPerPixel);
+  for (int i = 0; i < info.SamplesPerPixel && i < 8; ++i) printf(" %d", info.BitsPerSample[i]);
+  printf("\nBitsPerPixel: %d\nPlanar: %d\n", info.BitsPerPixel, info.Planar);
+  printf("PixelType: %d %s\nCompression: %d\n", info.PixelType, TwainName("TWPT_", info.PixelType), info.Compression);
+}
+
+TW_UINT16 Failure(TwainHost& host, const char* what, TW_UINT16 rc) {
+  printf("%s: rc %u %s", what, rc, TwainName("TWRC_", rc));
+  if (rc == TWRC_FAILURE) {
+    const TW_UINT16 cc = host.ConditionCode();
+    printf(", cc %u %s", cc, TwainName("TWCC_", cc));
+  }
+  printf("\n");
+  return rc;
+}
+
+int Usage() {
+  fprintf(stderr, "usage: twainhost ... scan --xfer memory --out FILE.bmp [--cap NAME=VALUE ...] [--cancel-after N]\n");
   return 2;
+}
+
+// Transfers one image; 0 done, 1 failed, 2 cancelled.
+int TransferImage(TwainHost& host, Image* img, uint32_t bufferBytes, int cancelAfter) {
+  const TW_IMAGEINFO& info = img->info;
+  img->planes = info.Planar ? info.SamplesPerPixel : 1;
+  const int planeBits = info.Planar ? info.BitsPerPixel / info.SamplesPerPixel : info.BitsPerPixel;
+  img->rowBytes = (info.ImageWidth * planeBits + 7) / 8;
+  img->data.assign(static_cast<size_t>(img->rowBytes) * info.ImageLength * img->planes, 0);
+  std::vector<uint8_t> buffer(bufferBytes);
+  int plane = 0, rowsInPlane = 0;
+  const int bytesPerPixel = planeBits >= 8 ? planeBits / 8 : 0;
+  for (;;) {
+    if (cancelAfter >= 0 && img->strips >= cancelAfter) {
+      printf("cancelled after %d strips\n", img->strips);
+      return 2;
+    }
+    TW_IMAGEMEMXFER x{};
+    x.Memory.Flags = TWMF_APPOWNS | TWMF_POINTER;
+    x.Memory.Length = bufferBytes;
+    x.Memory.TheMem = buffer.data();
+    const TW_UINT16 rc = host.Call(DG_IMAGE, DAT_IMAGEMEMXFER, MSG_GET, &x);
+    if (rc == TWRC_CANCEL) {
+      printf("transfer cancelled by the source after %d strips\n", img->strips);
+      return 2;
+    }
+    if (rc != TWRC_SUCCESS && rc != TWRC_XFERDONE) {
+      Failure(host, "transfer", rc);
+      return 1;
+    }
+    ++img->strips;
+    for (TW_UINT32 r = 0; r < x.Rows; ++r) {
+      const size_t row = x.YOffset + r;
+      const size_t at = (static_cast<size_t>(plane) * info.ImageLength + row) * img->rowBytes +
+                        static_cast<size_t>(x.XOffset) * bytesPerPixel;
+      if (row >= static_cast<size_t>(info.ImageLength) || at + x.BytesPerRow > img->data.size()) continue;
+      memcpy(&img->data[at], buffer.data() + static_cast<size_t>(r) * x.BytesPerRow, x.BytesPerRow);
+    }
+    rowsInPlane += static_cast<int>(x.Rows);
+    if (img->planes > 1 && rowsInPlane >= info.ImageLength) ++plane, rowsInPlane = 0;
+    if (rc == TWRC_XFERDONE) return 0;
+  }
+}
+
+}  // namespace
+
+int CmdScan(TwainHost& host, const std::vector<std::string>& args) {
+  std::string xfer, out;
+  std::vector<std::string> caps;
+  int cancelAfter = -1;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (i + 1 >= args.size()) return Usage();
+    if (a == "--xfer") {
+      xfer = args[++i];
+    } else if (a == "--out") {
+      out = args[++i];
+    } else if (a == "--cap") {
+      caps.push_back(args[++i]);
+    } else if (a == "--cancel-after") {
+      char* end = nullptr;
+      cancelAfter = static_cast<int>(strtol(args[++i].c_str(), &end, 10));
+      if (!end || *end || cancelAfter < 0) return Usage();
+    } else {
+      return Usage();
+    }
+  }
+  if (xfer != "memory" || out.empty()) return Usage();
+
+  TW_UINT16 rc = host.OpenSource();
+  if (rc != TWRC_SUCCESS) {
+    Failure(host, "open", rc);
+    return 1;
+  }
+  int status = 0;
+  for (const std::string& text : caps) {
+#ifdef TWAINHOST_HAS_CAPS
+    CapValue value;
+    std::string error;
+    if (!ParseCapAssignment(text, &value, &error)) {
+      fprintf(stderr, "twainhost: %s\n", error.c_str());
+      status = 2;
+      break;
+    }
+    TW_CAPABILITY cap{};
+    cap.Cap = value.cap;
+    cap.ConType = TWON_ONEVALUE;
+    cap.hContainer = NewOneValue(value.itemType, value.item);
+    rc = host.Call(DG_CONTROL, DAT_CAPABILITY, MSG_SET, &cap);
+    if (cap.hContainer) GlobalFree(cap.hContainer);
+    if (rc != TWRC_SUCCESS && rc != TWRC_CHECKSTATUS) {
+      Failure(host, ("cap " + text).c_str(), rc);
+      status = 1;
+      break;
+    }
+#else
+    fprintf(stderr, "twainhost: --cap %s: capabilities cannot be set by this build\n", text.c_str());
+    status = 2;
+    break;
+#endif
+  }
+
+  TW_USERINTERFACE ui{};
+  if (status == 0) {
+    rc = host.Call(DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, &ui);
+    if (rc != TWRC_SUCCESS) status = (Failure(host, "enable", rc), 1);
+  }
+  bool ready = false;
+  host.RunEventLoop([&](const TwainNotice& n) { ready = ready || n.msg == MSG_XFERREADY; });
+  if (status == 0 && !ready) {
+    printf("enable: no MSG_XFERREADY\n");
+    status = 1;
+  }
+  TW_SETUPMEMXFER setup{};
+  if (status == 0) host.Call(DG_CONTROL, DAT_SETUPMEMXFER, MSG_GET, &setup);
+  const uint32_t bufferBytes = setup.Preferred ? setup.Preferred : 65536;
+
+  for (int n = 1; status == 0 && n <= kMaxImages; ++n) {
+    Image img;
+    rc = host.Call(DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &img.info);
+    if (rc != TWRC_SUCCESS) {
+      status = (Failure(host, "image information", rc), 1);
+      break;
+    }
+    TW_PALETTE8 palette{};
+    const bool hasPalette =
+        img.info.PixelType == TWPT_PALETTE && host.Call(DG_IMAGE, DAT_PALETTE8, MSG_GET, &palette) == TWRC_SUCCESS;
+    printf("image %d\n", n);
+    PrintInfo(img.info);
+    const auto start = std::chrono::steady_clock::now();
+    const int result = TransferImage(host, &img, bufferBytes, cancelAfter);
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    TW_PENDINGXFERS pending{};
+    host.Call(DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, &pending);
+    if (result == 1) {
+      status = 1;
+      break;
+    }
+    if (result == 2) break;
+    printf("strips: %d\ntime: %.1f ms\n", img.strips, ms);
+    const std::string path = ImagePath(out, n);
+    if (!WriteBmp(path, img, hasPalette ? &palette : nullptr)) {
+      fprintf(stderr, "twainhost: cannot write %s\n", path.c_str());
+      status = 1;
+      break;
+    }
+    printf("written: %s\n", path.c_str());
+    // More to come while the source reports pending transfers (a feeder).
+    if (host.Call(DG_CONTROL, DAT_PENDINGXFERS, MSG_GET, &pending) != TWRC_SUCCESS || pending.Count == 0) break;
+    printf("pending: %d\n", static_cast<TW_INT16>(pending.Count));
+    if (static_cast<TW_INT16>(pending.Count) == 1) break;
+  }
+  host.Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &ui);
+  host.CloseSource();
+  return status;
 }
