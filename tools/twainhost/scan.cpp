@@ -319,8 +319,9 @@ int CmdScan(TwainHost& host, const std::vector<std::string>& args) {
     printf("written: %s\n", path.c_str());
     // More to come while the source reports pending transfers (a feeder).
     if (host.Call(DG_CONTROL, DAT_PENDINGXFERS, MSG_GET, &pending) != TWRC_SUCCESS || pending.Count == 0) break;
+    // The flatbed answers 1 (this page); -1 is a feeder with paper.
+    if (static_cast<TW_INT16>(pending.Count) != -1) break;
     printf("pending: %d\n", static_cast<TW_INT16>(pending.Count));
-    if (static_cast<TW_INT16>(pending.Count) == 1) break;
   }
   host.Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &ui);
   host.CloseSource();
