@@ -1,0 +1,32 @@
+// DG_CONTROL / DAT_CAPABILITY. Every message is answered in every state: the
+// table keeps its containers from one open to the next.
+#include "cap_negotiate.h"
+#include "cap_table.h"
+#include "dev_command.h"
+#include "ds_state.h"
+#include "uivalue.h"
+
+TW_UINT16 DS_OpCapability(DsOperation* op) {
+  pTW_CAPABILITY cap = static_cast<pTW_CAPABILITY>(op->data);
+  if (!cap) {
+    g_conditionCode = TWCC_BADVALUE;
+    return TWRC_FAILURE;
+  }
+  switch (op->msg) {
+    case MSG_GET: return Cap_Get(cap);
+    case MSG_GETCURRENT:
+    case MSG_GETDEFAULT: return Cap_GetCurrentOrDefault(cap, op->msg);
+    case MSG_SET: return Cap_Set(cap);
+    case MSG_RESET: {
+      // No container is returned: hContainer is left as the caller sent it.
+      ScanJob* job = nullptr;
+      UIValue_Get(7015, &job);
+      if (Cap_BuildEntry(&g_deviceInfo, Cap_IdToIndex(cap->Cap), job)) return TWRC_SUCCESS;
+      g_conditionCode = TWCC_BADCAP;
+      return TWRC_FAILURE;
+    }
+    default:
+      g_conditionCode = TWCC_BADPROTOCOL;
+      return TWRC_FAILURE;
+  }
+}
