@@ -6,11 +6,8 @@
 #include <vector>
 
 #include "device_fixture.h"
-#include "simscanner/Control.h"
-#include "simscanner/TestImage.h"
 
 namespace {
-
 
 TEST_F(DeviceTest, InitBlocksSetsLengthsAndLinksTheDescriptorBlocks) {
   memset(&g_devStatus, 0xEE, sizeof g_devStatus);
