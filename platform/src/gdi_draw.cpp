@@ -344,7 +344,7 @@ WH_EXPORT BOOL WINAPI Rectangle(HDC h, int left, int top, int right, int bottom)
   RECT d = RectToDevice(*dc, RECT{left, top, right, bottom});
   if (d.right - d.left < 1 || d.bottom - d.top < 1) return TRUE;
   if (dc->pathState == 1) {
-    PathPolygon(*dc, BoxPoints(RECT{d.left, d.top, d.right + 1, d.bottom + 1}));
+    PathPolygon(*dc, BoxPoints(d));
     return TRUE;
   }
   if (dc->printer) {

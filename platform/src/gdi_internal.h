@@ -136,6 +136,10 @@ bool ReleaseSurfaceDC(HDC dc);
 // The surface and origin a DC draws on (nullptr for printer and info DCs).
 std::shared_ptr<Surface> SurfaceOf(HDC dc, POINT* origin = nullptr);
 
+// The screen's surface, for CreateDC("DISPLAY") (the window system sets it;
+// without one such DCs draw on a surface of their own).
+void SetScreenSurface(std::shared_ptr<Surface> screen);
+
 // A 1-based classic system colour as a pixel and the system colour table.
 COLORREF SysColor(int index);
 
