@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "internal.h"
+#include "dlg_internal.h"
 
 namespace {
 struct Record {
@@ -191,6 +192,10 @@ WH_EXPORT int WINAPI MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT t
   }
   if (!scripted) answer = WhMsgBox_DefaultAnswer(type);
   if (handler) answer = handler(owner, t.c_str(), c.c_str(), type, answer, scripted);
+  // The box is a dialog window: the script's answer (or the default) is
+  // clicked in it; a box nothing answered is left to the script's steps.
+  bool decided = scripted || handler || !wh::dlg::StepsPending();
+  answer = wh::dlg::ShowMessageBox(owner, t, c, type, answer, decided);
   if (!scripted && !handler && !Tracing())
     fprintf(stderr, "[message box] %s: %s -> %d\n", c.c_str(), t.c_str(), answer);
   Record r{WH_EV_MSGBOX, t, c, 0, type, (DWORD)(UINT_PTR)owner, answer};

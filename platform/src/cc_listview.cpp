@@ -1,0 +1,348 @@
+// The list view "SysListView32" in report view: columns, items with sub-item
+// texts, single and multiple selection (Ctrl and Shift clicks), full-row
+// select, and LVN_ITEMCHANGED, NM_CLICK and NM_DBLCLK to the parent.
+#include <algorithm>
+
+#include "dlg_internal.h"
+
+namespace wh::dlg {
+namespace {
+
+struct Column {
+  int fmt = LVCFMT_LEFT, cx = 60;
+  std::string text;
+};
+struct Row {
+  std::vector<std::string> texts;  // one per column
+  UINT state = 0;
+  LPARAM param = 0;
+  int image = -1;
+};
+struct ViewState {
+  std::vector<Column> columns;
+  std::vector<Row> rows;
+  DWORD exStyle = 0;
+  int anchor = -1;
+  int top = 0;
+};
+StateMap<ViewState> g_views;
+
+int Count(ViewState* s) { return (int)s->rows.size(); }
+DWORD Style(HWND h) { return (DWORD)GetWindowLongA(h, GWL_STYLE); }
+
+int RowHeight(HWND h) {
+  int cw, lh;
+  FontMetrics(ControlFont(h), &cw, &lh);
+  return lh + 2;
+}
+int HeaderHeight(HWND h) { return (Style(h) & LVS_NOCOLUMNHEADER) ? 0 : RowHeight(h) + 6; }
+
+std::string& Text(Row& r, int sub) {
+  if ((int)r.texts.size() <= sub) r.texts.resize((size_t)sub + 1);
+  return r.texts[(size_t)sub];
+}
+
+void Changed(HWND h, int i, UINT oldState, UINT newState) {
+  ViewState* s = g_views.Get(h);
+  if (!s || oldState == newState) return;
+  NMLISTVIEW nm{};
+  nm.hdr.code = LVN_ITEMCHANGED;
+  nm.iItem = i;
+  nm.uOldState = oldState;
+  nm.uNewState = newState;
+  nm.uChanged = LVIF_STATE;
+  nm.lParam = i >= 0 && i < Count(s) ? s->rows[(size_t)i].param : 0;
+  NotifyParentNm(h, &nm.hdr);
+}
+
+// Sets the state bits in `mask` of row i (-1: every row), reporting each change.
+void SetState(HWND h, int i, UINT state, UINT mask) {
+  ViewState* s = g_views.Get(h);
+  if (!s) return;
+  int lo = i < 0 ? 0 : i, hi = i < 0 ? Count(s) - 1 : i;
+  for (int k = lo; k <= hi && k < Count(s); ++k) {
+    if (!(s = g_views.Get(h)) || k >= Count(s)) return;
+    UINT old = s->rows[(size_t)k].state;
+    UINT now = (old & ~mask) | (state & mask);
+    if ((state & mask & LVIS_FOCUSED))  // one focused row
+      for (auto& r : s->rows) r.state &= ~(UINT)LVIS_FOCUSED;
+    if ((now & LVIS_SELECTED) && (Style(h) & LVS_SINGLESEL))
+      for (int j = 0; j < Count(s); ++j)
+        if (j != k && (s->rows[(size_t)j].state & LVIS_SELECTED)) {
+          UINT o = s->rows[(size_t)j].state;
+          s->rows[(size_t)j].state &= ~(UINT)LVIS_SELECTED;
+          Changed(h, j, o, o & ~(UINT)LVIS_SELECTED);
+          if (!(s = g_views.Get(h))) return;
+        }
+    s->rows[(size_t)k].state = now;
+    Changed(h, k, old, now);
+  }
+  Redraw(h);
+}
+
+int HitRow(HWND h, ViewState* s, POINT p) {
+  int y = p.y - HeaderHeight(h);
+  if (y < 0) return -1;
+  int i = s->top + y / RowHeight(h);
+  if (i >= Count(s)) return -1;
+  if (!(s->exStyle & LVS_EX_FULLROWSELECT)) {
+    int w = s->columns.empty() ? 60 : s->columns[0].cx;
+    if (p.x < 0 || p.x >= w) return -1;
+  }
+  return i;
+}
+
+void Click(HWND h, LPARAM lp, WPARAM keys, bool dbl) {
+  ViewState* s = g_views.Get(h);
+  if (!s) return;
+  POINT p = LParamPoint(lp);
+  int i = HitRow(h, s, p);
+  bool single = (Style(h) & LVS_SINGLESEL) != 0;
+  if (!dbl) {
+    if (i < 0) {
+      if (!(keys & (MK_CONTROL | MK_SHIFT))) SetState(h, -1, 0, LVIS_SELECTED);
+    } else if ((keys & MK_CONTROL) && !single) {
+      UINT now = s->rows[(size_t)i].state & LVIS_SELECTED;
+      SetState(h, i, (now ? 0 : LVIS_SELECTED) | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+      if ((s = g_views.Get(h))) s->anchor = i;
+    } else if ((keys & MK_SHIFT) && !single && s->anchor >= 0) {
+      int lo = std::min(s->anchor, i), hi = std::max(s->anchor, i);
+      for (int k = 0; (s = g_views.Get(h)) && k < Count(s); ++k)
+        SetState(h, k, k >= lo && k <= hi ? LVIS_SELECTED : 0, LVIS_SELECTED);
+      SetState(h, i, LVIS_FOCUSED, LVIS_FOCUSED);
+    } else {
+      for (int k = 0; (s = g_views.Get(h)) && k < Count(s); ++k)
+        if (k != i) SetState(h, k, 0, LVIS_SELECTED);
+      SetState(h, i, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+      if ((s = g_views.Get(h))) s->anchor = i;
+    }
+  }
+  if (!IsWindow(h)) return;
+  NMITEMACTIVATE nm{};
+  nm.hdr.code = dbl ? NM_DBLCLK : NM_CLICK;
+  nm.iItem = i;
+  nm.ptAction = p;
+  nm.uKeyFlags = (keys & MK_CONTROL ? 1u : 0u) | (keys & MK_SHIFT ? 2u : 0u);
+  NotifyParentNm(h, &nm.hdr);
+}
+
+LRESULT CALLBACK ViewProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+  ViewState* s = g_views.Get(h);
+  if (!s && msg != WM_NCDESTROY) s = g_views.Make(h);
+  switch (msg) {
+    case LVM_SETEXTENDEDLISTVIEWSTYLE: {
+      DWORD old = s->exStyle;
+      DWORD mask = wp ? (DWORD)wp : 0xFFFFFFFFu;
+      s->exStyle = (old & ~mask) | ((DWORD)lp & mask);
+      Redraw(h);
+      return (LRESULT)old;
+    }
+    case LVM_GETEXTENDEDLISTVIEWSTYLE: return (LRESULT)s->exStyle;
+    case LVM_INSERTCOLUMNA: {
+      auto* c = reinterpret_cast<const LVCOLUMNA*>(lp);
+      if (!c) return -1;
+      Column col;
+      if (c->mask & LVCF_FMT) col.fmt = c->fmt;
+      if (c->mask & LVCF_WIDTH) col.cx = c->cx;
+      if ((c->mask & LVCF_TEXT) && c->pszText) col.text = c->pszText;
+      int at = std::max(0, std::min((int)wp, (int)s->columns.size()));
+      s->columns.insert(s->columns.begin() + at, col);
+      for (auto& r : s->rows)
+        if ((int)r.texts.size() > at) r.texts.insert(r.texts.begin() + at, std::string());
+      Redraw(h);
+      return at;
+    }
+    case LVM_SETCOLUMNA:
+    case LVM_GETCOLUMNA: {
+      int i = (int)wp;
+      auto* c = reinterpret_cast<LVCOLUMNA*>(lp);
+      if (!c || i < 0 || i >= (int)s->columns.size()) return FALSE;
+      Column& col = s->columns[(size_t)i];
+      if (msg == LVM_SETCOLUMNA) {
+        if (c->mask & LVCF_FMT) col.fmt = c->fmt;
+        if (c->mask & LVCF_WIDTH) col.cx = c->cx;
+        if ((c->mask & LVCF_TEXT) && c->pszText) col.text = c->pszText;
+      } else {
+        if (c->mask & LVCF_FMT) c->fmt = col.fmt;
+        if (c->mask & LVCF_WIDTH) c->cx = col.cx;
+        if ((c->mask & LVCF_TEXT) && c->pszText && c->cchTextMax > 0) CopyOut(col.text, c->pszText, (DWORD)c->cchTextMax);
+      }
+      return TRUE;
+    }
+    case LVM_DELETECOLUMN: {
+      int i = (int)wp;
+      if (i < 0 || i >= (int)s->columns.size()) return FALSE;
+      s->columns.erase(s->columns.begin() + i);
+      for (auto& r : s->rows)
+        if ((int)r.texts.size() > i) r.texts.erase(r.texts.begin() + i);
+      return TRUE;
+    }
+    case LVM_GETCOLUMNWIDTH: {
+      int i = (int)wp;
+      return i >= 0 && i < (int)s->columns.size() ? s->columns[(size_t)i].cx : 0;
+    }
+    case LVM_SETCOLUMNWIDTH: {
+      int i = (int)wp;
+      if (i < 0 || i >= (int)s->columns.size()) return FALSE;
+      s->columns[(size_t)i].cx = (int)(short)LOWORD(lp);
+      return TRUE;
+    }
+    case LVM_INSERTITEMA: {
+      auto* it = reinterpret_cast<const LVITEMA*>(lp);
+      if (!it || it->iSubItem != 0) return -1;
+      Row r;
+      if ((it->mask & LVIF_TEXT) && it->pszText && it->pszText != LPSTR_TEXTCALLBACKA) Text(r, 0) = it->pszText;
+      if (it->mask & LVIF_PARAM) r.param = it->lParam;
+      if (it->mask & LVIF_IMAGE) r.image = it->iImage;
+      if (it->mask & LVIF_STATE) r.state = it->state & it->stateMask;
+      int at = std::max(0, std::min(it->iItem, Count(s)));
+      s->rows.insert(s->rows.begin() + at, std::move(r));
+      if (s->anchor >= at) ++s->anchor;
+      Redraw(h);
+      return at;
+    }
+    case LVM_SETITEMA:
+    case LVM_GETITEMA: {
+      auto* it = reinterpret_cast<LVITEMA*>(lp);
+      if (!it || it->iItem < 0 || it->iItem >= Count(s) || it->iSubItem < 0) return FALSE;
+      Row& r = s->rows[(size_t)it->iItem];
+      if (msg == LVM_GETITEMA) {
+        if ((it->mask & LVIF_TEXT) && it->pszText && it->cchTextMax > 0)
+          CopyOut(Text(r, it->iSubItem), it->pszText, (DWORD)it->cchTextMax);
+        if (it->mask & LVIF_PARAM) it->lParam = r.param;
+        if (it->mask & LVIF_IMAGE) it->iImage = r.image;
+        if (it->mask & LVIF_STATE) it->state = r.state & it->stateMask;
+        return TRUE;
+      }
+      if ((it->mask & LVIF_TEXT) && it->pszText) Text(r, it->iSubItem) = it->pszText;
+      if (it->mask & LVIF_PARAM) r.param = it->lParam;
+      if (it->mask & LVIF_IMAGE) r.image = it->iImage;
+      if (it->mask & LVIF_STATE) SetState(h, it->iItem, it->state, it->stateMask);
+      Redraw(h);
+      return TRUE;
+    }
+    case LVM_SETITEMTEXTA:
+    case LVM_GETITEMTEXTA: {
+      auto* it = reinterpret_cast<LVITEMA*>(lp);
+      int i = (int)wp;
+      if (!it || i < 0 || i >= Count(s) || it->iSubItem < 0) return msg == LVM_SETITEMTEXTA ? FALSE : 0;
+      std::string& t = Text(s->rows[(size_t)i], it->iSubItem);
+      if (msg == LVM_SETITEMTEXTA) {
+        t = it->pszText && it->pszText != LPSTR_TEXTCALLBACKA ? it->pszText : "";
+        Redraw(h);
+        return TRUE;
+      }
+      if (!it->pszText || it->cchTextMax <= 0) return 0;
+      return (LRESULT)CopyOut(t, it->pszText, (DWORD)it->cchTextMax);
+    }
+    case LVM_DELETEITEM: {
+      int i = (int)wp;
+      if (i < 0 || i >= Count(s)) return FALSE;
+      NMLISTVIEW nm{};
+      nm.hdr.code = LVN_DELETEITEM;
+      nm.iItem = i;
+      nm.lParam = s->rows[(size_t)i].param;
+      NotifyParentNm(h, &nm.hdr);
+      if (!(s = g_views.Get(h)) || i >= Count(s)) return FALSE;
+      s->rows.erase(s->rows.begin() + i);
+      if (s->anchor == i) s->anchor = -1;
+      else if (s->anchor > i) --s->anchor;
+      Redraw(h);
+      return TRUE;
+    }
+    case LVM_DELETEALLITEMS: {
+      NMLISTVIEW nm{};
+      nm.hdr.code = LVN_DELETEALLITEMS;
+      nm.iItem = -1;
+      NotifyParentNm(h, &nm.hdr);
+      if (!(s = g_views.Get(h))) return FALSE;
+      s->rows.clear();
+      s->anchor = -1;
+      s->top = 0;
+      Redraw(h);
+      return TRUE;
+    }
+    case LVM_GETITEMCOUNT: return Count(s);
+    case LVM_GETSELECTEDCOUNT: {
+      int n = 0;
+      for (auto& r : s->rows) n += (r.state & LVIS_SELECTED) != 0;
+      return n;
+    }
+    case LVM_GETNEXTITEM: {
+      UINT want = (UINT)LOWORD(lp) & (LVNI_SELECTED | LVNI_FOCUSED);
+      for (int i = (int)wp + 1; i < Count(s); ++i)
+        if ((s->rows[(size_t)i].state & want) == want) return i;
+      return -1;
+    }
+    case LVM_SETITEMSTATE: {
+      auto* it = reinterpret_cast<const LVITEMA*>(lp);
+      if (!it || (int)wp >= Count(s)) return FALSE;
+      SetState(h, (int)wp, it->state, it->stateMask);
+      return TRUE;
+    }
+    case LVM_GETITEMSTATE: {
+      int i = (int)wp;
+      if (i < 0 || i >= Count(s)) return 0;
+      return (LRESULT)(s->rows[(size_t)i].state & (UINT)lp);
+    }
+    case LVM_GETITEMRECT: {
+      int i = (int)wp;
+      auto* r = reinterpret_cast<RECT*>(lp);
+      if (i < 0 || i >= Count(s) || !r) return FALSE;
+      RECT c{};
+      GetClientRect(h, &c);
+      int y = HeaderHeight(h) + (i - s->top) * RowHeight(h);
+      *r = RECT{0, y, c.right, y + RowHeight(h)};
+      return TRUE;
+    }
+    case LVM_HITTEST: {
+      auto* info = reinterpret_cast<LVHITTESTINFO*>(lp);
+      if (!info) return -1;
+      info->iItem = HitRow(h, s, info->pt);
+      info->iSubItem = 0;
+      info->flags = info->iItem >= 0 ? LVHT_ONITEMLABEL : LVHT_NOWHERE;
+      return info->iItem;
+    }
+    case LVM_ENSUREVISIBLE: {
+      int i = (int)wp;
+      if (i < 0 || i >= Count(s)) return FALSE;
+      RECT c{};
+      GetClientRect(h, &c);
+      int rows = std::max(1, (int)(c.bottom - HeaderHeight(h)) / RowHeight(h));
+      if (i < s->top) s->top = i;
+      else if (i >= s->top + rows) s->top = i - rows + 1;
+      return TRUE;
+    }
+    case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+      if (GetFocus() != h) SetFocus(h);
+      if (IsWindow(h)) Click(h, lp, wp, msg == WM_LBUTTONDBLCLK);
+      return 0;
+    case WM_KEYDOWN: {
+      int n = Count(s);
+      if (!n || (wp != VK_UP && wp != VK_DOWN && wp != VK_HOME && wp != VK_END)) return 0;
+      int focus = (int)SendMessageA(h, LVM_GETNEXTITEM, (WPARAM)-1, LVNI_FOCUSED);
+      int to = wp == VK_HOME ? 0 : wp == VK_END ? n - 1 : focus + (wp == VK_UP ? -1 : 1);
+      to = std::max(0, std::min(n - 1, to));
+      for (int k = 0; (s = g_views.Get(h)) && k < Count(s); ++k)
+        if (k != to) SetState(h, k, 0, LVIS_SELECTED);
+      SetState(h, to, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+      if ((s = g_views.Get(h))) s->anchor = to;
+      return 0;
+    }
+    case WM_SETFONT: SetControlFont(h, (HFONT)wp); if (lp) Redraw(h); return 0;
+    case WM_GETFONT: return (LRESULT)ControlFont(h);
+    case WM_NCDESTROY:
+      g_views.Drop(h);
+      ForgetControl(h);
+      return DefWindowProcA(h, msg, wp, lp);
+  }
+  return DefWindowProcA(h, msg, wp, lp);
+}
+
+}  // namespace
+
+void RegisterListView() { RegisterControlClass(WC_LISTVIEWA, ViewProc, CS_DBLCLKS); }
+
+}  // namespace wh::dlg

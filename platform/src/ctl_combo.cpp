@@ -1,0 +1,339 @@
+// The "combobox" class: drop-down lists (CBS_DROPDOWNLIST) with a popup
+// list of class "ComboLBox", and simple text for the kinds with an edit
+// part. CBN_SELCHANGE comes only from the user's choices, never from
+// CB_SETCURSEL.
+#include <algorithm>
+#include <cstring>
+
+#include "ctl_list_internal.h"
+#include "dlg_internal.h"
+
+namespace wh::dlg {
+namespace {
+
+struct ComboState {
+  ItemList list;
+  int cur = -1;
+  std::string text;  // the edit part of simple and drop-down combos
+  HWND dropped = nullptr;
+  int itemHeight = 0;
+  int dropHeight = 0;
+  size_t limit = 0x7FFFFFFE;
+  bool focus = false;
+};
+StateMap<ComboState> g_combos;
+
+DWORD Style(HWND h) { return (DWORD)GetWindowLongA(h, GWL_STYLE); }
+UINT Kind(HWND h) { return Style(h) & 3; }
+bool DropList(HWND h) { return Kind(h) == CBS_DROPDOWNLIST; }
+bool OwnerDraw(HWND h) { return (Style(h) & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE)) != 0; }
+bool Strings(HWND h) { return !OwnerDraw(h) || (Style(h) & CBS_HASSTRINGS); }
+int Count(ComboState* s) { return (int)s->list.items.size(); }
+
+void SetCur(HWND h, ComboState* s, int i) {
+  s->cur = i;
+  if (!DropList(h)) s->text = i >= 0 ? s->list.items[(size_t)i].text : s->text;
+  DefWindowProcA(h, WM_SETTEXT, 0, (LPARAM)(i >= 0 ? s->list.items[(size_t)i].text.c_str() : ""));
+  Redraw(h);
+}
+
+void CloseUp(HWND h, bool notify) {
+  ComboState* s = g_combos.Get(h);
+  if (!s || !s->dropped) return;
+  HWND list = s->dropped;
+  s->dropped = nullptr;
+  DestroyWindow(list);
+  if (notify) NotifyParent(h, CBN_CLOSEUP);
+}
+
+void DropDown(HWND h) {
+  ComboState* s = g_combos.Get(h);
+  if (!s || s->dropped) return;
+  NotifyParent(h, CBN_DROPDOWN);
+  if (!(s = g_combos.Get(h)) || s->dropped) return;
+  RECT r{};
+  GetWindowRect(h, &r);
+  int rows = std::max(1, std::min(Count(s), 8));
+  int height = s->dropHeight > 0 ? s->dropHeight : rows * s->itemHeight + 2;
+  DWORD style = WS_POPUP | WS_BORDER | WS_VSCROLL | LBS_NOTIFY |
+                (OwnerDraw(h) ? (Style(h) & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE)) >> 0 : 0) |
+                (Strings(h) && OwnerDraw(h) ? LBS_HASSTRINGS : 0);
+  HWND top = h;
+  while (GetParent(top)) top = GetParent(top);
+  HWND list = CreateWindowExA(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, "ComboLBox", "", style, r.left, r.bottom,
+                              r.right - r.left, height, top, nullptr, nullptr, (LPVOID)h);
+  if (!list || !(s = g_combos.Get(h))) return;
+  s->dropped = list;
+  SendMessageA(list, WM_SETFONT, (WPARAM)ControlFont(h), FALSE);
+  SendMessageA(list, LB_SETITEMHEIGHT, 0, MAKELPARAM(s->itemHeight, 0));
+  for (auto& it : s->list.items) {
+    LRESULT i = SendMessageA(list, LB_ADDSTRING, 0, Strings(h) ? (LPARAM)it.text.c_str() : (LPARAM)it.data);
+    if (Strings(h) && i >= 0) SendMessageA(list, LB_SETITEMDATA, (WPARAM)i, (LPARAM)it.data);
+  }
+  SendMessageA(list, LB_SETCURSEL, (WPARAM)s->cur, 0);
+  ShowWindow(list, SW_SHOWNA);
+}
+
+// The user chose item `i` (from the list or with the keyboard).
+void UserChoose(HWND h, int i) {
+  ComboState* s = g_combos.Get(h);
+  if (!s || i < 0 || i >= Count(s)) return;
+  if (i == s->cur) return;
+  SetCur(h, s, i);
+  NotifyParent(h, CBN_SELCHANGE);
+}
+
+LRESULT Insert(HWND h, ComboState* s, int at, LPARAM lp, bool sorted) {
+  Item it;
+  if (Strings(h)) it.text = lp ? reinterpret_cast<const char*>(lp) : "";
+  else it.data = (ULONG_PTR)lp;
+  int i = s->list.Insert(at, std::move(it), sorted && Strings(h));
+  if (i < 0) return CB_ERR;
+  if (s->cur >= i) ++s->cur;
+  return i;
+}
+
+LRESULT CALLBACK ComboProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+  ComboState* s = g_combos.Get(h);
+  if (!s && msg != WM_NCDESTROY) s = g_combos.Make(h);
+  switch (msg) {
+    case WM_CREATE: {
+      int cw;
+      FontMetrics(nullptr, &cw, &s->itemHeight);
+      RECT r{};
+      GetClientRect(h, &r);
+      // A template gives the height of the control with its list open.
+      if (r.bottom > s->itemHeight + 8) s->dropHeight = r.bottom - (s->itemHeight + 6);
+      if (OwnerDraw(h)) {
+        MEASUREITEMSTRUCT mi{ODT_COMBOBOX, (UINT)GetDlgCtrlID(h), 0, 0, (UINT)s->itemHeight, 0};
+        if (HWND parent = ParentOf(h)) SendMessageA(parent, WM_MEASUREITEM, mi.CtlID, (LPARAM)&mi);
+        if ((s = g_combos.Get(h)) && mi.itemHeight) s->itemHeight = (int)mi.itemHeight;
+      }
+      return 0;
+    }
+    case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
+    case CB_ADDSTRING: return Insert(h, s, -1, lp, (Style(h) & CBS_SORT) != 0);
+    case CB_INSERTSTRING: return Insert(h, s, (int)wp, lp, false);
+    case CB_DELETESTRING: {
+      int i = (int)wp;
+      if (i < 0 || i >= Count(s)) return CB_ERR;
+      s->list.items.erase(s->list.items.begin() + i);
+      if (s->cur == i) SetCur(h, s, -1);
+      else if (s->cur > i) --s->cur;
+      return Count(s);
+    }
+    case CB_RESETCONTENT:
+      s->list.items.clear();
+      SetCur(h, s, -1);
+      if (!DropList(h)) s->text.clear();
+      return CB_OKAY;
+    case CB_GETCOUNT: return Count(s);
+    case CB_GETCURSEL: return s->cur;
+    case CB_SETCURSEL: {
+      int i = (int)wp;
+      if (i < 0 || i >= Count(s)) {
+        SetCur(h, s, -1);
+        return CB_ERR;
+      }
+      SetCur(h, s, i);
+      if (s->dropped) SendMessageA(s->dropped, LB_SETCURSEL, (WPARAM)i, 0);
+      return i;
+    }
+    case CB_GETLBTEXT: {
+      int i = (int)wp;
+      if (i < 0 || i >= Count(s) || !lp) return CB_ERR;
+      if (!Strings(h)) {
+        memcpy(reinterpret_cast<void*>(lp), &s->list.items[(size_t)i].data, sizeof(ULONG_PTR));
+        return sizeof(ULONG_PTR);
+      }
+      const std::string& t = s->list.items[(size_t)i].text;
+      memcpy(reinterpret_cast<char*>(lp), t.c_str(), t.size() + 1);
+      return (LRESULT)t.size();
+    }
+    case CB_GETLBTEXTLEN: {
+      int i = (int)wp;
+      if (i < 0 || i >= Count(s)) return CB_ERR;
+      return Strings(h) ? (LRESULT)s->list.items[(size_t)i].text.size() : (LRESULT)sizeof(ULONG_PTR);
+    }
+    case CB_FINDSTRING:
+    case CB_FINDSTRINGEXACT:
+      return Strings(h) ? s->list.Find((int)wp, lp ? reinterpret_cast<const char*>(lp) : "", msg == CB_FINDSTRINGEXACT)
+                        : CB_ERR;
+    case CB_SELECTSTRING: {
+      int i = Strings(h) ? s->list.Find((int)wp, lp ? reinterpret_cast<const char*>(lp) : "", false) : -1;
+      if (i < 0) return CB_ERR;
+      SetCur(h, s, i);
+      return i;
+    }
+    case CB_GETITEMDATA: {
+      int i = (int)wp;
+      if (i < 0 || i >= Count(s)) return CB_ERR;
+      return (LRESULT)s->list.items[(size_t)i].data;
+    }
+    case CB_SETITEMDATA: {
+      int i = (int)wp;
+      if (i < 0 || i >= Count(s)) return CB_ERR;
+      s->list.items[(size_t)i].data = (ULONG_PTR)lp;
+      return CB_OKAY;
+    }
+    case CB_SHOWDROPDOWN:
+      if (wp) DropDown(h);
+      else CloseUp(h, true);
+      return TRUE;
+    case CB_GETDROPPEDSTATE: return s->dropped ? TRUE : FALSE;
+    case CB_GETDROPPEDCONTROLRECT: {
+      if (!lp) return CB_ERR;
+      RECT r{};
+      GetWindowRect(h, &r);
+      r.bottom += s->dropHeight > 0 ? s->dropHeight : std::max(1, std::min(Count(s), 8)) * s->itemHeight + 2;
+      *reinterpret_cast<RECT*>(lp) = r;
+      return CB_OKAY;
+    }
+    case CB_GETITEMHEIGHT: return s->itemHeight;
+    case CB_SETITEMHEIGHT:
+      if (LOWORD(lp) == 0) return CB_ERR;
+      s->itemHeight = LOWORD(lp);
+      return CB_OKAY;
+    case CB_LIMITTEXT:
+      if (DropList(h)) return CB_ERR;
+      s->limit = wp ? wp : 0x7FFFFFFE;
+      return TRUE;
+    case CB_GETEDITSEL:
+    case CB_SETEDITSEL: return DropList(h) ? CB_ERR : 0;
+    case CB_SETEXTENDEDUI:
+    case CB_GETEXTENDEDUI: return CB_OKAY;
+    case WH_CBM_LISTCHOSEN: {
+      int i = (int)wp;
+      CloseUp(h, false);
+      if (i >= 0) UserChoose(h, i);
+      if (IsWindow(h)) NotifyParent(h, CBN_CLOSEUP);
+      return 0;
+    }
+    case WH_CBM_LISTNOTIFY: return 0;
+    case WM_SETTEXT: {
+      std::string t = lp ? reinterpret_cast<const char*>(lp) : "";
+      if (DropList(h)) {
+        int i = Strings(h) ? s->list.Find(-1, t, true) : -1;
+        if (i < 0) return CB_ERR;
+        SetCur(h, s, i);
+        return TRUE;
+      }
+      s->text = t;
+      DefWindowProcA(h, WM_SETTEXT, 0, (LPARAM)t.c_str());
+      return TRUE;
+    }
+    case WM_GETTEXT: {
+      if (!lp || !wp) return 0;
+      std::string t = DropList(h) ? (s->cur >= 0 ? s->list.items[(size_t)s->cur].text : "") : s->text;
+      return (LRESULT)CopyOut(t, reinterpret_cast<char*>(lp), (DWORD)wp);
+    }
+    case WM_GETTEXTLENGTH:
+      return (LRESULT)(DropList(h) ? (s->cur >= 0 ? s->list.items[(size_t)s->cur].text.size() : 0) : s->text.size());
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+      if (GetFocus() != h) SetFocus(h);
+      if (!IsWindow(h)) return 0;
+      if (Kind(h) == CBS_SIMPLE) return 0;
+      if (g_combos.Get(h)->dropped) {
+        CloseUp(h, true);
+      } else {
+        DropDown(h);
+      }
+      return 0;
+    case WM_KEYDOWN: {
+      bool altDown = Pressed(WH_UI_ALT) && (wp == VK_DOWN || wp == VK_UP);
+      if (wp == VK_F4 || altDown) {
+        if (s->dropped) CloseUp(h, true);
+        else DropDown(h);
+        return 0;
+      }
+      if (s->dropped) {
+        if (wp == VK_RETURN || wp == VK_ESCAPE) {
+          int i = wp == VK_RETURN ? (int)SendMessageA(s->dropped, LB_GETCURSEL, 0, 0) : -1;
+          SendMessageA(h, WH_CBM_LISTCHOSEN, (WPARAM)i, 0);
+        } else {
+          SendMessageA(s->dropped, WM_KEYDOWN, wp, lp);
+        }
+        return 0;
+      }
+      int n = Count(s), to = s->cur;
+      switch (wp) {
+        case VK_UP:
+        case VK_LEFT: to = s->cur - 1; break;
+        case VK_DOWN:
+        case VK_RIGHT: to = s->cur + 1; break;
+        case VK_HOME: to = 0; break;
+        case VK_END: to = n - 1; break;
+        default: return 0;
+      }
+      if (n) UserChoose(h, std::max(0, std::min(n - 1, to)));
+      return 0;
+    }
+    case WM_CHAR: {
+      if (DropList(h)) {
+        if (wp <= ' ' || !Strings(h)) return 0;
+        char key[2] = {(char)wp, 0};
+        int i = s->list.Find(s->cur, key, false);
+        if (i >= 0) UserChoose(h, i);
+        return 0;
+      }
+      if (wp == 8) {
+        if (s->text.empty()) return 0;
+        s->text.pop_back();
+      } else if (wp >= ' ') {
+        if (s->text.size() >= s->limit) {
+          MessageBeep(0);
+          return 0;
+        }
+        s->text += (char)wp;
+      } else {
+        return 0;
+      }
+      DefWindowProcA(h, WM_SETTEXT, 0, (LPARAM)s->text.c_str());
+      NotifyParent(h, CBN_EDITUPDATE);
+      if (IsWindow(h)) NotifyParent(h, CBN_EDITCHANGE);
+      return 0;
+    }
+    case WM_SETFOCUS:
+      s->focus = true;
+      Redraw(h);
+      NotifyParent(h, CBN_SETFOCUS);
+      return 0;
+    case WM_KILLFOCUS:
+      s->focus = false;
+      CloseUp(h, true);
+      if (IsWindow(h)) NotifyParent(h, CBN_KILLFOCUS);
+      return 0;
+    case WM_ENABLE:
+      if (!wp) CloseUp(h, true);
+      Redraw(h);
+      return 0;
+    case WM_SETFONT: {
+      SetControlFont(h, (HFONT)wp);
+      int cw, lh;
+      FontMetrics((HFONT)wp, &cw, &lh);
+      if (!OwnerDraw(h)) s->itemHeight = lh;
+      return 0;
+    }
+    case WM_GETFONT: return (LRESULT)ControlFont(h);
+    case WM_PAINT: {
+      HWND parent = ParentOf(h);
+      if (parent) SendMessageA(parent, DropList(h) ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT, 0, (LPARAM)h);
+      return 0;
+    }
+    case WM_DESTROY:
+      CloseUp(h, false);
+      return 0;
+    case WM_NCDESTROY:
+      g_combos.Drop(h);
+      ForgetControl(h);
+      return DefWindowProcA(h, msg, wp, lp);
+  }
+  return DefWindowProcA(h, msg, wp, lp);
+}
+
+}  // namespace
+
+void RegisterComboBox() { RegisterControlClass("ComboBox", ComboProc, CS_DBLCLKS); }
+
+}  // namespace wh::dlg

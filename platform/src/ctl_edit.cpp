@@ -1,0 +1,351 @@
+// The single-line "edit" class: caret and selection, typing, Backspace and
+// Delete, cut, copy and paste, the typing limit, number-only and read-only
+// edits, and the change notices (EN_UPDATE before a change is shown,
+// EN_CHANGE after) for typing and for WM_SETTEXT alike.
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+
+#include "dlg_internal.h"
+
+namespace wh::dlg {
+namespace {
+
+constexpr size_t kNoLimit = 0x7FFFFFFE;
+
+struct EditState {
+  std::string text;
+  size_t anchor = 0, caret = 0;  // the selection runs between them
+  size_t limit = kNoLimit;
+  bool modified = false;
+  bool focus = false;
+  bool mouseDown = false;
+  char password = 0;
+  std::string undo;
+  bool canUndo = false;
+};
+StateMap<EditState> g_edits;
+
+// The text that cut, copy and paste share in this process.
+std::recursive_mutex g_clipMutex;
+std::string& Clip() {
+  static auto* s = new std::string;
+  return *s;
+}
+
+DWORD Style(HWND h) { return (DWORD)GetWindowLongA(h, GWL_STYLE); }
+
+size_t SelLo(const EditState* s) { return std::min(s->anchor, s->caret); }
+size_t SelHi(const EditState* s) { return std::max(s->anchor, s->caret); }
+
+std::string Cased(HWND h, std::string t) {
+  DWORD st = Style(h);
+  for (char& c : t) {
+    if (st & ES_UPPERCASE) c = (char)toupper((unsigned char)c);
+    else if (st & ES_LOWERCASE) c = (char)tolower((unsigned char)c);
+  }
+  return t;
+}
+
+void Notify(HWND h, WORD code) { NotifyParent(h, code); }
+
+// The text changed: the window text follows, then the notices go out.
+void AfterChange(HWND h) {
+  EditState* s = g_edits.Get(h);
+  if (!s) return;
+  DefWindowProcA(h, WM_SETTEXT, 0, (LPARAM)s->text.c_str());
+  Notify(h, EN_UPDATE);
+  if (!IsWindow(h)) return;
+  Redraw(h);
+  Notify(h, EN_CHANGE);
+}
+
+// Replaces the selection with `in` for the user (typing, paste, replace):
+// cut to the limit; answers false when nothing of it fits.
+bool ReplaceSel(HWND h, const std::string& in, bool userEdit, bool beepWhenFull) {
+  EditState* s = g_edits.Get(h);
+  if (!s) return false;
+  std::string add = Cased(h, in);
+  size_t lo = SelLo(s), hi = SelHi(s);
+  size_t room = s->text.size() - (hi - lo) >= s->limit ? 0 : s->limit - (s->text.size() - (hi - lo));
+  bool cut = add.size() > room;
+  if (cut) add.resize(room);
+  if (add.empty() && lo == hi) {
+    if (cut) {
+      if (beepWhenFull) MessageBeep(0);
+      Notify(h, EN_MAXTEXT);
+    }
+    return false;
+  }
+  s->undo = s->text;
+  s->canUndo = true;
+  s->text.replace(lo, hi - lo, add);
+  s->anchor = s->caret = lo + add.size();
+  if (userEdit) s->modified = true;
+  AfterChange(h);
+  if (cut && IsWindow(h)) Notify(h, EN_MAXTEXT);
+  return true;
+}
+
+void DeleteRange(HWND h, size_t lo, size_t hi) {
+  EditState* s = g_edits.Get(h);
+  if (!s || lo >= hi) return;
+  s->undo = s->text;
+  s->canUndo = true;
+  s->text.erase(lo, hi - lo);
+  s->anchor = s->caret = lo;
+  s->modified = true;
+  AfterChange(h);
+}
+
+bool ReadOnly(HWND h) { return (Style(h) & ES_READONLY) != 0; }
+
+void Copy(EditState* s) {
+  if (SelLo(s) == SelHi(s) || s->password) return;
+  std::lock_guard<std::recursive_mutex> lock(g_clipMutex);
+  Clip() = s->text.substr(SelLo(s), SelHi(s) - SelLo(s));
+}
+
+void Paste(HWND h) {
+  std::string t;
+  {
+    std::lock_guard<std::recursive_mutex> lock(g_clipMutex);
+    t = Clip();
+  }
+  // One line: a pasted text ends at its first line break.
+  size_t nl = t.find_first_of("\r\n");
+  if (nl != std::string::npos) t.resize(nl);
+  if (Style(h) & ES_NUMBER)
+    for (char c : t)
+      if (!isdigit((unsigned char)c)) {
+        MessageBeep(0);
+        return;
+      }
+  ReplaceSel(h, t, true, true);
+}
+
+void MoveCaret(EditState* s, size_t to, bool extend) {
+  s->caret = std::min(to, s->text.size());
+  if (!extend) s->anchor = s->caret;
+}
+
+size_t PointToIndex(HWND h, EditState* s, LPARAM lp) {
+  int cw, lh;
+  FontMetrics(ControlFont(h), &cw, &lh);
+  int x = GET_X_LPARAM(lp) - 2;
+  if (x <= 0) return 0;
+  return std::min(s->text.size(), (size_t)((x + cw / 2) / std::max(cw, 1)));
+}
+
+LRESULT CALLBACK EditProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+  EditState* s = g_edits.Get(h);
+  if (!s && msg != WM_NCDESTROY) s = g_edits.Make(h);
+  switch (msg) {
+    case WM_CREATE: {
+      auto* cs = reinterpret_cast<CREATESTRUCTA*>(lp);
+      if (cs && cs->lpszName && (uintptr_t)cs->lpszName > 0xFFFF) s->text = Cased(h, cs->lpszName);
+      DefWindowProcA(h, WM_SETTEXT, 0, (LPARAM)s->text.c_str());
+      return 0;
+    }
+    case WM_GETDLGCODE: return DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
+    case WM_SETTEXT: {
+      s->text = Cased(h, lp ? reinterpret_cast<const char*>(lp) : "");  // the typing limit does not apply
+      s->anchor = s->caret = 0;
+      s->modified = false;
+      s->canUndo = false;
+      AfterChange(h);
+      return TRUE;
+    }
+    case WM_GETTEXT:
+      if (!lp || !wp) return 0;
+      return (LRESULT)CopyOut(s->text, reinterpret_cast<char*>(lp), (DWORD)wp);
+    case WM_GETTEXTLENGTH: return (LRESULT)s->text.size();
+    case WM_CHAR: {
+      unsigned char ch = (unsigned char)wp;
+      if (ch == 3) {  // Ctrl+C
+        Copy(s);
+        return 0;
+      }
+      if (ReadOnly(h)) {
+        if (ch >= ' ' || ch == 8 || ch == 22 || ch == 24) MessageBeep(0);
+        return 0;
+      }
+      if (ch == 22) {  // Ctrl+V
+        Paste(h);
+      } else if (ch == 24) {  // Ctrl+X
+        Copy(s);
+        DeleteRange(h, SelLo(s), SelHi(s));
+      } else if (ch == 8) {  // Backspace
+        if (SelLo(s) != SelHi(s)) DeleteRange(h, SelLo(s), SelHi(s));
+        else if (s->caret > 0) DeleteRange(h, s->caret - 1, s->caret);
+      } else if (ch >= ' ') {
+        if ((Style(h) & ES_NUMBER) && !isdigit(ch)) {
+          MessageBeep(0);
+          return 0;
+        }
+        ReplaceSel(h, std::string(1, (char)ch), true, true);
+      }
+      return 0;
+    }
+    case WM_KEYDOWN: {
+      bool shift = Pressed(WH_UI_SHIFT);
+      switch (wp) {
+        case VK_LEFT:
+          if (!shift && SelLo(s) != SelHi(s)) MoveCaret(s, SelLo(s), false);
+          else MoveCaret(s, s->caret ? s->caret - 1 : 0, shift);
+          break;
+        case VK_RIGHT:
+          if (!shift && SelLo(s) != SelHi(s)) MoveCaret(s, SelHi(s), false);
+          else MoveCaret(s, s->caret + 1, shift);
+          break;
+        case VK_HOME: MoveCaret(s, 0, shift); break;
+        case VK_END: MoveCaret(s, s->text.size(), shift); break;
+        case VK_DELETE:
+          if (ReadOnly(h)) break;
+          if (shift) {  // Shift+Delete cuts
+            Copy(s);
+            DeleteRange(h, SelLo(s), SelHi(s));
+          } else if (SelLo(s) != SelHi(s)) {
+            DeleteRange(h, SelLo(s), SelHi(s));
+          } else if (s->caret < s->text.size()) {
+            DeleteRange(h, s->caret, s->caret + 1);
+          }
+          break;
+        case VK_INSERT:
+          if (shift && !ReadOnly(h)) Paste(h);
+          else if (Pressed(WH_UI_CONTROL)) Copy(s);
+          break;
+        default: return 0;
+      }
+      Redraw(h);
+      return 0;
+    }
+    case EM_GETSEL: {
+      DWORD lo = (DWORD)SelLo(s), hi = (DWORD)SelHi(s);
+      if (wp) *reinterpret_cast<DWORD*>(wp) = lo;
+      if (lp) *reinterpret_cast<DWORD*>(lp) = hi;
+      return (LRESULT)(DWORD)MAKELONG(std::min<DWORD>(lo, 0xFFFF), std::min<DWORD>(hi, 0xFFFF));
+    }
+    case EM_SETSEL: {
+      long start = (long)(int)wp, end = (long)(int)lp;
+      size_t len = s->text.size();
+      if (start < 0) {  // no selection: the caret stays where it is
+        s->anchor = s->caret;
+      } else {
+        size_t a = std::min((size_t)start, len);
+        size_t b = end < 0 ? len : std::min((size_t)end, len);
+        s->anchor = a;
+        s->caret = b;
+      }
+      Redraw(h);
+      return 0;
+    }
+    case EM_REPLACESEL: {
+      if (ReadOnly(h)) return 0;
+      std::string t = lp ? reinterpret_cast<const char*>(lp) : "";
+      if (!ReplaceSel(h, t, true, false) && !t.empty()) return 0;
+      if ((s = g_edits.Get(h)) && !wp) s->canUndo = false;
+      return 0;
+    }
+    case EM_GETMODIFY: return s->modified ? TRUE : FALSE;
+    case EM_SETMODIFY: s->modified = wp != 0; return 0;
+    case EM_LIMITTEXT: s->limit = wp ? std::min<size_t>(wp, kNoLimit) : kNoLimit; return 0;
+    case EM_GETLIMITTEXT: return (LRESULT)s->limit;
+    case EM_SETREADONLY: {
+      DWORD st = Style(h);
+      SetWindowLongA(h, GWL_STYLE, (LONG)(wp ? st | ES_READONLY : st & ~(DWORD)ES_READONLY));
+      Redraw(h);
+      return TRUE;
+    }
+    case EM_SCROLLCARET: return TRUE;
+    case EM_GETLINECOUNT: return 1;
+    case EM_LINELENGTH: return (LRESULT)s->text.size();
+    case EM_GETLINE: {
+      if (!lp) return 0;
+      WORD size;
+      memcpy(&size, reinterpret_cast<void*>(lp), sizeof size);
+      size_t n = std::min<size_t>(size, s->text.size());
+      memcpy(reinterpret_cast<char*>(lp), s->text.data(), n);  // not NUL-terminated, as documented
+      return (LRESULT)n;
+    }
+    case EM_SETPASSWORDCHAR: s->password = (char)wp; Redraw(h); return 0;
+    case EM_GETPASSWORDCHAR: return (LRESULT)(unsigned char)s->password;
+    case EM_CANUNDO: return s->canUndo ? TRUE : FALSE;
+    case EM_EMPTYUNDOBUFFER: s->canUndo = false; return 0;
+    case EM_UNDO:
+      if (!s->canUndo) return FALSE;
+      std::swap(s->text, s->undo);
+      s->anchor = s->caret = s->text.size();
+      s->modified = true;
+      AfterChange(h);
+      return TRUE;
+    case WM_CUT:
+      if (ReadOnly(h)) return 0;
+      Copy(s);
+      DeleteRange(h, SelLo(s), SelHi(s));
+      return 0;
+    case WM_COPY: Copy(s); return 0;
+    case WM_PASTE:
+      if (!ReadOnly(h)) Paste(h);
+      return 0;
+    case WM_CLEAR:
+      if (!ReadOnly(h)) DeleteRange(h, SelLo(s), SelHi(s));
+      return 0;
+    case WM_SETFOCUS:
+      s->focus = true;
+      Redraw(h);
+      Notify(h, EN_SETFOCUS);
+      return 0;
+    case WM_KILLFOCUS:
+      s->focus = false;
+      s->mouseDown = false;
+      Redraw(h);
+      Notify(h, EN_KILLFOCUS);
+      return 0;
+    case WM_LBUTTONDOWN: {
+      if (GetFocus() != h) SetFocus(h);
+      if (!(s = g_edits.Get(h))) return 0;
+      MoveCaret(s, PointToIndex(h, s, lp), (wp & MK_SHIFT) != 0);
+      s->mouseDown = true;
+      Redraw(h);
+      return 0;
+    }
+    case WM_MOUSEMOVE:
+      if (s->mouseDown) {
+        MoveCaret(s, PointToIndex(h, s, lp), true);
+        Redraw(h);
+      }
+      return 0;
+    case WM_LBUTTONUP: s->mouseDown = false; return 0;
+    case WM_LBUTTONDBLCLK: {
+      // The word under the point.
+      size_t at = PointToIndex(h, s, lp), lo = at, hi = at;
+      while (lo > 0 && s->text[lo - 1] != ' ') --lo;
+      while (hi < s->text.size() && s->text[hi] != ' ') ++hi;
+      s->anchor = lo;
+      s->caret = hi;
+      Redraw(h);
+      return 0;
+    }
+    case WM_ENABLE: Redraw(h); return 0;
+    case WM_SETFONT: SetControlFont(h, (HFONT)wp); if (lp) Redraw(h); return 0;
+    case WM_GETFONT: return (LRESULT)ControlFont(h);
+    case WM_PAINT: {
+      HWND parent = ParentOf(h);
+      bool grey = ReadOnly(h) || !IsWindowEnabled(h);
+      if (parent) SendMessageA(parent, grey ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT, 0, (LPARAM)h);
+      return 0;
+    }
+    case WM_NCDESTROY:
+      g_edits.Drop(h);
+      ForgetControl(h);
+      return DefWindowProcA(h, msg, wp, lp);
+  }
+  return DefWindowProcA(h, msg, wp, lp);
+}
+
+}  // namespace
+
+void RegisterEdit() { RegisterControlClass("Edit", EditProc, CS_DBLCLKS); }
+
+}  // namespace wh::dlg

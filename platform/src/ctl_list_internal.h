@@ -1,0 +1,33 @@
+// The item list that list boxes and combo boxes share.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "winhost/types.h"
+#include "winhost/user.h"
+
+namespace wh::dlg {
+
+struct Item {
+  std::string text;
+  ULONG_PTR data = 0;
+  bool selected = false;
+};
+
+struct ItemList {
+  std::vector<Item> items;
+  // Inserts at `at` (-1: the end) or, sorted, before the first greater text;
+  // answers the index or -1 for a bad position.
+  int Insert(int at, Item it, bool sorted);
+  // The first item after `after` (wrapping) whose text begins with (or, exact, equals) `text`.
+  int Find(int after, const std::string& text, bool exact) const;
+};
+
+int CompareNoCase(const std::string& a, const std::string& b);
+
+// Private messages between a combo box and its drop-down list.
+#define WH_CBM_LISTCHOSEN (WM_USER + 0x7F0)  // wParam: the item chosen, or -1
+#define WH_CBM_LISTNOTIFY (WM_USER + 0x7F1)  // wParam: an LBN_ code
+
+}  // namespace wh::dlg

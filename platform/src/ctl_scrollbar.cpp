@@ -1,0 +1,182 @@
+// The "scrollbar" control (SB_CTL): range, position and page, arrows that can
+// be disabled, and the WM_HSCROLL / WM_VSCROLL codes it sends its parent for
+// clicks on the arrows and the page areas, thumb drags and keys. The parent
+// moves the position; the control only reports.
+#include <algorithm>
+
+#include "dlg_internal.h"
+
+namespace wh::dlg {
+namespace {
+
+struct BarState {
+  int min = 0, max = 100, pos = 0;
+  UINT page = 0;
+  UINT arrows = ESB_ENABLE_BOTH;
+  bool dragging = false;
+  int dragOffset = 0;
+  int trackPos = 0;
+  bool pressed = false;
+};
+StateMap<BarState> g_bars;
+
+bool Vertical(HWND h) { return (GetWindowLongA(h, GWL_STYLE) & SBS_VERT) != 0; }
+
+int MaxPos(const BarState* s) { return std::max(s->min, s->max - (s->page ? (int)s->page - 1 : 0)); }
+
+void Clamp(BarState* s) { s->pos = std::max(s->min, std::min(MaxPos(s), s->pos)); }
+
+void Send(HWND h, WORD code, int pos) {
+  HWND parent = ParentOf(h);
+  if (parent)
+    SendMessageA(parent, Vertical(h) ? WM_VSCROLL : WM_HSCROLL, MAKEWPARAM(code, (WORD)pos), (LPARAM)h);
+}
+
+// Geometry along the bar: arrow size, track length, thumb start and size.
+struct Geometry {
+  int length, arrow, thumbStart, thumbSize;
+};
+Geometry Measure(HWND h, const BarState* s) {
+  RECT r{};
+  GetClientRect(h, &r);
+  Geometry g{};
+  g.length = Vertical(h) ? r.bottom : r.right;
+  int across = Vertical(h) ? r.right : r.bottom;
+  g.arrow = std::min(across > 0 ? across : GetSystemMetrics(SM_CXVSCROLL), g.length / 2);
+  int track = g.length - 2 * g.arrow;
+  int range = s->max - s->min + 1;
+  g.thumbSize = s->page && range > 0 ? std::max(8, (int)((long long)track * (int)s->page / range)) : g.arrow;
+  g.thumbSize = std::min(g.thumbSize, std::max(0, track));
+  int span = MaxPos(s) - s->min;
+  g.thumbStart = g.arrow + (span > 0 ? (int)((long long)(track - g.thumbSize) * (s->pos - s->min) / span) : 0);
+  return g;
+}
+
+int PosFromThumb(HWND h, const BarState* s, int thumbStart) {
+  Geometry g = Measure(h, s);
+  int free = g.length - 2 * g.arrow - g.thumbSize;
+  int span = MaxPos(s) - s->min;
+  if (free <= 0 || span <= 0) return s->min;
+  int at = std::max(0, std::min(free, thumbStart - g.arrow));
+  return s->min + (int)(((long long)at * span + free / 2) / free);
+}
+
+LRESULT CALLBACK BarProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+  BarState* s = g_bars.Get(h);
+  if (!s && msg != WM_NCDESTROY) s = g_bars.Make(h);
+  switch (msg) {
+    case WM_GETDLGCODE: return DLGC_WANTARROWS;
+    case SBM_SETPOS: {
+      int old = s->pos;
+      s->pos = (int)wp;
+      Clamp(s);
+      if (lp) Redraw(h);
+      return old;
+    }
+    case SBM_GETPOS: return s->pos;
+    case SBM_SETRANGE:
+    case SBM_SETRANGEREDRAW: {
+      int old = s->pos;
+      s->min = (int)wp;
+      s->max = (int)lp;
+      if (s->max < s->min) std::swap(s->min, s->max);
+      Clamp(s);
+      if (msg == SBM_SETRANGEREDRAW) Redraw(h);
+      return old;
+    }
+    case SBM_GETRANGE:
+      if (wp) *reinterpret_cast<int*>(wp) = s->min;
+      if (lp) *reinterpret_cast<int*>(lp) = s->max;
+      return 0;
+    case SBM_ENABLE_ARROWS: {
+      bool changed = s->arrows != (UINT)wp;
+      s->arrows = (UINT)wp;
+      Redraw(h);
+      return changed ? TRUE : FALSE;
+    }
+    case WH_SBM_SETPAGE: s->page = (UINT)wp; Clamp(s); return 0;
+    case WH_SBM_GETPAGE: return (LRESULT)s->page;
+    case WH_SBM_GETTRACKPOS: return s->dragging ? s->trackPos : s->pos;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK: {
+      if (!IsWindowEnabled(h)) return 0;
+      if (GetWindowLongA(h, GWL_STYLE) & WS_TABSTOP)
+        if (GetFocus() != h) SetFocus(h);
+      if (!(s = g_bars.Get(h))) return 0;
+      Geometry g = Measure(h, s);
+      int at = Vertical(h) ? GET_Y_LPARAM(lp) : GET_X_LPARAM(lp);
+      s->pressed = true;
+      if (at < g.arrow) {
+        if (!(s->arrows & ESB_DISABLE_LEFT)) Send(h, SB_LINEUP, 0);
+      } else if (at >= g.length - g.arrow) {
+        if (!(s->arrows & ESB_DISABLE_RIGHT)) Send(h, SB_LINEDOWN, 0);
+      } else if (at < g.thumbStart) {
+        Send(h, SB_PAGEUP, 0);
+      } else if (at >= g.thumbStart + g.thumbSize) {
+        Send(h, SB_PAGEDOWN, 0);
+      } else {
+        s->dragging = true;
+        s->dragOffset = at - g.thumbStart;
+        s->trackPos = s->pos;
+      }
+      return 0;
+    }
+    case WM_MOUSEMOVE:
+      if (s->dragging) {
+        int at = Vertical(h) ? GET_Y_LPARAM(lp) : GET_X_LPARAM(lp);
+        int p = PosFromThumb(h, s, at - s->dragOffset);
+        if (p != s->trackPos) {
+          s->trackPos = p;
+          Send(h, SB_THUMBTRACK, p);
+        }
+      }
+      return 0;
+    case WM_LBUTTONUP:
+      if (!s->pressed) return 0;
+      s->pressed = false;
+      if (s->dragging) {
+        s->dragging = false;
+        Send(h, SB_THUMBPOSITION, s->trackPos);
+      }
+      if (IsWindow(h)) Send(h, SB_ENDSCROLL, 0);
+      return 0;
+    case WM_KEYDOWN: {
+      WORD code;
+      switch (wp) {
+        case VK_UP:
+        case VK_LEFT: code = SB_LINEUP; break;
+        case VK_DOWN:
+        case VK_RIGHT: code = SB_LINEDOWN; break;
+        case VK_PRIOR: code = SB_PAGEUP; break;
+        case VK_NEXT: code = SB_PAGEDOWN; break;
+        case VK_HOME: code = SB_TOP; break;
+        case VK_END: code = SB_BOTTOM; break;
+        default: return 0;
+      }
+      Send(h, code, 0);
+      return 0;
+    }
+    case WM_KEYUP:
+      if (wp == VK_UP || wp == VK_DOWN || wp == VK_LEFT || wp == VK_RIGHT || wp == VK_PRIOR || wp == VK_NEXT ||
+          wp == VK_HOME || wp == VK_END)
+        Send(h, SB_ENDSCROLL, 0);
+      return 0;
+    case WM_ENABLE: Redraw(h); return 0;
+    case WM_PAINT: {
+      HWND parent = ParentOf(h);
+      if (parent) SendMessageA(parent, WM_CTLCOLORSCROLLBAR, 0, (LPARAM)h);
+      return 0;
+    }
+    case WM_NCDESTROY:
+      g_bars.Drop(h);
+      ForgetControl(h);
+      return DefWindowProcA(h, msg, wp, lp);
+  }
+  return DefWindowProcA(h, msg, wp, lp);
+}
+
+}  // namespace
+
+void RegisterScrollBar() { RegisterControlClass("ScrollBar", BarProc, CS_DBLCLKS); }
+
+}  // namespace wh::dlg
