@@ -14,6 +14,19 @@
 
 CapEntry g_capTable[kCapSlots];
 
+namespace {
+// The containers outlive every close of the source; they are released when
+// the library itself is unloaded.
+struct TableRelease {
+  ~TableRelease() {
+    for (CapEntry& entry : g_capTable) {
+      if (entry.container) GlobalFree(entry.container);
+      entry.container = nullptr;
+    }
+  }
+} g_tableRelease;
+}  // namespace
+
 int Cap_IdToIndex(uint16_t id) {
   if (id == CAP_XFERCOUNT) return 1;
   if (id >= ICAP_COMPRESSION && id <= ICAP_XFERMECH) return 2 + (id - ICAP_COMPRESSION);
