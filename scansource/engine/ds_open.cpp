@@ -7,8 +7,11 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <string>
+
 #include "dev_command.h"
 #include "joblist.h"
+#include "cap_table.h"
 #include "cfg_settings.h"
 #include "loc_table.h"
 #include "pending.h"
@@ -37,7 +40,10 @@ static void WindowsPath(const char* name, char* out, size_t size) {
   char dir[MAX_PATH] = "";
   GetWindowsDirectoryA(dir, sizeof dir);
   const size_t n = strlen(dir);
-  snprintf(out, size, "%s%s%s", dir, n && dir[n - 1] == '\\' ? "" : "\\", name);
+  std::string path = std::string(dir) + (n && dir[n - 1] == '\\' ? "" : "\\") + name;
+  // A path that does not fit is left empty, so that no file is found.
+  if (path.size() >= size) path.clear();
+  memcpy(out, path.c_str(), path.size() + 1);
 }
 
 // A message text with the one path it names put in place of its first "%s".

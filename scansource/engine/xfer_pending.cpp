@@ -8,7 +8,3 @@
 
 // The end of a transfer as the feeder capability reads it.
 WH_STANDIN void Xfer_EndTransferUI(void) { g_devStatus.transferEnded = 1; }
-
-// No capability has been negotiated: the job keeps its values.
-WH_STANDIN int Cap_BuildAll(DeviceInfo*, ScanJob*) { return 1; }
-WH_STANDIN int Cap_ApplyAll(ScanJob*) { return 1; }

@@ -4,13 +4,5 @@
 // definitions, which an owner's own definition replaces at link time.
 #pragma once
 
-#include "bronvik.h"
-#include "records.h"
-#include "winhost/win32.h"
-
 // Scan run: the user-interface step at the end of a transfer.
 void Xfer_EndTransferUI(void);
-
-// Capabilities.
-int Cap_BuildAll(DeviceInfo* info, ScanJob* job);
-int Cap_ApplyAll(ScanJob* job);

@@ -102,7 +102,8 @@ TW_UINT16 DS_OpSetupMemXfer(DsOperation* op) {
 
 static void FillFileRecord(pTW_SETUPFILEXFER setup, const char* name) {
   memset(setup->FileName, 0, sizeof setup->FileName);
-  strncpy(setup->FileName, name, sizeof setup->FileName - 1);
+  const size_t n = strnlen(name, sizeof setup->FileName - 1);
+  memcpy(setup->FileName, name, n);
   setup->Format = TWFF_BMP;
 }
 

@@ -160,6 +160,15 @@ uint8_t ScanTest::Expected(int c, int i, int j, uint32_t sheet, uint8_t channelS
   return out;
 }
 
+uint8_t ScanTest::Untoned(int c, int i, int j) const {
+  const ScanWindowBlock& w = g_windowBlock;
+  uint8_t v = simscanner::ExpectedSample(w.left, w.top, w.xResolution, w.yResolution, Dev_OpticalResolution(), 0, c,
+                                         i, j);
+  v = simscanner::ApplyLevels(v, w.levels[0], w.levels[1]);
+  if (c >= 0) v = simscanner::ApplyLevels(v, w.levels[2 + 2 * c], w.levels[3 + 2 * c]);
+  return v;
+}
+
 std::vector<std::string> ScanTest::Log(const std::string& prefix) const {
   std::vector<std::string> lines;
   for (int i = 0; i < SimScanner_LogCount(); ++i) {

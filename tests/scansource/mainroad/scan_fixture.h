@@ -58,6 +58,9 @@ class ScanTest : public EngineTest {
   // The expected 8-bit value of channel c (-1 grey) at output pixel (i, j)
   // of the current job's window, after the composite tone table.
   uint8_t Expected(int c, int i, int j, uint32_t sheet = 0, uint8_t channelSelect = 0) const;
+  // The same before any tone table: what a window without a gamma block
+  // delivers (a prescan).
+  uint8_t Untoned(int c, int i, int j) const;
   std::vector<std::string> Log(const std::string& prefix) const;
   int State() const { return g_dsState / 100; }
 

@@ -1,0 +1,82 @@
+// The prescan into PreviewDib: the packed bottom-up DIB, and what is kept
+// of a prescan that ends early.
+#include <string.h>
+
+#include "scan_fixture.h"
+
+namespace {
+
+class Preview : public ScanTest {
+ protected:
+  void SetUp() override {
+    ScanTest::SetUp();
+    ASSERT_EQ(Open(), TWRC_SUCCESS);
+    // 2.4 x 10 inches: at the prescan's 75 dpi, 180 x 750 pixels.
+    g_settings.previewArea = RECT{1200, 1200, 4080, 13200};
+    g_settings.currentJob->scanMode = 2083;
+  }
+  static uint32_t U32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24); }
+};
+
+TEST_F(Preview, GreyPrescanFillsABottomUpDibWithItsGreyPalette) {
+  ScanJob* job = g_settings.currentJob;
+  ASSERT_EQ(Xfer_PreviewScan(), 1);
+  EXPECT_EQ(g_settings.currentJob, job);
+  ASSERT_NE(g_previewDib, nullptr);
+  EXPECT_EQ(g_previewDibByMode[0], nullptr);
+  EXPECT_EQ(g_settings.previewDpi, 75);
+  const uint8_t* dib = static_cast<const uint8_t*>(GlobalLock(g_previewDib));
+  ASSERT_NE(dib, nullptr);
+  const int width = static_cast<int>(U32(dib + 4)), height = static_cast<int>(U32(dib + 8));
+  EXPECT_EQ(width, 180);
+  EXPECT_EQ(height, 750);
+  EXPECT_EQ(dib[14], 8);
+  EXPECT_EQ(U32(dib + 20), 180u * 750u);
+  EXPECT_EQ(U32(dib + 24), 2953u);
+  EXPECT_EQ(U32(dib + 32), 256u);
+  EXPECT_EQ(dib[40 + 4 * 200], 200);
+  const uint8_t* pixels = dib + 40 + 1024;
+  for (int j = 0; j < height; j += 7)
+    for (int i = 0; i < width; i += 3)
+      ASSERT_EQ(pixels[static_cast<size_t>(height - 1 - j) * 180 + i], Untoned(-1, i, j)) << i << "," << j;
+  GlobalUnlock(g_previewDib);
+  EXPECT_EQ(g_settings.prescanArea.bottom, 13200);
+}
+
+TEST_F(Preview, ColourPrescanStoresBlueGreenRed) {
+  g_prefs.colorPreview = 1;
+  g_settings.currentJob->scanMode = 2081;
+  ASSERT_EQ(Xfer_PreviewScan(), 1);
+  const uint8_t* dib = static_cast<const uint8_t*>(GlobalLock(g_previewDib));
+  EXPECT_EQ(dib[14], 24);
+  const int height = static_cast<int>(U32(dib + 8));
+  const uint8_t* last = dib + 40 + static_cast<size_t>(height - 1) * 540;  // row of image line 0
+  for (int i = 0; i < 180; i += 11) {
+    EXPECT_EQ(last[3 * i], Untoned(2, i, 0));
+    EXPECT_EQ(last[3 * i + 2], Untoned(0, i, 0));
+  }
+  GlobalUnlock(g_previewDib);
+}
+
+TEST_F(Preview, PrescanEndingAfterTwoInchesKeepsThem) {
+  Set("read_fail_line", "150 1");
+  ASSERT_EQ(Xfer_PreviewScan(), 1);
+  const uint8_t* dib = static_cast<const uint8_t*>(GlobalLock(g_previewDib));
+  ASSERT_NE(dib, nullptr);
+  const int height = static_cast<int>(U32(dib + 8));
+  // The strips of 75 lines before the failing one.
+  EXPECT_EQ(height, 150);
+  EXPECT_EQ(U32(dib + 20), 180u * 150u);
+  const uint8_t* pixels = dib + 40 + 1024;
+  for (int j = 0; j < height; j += 5) ASSERT_EQ(pixels[static_cast<size_t>(height - 1 - j) * 180 + 4], Untoned(-1, 4, j)) << j;
+  GlobalUnlock(g_previewDib);
+  EXPECT_EQ(g_settings.prescanArea.bottom, 1200 + 2400 + 1);
+}
+
+TEST_F(Preview, PrescanEndingBeforeAnInchLeavesNoPreview) {
+  Set("read_fail_line", "40 1");
+  EXPECT_EQ(Xfer_PreviewScan(), 0);
+  EXPECT_EQ(g_previewDib, nullptr);
+}
+
+}  // namespace
