@@ -25,6 +25,7 @@ class SettingsTest : public DeviceTest {
     SetCapsU16(26, 14040);
     g_deviceCaps[40] = 0x0A;
     g_lastSettingsCurrent = 0;
+    g_settingsFileName[0] = 0;
     g_settings.currentJob = nullptr;
     Job_New(1);
   }
@@ -719,7 +720,7 @@ TEST_F(SettingsTest, SaveGoesToTheLastFileOrAsksForOne) {
   lstrcpyA(g_settingsFileName, "C:\\WINDOWS\\mine.twn");
   Cfg_Save(&g_settings);
   EXPECT_EQ(Key("C:\\WINDOWS\\mine.twn", "user", "UCnt1"), 77);
-  // No file yet: the Save As dialog, which without a file dialog saves nothing.
+  // No file yet: the Save As dialog, which without file dialogs saves nothing.
   lstrcpyA(g_settingsFileName, "a.b");
   Cfg_Save(&g_settings);
   EXPECT_FALSE(WinFileExists(Path("a.b")));
@@ -727,6 +728,7 @@ TEST_F(SettingsTest, SaveGoesToTheLastFileOrAsksForOne) {
   EXPECT_EQ(Cfg_LoadDialog(), 0);
   g_settingsFileName[0] = 0;
 }
+
 
 // ---- the source rule, against the simulated scanner ---------------------------
 
