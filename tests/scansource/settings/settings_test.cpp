@@ -729,7 +729,6 @@ TEST_F(SettingsTest, SaveGoesToTheLastFileOrAsksForOne) {
   g_settingsFileName[0] = 0;
 }
 
-
 // ---- the source rule, against the simulated scanner ---------------------------
 
 class SourceRuleTest : public SettingsTest {
