@@ -85,6 +85,22 @@ TEST_F(TwainHostScan, DefaultJobGivesAColourBmpWithItsImageInformation) {
             std::to_string(width) + " " + std::to_string(height) + " 8");
 }
 
+TEST_F(TwainHostScan, CapabilitiesChooseModeAndResolution) {
+  int status = -1;
+  const std::string out = Run("--cap ICAP_PIXELTYPE=TWPT_GRAY --cap ICAP_XRESOLUTION=150", &status);
+  ASSERT_EQ(status, 0) << out;
+  EXPECT_NE(out.find("XResolution: 150\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("BitsPerPixel: 8\n"), std::string::npos) << out;
+  const std::vector<uint8_t> bmp = ReadFile(out_);
+  ASSERT_GT(bmp.size(), 54u + 1024u);
+  EXPECT_EQ(bmp[28], 8);
+  EXPECT_EQ(U32(bmp, 46), 256u);   // a palette of 256 greys
+  EXPECT_EQ(bmp[54 + 4 * 77], 77);
+  const std::string id = Identify(out_);
+  if (id.empty()) GTEST_SKIP() << "ImageMagick's identify is not installed";
+  EXPECT_EQ(id.substr(0, 9), "300 300 8") << id;
+}
+
 TEST_F(TwainHostScan, CancelAfterOneStripWritesNothingAndEndsTheDeviceScan) {
   // The default job (2 x 2 inches of colour at 300 dpi) takes two strips of
   // the preferred 1 MiB.
