@@ -205,13 +205,13 @@ LRESULT CALLBACK ButtonProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_PAINT: {
       if (type == BS_OWNERDRAW) {
         DrawItem(h, ODA_DRAWENTIRE);
-        return 0;
+        return DefWindowProcA(h, msg, wp, lp);
       }
       HWND parent = ParentOf(h);
       UINT ask = type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON || type == BS_PUSHBOX ? WM_CTLCOLORBTN
                                                                                       : WM_CTLCOLORSTATIC;
       if (parent) SendMessageA(parent, ask, 0, (LPARAM)h);
-      return 0;
+      return DefWindowProcA(h, msg, wp, lp);  // validates
     }
     case WM_NCDESTROY:
       g_buttons.Drop(h);

@@ -319,7 +319,7 @@ LRESULT CALLBACK ComboProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_PAINT: {
       HWND parent = ParentOf(h);
       if (parent) SendMessageA(parent, DropList(h) ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT, 0, (LPARAM)h);
-      return 0;
+      return DefWindowProcA(h, msg, wp, lp);  // validates
     }
     case WM_DESTROY:
       CloseUp(h, false);

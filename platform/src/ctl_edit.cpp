@@ -334,7 +334,7 @@ LRESULT CALLBACK EditProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       HWND parent = ParentOf(h);
       bool grey = ReadOnly(h) || !IsWindowEnabled(h);
       if (parent) SendMessageA(parent, grey ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT, 0, (LPARAM)h);
-      return 0;
+      return DefWindowProcA(h, msg, wp, lp);  // validates
     }
     case WM_NCDESTROY:
       g_edits.Drop(h);

@@ -398,7 +398,7 @@ LRESULT CALLBACK ListProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       HWND parent = ParentOf(h);
       if (parent && !OwnerDraw(h)) SendMessageA(parent, WM_CTLCOLORLISTBOX, 0, (LPARAM)h);
       DrawItems(h, s);
-      return 0;
+      return DefWindowProcA(h, msg, wp, lp);  // validates
     }
     case WM_NCDESTROY:
       g_lists.Drop(h);

@@ -94,6 +94,30 @@ LRESULT CALLBACK BarProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       Redraw(h);
       return changed ? TRUE : FALSE;
     }
+#ifdef SIF_RANGE
+    case SBM_SETSCROLLINFO: {
+      auto* si = reinterpret_cast<const SCROLLINFO*>(lp);
+      if (!si) return s->pos;
+      if (si->fMask & SIF_RANGE) {
+        s->min = si->nMin;
+        s->max = std::max(si->nMin, si->nMax);
+      }
+      if (si->fMask & SIF_PAGE) s->page = si->nPage;
+      if (si->fMask & SIF_POS) s->pos = si->nPos;
+      Clamp(s);
+      if (wp) Redraw(h);
+      return s->pos;
+    }
+    case SBM_GETSCROLLINFO: {
+      auto* si = reinterpret_cast<SCROLLINFO*>(lp);
+      if (!si) return FALSE;
+      if (si->fMask & SIF_RANGE) si->nMin = s->min, si->nMax = s->max;
+      if (si->fMask & SIF_PAGE) si->nPage = s->page;
+      if (si->fMask & SIF_POS) si->nPos = s->pos;
+      if (si->fMask & SIF_TRACKPOS) si->nTrackPos = s->dragging ? s->trackPos : s->pos;
+      return TRUE;
+    }
+#endif
     case WH_SBM_SETPAGE: s->page = (UINT)wp; Clamp(s); return 0;
     case WH_SBM_GETPAGE: return (LRESULT)s->page;
     case WH_SBM_GETTRACKPOS: return s->dragging ? s->trackPos : s->pos;
@@ -165,7 +189,7 @@ LRESULT CALLBACK BarProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_PAINT: {
       HWND parent = ParentOf(h);
       if (parent) SendMessageA(parent, WM_CTLCOLORSCROLLBAR, 0, (LPARAM)h);
-      return 0;
+      return DefWindowProcA(h, msg, wp, lp);  // validates
     }
     case WM_NCDESTROY:
       g_bars.Drop(h);

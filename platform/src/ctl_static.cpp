@@ -76,7 +76,7 @@ LRESULT CALLBACK StaticProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       } else if (type <= SS_RIGHT || type == SS_SIMPLE || type == SS_LEFTNOWORDWRAP || Image(type)) {
         if (parent) SendMessageA(parent, WM_CTLCOLORSTATIC, 0, (LPARAM)h);
       }
-      return 0;
+      return DefWindowProcA(h, msg, wp, lp);  // validates
     }
     case WM_NCDESTROY:
       g_statics.Drop(h);

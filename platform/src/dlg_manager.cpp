@@ -71,6 +71,7 @@ void RestoreFocus(HWND dialog, DialogState* s) {
                     ? s->savedFocus
                     : FirstTabItem(dialog);
   if (target) SetDlgFocus(dialog, target);
+  else if (focus != dialog && IsWindowVisible(dialog)) SetFocus(dialog);  // no control takes it: the dialog keeps it
 }
 
 HWND DefaultButton(HWND dialog) {

@@ -364,6 +364,27 @@ TEST_F(DialogManagerTest, UnknownMnemonicAsksTheDialog) {
   }
 }
 
+TEST_F(DialogManagerTest, DialogWithoutControlsKeepsTheFocusAndGetsKeys) {
+  // A progress dialog pumped without IsDialogMessage hears the keys itself.
+  static std::vector<WPARAM> keys;
+  keys.clear();
+  HWND d = CreateDialogParamA(Res(), MAKEINTRESOURCEA(kEx), nullptr, [](HWND h, UINT msg, WPARAM wp, LPARAM) -> INT_PTR {
+    if (msg == WM_INITDIALOG) {
+      for (int id : {201, 202}) EnableWindow(GetDlgItem(h, id), FALSE);
+      return FALSE;
+    }
+    if (msg == WM_KEYDOWN) keys.push_back(wp);
+    return FALSE;
+  }, 0);
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(GetFocus(), d);
+  PostMessageA(GetFocus(), WM_KEYDOWN, VK_ESCAPE, 0);
+  MSG m;
+  while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&m);
+  EXPECT_EQ(keys, std::vector<WPARAM>{VK_ESCAPE});
+  DestroyWindow(d);
+}
+
 TEST_F(DialogManagerTest, IsDialogMessageIgnoresOtherWindows) {
   HWND d = Sample();
   HWND other = Parent();
