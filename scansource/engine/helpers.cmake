@@ -9,15 +9,19 @@ target_sources(zentro_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/joblist_names.cpp
   ${CMAKE_CURRENT_LIST_DIR}/joblist_resolution.cpp
   ${CMAKE_CURRENT_LIST_DIR}/joblist_special.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/loc_dialog.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/loc_font.cpp
   ${CMAKE_CURRENT_LIST_DIR}/loc_keys.cpp
   ${CMAKE_CURRENT_LIST_DIR}/loc_table.cpp
   ${CMAKE_CURRENT_LIST_DIR}/pvw_coords.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/pvw_palettes.cpp
   ${CMAKE_CURRENT_LIST_DIR}/txt_helpers.cpp
   ${CMAKE_CURRENT_LIST_DIR}/unit_codes.cpp
   ${CMAKE_CURRENT_LIST_DIR}/unit_convert.cpp
   ${CMAKE_CURRENT_LIST_DIR}/unit_output.cpp
   ${CMAKE_CURRENT_LIST_DIR}/util_path.cpp
   ${CMAKE_CURRENT_LIST_DIR}/util_timers.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/win_draw.cpp
   ${CMAKE_CURRENT_LIST_DIR}/win_helpers.cpp)
 
 # The English texts, where the installer puts them: the Windows directory.

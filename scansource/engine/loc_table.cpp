@@ -142,6 +142,7 @@ int Loc_LoadFile(const char* path, const int* keyIds) {
     const int id = FindKey(index, keyCount, key);
     if (id > 0 && !AddString(id, text)) result = 0;
   }
+  Loc_BuildUIFont();
   free(index);
   return result;
 }
@@ -162,6 +163,7 @@ void Loc_Free(void) {
   g_locBuckets = nullptr;
   g_locBucketBlock = nullptr;
   g_locBucketCount = 0;
+  Loc_FreeUIFont();
 }
 
 int Loc_GetString(int id, char* buffer, int size) {

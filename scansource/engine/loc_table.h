@@ -32,3 +32,20 @@ int Loc_GetString(int id, char* buffer, int size);
 int Loc_LoadModuleString(int id, char* buffer, int size);
 // Splits a line into its key and its text, in place; 0 when either is missing.
 int Loc_SplitLine(char* line, char** key, char** text);
+
+// Sets the window's text to text `id`; nothing when the id has no text.
+void Loc_SetWindowText(HWND window, int id);
+
+// The UI font: built from the localisation file at load, freed with it.
+extern LOGFONTA g_uiLogFont;
+extern int g_uiPointSize;
+extern HFONT g_uiFont;
+void Loc_BuildUIFont(void);
+void Loc_FreeUIFont(void);
+void Loc_GetUIFont(LOGFONTA* out);
+void Loc_SetUIFont(const LOGFONTA* in);
+
+// A movable block with a localised copy of the named dialog resource of the
+// resource instance (the UI font, and the texts of buttons and statics by
+// their control ids); null when the resource is missing or malformed.
+HGLOBAL Loc_BuildDialogTemplate(HINSTANCE instance, const char* name);

@@ -3,6 +3,7 @@
 #include <string.h>
 
 #include "pending.h"
+#include "pvw_palettes.h"
 #include "records.h"
 #include "ui_handles.h"
 #include "uivalue.h"
@@ -17,6 +18,7 @@ void Pvw_BuildCubeIndexTables(void) {
     g_cubeIndexGreen[i] = static_cast<uint8_t>(i / 51 * 6);
     g_cubeIndexBlue[i] = static_cast<uint8_t>(i / 51);
   }
+  Img_Fill332Palette(g_transferPalette);
 }
 
 int Dib_GetDpi(HGLOBAL dib) {

@@ -1,0 +1,86 @@
+// Display palettes, the transfer palette and the drawing helpers.
+#include <gtest/gtest.h>
+
+#include "engine_fixture.h"
+#include "pvw_coords.h"
+#include "pvw_palettes.h"
+#include "win_helpers.h"
+
+namespace {
+
+class DrawTest : public EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    dc_ = CreateCompatibleDC(nullptr);
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = 16;
+    info.bmiHeader.biHeight = -16;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    bitmap_ = CreateDIBSection(dc_, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    ASSERT_NE(bitmap_, nullptr);
+    old_ = SelectObject(dc_, bitmap_);
+  }
+  void TearDown() override {
+    SelectObject(dc_, old_);
+    DeleteObject(bitmap_);
+    DeleteDC(dc_);
+    EngineTest::TearDown();
+  }
+  static std::vector<PALETTEENTRY> Entries(HPALETTE palette, int count) {
+    std::vector<PALETTEENTRY> entries(count + 1);
+    EXPECT_EQ(GetPaletteEntries(palette, 0, count + 1, entries.data()), static_cast<UINT>(count));
+    entries.resize(count);
+    return entries;
+  }
+  HDC dc_ = nullptr;
+  HBITMAP bitmap_ = nullptr;
+  HGDIOBJ old_ = nullptr;
+};
+
+TEST_F(DrawTest, TransferPaletteIs332) {
+  Pvw_BuildCubeIndexTables();
+  const RGBQUAD e3 = g_transferPalette[0xE3];  // 111 000 11
+  EXPECT_EQ(e3.rgbRed, 255);
+  EXPECT_EQ(e3.rgbGreen, 0);
+  EXPECT_EQ(e3.rgbBlue, 255);
+  const RGBQUAD mid = g_transferPalette[0x49];  // 010 010 01
+  EXPECT_EQ(mid.rgbRed, 73);
+  EXPECT_EQ(mid.rgbGreen, 73);
+  EXPECT_EQ(mid.rgbBlue, 85);
+  EXPECT_EQ(mid.rgbReserved, 0);
+  RGBQUAD table[256];
+  EXPECT_EQ(Img_Fill332Palette(table), 256);
+}
+
+TEST_F(DrawTest, EdgeBoxes) {
+  const COLORREF dark = RGB(50, 50, 50), white = RGB(255, 255, 255);
+  const COLORREF innerDark = RGB(80, 80, 80), innerLight = RGB(200, 200, 200);
+  Win_DrawEdgeBox(dc_, 2, 2, 12, 12);
+  const struct {
+    int x, y;
+    COLORREF colour;
+  } kSunken[] = {{2, 6, dark}, {6, 2, dark},       {2, 2, dark},       {12, 6, white},
+                 {6, 12, white}, {12, 12, white},  {2, 12, white},     {12, 2, white},
+                 {3, 6, innerDark}, {6, 3, innerDark}, {11, 6, innerLight}, {6, 11, innerLight},
+                 {6, 6, RGB(0, 0, 0)}, {1, 6, RGB(0, 0, 0)}, {13, 6, RGB(0, 0, 0)}};
+  for (const auto& p : kSunken) EXPECT_EQ(GetPixel(dc_, p.x, p.y), p.colour) << p.x << "," << p.y;
+  Win_DrawEdgeBoxInverse(dc_, 2, 2, 12, 12);
+  EXPECT_EQ(GetPixel(dc_, 2, 6), white);
+  EXPECT_EQ(GetPixel(dc_, 12, 6), dark);
+  EXPECT_EQ(GetPixel(dc_, 3, 6), innerLight);
+  EXPECT_EQ(GetPixel(dc_, 11, 6), innerDark);
+}
+
+TEST_F(DrawTest, Origin) {
+  Win_SetOrigin(dc_, 5, 7);
+  POINT origin{};
+  GetWindowOrgEx(dc_, &origin);
+  EXPECT_EQ(origin.x, 5);
+  EXPECT_EQ(origin.y, 7);
+}
+
+}  // namespace
