@@ -131,9 +131,15 @@ TEST_F(Road, FeederScansEachSheetWithThePendingCounts) {
 
 void PressKey(int) { Xfer_ProgressDlgProc(nullptr, WM_KEYDOWN, 'A', 0); }
 void PressAbort(int) { Xfer_ProgressDlgProc(nullptr, WM_COMMAND, 22010, 0); }
+// A key that reaches the open progress dialog through the thread's queue,
+// which the strip reader pumps between strips.
+void PostKeyToDialog(int) {
+  ASSERT_NE(Xfer_ProgressWindow(), nullptr);
+  PostMessageA(Xfer_ProgressWindow(), WM_KEYDOWN, 'A', 0);
+}
 
 TEST_F(Road, CancelBetweenStripsEndsTheScanAndTheNextScanWorks) {
-  for (auto press : {PressKey, PressAbort}) {
+  for (auto press : {PressKey, PressAbort, PostKeyToDialog}) {
     OpenForScan(2083);
     // Five lines a strip; the user cancels before the second.
     ScannedImage image = Transfer(5 * 50, 0, press);
@@ -141,6 +147,7 @@ TEST_F(Road, CancelBetweenStripsEndsTheScanAndTheNextScanWorks) {
     EXPECT_EQ(image.tiles.size(), 1u);
     EXPECT_EQ(g_settings.currentJob->status, 4);
     EXPECT_EQ(Xfer_ProgressState().open, 0);
+    EXPECT_EQ(Xfer_ProgressWindow(), nullptr);
     const std::vector<std::string> ends = Log("cmd h=");
     std::string lastEnd;
     for (const std::string& line : ends) {
