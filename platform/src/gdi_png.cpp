@@ -17,39 +17,27 @@ static bool WritePngRaw(const uint32_t* pixels, int width, int height, int strid
     r.bottom = std::min<LONG>(rect->bottom, height);
   }
   if (r.left >= r.right || r.top >= r.bottom || !pixels) return false;
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) return false;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png ? png_create_info_struct(png) : nullptr;
-  if (!png || !info) {
-    png_destroy_write_struct(&png, &info);
-    std::fclose(f);
-    return false;
-  }
-  int w = r.right - r.left;
-  std::vector<png_byte> row((size_t)w * 3);
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    std::fclose(f);
-    std::remove(path.c_str());
-    return false;
-  }
-  png_init_io(png, f);
-  png_set_IHDR(png, info, (png_uint_32)w, (png_uint_32)(r.bottom - r.top), 8, PNG_COLOR_TYPE_RGB,
-               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(png, info);
-  for (int y = r.top; y < r.bottom; ++y) {
-    const uint32_t* src = pixels + (size_t)y * (size_t)stride + r.left;
+  int w = r.right - r.left, h = r.bottom - r.top;
+  std::vector<png_byte> rgb((size_t)w * (size_t)h * 3);
+  for (int y = 0; y < h; ++y) {
+    const uint32_t* src = pixels + (size_t)(y + r.top) * (size_t)stride + r.left;
+    png_byte* row = rgb.data() + (size_t)y * (size_t)w * 3;
     for (int x = 0; x < w; ++x) {
       row[(size_t)x * 3] = (png_byte)(src[x] >> 16);
       row[(size_t)x * 3 + 1] = (png_byte)(src[x] >> 8);
       row[(size_t)x * 3 + 2] = (png_byte)src[x];
     }
-    png_write_row(png, row.data());
   }
-  png_write_end(png, info);
-  png_destroy_write_struct(&png, &info);
-  return std::fclose(f) == 0;
+  // libpng's simplified interface: no longjmp error handling in our frames.
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = (png_uint_32)w;
+  image.height = (png_uint_32)h;
+  image.format = PNG_FORMAT_RGB;
+  bool ok = png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), w * 3, nullptr) != 0;
+  png_image_free(&image);
+  if (!ok) std::remove(path.c_str());
+  return ok;
 }
 
 bool WritePng(const Surface& s, const RECT* rect, const std::string& path) {
