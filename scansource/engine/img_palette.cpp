@@ -1,6 +1,6 @@
 // The display palette for the preview: the colour cube for colour images,
 // black and white for line art, grey levels for anything else.
-#include "img_pending.h"
+#include "pvw_palettes.h"
 #include "job_predicates.h"
 #include "tone_sets.h"
 #include "uivalue.h"
