@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "dlg_internal.h"
+#include "winhost/gdi.h"
 
 namespace wh::dlg {
 namespace {
@@ -142,7 +143,15 @@ LRESULT DefaultProcessing(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_QUERYDRAGICON: return 0;
     case WM_GETDLGCODE: return 0;
   }
-  if (msg >= WM_CTLCOLORMSGBOX && msg <= WM_CTLCOLORSTATIC) return DefWindowProcA(h, msg, wp, lp);
+  if (msg >= WM_CTLCOLORMSGBOX && msg <= WM_CTLCOLORSTATIC) {
+    // Edits and lists on the window colour, everything else on the button face.
+    bool window = msg == WM_CTLCOLOREDIT || msg == WM_CTLCOLORLISTBOX;
+    if (HDC dc = (HDC)wp) {
+      SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+      SetBkColor(dc, GetSysColor(window ? COLOR_WINDOW : COLOR_BTNFACE));
+    }
+    return (LRESULT)GetSysColorBrush(window ? COLOR_WINDOW : COLOR_BTNFACE);
+  }
   return DefWindowProcA(h, msg, wp, lp);
 }
 

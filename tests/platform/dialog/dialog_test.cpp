@@ -190,6 +190,9 @@ TEST_F(DialogManagerTest, DefDlgProcResults) {
   EXPECT_EQ(SendMessageA(d, WM_USER + 5, 0, 0), 1234);     // DWL_MSGRESULT
   EXPECT_EQ(SendMessageA(d, WM_CTLCOLORBTN, 0, 0), 0x5555);  // the answer itself
   EXPECT_EQ(SendMessageA(d, WM_USER + 6, 0, 0), 0);
+  // Colour requests the procedure leaves alone get the system brushes.
+  EXPECT_EQ((HBRUSH)SendMessageA(d, WM_CTLCOLORSTATIC, 0, 0), GetSysColorBrush(COLOR_BTNFACE));
+  EXPECT_EQ((HBRUSH)SendMessageA(d, WM_CTLCOLOREDIT, 0, 0), GetSysColorBrush(COLOR_WINDOW));
   // DM_GETDEFID finds the default push button; DM_SETDEFID moves the default look.
   EXPECT_EQ(SendMessageA(d, DM_GETDEFID, 0, 0), MAKELONG(IDOK, DC_HASDEFID));
   SendMessageA(d, DM_SETDEFID, 111, 0);
