@@ -10,6 +10,7 @@ target_sources(zentro_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/joblist_resolution.cpp
   ${CMAKE_CURRENT_LIST_DIR}/joblist_special.cpp
   ${CMAKE_CURRENT_LIST_DIR}/loc_dialog.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/loc_dialogbox.cpp
   ${CMAKE_CURRENT_LIST_DIR}/loc_font.cpp
   ${CMAKE_CURRENT_LIST_DIR}/loc_keys.cpp
   ${CMAKE_CURRENT_LIST_DIR}/loc_table.cpp
@@ -22,7 +23,8 @@ target_sources(zentro_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/util_path.cpp
   ${CMAKE_CURRENT_LIST_DIR}/util_timers.cpp
   ${CMAKE_CURRENT_LIST_DIR}/win_draw.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/win_helpers.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/win_helpers.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/win_marquee.cpp)
 
 # The English texts, where the installer puts them: the Windows directory.
 wh_root_install_file(${CMAKE_CURRENT_LIST_DIR}/../resources/Zentro.loc "C:\\WINDOWS\\Zentro.loc")

@@ -49,3 +49,14 @@ void Loc_SetUIFont(const LOGFONTA* in);
 // resource instance (the UI font, and the texts of buttons and statics by
 // their control ids); null when the resource is missing or malformed.
 HGLOBAL Loc_BuildDialogTemplate(HINSTANCE instance, const char* name);
+
+// Dialogs from localised copies of their templates: the modal ones answer
+// the dialog's result, or -1 without a template; the modeless ones answer
+// their window, or null.
+INT_PTR Loc_DialogBox(HINSTANCE instance, const char* name, HWND owner, DLGPROC proc);
+INT_PTR Loc_DialogBoxParam(HINSTANCE instance, const char* name, HWND owner, DLGPROC proc, LPARAM param);
+HWND Loc_CreateDialog(HINSTANCE instance, const char* name, HWND owner, DLGPROC proc);
+HWND Loc_CreateDialogParam(HINSTANCE instance, const char* name, HWND owner, DLGPROC proc, LPARAM param);
+// A message box of texts by id (10200 or an id without a text: empty); a
+// null owner means the preview window.
+int Loc_MessageBox(HWND owner, int textId, int captionId, UINT flags);

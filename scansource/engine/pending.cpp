@@ -6,14 +6,6 @@
 // of each without a second definition.
 #define PENDING __attribute__((weak))
 
-int Loc_MessageBox(HWND owner, int textId, int captionId, UINT flags) {
-  char text[256];
-  char caption[129];
-  if (textId == 10200 || !Loc_GetString(textId, text, sizeof text)) text[0] = '\0';
-  if (captionId == 10200 || !Loc_GetString(captionId, caption, sizeof caption)) caption[0] = '\0';
-  return MessageBoxA(owner, text, caption, flags);
-}
-
 PENDING void Win_InvalidateRect(HWND, const RECT*, BOOL) {}
 
 PENDING int Win_GetScrollPos(HWND, int) { return 0; }

@@ -13,8 +13,6 @@
 #include "util_timers.h"
 #include "winhost/win32.h"
 
-int Loc_MessageBox(HWND owner, int textId, int captionId, UINT flags);
-
 // Window calls: repaint a part of a window, a scroll bar's position (0 to 1
 // is SB_HORZ, SB_VERT), greying an item of a menu button's menu.
 void Win_InvalidateRect(HWND window, const RECT* rect, BOOL erase);

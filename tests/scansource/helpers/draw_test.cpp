@@ -75,12 +75,34 @@ TEST_F(DrawTest, EdgeBoxes) {
   EXPECT_EQ(GetPixel(dc_, 11, 6), innerDark);
 }
 
+TEST_F(DrawTest, MarqueeMergesThePatternAndRestoresTheDC) {
+  SetROP2(dc_, R2_COPYPEN);
+  SetBkColor(dc_, RGB(1, 2, 3));
+  Win_DrawMarqueeRect(dc_, RECT{4, 4, 10, 10}, RGB(0, 0, 255), RGB(255, 0, 0));
+  EXPECT_EQ(GetROP2(dc_), R2_COPYPEN);
+  EXPECT_EQ(GetBkColor(dc_), RGB(1, 2, 3));
+  // The pattern alternates its two colours over the grown rectangle, and
+  // nothing outside it changes.
+  int red = 0, blue = 0;
+  for (int y = 3; y < 10; ++y)
+    for (int x = 3; x < 10; ++x) {
+      const COLORREF c = GetPixel(dc_, x, y);
+      red += c == RGB(255, 0, 0);
+      blue += c == RGB(0, 0, 255);
+    }
+  EXPECT_GT(red, 10);
+  EXPECT_GT(blue, 10);
+  EXPECT_EQ(GetPixel(dc_, 2, 6), RGB(0, 0, 0));
+  EXPECT_EQ(GetPixel(dc_, 12, 6), RGB(0, 0, 0));
+}
+
 TEST_F(DrawTest, Origin) {
   Win_SetOrigin(dc_, 5, 7);
   POINT origin{};
   GetWindowOrgEx(dc_, &origin);
   EXPECT_EQ(origin.x, 5);
   EXPECT_EQ(origin.y, 7);
+  EXPECT_EQ(Win_LoadCursor("NOSUCHCURSOR"), nullptr);
 }
 
 }  // namespace

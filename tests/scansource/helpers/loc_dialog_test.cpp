@@ -186,4 +186,40 @@ TEST_F(LocDialogTest, WindowTextsById) {
   DestroyWindow(w);
 }
 
+std::string g_seenOk;
+INT_PTR CALLBACK EndAtOnce(HWND dialog, UINT message, WPARAM, LPARAM param) {
+  if (message != WM_INITDIALOG) return FALSE;
+  char text[64] = "";
+  GetDlgItemTextA(dialog, 22000, text, sizeof text);
+  g_seenOk = text;
+  EndDialog(dialog, static_cast<INT_PTR>(param) + 1);
+  return TRUE;
+}
+
+TEST_F(LocDialogTest, DialogsShowTheLocalisedTexts) {
+  ASSERT_EQ(Load("DlgButtonOK Localised OK\n"), 1);
+  g_seenOk.clear();
+  EXPECT_EQ(Loc_DialogBoxParam(nullptr, MAKEINTRESOURCEA(900), nullptr, EndAtOnce, 41), 42);
+  EXPECT_EQ(g_seenOk, "Localised OK");
+  EXPECT_EQ(Loc_DialogBox(nullptr, MAKEINTRESOURCEA(999), nullptr, EndAtOnce), -1);
+  HWND modeless = Loc_CreateDialog(nullptr, MAKEINTRESOURCEA(900), nullptr, nullptr);
+  ASSERT_NE(modeless, nullptr);
+  char text[64] = "";
+  GetDlgItemTextA(modeless, 22000, text, sizeof text);
+  EXPECT_STREQ(text, "Localised OK");
+  DestroyWindow(modeless);
+  EXPECT_EQ(Loc_CreateDialog(nullptr, MAKEINTRESOURCEA(999), nullptr, nullptr), nullptr);
+}
+
+TEST_F(LocDialogTest, MessageBoxTexts) {
+  ASSERT_EQ(Load("DlgButtonOK Fine\nDlgButtonScan Title\n"), 1);
+  Loc_MessageBox(nullptr, 22000, 22013, MB_OK);
+  Loc_MessageBox(nullptr, 10200, 22001, MB_OK);  // no text for the caption either
+  ASSERT_EQ(BoxCount(), 2);
+  EXPECT_STREQ(Box(0).text, "Fine");
+  EXPECT_STREQ(Box(0).caption, "Title");
+  EXPECT_STREQ(Box(1).text, "");
+  EXPECT_STREQ(Box(1).caption, "");
+}
+
 }  // namespace
