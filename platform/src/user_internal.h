@@ -1,4 +1,6 @@
-// The window system's shared state: the class and window tables.
+// The window system's shared state: the class and window tables, the
+// non-client layout, and the hooks between windows, input, painting,
+// scroll bars and menus.
 #pragma once
 
 #include <map>
@@ -7,8 +9,19 @@
 #include <string>
 #include <vector>
 
+#include "gdi_internal.h"
 #include "internal.h"
 #include "winhost/user.h"
+
+// Drawing calls of the GDI's text and frame part may land after the window
+// system: weak references, so the frame is drawn as far as they exist.
+#pragma weak DrawEdge
+#pragma weak DrawFrameControl
+#pragma weak CreateFontIndirectA
+#pragma weak DrawTextA
+#pragma weak SetTextColor
+#pragma weak TextOutA
+#pragma weak GetTextExtentPoint32A
 
 namespace wh::user {
 
@@ -23,6 +36,15 @@ struct WindowClass {
   std::vector<BYTE> extra;
   int wndExtra = 0;
   int windows = 0;
+};
+
+// One bar of a window's scroll bars (SB_HORZ, SB_VERT).
+struct ScrollState {
+  int min = 0, max = 100;
+  UINT page = 0;
+  int pos = 0;
+  int trackPos = 0;
+  UINT arrows = 0;  // ESB_DISABLE_* bits
 };
 
 struct Window {
@@ -49,7 +71,40 @@ struct Window {
   bool iconic = false;
   bool zoomed = false;
   bool redraw = true;
+  // menus
+  HMENU menu = nullptr;     // the menu bar of a top-level window
+  HMENU sysMenu = nullptr;  // the window menu, made on first request
+  // scroll bars (visibility is the WS_HSCROLL / WS_VSCROLL style bit)
+  ScrollState hbar, vbar;
+  // painting: update region in client coordinates
+  wh::gdi::Region update;
+  bool erase = false;     // WM_ERASEBKGND due at the next BeginPaint
+  bool ncPaint = false;   // the frame is to be drawn again
+  int paintsUnvalidated = 0;  // WM_PAINTs in a row that left the region as it was
+  std::shared_ptr<wh::gdi::Surface> surface;  // a top-level window's pixels, the size of its window rectangle
 };
+
+// The parts of a window's frame in window coordinates (0, 0 = the window's
+// top-left corner). Empty rectangles for parts the window lacks.
+struct NcLayout {
+  RECT window{}, caption{}, sysIcon{}, closeBox{}, maxBox{}, minBox{}, menuBar{}, vscroll{}, hscroll{}, sizeBox{},
+      client{};
+  int frame = 0;        // thickness of the outer frame
+  int clientEdge = 0;   // sunken edge inside the frame
+  bool sizable = false;
+};
+NcLayout Layout(const Window& w);
+NcLayout Layout(const Window& w, int width, int height);
+// Makes a top-level window the active one (WA_ACTIVE or WA_CLICKACTIVE).
+HWND Activate(HWND h, UINT how);
+
+// Screen position of a window's client origin, and of its window rectangle.
+POINT ClientOrigin(HWND h);
+RECT ScreenRect(HWND h);
+HWND TopLevelOf(HWND h);
+// Recomputes the client rectangle (WM_NCCALCSIZE) and tells the window
+// about a size change (WM_SIZE) when it changed.
+void FrameChanged(HWND h);
 
 std::recursive_mutex& Lock();
 std::shared_ptr<Window> Find(HWND h);
@@ -58,5 +113,54 @@ std::vector<HWND>& TopLevel();
 // Called by DestroyWindow: drops the window's timers and queued messages.
 void ForgetWindowInQueue(HWND h);
 void ResetQueue();
+// Calls the stall handler (tests fail there).
+void Stall(const char* what);
+
+// ---- input (user_input.cpp) ----
+// The next input message for the filter, cooked from the injected events
+// (hit testing, WM_SETCURSOR, WM_MOUSEACTIVATE, double clicks). Called
+// without the lock held: cooking sends messages.
+bool NextInput(MSG* out, HWND window, UINT first, UINT last, bool remove);
+// Injected events wait for a time: true with the earliest when any is pending.
+bool InputPending(ULONGLONG* due);
+void ForgetWindowInInput(HWND h);
+void ResetInput();
+// Characters of a key for TranslateMessage and typing (US layout); -1 for none.
+int CharOfKey(UINT vk, bool shift, bool ctrl, bool caps);
+// The window under a screen point for mouse input, after WM_NCHITTEST and
+// the disabled-child rule; NULL when none takes it. *hit gets the hit code.
+HWND MouseTarget(POINT screen, int* hit);
+
+// ---- painting (user_paint.cpp) ----
+bool NextPaint(MSG* out, HWND window, UINT first, UINT last);
+bool PaintPending();
+wh::gdi::Region UpdateOf(HWND h);
+// After a dispatched WM_PAINT: a region left exactly as it was is dropped and reported.
+void AfterPaint(HWND h, const wh::gdi::Region& before);
+void ForgetWindowInPaint(HWND h);
+// A window moved or resized (old rectangles in its parent's client
+// coordinates) or was hidden: what it uncovered and what it needs is
+// invalidated, DCs held on it follow.
+void WindowMoved(HWND h, const RECT& oldRect, const RECT& oldClient, UINT flags);
+void WindowHidden(HWND h);
+void InvalidateWholeWindow(HWND h, bool erase, bool frame);
+void DrawNonClient(HWND h);
+// DefWindowProc's WM_PAINT, WM_ERASEBKGND and WM_NCPAINT.
+LRESULT DefaultPaint(HWND h, UINT message, WPARAM wParam);
+
+// ---- the caret (user_misc.cpp) ----
+void CaretBeforePaint(HWND h);
+void CaretAfterPaint(HWND h);
+void ForgetCaret(HWND h);
+
+// ---- scroll bars (user_scroll.cpp) ----
+void TrackScrollBar(HWND h, int hit, POINT screen);
+void PaintScrollBars(HWND h, HDC hdc, const NcLayout& layout);
+
+// ---- menus (user_menu.cpp) ----
+void TrackMenuBar(HWND h, POINT screen);
+void DestroyWindowMenus(HWND h);
+int MenuBarHeight(HWND h, int width);
+void PaintMenuBar(HWND h, HDC hdc, const RECT& bar);
 
 }  // namespace wh::user

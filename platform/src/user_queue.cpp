@@ -26,6 +26,7 @@ struct Queue {
   bool quit = false;
   int quitCode = 0;
   DWORD lastTime = 0;
+  POINT lastPos{0, 0};
   ULONGLONG nextOrder = 0;
   UINT_PTR nextThreadTimer = 0x7FF0;
 };
@@ -53,21 +54,29 @@ MSG Make(HWND h, UINT message, WPARAM wp, LPARAM lp) {
 }
 
 // Looks for the next message for the filter in retrieval order: posted
-// messages, WM_QUIT once nothing is posted, then due timers.
+// messages, WM_QUIT once nothing is posted, input, WM_PAINT, then due timers.
 bool Next(MSG* out, HWND window, UINT first, UINT last, bool remove) {
+  {
+    std::lock_guard<std::recursive_mutex> lock(Lock());
+    Queue& q = Mine();
+    for (auto it = q.posted.begin(); it != q.posted.end(); ++it) {
+      if (!Matches(*it, window, first, last)) continue;
+      *out = *it;
+      if (remove) q.posted.erase(it);
+      return true;
+    }
+    if (q.quit && !window) {
+      *out = Make(nullptr, WM_QUIT, (WPARAM)q.quitCode, 0);
+      if (remove) q.quit = false;
+      return true;
+    }
+  }
+  // Input and painting send messages while they look (hit tests, erasing):
+  // no lock is held across them.
+  if (NextInput(out, window, first, last, remove)) return true;
+  if (NextPaint(out, window, first, last)) return true;
   std::lock_guard<std::recursive_mutex> lock(Lock());
   Queue& q = Mine();
-  for (auto it = q.posted.begin(); it != q.posted.end(); ++it) {
-    if (!Matches(*it, window, first, last)) continue;
-    *out = *it;
-    if (remove) q.posted.erase(it);
-    return true;
-  }
-  if (q.quit && !window) {
-    *out = Make(nullptr, WM_QUIT, (WPARAM)q.quitCode, 0);
-    if (remove) q.quit = false;
-    return true;
-  }
   ULONGLONG now = Now();
   Timer* best = nullptr;
   for (auto& t : q.timers) {
@@ -80,6 +89,11 @@ bool Next(MSG* out, HWND window, UINT first, UINT last, bool remove) {
   *out = Make(best->window, WM_TIMER, best->id, (LPARAM)best->proc);
   if (remove) best->due = now + best->period;  // one tick pending at most: the next counts from now
   return true;
+}
+
+std::vector<WH_IDLE_HANDLER>& IdleHandlers() {
+  static auto* v = new std::vector<WH_IDLE_HANDLER>;
+  return *v;
 }
 
 }  // namespace
@@ -97,6 +111,13 @@ void ForgetWindowInQueue(HWND h) {
 void ResetQueue() {
   std::lock_guard<std::recursive_mutex> lock(Lock());
   Queues().clear();
+  IdleHandlers().clear();
+}
+
+void Stall(const char* what) {
+  WhLog_Add(WH_EV_NOTE, what, "stall", 0);
+  if (g_stall) g_stall(what);
+  else fprintf(stderr, "winhost: %s\n", what);
 }
 
 }  // namespace wh::user
@@ -136,7 +157,11 @@ WH_EXPORT void WINAPI PostQuitMessage(int exitCode) {
 WH_EXPORT BOOL WINAPI PeekMessageA(LPMSG msg, HWND window, UINT first, UINT last, UINT remove) {
   MSG m{};
   if (!Next(&m, window, first, last, (remove & PM_REMOVE) != 0)) return FALSE;
+  std::lock_guard<std::recursive_mutex> lock(Lock());
   Mine().lastTime = m.time;
+  if (m.message >= WM_MOUSEFIRST && m.message <= WM_MOUSELAST) Mine().lastPos = m.pt;
+  else if (m.message >= WM_NCMOUSEMOVE && m.message <= WM_NCMBUTTONDBLCLK) Mine().lastPos = m.pt;
+  else GetCursorPos(&Mine().lastPos);
   if (msg) *msg = m;
   return TRUE;
 }
@@ -157,15 +182,37 @@ WH_EXPORT BOOL WINAPI GetMessageA(LPMSG msg, HWND window, UINT first, UINT last)
 
 WH_EXPORT void WINAPI WhUser_SetStallHandler(WH_STALL_HANDLER handler) { g_stall = handler; }
 
+WH_EXPORT void WINAPI WhUser_AddIdleHandler(WH_IDLE_HANDLER handler) {
+  std::lock_guard<std::recursive_mutex> lock(Lock());
+  if (handler) IdleHandlers().push_back(handler);
+}
+
+WH_EXPORT void WINAPI WhUser_RemoveIdleHandler(WH_IDLE_HANDLER handler) {
+  std::lock_guard<std::recursive_mutex> lock(Lock());
+  auto& v = IdleHandlers();
+  v.erase(std::remove(v.begin(), v.end(), handler), v.end());
+}
+
 WH_EXPORT BOOL WINAPI WhUser_Idle(void) {
   ULONGLONG due = 0;
   bool any = false;
+  std::vector<WH_IDLE_HANDLER> handlers;
   {
     std::lock_guard<std::recursive_mutex> lock(Lock());
     Queue& q = Mine();
     if (!q.posted.empty() || q.quit) return TRUE;
+    handlers = IdleHandlers();
+  }
+  // Whoever acts for the user goes first: a script step ends the wait.
+  for (auto h : handlers)
+    if (h()) return TRUE;
+  {
+    std::lock_guard<std::recursive_mutex> lock(Lock());
+    Queue& q = Mine();
     for (auto& t : q.timers)
       if (!any || t.due < due) due = t.due, any = true;
+    ULONGLONG input = 0;
+    if (InputPending(&input) && (!any || input < due)) due = input, any = true;
   }
   if (any) {
     ULONGLONG now = Now();
@@ -179,21 +226,39 @@ WH_EXPORT BOOL WINAPI WhUser_Idle(void) {
     }
     return TRUE;
   }
-  const char* what = "a message loop waits with no message, no timer and no script";
-  WhLog_Add(WH_EV_NOTE, what, "stall", 0);
-  if (g_stall) g_stall(what);
-  else fprintf(stderr, "winhost: %s\n", what);
+  Stall("a message loop waits with no message, no timer and no script");
   return FALSE;
+}
+
+WH_EXPORT int WINAPI WhUser_Pump(void) {
+  int n = 0;
+  for (;;) {
+    MSG m;
+    while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
+      if (m.message == WM_QUIT) {  // left for the program's own loop
+        PostQuitMessage((int)m.wParam);
+        return n;
+      }
+      TranslateMessage(&m);
+      DispatchMessageA(&m);
+      n++;
+    }
+    ULONGLONG due;
+    if (!InputPending(&due)) return n;
+    // Only injected input waiting for its time: move the clock on to it.
+    ULONGLONG now = Now();
+    if (due > now) WhClock_Advance((DWORD)std::min<ULONGLONG>(due - now, 0x7FFFFFFF));
+    else return n;  // input that nobody can take right now (filtered away)
+  }
 }
 
 WH_EXPORT BOOL WINAPI TranslateMessage(const MSG* msg) {
   if (!msg || (msg->message != WM_KEYDOWN && msg->message != WM_SYSKEYDOWN)) return FALSE;
   UINT vk = (UINT)msg->wParam;
-  bool shift = GetKeyState(0x10) < 0, ctrl = GetKeyState(0x11) < 0;
-  int ch = -1;
-  if (vk >= 'A' && vk <= 'Z') ch = ctrl ? (int)(vk - 'A' + 1) : shift ? (int)vk : (int)(vk - 'A' + 'a');
-  else if (vk >= '0' && vk <= '9' && !shift) ch = (int)vk;
-  else if (vk == 0x08 || vk == 0x09 || vk == 0x0D || vk == 0x1B || vk == 0x20) ch = (int)vk;
+  bool shift = GetKeyState(VK_SHIFT) < 0, ctrl = GetKeyState(VK_CONTROL) < 0, caps = (GetKeyState(VK_CAPITAL) & 1) != 0;
+  // Alt alone with Ctrl is the AltGr of other layouts: no character on a US keyboard.
+  if (ctrl && msg->message == WM_SYSKEYDOWN) return FALSE;
+  int ch = CharOfKey(vk, shift, ctrl, caps);
   if (ch < 0) return FALSE;
   UINT out = msg->message == WM_SYSKEYDOWN ? WM_SYSCHAR : WM_CHAR;
   std::lock_guard<std::recursive_mutex> lock(Lock());
@@ -202,7 +267,6 @@ WH_EXPORT BOOL WINAPI TranslateMessage(const MSG* msg) {
   return TRUE;
 }
 
-WH_EXPORT SHORT WINAPI GetKeyState(int) { return 0; }
 
 WH_EXPORT LRESULT WINAPI DispatchMessageA(const MSG* msg) {
   if (!msg) return 0;
@@ -212,10 +276,22 @@ WH_EXPORT LRESULT WINAPI DispatchMessageA(const MSG* msg) {
     return 0;
   }
   if (!msg->hwnd) return 0;
+  if (msg->message == WM_PAINT) {
+    wh::gdi::Region before = UpdateOf(msg->hwnd);
+    LRESULT r = SendMessageA(msg->hwnd, msg->message, msg->wParam, msg->lParam);
+    AfterPaint(msg->hwnd, before);
+    return r;
+  }
   return SendMessageA(msg->hwnd, msg->message, msg->wParam, msg->lParam);
 }
 
 WH_EXPORT DWORD WINAPI GetMessageTime(void) { return Mine().lastTime; }
+
+WH_EXPORT DWORD WINAPI GetMessagePos(void) {
+  std::lock_guard<std::recursive_mutex> lock(Lock());
+  POINT p = Mine().lastPos;
+  return MAKELONG((WORD)(short)p.x, (WORD)(short)p.y);
+}
 
 WH_EXPORT UINT_PTR WINAPI SetTimer(HWND window, UINT_PTR id, UINT elapse, TIMERPROC proc) {
   std::lock_guard<std::recursive_mutex> lock(Lock());

@@ -107,23 +107,13 @@ int Metric(int index, int def) {
   return (int)ProfileInt("sm" + std::to_string(index), def);
 }
 
-// Frame thickness per side and caption height, from the style and the system metrics.
+// The client rectangle of a window of the given style inside `r`.
 void NonClient(DWORD style, DWORD exStyle, RECT* r) {
-  int edge = 0;
-  if (style & WS_THICKFRAME) {
-    edge = GetSystemMetrics(SM_CXFRAME);
-  } else if ((style & WS_CAPTION) == WS_CAPTION || (style & WS_DLGFRAME) || (exStyle & WS_EX_DLGMODALFRAME)) {
-    edge = GetSystemMetrics(SM_CXDLGFRAME);
-  } else if (style & WS_BORDER) {
-    edge = GetSystemMetrics(SM_CXBORDER);
-  }
-  if (exStyle & WS_EX_CLIENTEDGE) edge += GetSystemMetrics(SM_CXEDGE);
-  InflateRect(r, -edge, -edge);
-  if ((style & WS_CAPTION) == WS_CAPTION) r->top += GetSystemMetrics(SM_CYCAPTION);
-  if (style & WS_VSCROLL) r->right -= GetSystemMetrics(SM_CXVSCROLL);
-  if (style & WS_HSCROLL) r->bottom -= GetSystemMetrics(SM_CYHSCROLL);
-  if (r->right < r->left) r->right = r->left;
-  if (r->bottom < r->top) r->bottom = r->top;
+  Window w;
+  w.style = style;
+  w.exStyle = exStyle;
+  NcLayout l = Layout(w, r->right - r->left, r->bottom - r->top);
+  *r = RECT{r->left + l.client.left, r->top + l.client.top, r->left + l.client.right, r->top + l.client.bottom};
 }
 
 void CalcClient(HWND h) {
@@ -135,14 +125,7 @@ void CalcClient(HWND h) {
   if ((w = Find(h))) w->client = p.rgrc[0];
 }
 
-POINT Origin(HWND h) {  // screen position of a window's client origin
-  POINT o{0, 0};
-  for (auto w = Find(h); w; w = Find(w->parent)) {
-    o.x += w->client.left;
-    o.y += w->client.top;
-  }
-  return o;
-}
+POINT Origin(HWND h) { return ClientOrigin(h); }
 
 HWND Fail(DWORD error) {
   SetError(error);
@@ -156,6 +139,43 @@ bool IsDescendant(HWND ancestor, HWND h) {
 }
 
 void DestroyTree(HWND h, bool first);
+
+// The default hit test from the frame layout (a screen point).
+LRESULT HitTest(HWND h, POINT pt) {
+  std::lock_guard<std::recursive_mutex> lock(Lock());
+  auto w = Find(h);
+  if (!w) return HTNOWHERE;
+  RECT sr = ScreenRect(h);
+  POINT p{pt.x - sr.left, pt.y - sr.top};
+  NcLayout l = Layout(*w);
+  if (!PtInRect(&l.window, p)) return HTNOWHERE;
+  if (PtInRect(&l.client, p)) return HTCLIENT;
+  if (PtInRect(&l.sizeBox, p)) return l.sizable ? HTBOTTOMRIGHT : HTGROWBOX;
+  if (PtInRect(&l.vscroll, p)) return HTVSCROLL;
+  if (PtInRect(&l.hscroll, p)) return HTHSCROLL;
+  if (PtInRect(&l.menuBar, p)) return HTMENU;
+  if (PtInRect(&l.closeBox, p)) return HTCLOSE;
+  if (PtInRect(&l.maxBox, p)) return HTMAXBUTTON;
+  if (PtInRect(&l.minBox, p)) return HTMINBUTTON;
+  if (PtInRect(&l.sysIcon, p)) return HTSYSMENU;
+  if (PtInRect(&l.caption, p)) return HTCAPTION;
+  if (!l.sizable || w->zoomed) return HTBORDER;
+  // The sizing frame: corners take the caption's height along each edge.
+  int corner = GetSystemMetrics(SM_CYCAPTION) + l.frame;
+  int W = l.window.right, H = l.window.bottom;
+  bool left = p.x < l.frame, right = p.x >= W - l.frame, top = p.y < l.frame, bottom = p.y >= H - l.frame;
+  if (left || right) {
+    if (p.y < corner) return left ? HTTOPLEFT : HTTOPRIGHT;
+    if (p.y >= H - corner) return left ? HTBOTTOMLEFT : HTBOTTOMRIGHT;
+    return left ? HTLEFT : HTRIGHT;
+  }
+  if (top || bottom) {
+    if (p.x < corner) return top ? HTTOPLEFT : HTBOTTOMLEFT;
+    if (p.x >= W - corner) return top ? HTTOPRIGHT : HTBOTTOMRIGHT;
+    return top ? HTTOP : HTBOTTOM;
+  }
+  return HTBORDER;
+}
 
 }  // namespace
 
@@ -176,6 +196,154 @@ std::shared_ptr<Window> Find(HWND h) {
 
 std::vector<HWND>& TopLevel() { return T().topLevel; }
 
+POINT ClientOrigin(HWND h) {  // screen position of a window's client origin
+  std::lock_guard<std::recursive_mutex> lock(Lock());
+  POINT o{0, 0};
+  for (auto w = Find(h); w; w = Find(w->parent)) {
+    o.x += w->client.left;
+    o.y += w->client.top;
+  }
+  return o;
+}
+
+RECT ScreenRect(HWND h) {
+  std::lock_guard<std::recursive_mutex> lock(Lock());
+  auto w = Find(h);
+  if (!w) return RECT{};
+  RECT r = w->rect;
+  POINT o = w->parent ? ClientOrigin(w->parent) : POINT{0, 0};
+  OffsetRect(&r, o.x, o.y);
+  return r;
+}
+
+HWND TopLevelOf(HWND h) {
+  std::lock_guard<std::recursive_mutex> lock(Lock());
+  auto w = Find(h);
+  while (w && w->parent) w = Find(w->parent);
+  return w ? w->handle : nullptr;
+}
+
+NcLayout Layout(const Window& w) { return Layout(w, w.rect.right - w.rect.left, w.rect.bottom - w.rect.top); }
+
+NcLayout Layout(const Window& w, int width, int height) {
+  NcLayout l;
+  l.window = RECT{0, 0, std::max(width, 0), std::max(height, 0)};
+  DWORD style = w.style, ex = w.exStyle;
+  bool caption = (style & WS_CAPTION) == WS_CAPTION;
+  if (style & WS_THICKFRAME) {
+    l.frame = GetSystemMetrics(SM_CXFRAME);
+    l.sizable = true;
+  } else if (caption || (style & WS_DLGFRAME) || (ex & WS_EX_DLGMODALFRAME)) {
+    l.frame = GetSystemMetrics(SM_CXDLGFRAME);
+  } else if (style & WS_BORDER) {
+    l.frame = GetSystemMetrics(SM_CXBORDER);
+  }
+  RECT r = l.window;
+  InflateRect(&r, -l.frame, -l.frame);
+  if (caption) {
+    int cy = GetSystemMetrics(SM_CYCAPTION);
+    l.caption = RECT{r.left, r.top, r.right, r.top + cy};
+    r.top += cy;
+    // The caption's boxes: close at the right, maximise and minimise next to it.
+    int bh = std::max(cy - 4, 0), bw = bh + 2;
+    if (style & WS_SYSMENU) {
+      int right = l.caption.right - 2;
+      l.closeBox = RECT{right - bw, l.caption.top + 2, right, l.caption.top + 2 + bh};
+      right = l.closeBox.left - 2;
+      if (!(style & WS_CHILD) && (style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX)) && !(ex & WS_EX_TOOLWINDOW)) {
+        l.maxBox = RECT{right - bw, l.closeBox.top, right, l.closeBox.bottom};
+        l.minBox = RECT{right - 2 * bw, l.closeBox.top, right - bw, l.closeBox.bottom};
+      }
+      if (!(ex & (WS_EX_DLGMODALFRAME | WS_EX_TOOLWINDOW)))
+        l.sysIcon = RECT{l.caption.left + 1, l.caption.top + 1, l.caption.left + cy - 1, l.caption.bottom - 1};
+    }
+  }
+  if (!(style & WS_CHILD) && w.menu && w.handle) {
+    int cy = MenuBarHeight(w.handle, r.right - r.left);
+    l.menuBar = RECT{r.left, r.top, r.right, r.top + cy};
+    r.top += cy;
+  }
+  if (ex & WS_EX_CLIENTEDGE) {
+    l.clientEdge = GetSystemMetrics(SM_CXEDGE);
+    InflateRect(&r, -l.clientEdge, -l.clientEdge);
+  }
+  int cxv = GetSystemMetrics(SM_CXVSCROLL), cyh = GetSystemMetrics(SM_CYHSCROLL);
+  bool v = (style & WS_VSCROLL) != 0, hz = (style & WS_HSCROLL) != 0;
+  if (v) {
+    l.vscroll = RECT{std::max(r.right - cxv, r.left), r.top, r.right, std::max(r.bottom - (hz ? cyh : 0), r.top)};
+    r.right = l.vscroll.left;
+  }
+  if (hz) {
+    l.hscroll = RECT{r.left, std::max(r.bottom - cyh, r.top), r.right, r.bottom};
+    r.bottom = l.hscroll.top;
+  }
+  if (v && hz) l.sizeBox = RECT{l.vscroll.left, l.hscroll.top, l.vscroll.right, l.hscroll.bottom};
+  if (r.right < r.left) r.right = r.left;
+  if (r.bottom < r.top) r.bottom = r.top;
+  l.client = r;
+  return l;
+}
+
+HWND Activate(HWND window, UINT how) {
+  HWND old = GetActiveWindow();
+  auto w = Find(window);
+  if (!w || w->parent) return old;
+  if (old == window) return old;
+  {
+    std::lock_guard<std::recursive_mutex> lock(Lock());
+    T().active = window;
+  }
+  BringWindowToTop(window);
+  if (old) {
+    Send(old, WM_NCACTIVATE, FALSE, 0);
+    Send(old, WM_ACTIVATE, WA_INACTIVE, (LPARAM)window);
+  }
+  if (!w->foreign && GetActiveWindow() == window) {
+    Send(window, WM_NCACTIVATE, TRUE, 0);
+    Send(window, WM_ACTIVATE, MAKEWPARAM(how, w->iconic ? 1 : 0), (LPARAM)old);
+  }
+  return old;
+}
+
+void FrameChanged(HWND h) {
+  auto w = Find(h);
+  if (!w) return;
+  RECT before = w->client;
+  CalcClient(h);
+  if (!(w = Find(h))) return;
+  if (w->client.right - w->client.left != before.right - before.left ||
+      w->client.bottom - w->client.top != before.bottom - before.top) {
+    Send(h, WM_SIZE, w->iconic ? SIZE_MINIMIZED : w->zoomed ? SIZE_MAXIMIZED : SIZE_RESTORED,
+         MAKELPARAM(w->client.right - w->client.left, w->client.bottom - w->client.top));
+  }
+  InvalidateWholeWindow(h, true, true);
+}
+
+// Another window takes the activation when the active one goes: its owner
+// when that can take it, or else the top-most visible enabled window.
+void ActivateNext(HWND leaving) {
+  HWND next = nullptr;
+  {
+    std::lock_guard<std::recursive_mutex> lock(Lock());
+    auto w = Find(leaving);
+    auto ok = [&](HWND h) {
+      auto o = Find(h);
+      return o && h != leaving && !o->foreign && !o->destroying && (o->style & WS_VISIBLE) &&
+             !(o->style & WS_DISABLED) && !o->iconic;
+    };
+    if (w && w->owner && ok(w->owner)) next = w->owner;
+    for (size_t i = 0; !next && i < T().topLevel.size(); i++)
+      if (ok(T().topLevel[i])) next = T().topLevel[i];
+    T().active = nullptr;
+    if (T().focus && (T().focus == leaving || IsDescendant(leaving, T().focus))) T().focus = nullptr;
+  }
+  if (leaving && IsWindow(leaving)) {
+    Send(leaving, WM_NCACTIVATE, FALSE, 0);
+    Send(leaving, WM_ACTIVATE, WA_INACTIVE, (LPARAM)next);
+  }
+  if (next) Activate(next, WA_ACTIVE);
+}
+
 namespace {
 
 void DestroyTree(HWND h, bool first) {
@@ -195,6 +363,10 @@ void DestroyTree(HWND h, bool first) {
   if (t.focus == h) t.focus = nullptr;
   if (t.active == h) t.active = nullptr;
   ForgetWindowInQueue(h);
+  ForgetWindowInInput(h);
+  ForgetWindowInPaint(h);
+  ForgetCaret(h);
+  DestroyWindowMenus(h);
   if (first) Unlink(*w);
   w->cls->windows--;
   FreeHandle(h);
@@ -338,6 +510,7 @@ WH_EXPORT HWND WINAPI CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR wi
       for (auto p = Find(top); p && p->parent; p = Find(p->parent)) top = p->parent;
       w->owner = top;
     }
+    if (!(style & WS_CHILD) && menu && IsMenu(menu)) w->menu = menu;  // the menu bar of a top-level window
     w->proc = w->cls->proc;
     w->style = style & ~WS_VISIBLE;
     w->exStyle = exStyle;
@@ -466,6 +639,7 @@ WH_EXPORT void WINAPI WhUser_Reset(void) {
   T().classes.clear();
   T().active = T().focus = nullptr;
   ResetQueue();
+  ResetInput();
 }
 
 // ---- longs ----
@@ -719,9 +893,17 @@ WH_EXPORT BOOL WINAPI ShowWindow(HWND window, int command) {
                    command != SW_SHOWMINNOACTIVE && command != SW_MINIMIZE;
   if (activates) SetActiveWindow(window);
   if (!show) {
-    std::lock_guard<std::recursive_mutex> lock(Lock());
-    if (T().active == window) T().active = nullptr;
-    if (T().focus && (T().focus == window || IsDescendant(window, T().focus))) T().focus = nullptr;
+    bool wasActive;
+    {
+      std::lock_guard<std::recursive_mutex> lock(Lock());
+      wasActive = T().active == window;
+      if (T().focus && (T().focus == window || IsDescendant(window, T().focus))) T().focus = nullptr;
+    }
+    if (wasActive) ActivateNext(window);  // e.g. the owner after a modal box: it takes the focus again
+  }
+  if (show != was) {
+    if (show) InvalidateWholeWindow(window, true, true);
+    else WindowHidden(window);
   }
   return was;
 }
@@ -754,20 +936,7 @@ WH_EXPORT BOOL WINAPI IsZoomed(HWND window) {
   return w && w->zoomed;
 }
 
-WH_EXPORT HWND WINAPI SetActiveWindow(HWND window) {
-  HWND old = GetActiveWindow();
-  auto w = Find(window);
-  if (!w || w->parent) return old;
-  if (old == window) return old;
-  {
-    std::lock_guard<std::recursive_mutex> lock(Lock());
-    T().active = window;
-  }
-  BringWindowToTop(window);
-  if (old) Send(old, WM_ACTIVATE, 0 /*WA_INACTIVE*/, (LPARAM)window);
-  if (!w->foreign) Send(window, WM_ACTIVATE, 1 /*WA_ACTIVE*/, (LPARAM)old);
-  return old;
-}
+WH_EXPORT HWND WINAPI SetActiveWindow(HWND window) { return Activate(window, WA_ACTIVE); }
 
 WH_EXPORT HWND WINAPI GetActiveWindow(void) {
   std::lock_guard<std::recursive_mutex> lock(Lock());
@@ -834,10 +1003,13 @@ WH_EXPORT BOOL WINAPI SetWindowPos(HWND window, HWND insertAfter, int x, int y, 
   bool moves = !(flags & SWP_NOMOVE) || !(flags & SWP_NOSIZE);
   if (moves) Send(window, WM_WINDOWPOSCHANGING, 0, (LPARAM)&pos);  // the receiver may change pos
   if (!(w = Find(window))) return FALSE;
-  RECT old = w->rect;
+  RECT old = w->rect, oldClient = w->client;
   if (moves) {
     w->rect = RECT{pos.x, pos.y, pos.x + std::max(pos.cx, 0), pos.y + std::max(pos.cy, 0)};
     CalcClient(window);
+    WindowMoved(window, old, oldClient, pos.flags);
+  } else if (pos.flags & SWP_FRAMECHANGED) {
+    FrameChanged(window);
   }
   if (!(pos.flags & SWP_NOZORDER)) {
     std::lock_guard<std::recursive_mutex> lock(Lock());
@@ -873,6 +1045,23 @@ WH_EXPORT BOOL WINAPI SetWindowPos(HWND window, HWND insertAfter, int x, int y, 
 
 WH_EXPORT BOOL WINAPI MoveWindow(HWND window, int x, int y, int width, int height, BOOL repaint) {
   return SetWindowPos(window, nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE | (repaint ? 0 : SWP_NOREDRAW));
+}
+
+WH_EXPORT BOOL WINAPI AdjustWindowRectEx(LPRECT rect, DWORD style, BOOL menu, DWORD exStyle) {
+  if (!rect) return FALSE;
+  Window w;
+  w.style = style;
+  w.exStyle = exStyle;
+  NcLayout l = Layout(w, 1000, 1000);
+  rect->left -= l.client.left;
+  rect->top -= l.client.top + (menu ? GetSystemMetrics(SM_CYMENU) : 0);
+  rect->right += 1000 - l.client.right;
+  rect->bottom += 1000 - l.client.bottom;
+  return TRUE;
+}
+
+WH_EXPORT BOOL WINAPI AdjustWindowRect(LPRECT rect, DWORD style, BOOL menu) {
+  return AdjustWindowRectEx(rect, style, menu, 0);
 }
 
 WH_EXPORT BOOL WINAPI GetWindowRect(HWND window, LPRECT rect) {
@@ -971,7 +1160,15 @@ WH_EXPORT int WINAPI GetSystemMetrics(int index) {
     case SM_CXEDGE: case SM_CYEDGE: return Metric(index, 2);
     case SM_CXICON: case SM_CYICON: return Metric(index, 32);
     case SM_CYMENU: return Metric(index, 19);
-    case SM_CXMENUCHECK: return Metric(index, 13);
+    case SM_CXMENUCHECK: case SM_CYMENUCHECK: return Metric(index, 13);
+    case SM_CXDOUBLECLK: case SM_CYDOUBLECLK: return Metric(index, 4);
+    case SM_CXDRAG: case SM_CYDRAG: return Metric(index, 4);
+    case SM_CXSIZE: case SM_CYSIZE: return Metric(index, 18);
+    case SM_CXMENUSIZE: case SM_CYMENUSIZE: return Metric(index, 18);
+    case SM_CYVSCROLL: case SM_CYVTHUMB: case SM_CXHTHUMB: return Metric(index, 16);
+    case SM_CXCURSOR: case SM_CYCURSOR: return Metric(index, 32);
+    case SM_CXMIN: return Metric(index, 112);
+    case SM_CYMIN: return Metric(index, 27);
   }
   return Metric(index, 0);
 }
@@ -985,7 +1182,10 @@ WH_EXPORT LRESULT WINAPI DefWindowProcA(HWND window, UINT message, WPARAM wParam
     case WM_NCCREATE: return TRUE;
     case WM_NCCALCSIZE: {
       auto* r = reinterpret_cast<RECT*>(lParam);
-      if (r) NonClient(w->style, w->exStyle, r);
+      if (r) {
+        NcLayout l = Layout(*w, r->right - r->left, r->bottom - r->top);
+        *r = RECT{r->left + l.client.left, r->top + l.client.top, r->left + l.client.right, r->top + l.client.bottom};
+      }
       return 0;
     }
     case WM_SETTEXT:
@@ -998,9 +1198,19 @@ WH_EXPORT LRESULT WINAPI DefWindowProcA(HWND window, UINT message, WPARAM wParam
     case WM_GETTEXTLENGTH: return (LRESULT)w->text.size();
     case WM_SETREDRAW: w->redraw = wParam != 0; return 0;
     case WM_CLOSE: DestroyWindow(window); return 0;
-    case WM_SYSCOMMAND:
-      if ((wParam & 0xFFF0) == SC_CLOSE) Send(window, WM_CLOSE, 0, 0);
+    case WM_SYSCOMMAND: {
+      POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+      switch (wParam & 0xFFF0) {
+        case SC_CLOSE: Send(window, WM_CLOSE, 0, 0); break;
+        case SC_MINIMIZE: ShowWindow(window, SW_MINIMIZE); break;
+        case SC_MAXIMIZE: ShowWindow(window, SW_MAXIMIZE); break;
+        case SC_RESTORE: ShowWindow(window, SW_RESTORE); break;
+        case SC_VSCROLL: TrackScrollBar(window, HTVSCROLL, p); break;
+        case SC_HSCROLL: TrackScrollBar(window, HTHSCROLL, p); break;
+        case SC_MOUSEMENU: TrackMenuBar(window, p); break;
+      }
       return 0;
+    }
     case WM_SYSKEYDOWN:
       if (wParam == 0x73 /*VK_F4*/ && (lParam & (1L << 29))) Send(window, WM_SYSCOMMAND, SC_CLOSE, 0);
       return 0;
@@ -1018,7 +1228,68 @@ WH_EXPORT LRESULT WINAPI DefWindowProcA(HWND window, UINT message, WPARAM wParam
       return 0;
     }
     case WM_QUERYENDSESSION: return TRUE;
-    case WM_NCHITTEST: return 1;  // HTCLIENT
+    case WM_PAINT:
+    case WM_ERASEBKGND:
+    case WM_NCPAINT: return DefaultPaint(window, message, wParam);
+    case WM_NCHITTEST: return HitTest(window, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+    case WM_ACTIVATE:
+      // An activated window takes the focus unless it already lies inside it.
+      if (LOWORD(wParam) != WA_INACTIVE && !w->iconic) {
+        HWND f = GetFocus();
+        if (f != window && !IsDescendant(window, f)) SetFocus(window);
+      }
+      return 0;
+    case WM_NCACTIVATE:
+      if (!w->parent) InvalidateWholeWindow(window, false, true);
+      return TRUE;
+    case WM_MOUSEACTIVATE:
+      // A child asks its parent first.
+      if (w->parent && (w->style & WS_CHILD)) {
+        LRESULT r = Send(w->parent, WM_MOUSEACTIVATE, wParam, lParam);
+        if (r) return r;
+      }
+      return MA_ACTIVATE;
+    case WM_SETCURSOR:
+      if (w->parent && (w->style & WS_CHILD) && Send(w->parent, WM_SETCURSOR, wParam, lParam)) return TRUE;
+      if ((short)LOWORD(lParam) == HTERROR) {
+        UINT m = HIWORD(lParam);
+        if (m == WM_LBUTTONDOWN || m == WM_RBUTTONDOWN || m == WM_MBUTTONDOWN) MessageBeep(0);
+        return FALSE;
+      }
+      if (LOWORD(lParam) == HTCLIENT && w->cls->cursor) {
+        SetCursor(w->cls->cursor);
+        return TRUE;
+      }
+      return FALSE;
+    case WM_CANCELMODE:
+      if (GetCapture() == window) ReleaseCapture();
+      return 0;
+    case WM_RBUTTONUP: {
+      POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+      ClientToScreen(window, &p);
+      Send(window, WM_CONTEXTMENU, (WPARAM)window, MAKELPARAM(p.x, p.y));
+      return 0;
+    }
+    case WM_CONTEXTMENU:
+      if (w->parent && (w->style & WS_CHILD)) Send(w->parent, WM_CONTEXTMENU, wParam, lParam);
+      return 0;
+    case WM_NCLBUTTONDOWN: {
+      POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+      switch ((int)wParam) {
+        case HTCLOSE: Send(window, WM_SYSCOMMAND, SC_CLOSE, lParam); break;
+        case HTMINBUTTON: Send(window, WM_SYSCOMMAND, SC_MINIMIZE, lParam); break;
+        case HTMAXBUTTON: Send(window, WM_SYSCOMMAND, w->zoomed ? SC_RESTORE : SC_MAXIMIZE, lParam); break;
+        case HTVSCROLL: Send(window, WM_SYSCOMMAND, SC_VSCROLL | HTVSCROLL, lParam); break;
+        case HTHSCROLL: Send(window, WM_SYSCOMMAND, SC_HSCROLL | HTHSCROLL, lParam); break;
+        case HTMENU: Send(window, WM_SYSCOMMAND, SC_MOUSEMENU | HTMENU, lParam); break;
+        default: (void)p; break;
+      }
+      return 0;
+    }
+    case WM_NCLBUTTONDBLCLK:
+      if (wParam == HTCAPTION && (w->style & WS_MAXIMIZEBOX) && !(w->style & WS_CHILD))
+        Send(window, WM_SYSCOMMAND, w->zoomed ? SC_RESTORE : SC_MAXIMIZE, lParam);
+      return 0;
   }
   return 0;
 }

@@ -127,13 +127,157 @@ typedef struct tagMSG {
 #define WM_LBUTTONDBLCLK 0x0203
 #define WM_RBUTTONDOWN 0x0204
 #define WM_RBUTTONUP 0x0205
+#define WM_RBUTTONDBLCLK 0x0206
+#define WM_MBUTTONDOWN 0x0207
+#define WM_MBUTTONUP 0x0208
+#define WM_MBUTTONDBLCLK 0x0209
 #define WM_MOUSELAST 0x0209
 #define WM_USER 0x0400
+#define WM_MOUSEACTIVATE 0x0021
+#define WM_DRAWITEM 0x002B
+#define WM_MEASUREITEM 0x002C
+#define WM_CONTEXTMENU 0x007B
+#define WM_NCPAINT 0x0085
+#define WM_NCACTIVATE 0x0086
+#define WM_NCMOUSEMOVE 0x00A0
+#define WM_NCLBUTTONDOWN 0x00A1
+#define WM_NCLBUTTONUP 0x00A2
+#define WM_NCLBUTTONDBLCLK 0x00A3
+#define WM_NCRBUTTONDOWN 0x00A4
+#define WM_NCRBUTTONUP 0x00A5
+#define WM_NCRBUTTONDBLCLK 0x00A6
+#define WM_NCMBUTTONDOWN 0x00A7
+#define WM_NCMBUTTONUP 0x00A8
+#define WM_NCMBUTTONDBLCLK 0x00A9
+#define WM_DEADCHAR 0x0103
+#define WM_SYSDEADCHAR 0x0107
+#define WM_INITMENU 0x0116
+#define WM_INITMENUPOPUP 0x0117
+#define WM_MENUSELECT 0x011F
+#define WM_MENUCHAR 0x0120
+#define WM_ENTERIDLE 0x0121
+#define WM_UNINITMENUPOPUP 0x0125
+#define WM_ENTERMENULOOP 0x0211
+#define WM_EXITMENULOOP 0x0212
+#define WM_CAPTURECHANGED 0x0215
+#define WM_MOUSELEAVE 0x02A3
 
 #define SIZE_RESTORED 0
 #define SIZE_MINIMIZED 1
 #define SIZE_MAXIMIZED 2
+#define SC_SIZE 0xF000
+#define SC_MOVE 0xF010
+#define SC_MINIMIZE 0xF020
+#define SC_MAXIMIZE 0xF030
 #define SC_CLOSE 0xF060
+#define SC_VSCROLL 0xF070
+#define SC_HSCROLL 0xF080
+#define SC_MOUSEMENU 0xF090
+#define SC_KEYMENU 0xF100
+#define SC_RESTORE 0xF120
+
+// WM_ACTIVATE
+#define WA_INACTIVE 0
+#define WA_ACTIVE 1
+#define WA_CLICKACTIVE 2
+// WM_MOUSEACTIVATE answers
+#define MA_ACTIVATE 1
+#define MA_ACTIVATEANDEAT 2
+#define MA_NOACTIVATE 3
+#define MA_NOACTIVATEANDEAT 4
+// WM_NCHITTEST answers
+#define HTERROR (-2)
+#define HTTRANSPARENT (-1)
+#define HTNOWHERE 0
+#define HTCLIENT 1
+#define HTCAPTION 2
+#define HTSYSMENU 3
+#define HTGROWBOX 4
+#define HTSIZE HTGROWBOX
+#define HTMENU 5
+#define HTHSCROLL 6
+#define HTVSCROLL 7
+#define HTMINBUTTON 8
+#define HTMAXBUTTON 9
+#define HTLEFT 10
+#define HTRIGHT 11
+#define HTTOP 12
+#define HTTOPLEFT 13
+#define HTTOPRIGHT 14
+#define HTBOTTOM 15
+#define HTBOTTOMLEFT 16
+#define HTBOTTOMRIGHT 17
+#define HTBORDER 18
+#define HTCLOSE 20
+// mouse message key flags
+#define MK_LBUTTON 0x0001
+#define MK_RBUTTON 0x0002
+#define MK_SHIFT 0x0004
+#define MK_CONTROL 0x0008
+#define MK_MBUTTON 0x0010
+
+// ---- virtual keys ----
+#define VK_LBUTTON 0x01
+#define VK_RBUTTON 0x02
+#define VK_CANCEL 0x03
+#define VK_MBUTTON 0x04
+#define VK_BACK 0x08
+#define VK_TAB 0x09
+#define VK_CLEAR 0x0C
+#define VK_RETURN 0x0D
+#define VK_SHIFT 0x10
+#define VK_CONTROL 0x11
+#define VK_MENU 0x12
+#define VK_PAUSE 0x13
+#define VK_CAPITAL 0x14
+#define VK_ESCAPE 0x1B
+#define VK_SPACE 0x20
+#define VK_PRIOR 0x21
+#define VK_NEXT 0x22
+#define VK_END 0x23
+#define VK_HOME 0x24
+#define VK_LEFT 0x25
+#define VK_UP 0x26
+#define VK_RIGHT 0x27
+#define VK_DOWN 0x28
+#define VK_INSERT 0x2D
+#define VK_DELETE 0x2E
+#define VK_NUMPAD0 0x60
+#define VK_MULTIPLY 0x6A
+#define VK_ADD 0x6B
+#define VK_SUBTRACT 0x6D
+#define VK_DECIMAL 0x6E
+#define VK_DIVIDE 0x6F
+#define VK_F1 0x70
+#define VK_F2 0x71
+#define VK_F3 0x72
+#define VK_F4 0x73
+#define VK_F5 0x74
+#define VK_F6 0x75
+#define VK_F7 0x76
+#define VK_F8 0x77
+#define VK_F9 0x78
+#define VK_F10 0x79
+#define VK_F11 0x7A
+#define VK_F12 0x7B
+#define VK_LSHIFT 0xA0
+#define VK_RSHIFT 0xA1
+#define VK_LCONTROL 0xA2
+#define VK_RCONTROL 0xA3
+#define VK_LMENU 0xA4
+#define VK_RMENU 0xA5
+#define VK_OEM_1 0xBA
+#define VK_OEM_PLUS 0xBB
+#define VK_OEM_COMMA 0xBC
+#define VK_OEM_MINUS 0xBD
+#define VK_OEM_PERIOD 0xBE
+#define VK_OEM_2 0xBF
+#define VK_OEM_3 0xC0
+#define VK_OEM_4 0xDB
+#define VK_OEM_5 0xDC
+#define VK_OEM_6 0xDD
+#define VK_OEM_7 0xDE
+#define VK_PACKET 0xE7
 
 // ---- styles ----
 #define WS_OVERLAPPED 0x00000000L
@@ -236,10 +380,31 @@ typedef struct tagMSG {
 #define SM_CYEDGE 46
 #define SM_CXHSCROLL 21
 #define SM_CXMENUCHECK 71
+#define SM_CYMENUCHECK 72
+#define SM_CXCURSOR 13
+#define SM_CYCURSOR 14
+#define SM_CYVSCROLL 20
+#define SM_CYKANJIWINDOW 18
+#define SM_CXMIN 28
+#define SM_CYMIN 29
+#define SM_CXSIZE 30
+#define SM_CYSIZE 31
+#define SM_CXDOUBLECLK 36
+#define SM_CYDOUBLECLK 37
+#define SM_CYVTHUMB 9
+#define SM_CXHTHUMB 10
+#define SM_SWAPBUTTON 23
+#define SM_CXDRAG 68
+#define SM_CYDRAG 69
+#define SM_CXMENUSIZE 54
+#define SM_CYMENUSIZE 55
 
 #define MAKEINTATOM(a) ((LPCSTR)(ULONG_PTR)((WORD)(a)))
 #ifndef MAKELPARAM
 #define MAKELPARAM(l, h) ((LPARAM)(DWORD)MAKELONG(l, h))
+#endif
+#ifndef MAKEWPARAM
+#define MAKEWPARAM(l, h) ((WPARAM)(DWORD)MAKELONG(l, h))
 #endif
 #define GET_X_LPARAM(lp) ((int)(short)LOWORD(lp))
 #define GET_Y_LPARAM(lp) ((int)(short)HIWORD(lp))
@@ -331,6 +496,353 @@ UINT_PTR WINAPI SetTimer(HWND window, UINT_PTR id, UINT elapse, TIMERPROC proc);
 BOOL WINAPI KillTimer(HWND window, UINT_PTR id);
 SHORT WINAPI GetKeyState(int virtualKey);
 
+// ---- input: keyboard state, cursor, capture, focus ----
+// GetKeyState follows the messages retrieved so far (high bit down, low bit
+// toggled); GetAsyncKeyState the injected keyboard at this moment.
+SHORT WINAPI GetAsyncKeyState(int virtualKey);
+BOOL WINAPI GetKeyboardState(PBYTE state);
+BOOL WINAPI SetKeyboardState(PBYTE state);
+UINT WINAPI MapVirtualKeyA(UINT code, UINT mapType);
+BOOL WINAPI GetCursorPos(LPPOINT point);
+BOOL WINAPI SetCursorPos(int x, int y);
+BOOL WINAPI ClipCursor(const RECT* rect);
+BOOL WINAPI GetClipCursor(LPRECT rect);
+HCURSOR WINAPI SetCursor(HCURSOR cursor);
+HCURSOR WINAPI GetCursor(void);
+int WINAPI ShowCursor(BOOL show);
+HWND WINAPI SetCapture(HWND window);
+BOOL WINAPI ReleaseCapture(void);
+HWND WINAPI GetCapture(void);
+UINT WINAPI GetDoubleClickTime(void);
+BOOL WINAPI SetDoubleClickTime(UINT ms);
+BOOL WINAPI SwapMouseButton(BOOL swap);
+DWORD WINAPI GetMessagePos(void);
+#define TME_LEAVE 0x00000002
+#define TME_CANCEL 0x80000000
+typedef struct tagTRACKMOUSEEVENT {
+  DWORD cbSize;
+  DWORD dwFlags;
+  HWND hwndTrack;
+  DWORD dwHoverTime;
+} TRACKMOUSEEVENT, *LPTRACKMOUSEEVENT;
+BOOL WINAPI TrackMouseEvent(LPTRACKMOUSEEVENT track);
+BOOL WINAPI _TrackMouseEvent(LPTRACKMOUSEEVENT track);
+
+// ---- owner-drawn items (menus and controls) ----
+#define ODT_MENU 1
+#define ODT_LISTBOX 2
+#define ODT_COMBOBOX 3
+#define ODT_BUTTON 4
+#define ODT_STATIC 5
+#define ODA_DRAWENTIRE 0x0001
+#define ODA_SELECT 0x0002
+#define ODA_FOCUS 0x0004
+#define ODS_SELECTED 0x0001
+#define ODS_GRAYED 0x0002
+#define ODS_DISABLED 0x0004
+#define ODS_CHECKED 0x0008
+#define ODS_FOCUS 0x0010
+#define ODS_DEFAULT 0x0020
+typedef struct tagMEASUREITEMSTRUCT {
+  UINT CtlType;
+  UINT CtlID;
+  UINT itemID;
+  UINT itemWidth;
+  UINT itemHeight;
+  ULONG_PTR itemData;
+} MEASUREITEMSTRUCT, *LPMEASUREITEMSTRUCT;
+typedef struct tagDRAWITEMSTRUCT {
+  UINT CtlType;
+  UINT CtlID;
+  UINT itemID;
+  UINT itemAction;
+  UINT itemState;
+  HWND hwndItem;
+  HDC hDC;
+  RECT rcItem;
+  ULONG_PTR itemData;
+} DRAWITEMSTRUCT, *LPDRAWITEMSTRUCT;
+
+// ---- painting ----
+typedef struct tagPAINTSTRUCT {
+  HDC hdc;
+  BOOL fErase;
+  RECT rcPaint;
+  BOOL fRestore;
+  BOOL fIncUpdate;
+  BYTE rgbReserved[32];
+} PAINTSTRUCT, *PPAINTSTRUCT, *LPPAINTSTRUCT;
+#define RDW_INVALIDATE 0x0001
+#define RDW_INTERNALPAINT 0x0002
+#define RDW_ERASE 0x0004
+#define RDW_VALIDATE 0x0008
+#define RDW_NOINTERNALPAINT 0x0010
+#define RDW_NOERASE 0x0020
+#define RDW_NOCHILDREN 0x0040
+#define RDW_ALLCHILDREN 0x0080
+#define RDW_UPDATENOW 0x0100
+#define RDW_ERASENOW 0x0200
+#define RDW_FRAME 0x0400
+#define RDW_NOFRAME 0x0800
+#define SW_SCROLLCHILDREN 0x0001
+#define SW_INVALIDATE 0x0002
+#define SW_ERASE 0x0004
+#define DCX_WINDOW 0x00000001L
+#define DCX_CACHE 0x00000002L
+#define DCX_CLIPCHILDREN 0x00000008L
+#define DCX_CLIPSIBLINGS 0x00000010L
+#define DCX_PARENTCLIP 0x00000020L
+#define DCX_EXCLUDERGN 0x00000040L
+#define DCX_INTERSECTRGN 0x00000080L
+// Update regions are in client coordinates, right and bottom exclusive; an
+// invalidated window's children are invalidated with it unless it has
+// WS_CLIPCHILDREN. BeginPaint validates the whole region and sends
+// WM_ERASEBKGND when an erase is pending.
+BOOL WINAPI InvalidateRect(HWND window, const RECT* rect, BOOL erase);
+BOOL WINAPI InvalidateRgn(HWND window, HRGN region, BOOL erase);
+BOOL WINAPI ValidateRect(HWND window, const RECT* rect);
+BOOL WINAPI ValidateRgn(HWND window, HRGN region);
+BOOL WINAPI GetUpdateRect(HWND window, LPRECT rect, BOOL erase);
+int WINAPI GetUpdateRgn(HWND window, HRGN region, BOOL erase);
+BOOL WINAPI UpdateWindow(HWND window);
+BOOL WINAPI RedrawWindow(HWND window, const RECT* rect, HRGN region, UINT flags);
+HDC WINAPI BeginPaint(HWND window, LPPAINTSTRUCT ps);
+BOOL WINAPI EndPaint(HWND window, const PAINTSTRUCT* ps);
+HDC WINAPI GetDC(HWND window);
+HDC WINAPI GetWindowDC(HWND window);
+HDC WINAPI GetDCEx(HWND window, HRGN region, DWORD flags);
+int WINAPI ReleaseDC(HWND window, HDC dc);
+HWND WINAPI WindowFromDC(HDC dc);
+BOOL WINAPI ScrollWindow(HWND window, int dx, int dy, const RECT* scroll, const RECT* clip);
+int WINAPI ScrollWindowEx(HWND window, int dx, int dy, const RECT* scroll, const RECT* clip, HRGN updateRgn,
+                          LPRECT updateRect, UINT flags);
+BOOL WINAPI LockWindowUpdate(HWND window);
+BOOL WINAPI AdjustWindowRect(LPRECT rect, DWORD style, BOOL menu);
+BOOL WINAPI AdjustWindowRectEx(LPRECT rect, DWORD style, BOOL menu, DWORD exStyle);
+
+// ---- scroll bars ----
+#define SB_HORZ 0
+#define SB_VERT 1
+#define SB_CTL 2
+#define SB_BOTH 3
+#define SB_LINEUP 0
+#define SB_LINELEFT 0
+#define SB_LINEDOWN 1
+#define SB_LINERIGHT 1
+#define SB_PAGEUP 2
+#define SB_PAGELEFT 2
+#define SB_PAGEDOWN 3
+#define SB_PAGERIGHT 3
+#define SB_THUMBPOSITION 4
+#define SB_THUMBTRACK 5
+#define SB_TOP 6
+#define SB_LEFT 6
+#define SB_BOTTOM 7
+#define SB_RIGHT 7
+#define SB_ENDSCROLL 8
+#define SIF_RANGE 0x0001
+#define SIF_PAGE 0x0002
+#define SIF_POS 0x0004
+#define SIF_DISABLENOSCROLL 0x0008
+#define SIF_TRACKPOS 0x0010
+#define SIF_ALL (SIF_RANGE | SIF_PAGE | SIF_POS | SIF_TRACKPOS)
+#define ESB_ENABLE_BOTH 0x0000
+#define ESB_DISABLE_BOTH 0x0003
+#define ESB_DISABLE_LEFT 0x0001
+#define ESB_DISABLE_RIGHT 0x0002
+#define ESB_DISABLE_UP 0x0001
+#define ESB_DISABLE_DOWN 0x0002
+#define ESB_DISABLE_LTUP ESB_DISABLE_LEFT
+#define ESB_DISABLE_RTDN ESB_DISABLE_RIGHT
+// Messages of the scroll-bar control; the SB_CTL calls below send them.
+#define SBM_SETPOS 0x00E0
+#define SBM_GETPOS 0x00E1
+#define SBM_SETRANGE 0x00E2
+#define SBM_GETRANGE 0x00E3
+#define SBM_ENABLE_ARROWS 0x00E4
+#define SBM_SETRANGEREDRAW 0x00E6
+#define SBM_SETSCROLLINFO 0x00E9
+#define SBM_GETSCROLLINFO 0x00EA
+typedef struct tagSCROLLINFO {
+  UINT cbSize;
+  UINT fMask;
+  int nMin;
+  int nMax;
+  UINT nPage;
+  int nPos;
+  int nTrackPos;
+} SCROLLINFO, *LPSCROLLINFO;
+typedef const SCROLLINFO* LPCSCROLLINFO;
+// Window bars (SB_HORZ, SB_VERT) take non-client space: showing or hiding
+// one changes the client area and WM_SIZE follows. A range with nothing to
+// scroll hides the bar (SIF_DISABLENOSCROLL disables it instead). The bars
+// never move by themselves: clicks send WM_HSCROLL / WM_VSCROLL.
+int WINAPI SetScrollInfo(HWND window, int bar, LPCSCROLLINFO info, BOOL redraw);
+BOOL WINAPI GetScrollInfo(HWND window, int bar, LPSCROLLINFO info);
+int WINAPI SetScrollPos(HWND window, int bar, int pos, BOOL redraw);
+int WINAPI GetScrollPos(HWND window, int bar);
+BOOL WINAPI SetScrollRange(HWND window, int bar, int min, int max, BOOL redraw);
+BOOL WINAPI GetScrollRange(HWND window, int bar, LPINT min, LPINT max);
+BOOL WINAPI ShowScrollBar(HWND window, int bar, BOOL show);
+BOOL WINAPI EnableScrollBar(HWND window, UINT bar, UINT arrows);
+
+// ---- menus ----
+#define MF_INSERT 0x00000000L
+#define MF_CHANGE 0x00000080L
+#define MF_APPEND 0x00000100L
+#define MF_DELETE 0x00000200L
+#define MF_REMOVE 0x00001000L
+#define MF_BYCOMMAND 0x00000000L
+#define MF_BYPOSITION 0x00000400L
+#define MF_SEPARATOR 0x00000800L
+#define MF_ENABLED 0x00000000L
+#define MF_GRAYED 0x00000001L
+#define MF_DISABLED 0x00000002L
+#define MF_UNCHECKED 0x00000000L
+#define MF_CHECKED 0x00000008L
+#define MF_USECHECKBITMAPS 0x00000200L
+#define MF_STRING 0x00000000L
+#define MF_BITMAP 0x00000004L
+#define MF_OWNERDRAW 0x00000100L
+#define MF_POPUP 0x00000010L
+#define MF_MENUBARBREAK 0x00000020L
+#define MF_MENUBREAK 0x00000040L
+#define MF_UNHILITE 0x00000000L
+#define MF_HILITE 0x00000080L
+#define MF_DEFAULT 0x00001000L
+#define MF_SYSMENU 0x00002000L
+#define MF_HELP 0x00004000L
+#define MF_RIGHTJUSTIFY 0x00004000L
+#define MF_MOUSESELECT 0x00008000L
+#define MF_END 0x00000080L
+#define MFT_RADIOCHECK 0x00000200L
+#define TPM_LEFTBUTTON 0x0000L
+#define TPM_RIGHTBUTTON 0x0002L
+#define TPM_LEFTALIGN 0x0000L
+#define TPM_CENTERALIGN 0x0004L
+#define TPM_RIGHTALIGN 0x0008L
+#define TPM_TOPALIGN 0x0000L
+#define TPM_VCENTERALIGN 0x0010L
+#define TPM_BOTTOMALIGN 0x0020L
+#define TPM_NONOTIFY 0x0080L
+#define TPM_RETURNCMD 0x0100L
+#define FVIRTKEY 0x01
+#define FNOINVERT 0x02
+#define FSHIFT 0x04
+#define FCONTROL 0x08
+#define FALT 0x10
+typedef struct tagACCEL {
+  BYTE fVirt;
+  WORD key;
+  WORD cmd;
+} ACCEL, *LPACCEL;
+typedef struct tagTPMPARAMS {
+  UINT cbSize;
+  RECT rcExclude;
+} TPMPARAMS, *LPTPMPARAMS;
+HMENU WINAPI CreateMenu(void);
+HMENU WINAPI CreatePopupMenu(void);
+// A menu destroys its popups with it.
+BOOL WINAPI DestroyMenu(HMENU menu);
+BOOL WINAPI IsMenu(HMENU menu);
+HMENU WINAPI LoadMenuA(HINSTANCE instance, LPCSTR name);
+HMENU WINAPI LoadMenuIndirectA(const void* menuTemplate);
+BOOL WINAPI AppendMenuA(HMENU menu, UINT flags, UINT_PTR id, LPCSTR item);
+BOOL WINAPI InsertMenuA(HMENU menu, UINT position, UINT flags, UINT_PTR id, LPCSTR item);
+// The flags given replace the item's state (a check mark stays only when
+// passed). MF_OWNERDRAW keeps `item` as the item data.
+BOOL WINAPI ModifyMenuA(HMENU menu, UINT position, UINT flags, UINT_PTR id, LPCSTR item);
+BOOL WINAPI DeleteMenu(HMENU menu, UINT position, UINT flags);
+BOOL WINAPI RemoveMenu(HMENU menu, UINT position, UINT flags);
+// MF_BYCOMMAND calls search nested popups. Answer the previous state, or
+// -1 (0xFFFFFFFF) for an item that does not exist.
+DWORD WINAPI CheckMenuItem(HMENU menu, UINT id, UINT flags);
+BOOL WINAPI EnableMenuItem(HMENU menu, UINT id, UINT flags);
+BOOL WINAPI CheckMenuRadioItem(HMENU menu, UINT first, UINT last, UINT check, UINT flags);
+UINT WINAPI GetMenuState(HMENU menu, UINT id, UINT flags);
+UINT WINAPI GetMenuItemID(HMENU menu, int position);
+int WINAPI GetMenuItemCount(HMENU menu);
+HMENU WINAPI GetSubMenu(HMENU menu, int position);
+int WINAPI GetMenuStringA(HMENU menu, UINT item, LPSTR out, int size, UINT flags);
+BOOL WINAPI HiliteMenuItem(HWND window, HMENU menu, UINT item, UINT flags);
+BOOL WINAPI SetMenuDefaultItem(HMENU menu, UINT item, UINT byPosition);
+LONG WINAPI GetMenuCheckMarkDimensions(void);
+HMENU WINAPI GetSystemMenu(HWND window, BOOL revert);
+HMENU WINAPI GetMenu(HWND window);
+BOOL WINAPI SetMenu(HWND window, HMENU menu);
+BOOL WINAPI DrawMenuBar(HWND window);
+// A modal menu loop: owner-drawn items are measured and drawn by the owner,
+// WM_INITMENUPOPUP comes first; a chosen item is posted to the owner as
+// WM_COMMAND after the menu has closed (or answered with TPM_RETURNCMD);
+// greyed and disabled items cannot be chosen; Esc or a click elsewhere
+// chooses nothing.
+BOOL WINAPI TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int reserved, HWND owner, const RECT* rect);
+BOOL WINAPI TrackPopupMenuEx(HMENU menu, UINT flags, int x, int y, HWND owner, LPTPMPARAMS params);
+BOOL WINAPI EndMenu(void);
+HACCEL WINAPI LoadAcceleratorsA(HINSTANCE instance, LPCSTR name);
+HACCEL WINAPI CreateAcceleratorTableA(LPACCEL entries, int count);
+BOOL WINAPI DestroyAcceleratorTable(HACCEL table);
+int WINAPI CopyAcceleratorTableA(HACCEL table, LPACCEL out, int count);
+// A key message matching an entry sends WM_COMMAND (high word 1) to `window`.
+int WINAPI TranslateAcceleratorA(HWND window, HACCEL table, LPMSG msg);
+#define LoadMenu LoadMenuA
+#define AppendMenu AppendMenuA
+#define InsertMenu InsertMenuA
+#define ModifyMenu ModifyMenuA
+#define GetMenuString GetMenuStringA
+#define LoadAccelerators LoadAcceleratorsA
+#define TranslateAccelerator TranslateAcceleratorA
+#define CreateAcceleratorTable CreateAcceleratorTableA
+
+// ---- caret, help, flashing ----
+// One caret per process, drawn inverted while shown (it does not blink, so
+// that pixels never depend on the time); hidden while its window paints.
+BOOL WINAPI CreateCaret(HWND window, HBITMAP bitmap, int width, int height);
+BOOL WINAPI DestroyCaret(void);
+BOOL WINAPI ShowCaret(HWND window);
+BOOL WINAPI HideCaret(HWND window);
+BOOL WINAPI SetCaretPos(int x, int y);
+BOOL WINAPI GetCaretPos(LPPOINT point);
+UINT WINAPI GetCaretBlinkTime(void);
+BOOL WINAPI SetCaretBlinkTime(UINT ms);
+BOOL WINAPI FlashWindow(HWND window, BOOL invert);
+#define HELP_CONTEXT 0x0001L
+#define HELP_QUIT 0x0002L
+#define HELP_INDEX 0x0003L
+#define HELP_CONTENTS 0x0003L
+#define HELP_HELPONHELP 0x0004L
+#define HELP_SETINDEX 0x0005L
+#define HELP_CONTEXTPOPUP 0x0008L
+#define HELP_FINDER 0x000BL
+// Recorded in the event log (WH_EV_HELP: text the file as given, caption the
+// data in decimal, arg the command); no help program runs.
+BOOL WINAPI WinHelpA(HWND window, LPCSTR file, UINT command, ULONG_PTR data);
+#define WinHelp WinHelpA
+
+// ---- wide-character entry points (windows keep ANSI messages) ----
+typedef struct tagWNDCLASSW {
+  UINT style;
+  WNDPROC lpfnWndProc;
+  int cbClsExtra;
+  int cbWndExtra;
+  HINSTANCE hInstance;
+  HICON hIcon;
+  HCURSOR hCursor;
+  HBRUSH hbrBackground;
+  LPCWSTR lpszMenuName;
+  LPCWSTR lpszClassName;
+} WNDCLASSW, *LPWNDCLASSW;
+ATOM WINAPI RegisterClassW(const WNDCLASSW* wc);
+HWND WINAPI CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y,
+                            int width, int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param);
+BOOL WINAPI SetWindowTextW(HWND window, LPCWSTR text);
+int WINAPI GetWindowTextW(HWND window, LPWSTR out, int size);
+HWND WINAPI FindWindowW(LPCWSTR className, LPCWSTR windowName);
+LRESULT WINAPI SendMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+BOOL WINAPI PostMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT WINAPI DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT WINAPI CallWindowProcW(WNDPROC proc, HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
 // ---- rectangles ----
 BOOL WINAPI SetRect(LPRECT rect, int left, int top, int right, int bottom);
 BOOL WINAPI SetRectEmpty(LPRECT rect);
@@ -381,6 +893,76 @@ void WINAPI WhUser_Reset(void);
 // handler (tests fail there) and answers FALSE, and GetMessage then answers 0
 // as for WM_QUIT so that the loop ends instead of hanging.
 BOOL WINAPI WhUser_Idle(void);
+// Something that acts for the user while a loop waits (a script): called by
+// WhUser_Idle before the clock moves; answering TRUE means it did something
+// (posted, injected, closed a box) and the loop looks at its queue again.
+typedef BOOL(WINAPI* WH_IDLE_HANDLER)(void);
+void WINAPI WhUser_AddIdleHandler(WH_IDLE_HANDLER handler);
+void WINAPI WhUser_RemoveIdleHandler(WH_IDLE_HANDLER handler);
+// Retrieves, translates and dispatches every message the thread can get now;
+// when only injected input that waits for a later time remains, the clock
+// moves on to it (timers due on the way run). Answers the messages dispatched.
+int WINAPI WhUser_Pump(void);
+
+// A window procedure that answers a dispatched WM_PAINT without validating
+// (no BeginPaint, no ValidateRect) loses its update region and the event
+// log gets a note; with the guard on, the stall handler hears of it too (the
+// test fails).
+void WINAPI WhUser_SetPaintGuard(BOOL fail);
+
+// ---- pixels for tests ----
+// PNG files (Linux paths) of a window's rectangle in its top-level window's
+// pixels, and of the whole screen composed in z-order.
+BOOL WINAPI WhWindow_Screenshot(HWND window, const char* pngPath);
+BOOL WINAPI WhScreen_Screenshot(const char* pngPath);
+// A pixel of a window at a client point (CLR_INVALID outside its surface).
+COLORREF WINAPI WhWindow_GetPixel(HWND window, int x, int y);
+
+// ---- menus for tests ----
+// The next popup menu that opens chooses the item with this id as if it had
+// been clicked (0: closes it as Esc does). A greyed, disabled or missing item
+// is not chosen: the menu closes with nothing chosen and the event log gets a
+// note. Choices are used in order.
+void WINAPI WhMenu_ChooseNext(UINT id);
+// The popup menu window open now (NULL when none); its items are at client
+// points that WhMenu_ItemRect gives.
+HWND WINAPI WhMenu_OpenWindow(void);
+BOOL WINAPI WhMenu_ItemRect(HMENU menu, int position, LPRECT screenRect);
+
+// ---- injected input for tests (screen coordinates unless a window is named) ----
+// Events go through the queue in order, after posted messages; each waits for
+// the time set by WhInput_Wait before it.
+#define WH_BUTTON_LEFT 0
+#define WH_BUTTON_RIGHT 1
+#define WH_BUTTON_MIDDLE 2
+#define WH_MOD_SHIFT 1
+#define WH_MOD_CONTROL 2
+#define WH_MOD_ALT 4
+void WINAPI WhInput_MoveTo(int x, int y);
+void WINAPI WhInput_ButtonDown(int button);
+void WINAPI WhInput_ButtonUp(int button);
+void WINAPI WhInput_Click(int x, int y);
+void WINAPI WhInput_RightClick(int x, int y);
+void WINAPI WhInput_DoubleClick(int x, int y);
+// Press at the first point, move in a few steps to the second, release there.
+void WINAPI WhInput_Drag(int x0, int y0, int x1, int y1);
+// The same at client points of a window.
+void WINAPI WhInput_MoveToWindow(HWND window, int x, int y);
+void WINAPI WhInput_ClickWindow(HWND window, int x, int y);
+void WINAPI WhInput_RightClickWindow(HWND window, int x, int y);
+void WINAPI WhInput_DoubleClickWindow(HWND window, int x, int y);
+void WINAPI WhInput_DragWindow(HWND window, int x0, int y0, int x1, int y1);
+void WINAPI WhInput_KeyDown(UINT virtualKey);
+void WINAPI WhInput_KeyUp(UINT virtualKey);
+// Press and release, with Shift, Ctrl and Alt (WH_MOD_*) held around it.
+void WINAPI WhInput_Key(UINT virtualKey, UINT modifiers);
+// Types the text with the keys of a US keyboard (Shift where needed);
+// characters without a key arrive as WM_CHAR alone.
+void WINAPI WhInput_Type(LPCSTR text);
+// Later events wait until the clock has moved on by `ms`.
+void WINAPI WhInput_Wait(DWORD ms);
+// Injected events not yet retrieved.
+int WINAPI WhInput_Pending(void);
 typedef void(WINAPI* WH_STALL_HANDLER)(const char* what);
 void WINAPI WhUser_SetStallHandler(WH_STALL_HANDLER handler);
 
