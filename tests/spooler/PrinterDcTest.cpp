@@ -1,0 +1,150 @@
+// Printer DCs on a printer of the printers file: the page from the settings
+// block, and a document whose drawing the driver's rendering part turns into
+// PCL XL that passes the spool-side entries as a job of its own.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "PxlCheck.h"
+#include "SettingsBlock.h"
+#include "winhost/prnrender.h"
+#include "winhost/spoolhost.h"
+#include "winhost_test.h"
+
+namespace {
+
+constexpr char kDriverDir[] = "C:\\WINDOWS\\system32\\spool\\drivers\\w32x86\\2";
+constexpr char kPrinter[] = "DC Printer";
+
+class PrinterDcTest : public WinhostTest {
+ protected:
+  void SetUp() override {
+    WinhostTest::SetUp();
+    InstallFile(BuildOut() + "/KVPCL6.so", std::string(kDriverDir) + "\\KVPCL6.DLL");
+    InstallFile(BuildOut() + "/RECDRV.so", std::string(kDriverDir) + "\\RECDRV.DLL");
+    WH_PRINTER_DEF def{kPrinter, "LPT1:", "KV PCL6 Driver", "KVPCL6.DLL", "RECDRV.DLL", nullptr};
+    ASSERT_TRUE(WhSpool_AddPrinter(&def));
+  }
+  void TearDown() override {
+    if (recorder_) FreeLibrary(recorder_);
+    WhSpool_UnloadDrivers();
+    WhSpool_ClearRecorder();
+    WinhostTest::TearDown();
+  }
+  // The entries the recording driver was called at, in order.
+  std::string DriverLog() {
+    if (!recorder_) recorder_ = LoadLibraryA((std::string(kDriverDir) + "\\RECDRV.DLL").c_str());
+    using Log = const char* (*)();
+    auto log = reinterpret_cast<Log>(reinterpret_cast<void*>(GetProcAddress(recorder_, "RecDrvLog")));
+    return log ? log() : "";
+  }
+  static std::vector<uint8_t> DocumentBytes(int index) {
+    std::vector<uint8_t> out(WhSpool_GetDocumentBytes(kPrinter, index, nullptr, 0));
+    WhSpool_GetDocumentBytes(kPrinter, index, out.data(), static_cast<DWORD>(out.size()));
+    return out;
+  }
+  HMODULE recorder_ = nullptr;
+};
+
+bool Contains(const std::vector<uint8_t>& data, const std::vector<uint8_t>& part) {
+  return std::search(data.begin(), data.end(), part.begin(), part.end()) != data.end();
+}
+
+TEST_F(PrinterDcTest, PageCapsFollowTheSettingsBlock) {
+  struct Case {
+    int orientation, paper;
+    int width, height;
+  } cases[] = {{1, 9, 4960, 7016}, {2, 9, 7016, 4960}, {1, 1, 5100, 6600}};
+  for (const Case& c : cases) {
+    printdriver::SettingsBlock block(kPrinter);
+    block.SetNumber("dmOrientation", c.orientation);
+    block.SetNumber("dmPaperSize", c.paper);
+    HDC dc = CreateDCA(nullptr, kPrinter, nullptr, block.bytes().data());
+    ASSERT_NE(dc, nullptr);
+    EXPECT_EQ(GetDeviceCaps(dc, LOGPIXELSX), 600);
+    EXPECT_EQ(GetDeviceCaps(dc, LOGPIXELSY), 600);
+    EXPECT_EQ(GetDeviceCaps(dc, PHYSICALWIDTH), c.width);
+    EXPECT_EQ(GetDeviceCaps(dc, PHYSICALHEIGHT), c.height);
+    EXPECT_EQ(GetDeviceCaps(dc, PHYSICALOFFSETX), 100);
+    EXPECT_EQ(GetDeviceCaps(dc, HORZRES), c.width - 200);
+    EXPECT_EQ(GetDeviceCaps(dc, VERTRES), c.height - 200);
+    DeleteDC(dc);
+  }
+}
+
+TEST_F(PrinterDcTest, UnknownPrinterGivesNoDc) {
+  EXPECT_EQ(CreateDCA(nullptr, "No Such Printer", nullptr, nullptr), nullptr);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PRINTER_NAME));
+  EXPECT_EQ(WhSpool_DocumentCount(kPrinter), 0);
+}
+
+TEST_F(PrinterDcTest, DocumentIsANestedJobOfPclXl) {
+  printdriver::SettingsBlock block(kPrinter);
+  HDC dc = CreateDCA(nullptr, kPrinter, nullptr, block.bytes().data());
+  ASSERT_NE(dc, nullptr);
+  DOCINFOA info{};
+  info.cbSize = sizeof info;
+  info.lpszDocName = "Drawing";
+  info.lpszOutput = "C:\\out.prn";
+  ASSERT_GT(StartDocA(dc, &info), 0);
+  ASSERT_GT(StartPage(dc), 0);
+  HFONT font = CreateFontA(-120, 0, 450, 450, FW_BOLD, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, "Arial");
+  HGDIOBJ oldFont = SelectObject(dc, font);
+  TextOutA(dc, 400, 800, "HELLO", 5);
+  HPEN pen = CreatePen(PS_SOLID, 6, RGB(0, 0, 0));
+  HGDIOBJ oldPen = SelectObject(dc, pen);
+  BeginPath(dc);
+  MoveToEx(dc, 500, 500, nullptr);
+  LineTo(dc, 1500, 500);
+  LineTo(dc, 1500, 1500);
+  CloseFigure(dc);
+  EndPath(dc);
+  StrokePath(dc);
+  ASSERT_GT(EndPage(dc), 0);
+  ASSERT_GT(EndDoc(dc), 0);
+  SelectObject(dc, oldFont);
+  SelectObject(dc, oldPen);
+  DeleteObject(font);
+  DeleteObject(pen);
+  DeleteDC(dc);
+
+  // One job through the driver's entries, the settings block first.
+  EXPECT_EQ(DriverLog(), "StartDoc Write Write Write Write StartPage Write Write Write Write Write Write EndPage "
+                         "Write Write EndDoc Close");
+  ASSERT_EQ(WhSpool_DocumentCount(kPrinter), 1);
+  WH_SPOOL_DOCUMENT doc{};
+  ASSERT_TRUE(WhSpool_GetDocument(kPrinter, 0, &doc));
+  EXPECT_STREQ(doc.name, "Drawing");
+  EXPECT_STREQ(doc.outputFile, "C:\\out.prn");
+  EXPECT_TRUE(doc.ended);
+  const BYTE* first = nullptr;
+  DWORD firstSize = 0;
+  ASSERT_TRUE(WhSpool_GetWrite(kPrinter, 0, 0, &first, &firstSize));
+  EXPECT_EQ(firstSize, printdriver::kSettingsBlockSize);
+  EXPECT_NE(GetFileAttributesA("C:\\out.prn"), INVALID_FILE_ATTRIBUTES);
+
+  std::vector<uint8_t> bytes = DocumentBytes(0);
+  std::vector<uint8_t> stream(bytes.begin() + printdriver::kSettingsBlockSize, bytes.end());
+  pxl::Options options;
+  options.stripMarkers = true;
+  pxl::Report report = pxl::Check(stream, options);
+  ASSERT_TRUE(report.ok()) << pxl::FormatReport(report);
+  EXPECT_EQ(report.AllPages().size(), 1u);
+  std::vector<uint8_t> text = {'H', 'E', 'L', 'L', 'O', 0xF8, 0xAB, 0xA8};
+  EXPECT_TRUE(Contains(stream, text));
+  EXPECT_TRUE(Contains(stream, {0x9B}));              // LinePath
+  EXPECT_TRUE(Contains(stream, {0x84, 0xC1}));        // CloseSubPath, then the pen width
+  EXPECT_TRUE(Contains(stream, {0xC3, 0xD3, 0xFF, 0xF8, 0xA1, 0x64}));  // 45 degrees
+}
+
+TEST_F(PrinterDcTest, PageCallsOutsideADocumentFail) {
+  HDC dc = CreateDCA(nullptr, kPrinter, nullptr, nullptr);
+  ASSERT_NE(dc, nullptr);
+  EXPECT_LE(StartPage(dc), 0);
+  EXPECT_LE(EndDoc(dc), 0);
+  DeleteDC(dc);
+  EXPECT_EQ(WhSpool_DocumentCount(kPrinter), 0);
+  EXPECT_EQ(DriverLog(), "");
+}
+
+}  // namespace
