@@ -24,7 +24,8 @@ target_sources(zentro_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/util_timers.cpp
   ${CMAKE_CURRENT_LIST_DIR}/win_draw.cpp
   ${CMAKE_CURRENT_LIST_DIR}/win_helpers.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/win_marquee.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/win_marquee.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/pvw_display.cpp)
 
 # The English texts, where the installer puts them: the Windows directory.
 wh_root_install_file(${CMAKE_CURRENT_LIST_DIR}/../resources/Zentro.loc "C:\\WINDOWS\\Zentro.loc")

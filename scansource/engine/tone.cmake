@@ -6,5 +6,4 @@ target_sources(zentro_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/img_line.cpp
   ${CMAKE_CURRENT_LIST_DIR}/img_tables.cpp)
 target_sources(zentro_core PRIVATE
-  ${CMAKE_CURRENT_LIST_DIR}/img_palette.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/img_pending.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/img_palette.cpp)

@@ -105,4 +105,27 @@ TEST_F(DrawTest, Origin) {
   EXPECT_EQ(Win_LoadCursor("NOSUCHCURSOR"), nullptr);
 }
 
+TEST_F(DrawTest, DisplayPalettes) {
+  HPALETTE cube = Pvw_CreateCubePalette();
+  ASSERT_NE(cube, nullptr);
+  const std::vector<PALETTEENTRY> c = Entries(cube, 216);
+  EXPECT_EQ(c[192].peRed, 255);  // 5, 2, 0
+  EXPECT_EQ(c[192].peGreen, 102);
+  EXPECT_EQ(c[192].peBlue, 0);
+  EXPECT_EQ(c[215].peBlue, 255);
+  DeleteObject(cube);
+  HPALETTE grey = Pvw_CreateGrayPalette();
+  const std::vector<PALETTEENTRY> g = Entries(grey, 256);
+  EXPECT_EQ(g[77].peRed, 77);
+  EXPECT_EQ(g[77].peBlue, 77);
+  DeleteObject(grey);
+  HPALETTE mono = Pvw_CreateMonoPalette();
+  const std::vector<PALETTEENTRY> m = Entries(mono, 2);
+  EXPECT_EQ(m[0].peGreen, 0);
+  EXPECT_EQ(m[1].peGreen, 255);
+  DeleteObject(mono);
+  Fault("GlobalAlloc");
+  EXPECT_EQ(Pvw_CreateCubePalette(), nullptr);
+}
+
 }  // namespace

@@ -4,21 +4,85 @@
 
 namespace {
 
-class PaletteTest : public ToneTest {};
-
-// Without a palette to make, the display keeps the one it has.
-TEST_F(PaletteTest, KeepsThePaletteWhenNoneCanBeMade) {
-  HPALETTE planted = reinterpret_cast<HPALETTE>(static_cast<uintptr_t>(0x4321));
-  ASSERT_EQ(UIValue_Set(7009, &planted), 0);
-  for (int mode : {2081, 2083, 2084}) {
-    job->scanMode = mode;
-    EXPECT_EQ(Img_UpdateDisplayPalette(), 0);
-    HPALETTE now = nullptr;
-    ASSERT_EQ(UIValue_Get(7009, &now), 0);
-    EXPECT_EQ(now, planted) << mode;
+class PaletteTest : public ToneTest {
+ protected:
+  void TearDown() override {
+    HPALETTE none = nullptr;
+    HPALETTE current = nullptr;
+    UIValue_Get(7009, &current);
+    if (current) DeleteObject(current);
+    UIValue_Set(7009, &none);
+    HGLOBAL noDib = nullptr;
+    UIValue_Set(7007, &noDib);
+    for (HGLOBAL h : dibs_) GlobalFree(h);
+    ToneTest::TearDown();
   }
-  planted = nullptr;
-  UIValue_Set(7009, &planted);
+  // A preview image of the given depth (the header is all that is read).
+  HGLOBAL Dib(int bits) {
+    HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(BITMAPINFOHEADER) + 4);
+    BITMAPINFOHEADER* header = static_cast<BITMAPINFOHEADER*>(GlobalLock(h));
+    header->biSize = sizeof(BITMAPINFOHEADER);
+    header->biWidth = 1;
+    header->biHeight = 1;
+    header->biPlanes = 1;
+    header->biBitCount = static_cast<WORD>(bits);
+    GlobalUnlock(h);
+    dibs_.push_back(h);
+    return h;
+  }
+  static int Entries(HPALETTE palette) {
+    WORD count = 0;
+    if (!palette || GetObjectA(palette, sizeof count, &count) == 0) return 0;
+    return count;
+  }
+  static HPALETTE Current() {
+    HPALETTE p = nullptr;
+    UIValue_Get(7009, &p);
+    return p;
+  }
+
+ private:
+  std::vector<HGLOBAL> dibs_;
+};
+
+// The cube for colour work shown in colour, black and white for line art,
+// grey for the rest.
+TEST_F(PaletteTest, ChoiceByModeAndPreview) {
+  struct Case {
+    int scanMode, previewBits, colorPreview, entries;
+  };
+  const Case cases[] = {
+      {2081, 24, 0, 216}, {2081, 8, 1, 256},  {2081, 0, 1, 216}, {2081, 0, 0, 256}, {2096, 24, 0, 216},
+      {2083, 24, 1, 256}, {2084, 0, 1, 2},    {2084, 1, 0, 2},   {2087, 0, 1, 216}, {2082, 32, 0, 216},
+  };
+  for (const Case& c : cases) {
+    job->scanMode = c.scanMode;
+    g_prefs.colorPreview = c.colorPreview;
+    HGLOBAL dib = c.previewBits ? Dib(c.previewBits) : nullptr;
+    UIValue_Set(7007, &dib);
+    HPALETTE before = Current();
+    EXPECT_EQ(Img_UpdateDisplayPalette(), 0);
+    const HPALETTE now = Current();
+    EXPECT_EQ(Entries(now), c.entries) << c.scanMode << " " << c.previewBits << " " << c.colorPreview;
+    EXPECT_NE(now, before);
+    // The palette it replaced is gone.
+    if (before) {
+      EXPECT_EQ(GetObjectType(before), 0u);
+    }
+  }
+}
+
+TEST_F(PaletteTest, KeepsThePaletteWhenNoneCanBeMade) {
+  // Colour work shown in colour: the cube.
+  job->scanMode = 2081;
+  g_prefs.colorPreview = 1;
+  ASSERT_EQ(Img_UpdateDisplayPalette(), 0);
+  const HPALETTE first = Current();
+  ASSERT_NE(first, nullptr);
+  Fault("CreatePalette");
+  EXPECT_EQ(Img_UpdateDisplayPalette(), 0);
+  EXPECT_EQ(Current(), first);
+  EXPECT_EQ(Entries(first), 216);
 }
 
 }  // namespace
