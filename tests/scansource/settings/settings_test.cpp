@@ -17,6 +17,7 @@ class SettingsTest : public DeviceTest {
  protected:
   void SetUp() override {
     DeviceTest::SetUp();
+    WhDialog_RegisterClasses();
     // A one-lens 1200 dpi flatbed of 10200 x 14040 pixels.
     SetCapsU16(4, 2400);
     SetCapsU16(10, 1200);
@@ -720,11 +721,14 @@ TEST_F(SettingsTest, SaveGoesToTheLastFileOrAsksForOne) {
   lstrcpyA(g_settingsFileName, "C:\\WINDOWS\\mine.twn");
   Cfg_Save(&g_settings);
   EXPECT_EQ(Key("C:\\WINDOWS\\mine.twn", "user", "UCnt1"), 77);
-  // No file yet: the Save As dialog, which without file dialogs saves nothing.
+  // No file yet: the Save As dialog, which saves nothing when cancelled.
   lstrcpyA(g_settingsFileName, "a.b");
+  WhFileDlg_Push(nullptr);
   Cfg_Save(&g_settings);
   EXPECT_FALSE(WinFileExists(Path("a.b")));
+  WhFileDlg_Push(nullptr);
   EXPECT_EQ(Cfg_SaveAsDialog(&g_settings), 0);
+  WhFileDlg_Push(nullptr);
   EXPECT_EQ(Cfg_LoadDialog(), 0);
   g_settingsFileName[0] = 0;
 }
@@ -820,5 +824,53 @@ TEST_F(SettingsTest, ShippedPresetsHoldTheDefaults) {
     ExpectSameSettings(Current(), &expected);
   }
 }
+
+// The Open and Save As dialogs, answered by the test's file-dialog script.
+#if __has_include("winhost/commdlg.h") && __has_include("winhost/dialog.h")
+TEST_F(SettingsTest, LoadDialogLoadsTheChosenFile) {
+  MakeDistinct(Current(), 0);
+  ASSERT_EQ(Cfg_SaveFile("chosen.twn", 1, &g_settings), 1);
+  Job_SetDefaults(Current());
+  // Cancelled: nothing changes.
+  WhFileDlg_Push(nullptr);
+  EXPECT_EQ(Cfg_LoadDialog(), 0);
+  EXPECT_EQ(Current()->threshold, 128);
+  EXPECT_STREQ(g_settingsFileName, "");
+  // One job in the list: overwrite is the first choice.
+  WhFileDlg_Push("C:\\WINDOWS\\chosen.twn");
+  EXPECT_EQ(Cfg_LoadDialog(), 1);
+  EXPECT_EQ(g_loadAppend, 0);
+  EXPECT_EQ(Count(), 1);
+  EXPECT_EQ(Current()->threshold, 77);
+  EXPECT_STREQ(g_settingsFileName, "C:\\WINDOWS\\chosen.twn");
+  // More jobs: append.
+  Job_New(1);
+  WhFileDlg_Push("C:\\WINDOWS\\chosen.twn");
+  EXPECT_EQ(Cfg_LoadDialog(), 1);
+  EXPECT_EQ(g_loadAppend, 1);
+  EXPECT_EQ(Count(), 3);
+  const std::vector<std::string> notes = EventTexts(WH_EV_NOTE);
+  EXPECT_FALSE(notes.empty());
+  g_settingsFileName[0] = 0;
+}
+
+TEST_F(SettingsTest, SaveAsDialogAddsTheExtension) {
+  MakeDistinct(Current(), 0);
+  WhFileDlg_Push(nullptr);
+  EXPECT_EQ(Cfg_SaveAsDialog(&g_settings), 0);
+  WhFileDlg_Push("C:\\WINDOWS\\named");
+  EXPECT_EQ(Cfg_SaveAsDialog(&g_settings), 1);
+  EXPECT_EQ(g_saveAllJobs, 0);
+  EXPECT_STREQ(g_settingsFileName, "C:\\WINDOWS\\named.twn");
+  EXPECT_EQ(Key("C:\\WINDOWS\\named.twn", "user", "UCnt1"), 77);
+  // With two jobs all are saved.
+  Job_New(0);
+  WhFileDlg_Push("C:\\WINDOWS\\both.set");
+  EXPECT_EQ(Cfg_SaveAsDialog(&g_settings), 1);
+  EXPECT_EQ(g_saveAllJobs, 1);
+  EXPECT_EQ(Key("C:\\WINDOWS\\both.set", "Zentro", "TotalJob"), 2);
+  g_settingsFileName[0] = 0;
+}
+#endif
 
 }  // namespace
