@@ -8,7 +8,7 @@ target_sources(zentro_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/joblist_list.cpp
   ${CMAKE_CURRENT_LIST_DIR}/joblist_names.cpp
   ${CMAKE_CURRENT_LIST_DIR}/joblist_resolution.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/joblist_special.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/joblist_own.cpp
   ${CMAKE_CURRENT_LIST_DIR}/loc_dialog.cpp
   ${CMAKE_CURRENT_LIST_DIR}/loc_dialogbox.cpp
   ${CMAKE_CURRENT_LIST_DIR}/loc_font.cpp
