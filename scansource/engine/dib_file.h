@@ -1,0 +1,46 @@
+// Packed DIBs and BMP files: the kept prescan image written at teardown and
+// read back by the next scan window, the release of a preview image with the
+// display palette, and the header arithmetic the preview code shares.
+//
+// A packed DIB is one moveable global block: a 40-byte BITMAPINFOHEADER, the
+// colour table (RGBQUAD entries) and the pixel rows, bottom-up, each padded to
+// a multiple of 4 bytes. A BMP file is the 14-byte file header followed by
+// that block as it lies in memory.
+#pragma once
+
+#include "winhost/win32.h"
+
+// Reads a BMP (or headerless DIB) file that fits the scan area from the
+// prescan area's top-left corner (Dib_CheckFits), then its image
+// (Dib_ReadFile). The file is closed on every path; null on any failure.
+HGLOBAL Dib_Load(LPCSTR path);
+
+// Writes the block as a BMP file. 1, or 0 when the handle is null, the file
+// cannot be created, the block cannot be locked or a write falls short.
+int Dib_Save(LPCSTR path, HGLOBAL dib);
+
+// Frees the block the variable holds (when any), clears the variable, deletes
+// the display palette (value 7009) when there is one and stores a null one.
+void Dib_FreePreview(HGLOBAL* handle);
+
+// The size in bytes of a header's colour table: the colour count times 3
+// after a 12-byte BITMAPCOREHEADER, times 4 after a BITMAPINFOHEADER.
+int Dib_PaletteBytes(const void* header);
+
+// The colour count of a header: for a BITMAPCOREHEADER (core set) from the
+// bit count alone (1, 4, 8 bits: 2, 16, 256; else 0); for a BITMAPINFOHEADER
+// biClrUsed when not 0, else the same rule.
+WORD Dib_ColorCount(const void* header, int core);
+
+// 1 when the open file holds a 40-byte-header DIB with equal, non-zero
+// resolutions that fits the scan area of the current source from the prescan
+// area's top-left corner; it then stores the preview resolution (value 7105)
+// and the prescan area's right and bottom (value 7127) and seeks the file to
+// its start. 0 otherwise, with nothing changed.
+int Dib_CheckFits(HFILE file);
+
+// Reads the DIB at the file's position into a new block and stores its
+// resolution as the preview resolution (value 7105). The file is closed on
+// every path; null when the headers are short or not a plain 40-byte-header
+// DIB, or the block cannot be had.
+HGLOBAL Dib_ReadFile(HFILE file);
