@@ -114,3 +114,12 @@ int Ctl_StepSliderValue(int* value, int min, int max, int step, HWND slider) {
   *value = v;
   return 1;
 }
+
+int Ctl_StepScrollBar(HWND bar, int step) {
+  int min = 0, max = 0;
+  GetScrollRange(bar, SB_CTL, &min, &max);
+  int position = GetScrollPos(bar, SB_CTL);
+  Ctl_StepSliderValue(&position, min, max, step, bar);
+  SetScrollPos(bar, SB_CTL, position, TRUE);
+  return position;
+}

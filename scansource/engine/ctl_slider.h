@@ -26,3 +26,6 @@ void Ctl_SetRange(HWND control, int min, int max, int repaint);
 int Ctl_SetValue(HWND control, int value, int repaint);
 int Ctl_TrackSliderClick(HWND control, int x, int y, int dragging);
 int Ctl_StepSliderValue(int* value, int min, int max, int step, HWND slider);
+// Steps the position of a scroll-bar control (SB_CTL) within its range as
+// Ctl_StepSliderValue steps a slider, sets it with redrawing and returns it.
+int Ctl_StepScrollBar(HWND bar, int step);

@@ -2,15 +2,12 @@
 
 #include "pvw_coords.h"
 
-// Weak, so that the real entry (or another module's stand-in) takes the place
-// of each without a second definition.
+// Weak, so that the scan window's own definition takes the place of each
+// without a second definition. The owner of the scan window (scansource/ui)
+// replaces them: the preview's scroll ranges with the preview window, the
+// quick-adjust edits with the scan window's controls, the view resolution with
+// the rulers, and the job-list handle with the job-list hooks.
 #define PENDING __attribute__((weak))
-
-PENDING void Win_InvalidateRect(HWND, const RECT*, BOOL) {}
-
-PENDING int Win_GetScrollPos(HWND, int) { return 0; }
-
-PENDING void Win_EnableMenuButtonItem(int, int, BOOL) {}
 
 PENDING void Pvw_SetScrollRanges(HWND, int, int) {}
 
@@ -23,3 +20,5 @@ PENDING void Dib_FreePreview(HGLOBAL* handle) {
 
 // The scan window sets it when it builds its rulers; zero until then.
 PENDING unsigned short g_viewDpi;
+
+PENDING HWND g_jobListWnd;

@@ -1,8 +1,6 @@
-// Entries of other modules that the helpers call and that have not landed
-// yet: window calls the layer does not offer so far, and the scan window's
-// and the image module's own entries. pending.cpp stands in for each with
-// the answer of a source without a scan window; each goes when the real one
-// exists.
+// Entries of the scan window (scansource/ui) that the helpers call and that
+// have not landed yet. pending.cpp stands in for each with the answer of a
+// source without a scan window; each goes when the scan window's own exists.
 #pragma once
 
 #include "job_readouts.h"
@@ -11,17 +9,14 @@
 #include "records.h"
 #include "unit_codes.h"
 #include "util_timers.h"
+#include "win_helpers.h"
+#include "dib_file.h"
 #include "winhost/win32.h"
 
-// Window calls: repaint a part of a window, a scroll bar's position (0 to 1
-// is SB_HORZ, SB_VERT), greying an item of a menu button's menu.
-void Win_InvalidateRect(HWND window, const RECT* rect, BOOL erase);
-int Win_GetScrollPos(HWND window, int bar);
-void Win_EnableMenuButtonItem(int menuButton, int itemId, BOOL enable);
-
-// The scan window's preview and quick-adjust edits.
+// The preview's scroll ranges for a view resolution and the rulers' margin.
 void Pvw_SetScrollRanges(HWND preview, int pixelsPerInch, int rulersShown);
+// Rewrites the quick-adjust edit beside a slider from the slider's value.
 int UI_UpdateQuickEdit(HWND slider);
 
-// The preview image.
-void Dib_FreePreview(HGLOBAL* handle);
+// The job-list window; the scan window creates none, so it stays null.
+extern HWND g_jobListWnd;

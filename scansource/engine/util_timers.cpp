@@ -3,6 +3,7 @@
 #include <initializer_list>
 
 #include "ds_state.h"
+#include "pending.h"
 #include "records.h"
 #include "twain.h"
 #include "ui_handles.h"
@@ -61,7 +62,9 @@ void CALLBACK Xfer_WatchdogProc(HWND, UINT message, UINT_PTR, DWORD) {
 
 void UI_SetBusy(int busy) {
   g_uiBusy = busy;
-  const HWND windows[] = {g_uiHandles.mainWnd, g_uiHandles.preview};
+  // The job-list window is disabled with the others once the scan window
+  // creates one; until then its handle is null and is skipped.
+  const HWND windows[] = {g_jobListWnd, g_uiHandles.mainWnd, g_uiHandles.preview};
   if (busy) {
     g_busyFocus = GetFocus();
     for (HWND w : windows)

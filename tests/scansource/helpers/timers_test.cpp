@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "engine_fixture.h"
+#include "pending.h"
 #include "util_timers.h"
 
 namespace {
@@ -119,20 +120,27 @@ TEST_F(TimersTest, BusyDisablesTheWindowsAndGivesTheFocusBack) {
                                  nullptr, nullptr);
   HWND edit = CreateWindowExA(0, "BusyTestWnd", "", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, main, nullptr, nullptr,
                               nullptr);
+  HWND jobList = CreateWindowExA(0, "BusyTestWnd", "", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 100, 100, nullptr,
+                                 nullptr, nullptr, nullptr);
   g_uiHandles.mainWnd = main;
   g_uiHandles.preview = preview;
+  g_jobListWnd = jobList;
   SetFocus(edit);
   UI_SetBusy(1);
   EXPECT_EQ(g_uiBusy, 1);
   EXPECT_FALSE(IsWindowEnabled(main));
   EXPECT_FALSE(IsWindowEnabled(preview));
+  EXPECT_FALSE(IsWindowEnabled(jobList));
   SetFocus(nullptr);
   UI_SetBusy(0);
   EXPECT_EQ(g_uiBusy, 0);
   EXPECT_TRUE(IsWindowEnabled(main));
   EXPECT_TRUE(IsWindowEnabled(preview));
+  EXPECT_TRUE(IsWindowEnabled(jobList));
   EXPECT_EQ(GetFocus(), edit);
   g_uiHandles = UIHandleBlock{};
+  g_jobListWnd = nullptr;
+  DestroyWindow(jobList);
   DestroyWindow(main);
 }
 

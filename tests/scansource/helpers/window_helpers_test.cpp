@@ -1,0 +1,132 @@
+// The window calls the helpers wrap: repainting a slider's track, stepping a
+// scroll-bar control, and greying items of the scan window's menu buttons as
+// frame fitting does.
+#include <gtest/gtest.h>
+
+#include "ctl_slider.h"
+#include "engine_fixture.h"
+#include "job_readouts.h"
+#include "win_helpers.h"
+
+namespace {
+
+class WindowHelpersTest : public EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = DefWindowProcA;
+    wc.cbWndExtra = 40;
+    wc.lpszClassName = "HelperTestWnd";
+    ASSERT_NE(RegisterClassA(&wc), 0);
+    owner_ = CreateWindowExA(0, "HelperTestWnd", "", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 400, 300, nullptr,
+                             nullptr, nullptr, nullptr);
+    ASSERT_NE(owner_, nullptr);
+  }
+  void TearDown() override {
+    g_uiHandles = UIHandleBlock{};
+    for (HMENU m : menus_) DestroyMenu(m);
+    DestroyWindow(owner_);
+    EngineTest::TearDown();
+  }
+  HWND Child(const char* cls, DWORD style, int width, int height) {
+    HWND w = CreateWindowExA(0, cls, "", WS_CHILD | WS_VISIBLE | style, 0, 0, width, height, owner_, nullptr,
+                             nullptr, nullptr);
+    EXPECT_NE(w, nullptr);
+    return w;
+  }
+  // A menu button holding a popup menu with the given items in window long 16.
+  HMENU MenuButton(int index, std::initializer_list<int> items) {
+    HMENU menu = CreatePopupMenu();
+    for (int id : items) AppendMenuA(menu, MF_STRING, static_cast<UINT_PTR>(id), "item");
+    menus_.push_back(menu);
+    HWND button = Child("HelperTestWnd", 0, 40, 20);
+    SetWindowLongPtrA(button, 16, reinterpret_cast<LONG_PTR>(menu));
+    g_uiHandles.menuButtons[index].wnd = button;
+    return menu;
+  }
+  static bool Greyed(HMENU menu, int id) { return (GetMenuState(menu, static_cast<UINT>(id), MF_BYCOMMAND) & MF_GRAYED) != 0; }
+  HWND owner_ = nullptr;
+  std::vector<HMENU> menus_;
+};
+
+TEST_F(WindowHelpersTest, SliderRepaintInvalidatesTheTrackBetweenTheArrows) {
+  HWND slider = Child("HelperTestWnd", 0, 244, 20);
+  UpdateWindow(owner_);
+  ValidateRect(slider, nullptr);
+  Ctl_SetRange(slider, 0, 100, 0);
+  RECT update{};
+  EXPECT_FALSE(GetUpdateRect(slider, &update, FALSE));
+  Ctl_SetValue(slider, 40, 1);
+  ASSERT_TRUE(GetUpdateRect(slider, &update, FALSE));
+  EXPECT_EQ(update.left, 15);
+  EXPECT_EQ(update.right, 229);
+  EXPECT_EQ(update.top, 0);
+  EXPECT_EQ(update.bottom, 20);
+  // A null window repaints nothing (rather than every window).
+  ValidateRect(owner_, nullptr);
+  Win_InvalidateRect(nullptr, nullptr, TRUE);
+  EXPECT_FALSE(GetUpdateRect(owner_, &update, FALSE));
+}
+
+TEST_F(WindowHelpersTest, ScrollBarSteps) {
+  HWND bar = Child("SCROLLBAR", SBS_HORZ, 200, 16);
+  SetScrollRange(bar, SB_CTL, 10, 110, FALSE);
+  const struct {
+    int start, step, expected;
+  } kSteps[] = {
+      {50, kStepUp, 51},       {50, kStepDown, 49},  {50, kStepUpFive, 55},     {50, kStepDownFive, 45},
+      {108, kStepUpFive, 110}, {12, kStepDownFive, 10}, {50, kStepToMin, 10},   {50, kStepToMax, 110},
+      {50, MAKELONG(kStepToValue, 77), 77},           {50, 8, 50},  // an unknown kind keeps the position
+  };
+  for (const auto& s : kSteps) {
+    SetScrollPos(bar, SB_CTL, s.start, FALSE);
+    EXPECT_EQ(Ctl_StepScrollBar(bar, s.step), s.expected) << s.start << " " << s.step;
+    EXPECT_EQ(GetScrollPos(bar, SB_CTL), s.expected);
+    EXPECT_EQ(Win_GetScrollPos(bar, SB_CTL), s.expected);
+  }
+}
+
+TEST_F(WindowHelpersTest, MenuButtonItemsGreyAndEnable) {
+  HMENU menu = MenuButton(4, {2081, 2084});
+  Win_EnableMenuButtonItem(4, 2084, FALSE);
+  EXPECT_TRUE(Greyed(menu, 2084));
+  EXPECT_FALSE(Greyed(menu, 2081));
+  Win_EnableMenuButtonItem(4, 2084, TRUE);
+  EXPECT_FALSE(Greyed(menu, 2084));
+  // Buttons that do not exist, or hold no menu, are passed over.
+  Win_EnableMenuButtonItem(5, 2084, FALSE);
+  Win_EnableMenuButtonItem(-1, 2084, FALSE);
+  Win_EnableMenuButtonItem(14, 2084, FALSE);
+  g_uiHandles.menuButtons[6].wnd = Child("HelperTestWnd", 0, 10, 10);
+  Win_EnableMenuButtonItem(6, 2084, FALSE);
+}
+
+TEST_F(WindowHelpersTest, FrameFittingGreysTheModesAndPreviewSizesTheBedCannotTake) {
+  SetCapsU16(24, 9600);
+  SetCapsU16(26, 14160);
+  ScanJob* job = MakeCurrentJob();
+  job->scaleId = 2245;
+  job->scanMode = 2081;
+  job->frame = RECT{0, 0, 1200, 1200};
+  g_settings.zoomPercent = 100;
+  HMENU modes = MenuButton(4, {2081, 2082, 2084, 2094, 2097, 2098});
+  HMENU settings = MenuButton(0, {2011, 2012, 2013, 2014, 2015});
+
+  job->source = 2103;  // negative film
+  ASSERT_EQ(Job_FitFrameToSource(0), 1);
+  for (int id : {2084, 2094, 2097, 2098}) EXPECT_TRUE(Greyed(modes, id)) << id;
+  EXPECT_FALSE(Greyed(modes, 2081));
+  // The film holder of this device has no area: no preview size fits it.
+  for (int id : {2011, 2012, 2013, 2014, 2015}) EXPECT_TRUE(Greyed(settings, id)) << id;
+
+  job->source = 2101;
+  ASSERT_EQ(Job_FitFrameToSource(0), 1);
+  for (int id : {2084, 2094, 2097, 2098}) EXPECT_FALSE(Greyed(modes, id)) << id;
+  // A 9600 x 14160 flatbed takes the sizes up to 6 x 7 inch, not letter or legal.
+  for (int id : {2011, 2012, 2013}) EXPECT_FALSE(Greyed(settings, id)) << id;
+  EXPECT_TRUE(Greyed(settings, 2014));
+  EXPECT_TRUE(Greyed(settings, 2015));
+}
+
+}  // namespace
