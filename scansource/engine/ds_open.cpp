@@ -21,7 +21,7 @@
 #include "uivalue.h"
 #include "util_path.h"
 #include "xfer.h"
-#include "xfer_pending.h"
+#include "xfer_run.h"
 
 extern const int g_locKeyIds[];
 

@@ -3,9 +3,9 @@
 target_sources(zentro_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/xfer_convert.cpp
   ${CMAKE_CURRENT_LIST_DIR}/xfer_imageinfo.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/xfer_pending.cpp
   ${CMAKE_CURRENT_LIST_DIR}/xfer_preview.cpp
   ${CMAKE_CURRENT_LIST_DIR}/xfer_progress.cpp
   ${CMAKE_CURRENT_LIST_DIR}/xfer_progress_dlg.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/xfer_run.cpp
   ${CMAKE_CURRENT_LIST_DIR}/xfer_setup.cpp
   ${CMAKE_CURRENT_LIST_DIR}/xfer_strip.cpp)

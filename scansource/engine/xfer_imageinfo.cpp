@@ -13,7 +13,7 @@
 #include "unit_codes.h"
 #include "uivalue.h"
 #include "xfer.h"
-#include "xfer_pending.h"
+#include "xfer_run.h"
 
 #if __has_include("pvw_palettes.h")
 #include "pvw_palettes.h"

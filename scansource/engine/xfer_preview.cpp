@@ -60,7 +60,8 @@ void RepaintStrip(ScanJob* remembered, ScanJob* preview, RECT strip) {
     UIValue_Get(7106, &zoom);
     const int grow = zoom / 100;
     RECT r{a.x - grow, a.y - grow, b.x + grow, b.y + grow};
-    Win_InvalidateRect(wnd, &r, FALSE);
+    InvalidateRect(wnd, &r, FALSE);
+    UpdateWindow(wnd);
   }
   g_settings.currentJob = preview;
   Img_BuildToneTables(256, Img_ToneFlagsForScan(0), 1);

@@ -9,7 +9,7 @@
 
 #include "loc_table.h"
 #include "xfer.h"
-#include "xfer_pending.h"
+#include "xfer_run.h"
 #include "xfer_progress.h"
 
 namespace {
@@ -43,6 +43,11 @@ HWND Xfer_ProgressWindow(void) { return g_progressWnd; }
 void Xfer_PumpMessages(void) {
   MSG msg;
   while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    // The dialog gives the focus to Abort; a key pressed in it belongs to
+    // the dialog all the same, so any key cancels the scan.
+    if (msg.message == WM_KEYDOWN && g_progressWnd && msg.hwnd && IsChild(g_progressWnd, msg.hwnd)) {
+      msg.hwnd = g_progressWnd;
+    }
     TranslateMessage(&msg);
     DispatchMessageA(&msg);
   }

@@ -19,5 +19,7 @@ const ProgressState& Xfer_ProgressState(void);
 HWND Xfer_CreateProgressDialog(void);
 void Xfer_DestroyProgressDialog(HWND dialog);
 void Xfer_RepaintProgressBar(HWND dialog);
+// Where the bar is painted, in the dialog's client coordinates.
+const RECT& Xfer_ProgressBarRect(void);
 // The dialog's messages other than progress, Abort and keys.
 INT_PTR Xfer_ProgressWindowMessage(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);

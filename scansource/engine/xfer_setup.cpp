@@ -9,7 +9,7 @@
 #include "unit_codes.h"
 #include "uivalue.h"
 #include "xfer.h"
-#include "xfer_pending.h"
+#include "xfer_run.h"
 
 char g_xferFileName[256];
 

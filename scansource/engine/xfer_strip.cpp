@@ -17,7 +17,7 @@
 #include "unit_codes.h"
 #include "uivalue.h"
 #include "xfer.h"
-#include "xfer_pending.h"
+#include "xfer_run.h"
 
 uint32_t g_xferLineBytes;
 int g_scanEnded;
