@@ -1,4 +1,5 @@
 #include "dev_blocks.h"
+#include "dev_command.h"
 #include "job_predicates.h"
 #include "joblist.h"
 #include "unit_codes.h"
@@ -34,9 +35,9 @@ int UI_GetOutputDpi(int* x, int* y, ScanJob* job, int exact) {
       const float h = static_cast<float>(job->frame.bottom - job->frame.top) * (1.0f / 1200.0f);
       *x = CustomDpi(job->scaleX, job->widthUnit, w, r);
       *y = CustomDpi(job->scaleY, job->heightUnit, h, r);
-      // TODO(device layer): with `exact` and both units pixel, refine x and y
-      // against the device's scan-size replies once the size request exists.
-      (void)exact;
+      // Pixel counts asked in both directions are made exact with the
+      // device; without an answer the computed resolutions stand.
+      if (exact && job->widthUnit == kUnitPixel && job->heightUnit == kUnitPixel) Dev_ExactOutputDpi(job, x, y);
       break;
     }
   }
