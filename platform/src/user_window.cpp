@@ -6,6 +6,7 @@
 #include <cstring>
 #include <functional>
 
+#include "dlg_internal.h"
 #include "user_internal.h"
 
 namespace wh::user {
@@ -62,6 +63,10 @@ HWND NewHandle(const std::shared_ptr<Window>& w) {
     t.slots.emplace_back();
     t.generation.push_back(1);
   }
+  // A handle must never read as one of the reserved window tokens (the
+  // desktop's 0x00010010 is slot 16's first handle): skip that generation.
+  while (((DWORD)t.generation[index] << 16 | index) == kDesktop)
+    t.generation[index] = (WORD)(t.generation[index] % 0x7FFF + 1);
   t.slots[index] = w;
   return (HWND)(uintptr_t)(((DWORD)t.generation[index] << 16) | index);
 }
@@ -640,6 +645,24 @@ WH_EXPORT void WINAPI WhUser_Reset(void) {
   T().active = T().focus = nullptr;
   ResetQueue();
   ResetInput();
+  // The system's own classes (dialog, button, edit, ...) are there again.
+  wh::dlg::EnsureClasses();
+}
+
+WH_EXPORT BOOL WINAPI WhWindow_RemoveForeign(HWND window) {
+  std::lock_guard<std::recursive_mutex> lock(Lock());
+  auto w = Find(window);
+  if (!w || !w->foreign) {
+    wh::SetError(ERROR_INVALID_WINDOW_HANDLE);
+    return FALSE;
+  }
+  Tables& t = T();
+  if (t.active == window) t.active = nullptr;
+  if (t.focus == window) t.focus = nullptr;
+  Unlink(*w);
+  w->cls->windows--;
+  FreeHandle(window);
+  return TRUE;
 }
 
 // ---- longs ----

@@ -469,3 +469,51 @@ TEST_F(UserTest, AnIdleLoopWithNothingDueEndsInsteadOfHanging) {
 }
 
 }  // namespace
+
+TEST_F(UserTest, NoWindowHandleReadsAsTheDesktop) {
+  // Enough windows to use every low slot, then frees and reuses them: each
+  // one must stay a parent of its own children, never the desktop.
+  std::vector<HWND> made;
+  for (int round = 0; round < 3; ++round) {
+    for (int i = 0; i < 40; ++i) {
+      HWND w = Top("T");
+      ASSERT_NE(w, nullptr);
+      EXPECT_NE(w, GetDesktopWindow());
+      HWND c = Child(w, "c", 1);
+      ASSERT_NE(c, nullptr);
+      EXPECT_NE(c, GetDesktopWindow());
+      EXPECT_EQ(GetParent(c), w);
+      EXPECT_TRUE(IsChild(w, c));
+      made.push_back(w);
+    }
+    for (HWND w : made) DestroyWindow(w);
+    made.clear();
+  }
+}
+
+TEST_F(UserTest, ResetKeepsTheSystemClasses) {
+  WhUser_Reset();
+  WNDCLASSA info{};
+  EXPECT_FALSE(GetClassInfoA(nullptr, "Rec", &info));  // the program's class is gone
+  for (const char* cls : {"#32770", "button", "edit", "static", "listbox", "combobox", "scrollbar"}) {
+    EXPECT_TRUE(GetClassInfoA(nullptr, cls, &info)) << cls;
+    HWND w = CreateWindowExA(0, cls, "", WS_POPUP, 0, 0, 50, 20, nullptr, nullptr, nullptr, nullptr);
+    EXPECT_NE(w, nullptr) << cls;
+    DestroyWindow(w);
+  }
+}
+
+TEST_F(UserTest, RemovedForeignWindowIsGone) {
+  HWND other = WhWindow_PlantForeign("#32770", "Twain Setup", WS_POPUP | WS_VISIBLE, 4242);
+  ASSERT_TRUE(IsWindow(other));
+  SetForegroundWindow(other);
+  EXPECT_EQ(FindWindowA("#32770", "Twain Setup"), other);
+  EXPECT_TRUE(WhWindow_RemoveForeign(other));
+  EXPECT_FALSE(IsWindow(other));
+  EXPECT_EQ(FindWindowA("#32770", "Twain Setup"), nullptr);
+  EXPECT_NE(GetForegroundWindow(), other);
+  EXPECT_FALSE(WhWindow_RemoveForeign(other));  // already gone
+  HWND mine = Top("Mine");
+  EXPECT_FALSE(WhWindow_RemoveForeign(mine));  // only planted windows
+  EXPECT_TRUE(IsWindow(mine));
+}

@@ -885,8 +885,12 @@ BOOL WINAPI EqualRect(const RECT* a, const RECT* b);
 // IsWindow, ShowWindow and SetForegroundWindow see it; it answers every
 // message with the default). `processId` is what GetWindowThreadProcessId reports.
 HWND WINAPI WhWindow_PlantForeign(LPCSTR className, LPCSTR title, DWORD style, DWORD processId);
+// Takes such a window away again (the other program closed it): its handle
+// stops being a window. FALSE for a handle that is not a planted window.
+BOOL WINAPI WhWindow_RemoveForeign(HWND window);
 // Destroys every window, timer and queued message and the classes registered
-// since the process started (a test's clean slate).
+// since the process started (a test's clean slate); the system's own classes
+// (the dialog class and the controls) are registered again.
 void WINAPI WhUser_Reset(void);
 // What a message loop does when it would block: on the virtual clock it jumps
 // to the next due timer and answers TRUE; with nothing due it calls the stall
