@@ -14,6 +14,7 @@
 #include <sstream>
 #include <string>
 
+#include "SimFiles.h"
 #include "SimMachineHost.h"
 #include "core/Machine.h"
 #include "winhost/host.h"
@@ -29,25 +30,8 @@ std::string IniPath() { return Root() + "/sim.ini"; }
 
 uint32_t Now() { return uint32_t(WhClock_Now()); }
 
-bool ReadText(const std::string& path, std::string& text) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream all;
-  all << in.rdbuf();
-  text = all.str();
-  return true;
-}
-
-bool WriteTextAtomic(const std::string& path, const std::string& text) {
-  std::string tmp = path + ".tmp" + std::to_string(getpid());
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out << text;
-    if (!out.flush()) return false;
-  }
-  return std::rename(tmp.c_str(), path.c_str()) == 0;
-}
+using simsupport::ReadText;
+using simsupport::WriteTextAtomic;
 
 void AppendLog(const std::string& line) {
   if (Root().empty()) return;

@@ -1,4 +1,4 @@
-// What the scanner and image-file stand-ins share: their files under the
+// What the stand-ins share: their files under the
 // machine root (the [section] of sim.ini they are configured by, a state file
 // that survives between processes, an appended log), and small helpers for
 // writing blocks into log lines.
@@ -11,6 +11,12 @@
 #include <vector>
 
 namespace simsupport {
+
+// A whole file as bytes; false when it cannot be read.
+bool ReadText(const std::string& path, std::string& out);
+// Replaces a file through a temporary beside it and a rename, so a reader in
+// another process sees the old or the new text, never half of one.
+bool WriteTextAtomic(const std::string& path, const std::string& text);
 
 // <root>/sim.ini; "" without a root.
 std::string SimIniPath();
