@@ -13,43 +13,21 @@
 
 #include "JobRunner.h"
 #include "JobStream.h"
+#include "bench_support.h"
 #include "winhost/host.h"
 #include "winhost/spoolhost.h"
 
 namespace fs = std::filesystem;
 
+using bench::ExeDir;
+using bench::Install;
+using bench::Median;
+using bench::Milliseconds;
+
 namespace {
 
 constexpr char kPrinter[] = "PCL6 Printer";
 constexpr char kDriverDir[] = "C:\\WINDOWS\\system32\\spool\\drivers\\w32x86\\2";
-
-std::string ExeDir() {
-  char path[4096];
-  ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-  if (n <= 0) return ".";
-  path[n] = 0;
-  return fs::path(path).parent_path().string();
-}
-
-bool Install(const std::string& from, const std::string& winPath) {
-  char to[4096];
-  if (!WhRoot_MapPath(winPath.c_str(), to, sizeof to)) return false;
-  std::error_code ec;
-  fs::create_directories(fs::path(to).parent_path(), ec);
-  return fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
-}
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
-
-template <class F>
-double Milliseconds(F f) {
-  auto start = std::chrono::steady_clock::now();
-  f();
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
 
 // The baseline: the job's writes into a file, then read back as the replay reads them.
 void CopyThroughFile(const std::vector<printdriver::JobRecord>& records, std::vector<uint8_t>& sink) {

@@ -17,44 +17,22 @@
 
 #include "ds_state.h"
 #include "records.h"
+#include "bench_support.h"
 #include "winhost/host.h"
 #include "xfer.h"
 
 namespace fs = std::filesystem;
 
+using bench::ExeDir;
+using bench::Install;
+using bench::Median;
+using bench::Milliseconds;
+
 namespace {
 
 int g_anchor;
 
-std::string ExeDir() {
-  char path[4096];
-  ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-  if (n <= 0) return ".";
-  path[n] = 0;
-  return fs::path(path).parent_path().string();
-}
-
-bool Install(const std::string& from, const std::string& winPath) {
-  char to[4096];
-  if (!WhRoot_MapPath(winPath.c_str(), to, sizeof to)) return false;
-  std::error_code ec;
-  fs::create_directories(fs::path(to).parent_path(), ec);
-  return fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
-}
-
 TW_UINT16 DsmEntry(pTW_IDENTITY, pTW_IDENTITY, TW_UINT32, TW_UINT16, TW_UINT16, TW_MEMREF) { return TWRC_SUCCESS; }
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
-
-template <class F>
-double Milliseconds(F f) {
-  auto start = std::chrono::steady_clock::now();
-  f();
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
 
 TW_IDENTITY g_app, g_source;
 
