@@ -8,26 +8,13 @@
 #include "dev_command.h"
 #include "joblist.h"
 #include "pending.h"
+#include "pvw_palettes.h"
 #include "util_timers.h"
 #include "ui_effects.h"
 #include "unit_codes.h"
 #include "uivalue.h"
 #include "xfer.h"
 #include "xfer_run.h"
-
-#if __has_include("pvw_palettes.h")
-#include "pvw_palettes.h"
-static const RGBQUAD* TransferPalette(void) { return g_transferPalette; }
-#else
-// Until the display palettes' module keeps it: the 3-3-2 palette, made once.
-static const RGBQUAD* TransferPalette(void) {
-  static RGBQUAD palette[256];
-  static const BYTE kLevel8[8] = {0, 36, 73, 109, 146, 182, 219, 255};
-  static const BYTE kLevel4[4] = {0, 85, 170, 255};
-  for (int i = 0; i < 256; ++i) palette[i] = RGBQUAD{kLevel4[i & 3], kLevel8[(i >> 2) & 7], kLevel8[(i >> 5) & 7], 0};
-  return palette;
-}
-#endif
 
 XferState g_xferState;
 
@@ -251,7 +238,7 @@ TW_UINT16 DS_OpPalette8(DsOperation* op) {
   if (!palette) return Fail(TWCC_BADVALUE);
   palette->NumColors = 256;
   palette->PaletteType = TWPA_RGB;
-  const RGBQUAD* colours = TransferPalette();
+  const RGBQUAD* colours = g_transferPalette;
   for (int i = 0; i < 256; ++i) {
     palette->Colors[i].Index = static_cast<TW_UINT8>(i);
     palette->Colors[i].Channel1 = colours[i].rgbRed;

@@ -6,6 +6,8 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <new>
+
 #include "bronvik.h"
 #include "dev_command.h"
 #include "img_line.h"
@@ -141,6 +143,55 @@ void MirrorStrip(uint8_t* data, int lineBytes, int lines, int colourMode) {
     Img_MirrorHorizontal(data + static_cast<size_t>(done) * lineBytes, static_cast<uint16_t>(lineBytes),
                          static_cast<uint16_t>(n), colourMode);
   }
+}
+
+// Packed modes hold samples of 4 bits, the first in the high nibble: two
+// grey pixels a byte (2095), or two colour pixels in three bytes (2096).
+// Their pixels are narrower than a byte, so they are turned by unpacking
+// the strip to a sample a byte, turning that, and packing it again.
+int PackedSamples(int scanMode) { return scanMode == 2095 ? 1 : scanMode == 2096 ? 3 : 0; }
+
+int PackedLineBytes(int samples, int pixels) { return (pixels * samples + 1) / 2; }
+
+bool QuarterTurn(int rotation) { return rotation == 1 || rotation == 3 || rotation == 6 || rotation == 7; }
+
+void Orient(uint8_t* buffer, int stripLine, int lines, int colourMode, int rotation) {
+  switch (rotation) {
+    case 1: Img_RotateClockwise(buffer, stripLine, lines, colourMode); break;
+    case 2: Img_Rotate180(buffer, stripLine, lines, colourMode); break;
+    case 3: Img_RotateCounterClockwise(buffer, stripLine, lines, colourMode); break;
+    case 4: MirrorStrip(buffer, stripLine, lines, colourMode); break;
+    case 5: Img_FlipVertical(buffer, stripLine, lines); break;
+    case 6: Img_MirrorAntiDiagonal(buffer, stripLine, lines, colourMode); break;
+    case 7: Img_MirrorMainDiagonal(buffer, stripLine, lines, colourMode); break;
+    default: break;
+  }
+}
+
+// Turns a packed strip of `lines` lines of `pixels` pixels; answers the
+// bytes of one line of the result (0 when no work block could be had, the
+// strip left as it was).
+int OrientPacked(uint8_t* buffer, int stripLine, int lines, int pixels, int samples, int colourMode, int rotation) {
+  const int unpackedLine = pixels * samples;
+  uint8_t* work = new (std::nothrow) uint8_t[static_cast<size_t>(unpackedLine) * lines];
+  if (!work) return 0;
+  for (int r = 0; r < lines; ++r) {
+    const uint8_t* in = buffer + static_cast<size_t>(r) * stripLine;
+    uint8_t* out = work + static_cast<size_t>(r) * unpackedLine;
+    for (int i = 0; i < unpackedLine; ++i) out[i] = static_cast<uint8_t>((i & 1) ? in[i / 2] << 4 : in[i / 2] & 0xF0);
+  }
+  Orient(work, unpackedLine, lines, colourMode, rotation);
+  const bool turned = QuarterTurn(rotation);
+  const int outPixels = turned ? lines : pixels, outLines = turned ? pixels : lines;
+  const int outLine = PackedLineBytes(samples, outPixels), outSamples = outPixels * samples;
+  for (int r = 0; r < outLines; ++r) {
+    const uint8_t* in = work + static_cast<size_t>(r) * outSamples;
+    uint8_t* out = buffer + static_cast<size_t>(r) * outLine;
+    for (int i = 0; i < outSamples; i += 2)
+      out[i / 2] = static_cast<uint8_t>((in[i] & 0xF0) | (i + 1 < outSamples ? in[i + 1] >> 4 : 0));
+  }
+  delete[] work;
+  return outLine;
 }
 
 // CMYK strips: the device's RGB lines lie in the last three quarters of the
@@ -368,6 +419,19 @@ TW_UINT16 Xfer_ReadStrip(pTW_IMAGEMEMXFER record) {
   int stripLine = StripLineBytes(scanMode, lineBytes, highBits);
   int lines = stripLine > 0 ? static_cast<int>(record->Memory.Length / static_cast<uint32_t>(stripLine)) : 0;
   if (lines > x.outLinesLeft) lines = x.outLinesLeft;
+  const int rotation = (g_runKind == 3 || g_runKind == 4) ? 0 : (job ? job->rotateFlip : 0);
+  const int packed = PackedSamples(scanMode);
+  if (packed && QuarterTurn(rotation)) {
+    // A turned packed strip becomes columns of the image: an even count keeps
+    // every tile's edge on a byte, and the packed result must fit the buffer.
+    const int left = x.outLinesLeft;
+    if (lines > 1 && lines < left) {
+      const bool reverse = rotation == 3 || rotation == 7;
+      if (reverse ? (lines & 1) : ((left - lines) & 1)) --lines;
+    }
+    while (lines > 1 && static_cast<uint32_t>(PackedLineBytes(packed, lines)) * x.outPixels > record->Memory.Length)
+      --lines;
+  }
   if (lines <= 0) {
     g_conditionCode = TWCC_OPERATIONERROR;
     return EndTransfer(TWRC_FAILURE, record, outcome);
@@ -458,23 +522,19 @@ TW_UINT16 Xfer_ReadStrip(pTW_IMAGEMEMXFER record) {
   }
 
   // Turn and place.
-  const int rotation = (g_runKind == 3 || g_runKind == 4) ? 0 : (job ? job->rotateFlip : 0);
-  switch (rotation) {
-    case 1: Img_RotateClockwise(buffer, stripLine, lines, x.colourMode); break;
-    case 2: Img_Rotate180(buffer, stripLine, lines, x.colourMode); break;
-    case 3: Img_RotateCounterClockwise(buffer, stripLine, lines, x.colourMode); break;
-    case 4: MirrorStrip(buffer, stripLine, lines, x.colourMode); break;
-    case 5: Img_FlipVertical(buffer, stripLine, lines); break;
-    case 6: Img_MirrorAntiDiagonal(buffer, stripLine, lines, x.colourMode); break;
-    case 7: Img_MirrorMainDiagonal(buffer, stripLine, lines, x.colourMode); break;
-    default: break;
+  int turnedLine = lines * PixelUnit(scanMode);
+  if (packed && rotation != 0 && rotation != 5) {
+    const int packedLine = OrientPacked(buffer, stripLine, lines, x.outPixels, packed, x.colourMode, rotation);
+    if (packedLine > 0) turnedLine = packedLine;
+  } else {
+    Orient(buffer, stripLine, lines, x.colourMode, rotation);
   }
   const bool reverse = rotation == 2 || rotation == 3 || rotation == 5 || rotation == 7;
   record->Compression = TWCP_NONE;
-  if (rotation == 1 || rotation == 3 || rotation == 6 || rotation == 7) {
+  if (QuarterTurn(rotation)) {
     record->Columns = static_cast<TW_UINT32>(lines);
     record->Rows = static_cast<TW_UINT32>(x.outPixels);
-    record->BytesPerRow = static_cast<TW_UINT32>(lines * PixelUnit(scanMode));
+    record->BytesPerRow = static_cast<TW_UINT32>(turnedLine);
     record->YOffset = 0;
     record->XOffset = static_cast<TW_UINT32>(reverse ? x.outLines - x.outLinesLeft : x.outLinesLeft - lines);
   } else {

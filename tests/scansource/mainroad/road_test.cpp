@@ -64,6 +64,62 @@ TEST_F(Road, OrientationsTurnAndPlaceEveryTile) {
   }
 }
 
+// Packed pixels (two 4-bit greys a byte, two 12-bit colours in three
+// bytes) are turned as whole pixels, not as the bytes that carry them; the
+// odd height of the frame gives turned images an odd width.
+TEST_F(Road, PackedPixelsTurnAsWholePixels) {
+  for (const int mode : {2095, 2096}) {
+    const int samples = mode == 2095 ? 1 : 3;
+    for (int rotation = 1; rotation <= 7; ++rotation) {
+      SCOPED_TRACE(testing::Message() << mode << " rotation " << rotation);
+      ASSERT_EQ(Open(), TWRC_SUCCESS);
+      ScanJob* job = g_settings.currentJob;
+      job->scanMode = mode;
+      job->frame = kFrame;
+      job->dpiCode = 2142;
+      job->rotateFlip = rotation;
+      ASSERT_EQ(Enable(), TWRC_SUCCESS);
+      const ScannedImage image = Transfer(600);
+      ASSERT_EQ(image.lastRc, TWRC_XFERDONE) << image.lastCc;
+      const bool turned = rotation == 1 || rotation == 3 || rotation == 6 || rotation == 7;
+      const int p = 50, h = 25;
+      ASSERT_EQ(image.info.ImageWidth, turned ? h : p);
+      ASSERT_EQ(image.info.ImageLength, turned ? p : h);
+      ASSERT_GT(image.tiles.size(), 1u);
+      for (const TW_IMAGEMEMXFER& tile : image.tiles) {
+        const TW_UINT32 bytesPerRow = tile.BytesPerRow, columns = tile.Columns, xOffset = tile.XOffset;
+        ASSERT_EQ(bytesPerRow, (columns * samples + 1) / 2);
+        // Tiles after the first start on a whole byte.
+        if (turned && xOffset != 0) {
+          ASSERT_EQ(xOffset * samples % 2, 0u) << xOffset;
+        }
+      }
+      for (int r = 0; r < h; ++r) {
+        for (int col = 0; col < p; ++col) {
+          int orow = r, ocol = col;
+          switch (rotation) {
+            case 1: orow = col, ocol = h - 1 - r; break;
+            case 2: orow = h - 1 - r, ocol = p - 1 - col; break;
+            case 3: orow = p - 1 - col, ocol = r; break;
+            case 4: ocol = p - 1 - col; break;
+            case 5: orow = h - 1 - r; break;
+            case 6: orow = p - 1 - col, ocol = h - 1 - r; break;
+            case 7: orow = col, ocol = r; break;
+          }
+          for (int k = 0; k < samples; ++k) {
+            const int nibble = ocol * samples + k;
+            const uint8_t b = image.At(0, orow, nibble / 2);
+            const int got = (nibble & 1) ? (b << 4) & 0xF0 : b & 0xF0;
+            ASSERT_EQ(got, Expected(samples == 1 ? -1 : k, col, r) & 0xF0) << col << "," << r << " sample " << k;
+          }
+        }
+      }
+      ASSERT_EQ(EndXfer(), TWRC_SUCCESS);
+      ASSERT_EQ(Close(), TWRC_SUCCESS);
+    }
+  }
+}
+
 TEST_F(Road, ThreePassColourDeliversRedGreenAndBluePlanes) {
   Set("colour", "threepass");
   OpenForScan(2081);

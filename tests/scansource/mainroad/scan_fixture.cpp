@@ -125,12 +125,11 @@ ScannedImage ScanTest::Transfer(uint32_t bufferBytes, int stopAfter, void (*befo
     }
     image.tiles.push_back(x);
     // Place the tile: Rows rows of BytesPerRow bytes at (XOffset, YOffset).
-    const int bytesPerPixel = bitsPerPlane >= 8 ? bitsPerPlane / 8 : 0;
     const bool columns = x.Columns != static_cast<TW_UINT32>(info.ImageWidth);
     for (TW_UINT32 r = 0; r < x.Rows; ++r) {
       const size_t row = x.YOffset + r;
       const size_t at = (static_cast<size_t>(plane) * info.ImageLength + row) * image.rowBytes +
-                        static_cast<size_t>(x.XOffset) * bytesPerPixel;
+                        static_cast<size_t>(x.XOffset) * bitsPerPlane / 8;
       if (row >= static_cast<size_t>(info.ImageLength) || at + x.BytesPerRow > image.pixels.size()) continue;
       memcpy(&image.pixels[at], buffer.data() + static_cast<size_t>(r) * x.BytesPerRow, x.BytesPerRow);
     }

@@ -2,6 +2,7 @@
 // scanner's test image, after tone mapping and orientation.
 #include <stdlib.h>
 
+#include "pvw_palettes.h"
 #include "scan_fixture.h"
 
 namespace {
@@ -133,6 +134,12 @@ TEST_F(Modes, PaletteIndicesFollowTheImageThroughThePaletteOfDatPalette8) {
   EXPECT_EQ(palette.Colors[0xFF].Channel1, 255);
   EXPECT_EQ(palette.Colors[0x1C].Channel2, 255);
   EXPECT_EQ(palette.Colors[0x02].Channel3, 170);
+  // The palette the source built at open.
+  for (int i = 0; i < 256; ++i) {
+    ASSERT_EQ(palette.Colors[i].Channel1, g_transferPalette[i].rgbRed) << i;
+    ASSERT_EQ(palette.Colors[i].Channel2, g_transferPalette[i].rgbGreen) << i;
+    ASSERT_EQ(palette.Colors[i].Channel3, g_transferPalette[i].rgbBlue) << i;
+  }
   const ScannedImage image = Transfer();
   ASSERT_EQ(image.lastRc, TWRC_XFERDONE) << image.lastCc;
   EXPECT_EQ(image.info.PixelType, TWPT_PALETTE);
