@@ -2,6 +2,7 @@
 # localisation table.
 target_sources(zentro_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/ctl_slider.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/dib_file.cpp
   ${CMAKE_CURRENT_LIST_DIR}/job_fitframe.cpp
   ${CMAKE_CURRENT_LIST_DIR}/job_readouts.cpp
   ${CMAKE_CURRENT_LIST_DIR}/joblist_batch.cpp

@@ -13,11 +13,6 @@ PENDING void Pvw_SetScrollRanges(HWND, int, int) {}
 
 PENDING int UI_UpdateQuickEdit(HWND) { return 1; }
 
-PENDING void Dib_FreePreview(HGLOBAL* handle) {
-  if (*handle) GlobalFree(*handle);
-  *handle = nullptr;
-}
-
 // The scan window sets it when it builds its rulers; zero until then.
 PENDING unsigned short g_viewDpi;
 
