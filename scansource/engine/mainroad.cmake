@@ -1,8 +1,10 @@
 # The main road of a scan: open and enable, transfer set-up, image
-# information, the strip reader with its converters, progress.
+# information, the strip reader with its converters, progress, the native
+# and file transfers.
 target_sources(zentro_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/xfer_convert.cpp
   ${CMAKE_CURRENT_LIST_DIR}/xfer_imageinfo.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/xfer_native.cpp
   ${CMAKE_CURRENT_LIST_DIR}/xfer_preview.cpp
   ${CMAKE_CURRENT_LIST_DIR}/xfer_progress.cpp
   ${CMAKE_CURRENT_LIST_DIR}/xfer_progress_dlg.cpp

@@ -13,3 +13,9 @@ enum { UIM_MARQUEE_ON = 1039, UIM_MARQUEE_OFF = 1040 };
 void Xfer_EndTransferUI(void);
 // The lower resolution a whole-image pass is scanned at.
 int Xfer_ReduceResolution(int dpi);
+
+// The whole image as a packed bottom-up DIB in a new movable block that the
+// caller frees: TWRC_XFERDONE with the block, or another code and null.
+TW_UINT16 Xfer_NativeImage(HGLOBAL* out);
+// That DIB written as a BMP file: TWRC_XFERDONE, or the failing code.
+TW_UINT16 Xfer_FileImage(const char* name);

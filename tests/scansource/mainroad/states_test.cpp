@@ -43,6 +43,9 @@ struct Request {
   const char* accepted;  // the states, as digits
   int after;             // state after an accepted request; 0 unchanged
   TW_UINT16 refusedCc;
+  // A transfer that may fail on its own once accepted: the states it may
+  // leave besides `after` (null: it must succeed).
+  const char* mayEndIn = nullptr;
 };
 
 const Request kRequests[] = {
@@ -60,6 +63,8 @@ const Request kRequests[] = {
     {"IMAGELAYOUT SET", DG_IMAGE, DAT_IMAGELAYOUT, MSG_SET, "4", 0, TWCC_BADPROTOCOL},
     {"IMAGELAYOUT RESET", DG_IMAGE, DAT_IMAGELAYOUT, MSG_RESET, "4", 0, TWCC_BADPROTOCOL},
     {"IMAGEMEMXFER GET", DG_IMAGE, DAT_IMAGEMEMXFER, MSG_GET, "567", 7, TWCC_SEQERROR},
+    {"IMAGENATIVEXFER GET", DG_IMAGE, DAT_IMAGENATIVEXFER, MSG_GET, "67", 7, TWCC_SEQERROR, "5"},
+    {"IMAGEFILEXFER GET", DG_IMAGE, DAT_IMAGEFILEXFER, MSG_GET, "67", 7, TWCC_SEQERROR, "67"},
     {"PALETTE8 GET", DG_IMAGE, DAT_PALETTE8, MSG_GET, "4567", 0, TWCC_BADPROTOCOL},
     {"CLOSEDS", DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, "4567", 3, TWCC_SEQERROR},
 };
@@ -75,6 +80,7 @@ union AnyRecord {
   TW_IMAGEMEMXFER memXfer;
   TW_PALETTE8 palette;
   TW_IDENTITY identity;
+  TW_HANDLE native;
 };
 
 class StateTable : public States, public testing::WithParamInterface<std::tuple<int, int>> {};
@@ -99,13 +105,19 @@ TEST_P(StateTable, AnswersAndMoves) {
   }
   if (r.dat == DAT_IDENTITY) record.identity = source_;
   const TW_UINT16 rc = Call(r.dg, r.dat, r.msg, &record);
+  if (r.dat == DAT_IMAGENATIVEXFER && rc == TWRC_XFERDONE) GlobalFree(record.native);
   const bool accepted = strchr(r.accepted, '0' + state) != nullptr;
   if (accepted) {
     // A memory transfer may end or fail on its own; its state is what counts.
-    if (r.dat != DAT_IMAGEMEMXFER) {
-      EXPECT_NE(rc, TWRC_FAILURE) << Cc();
+    const int after = r.after ? r.after : state;
+    if (r.mayEndIn && rc != TWRC_XFERDONE) {
+      EXPECT_NE(strchr(r.mayEndIn, '0' + State()), nullptr) << State();
+    } else {
+      if (r.dat != DAT_IMAGEMEMXFER) {
+        EXPECT_NE(rc, TWRC_FAILURE) << Cc();
+      }
+      EXPECT_EQ(State(), after);
     }
-    EXPECT_EQ(State(), r.after ? r.after : state);
   } else {
     EXPECT_EQ(rc, TWRC_FAILURE);
     EXPECT_EQ(Cc(), r.refusedCc);
