@@ -57,7 +57,8 @@ void CALLBACK Xfer_WatchdogProc(HWND, UINT message, UINT_PTR, DWORD) {
     MessageBeep(0xFFFFFFFFu);
     return;
   }
-  if (g_watchdogSeen ? !dialog : GetTickCount() - g_watchdogStart >= kWatchdogLimit) EndWatch();
+  // Once seen, the watch lasts as long as that very dialog does.
+  if (g_watchdogSeen ? !IsWindow(g_watchdogSeen) : GetTickCount() - g_watchdogStart >= kWatchdogLimit) EndWatch();
 }
 
 void UI_SetBusy(int busy) {

@@ -63,13 +63,26 @@ TEST_F(TimersTest, WatchdogWaitsWhileTheDialogIsOpenAndEndsWhenItCloses) {
     EXPECT_NE(g_watchdogProc, nullptr);
     EXPECT_EQ(job_->status, 0);
     EXPECT_EQ(Events(WH_EV_BEEP), 1);  // beeps once, at the first sight
-    // The other program closes its dialog (a planted window cannot be
-    // destroyed from here; losing its title takes it out of the search alike).
-    SetWindowTextA(dialog, "");
+    // The other program closes its dialog.
+    ASSERT_TRUE(WhWindow_RemoveForeign(dialog));
     Run(400);
     EXPECT_EQ(g_watchdogProc, nullptr);
     EXPECT_EQ(job_->status, 5);
   }
+}
+
+TEST_F(TimersTest, WatchdogFollowsTheDialogItSawFirst) {
+  Xfer_SetWatchdog(1);
+  HWND first = WhWindow_PlantForeign("#32770", "Twain_32", WS_POPUP | WS_VISIBLE, 4242);
+  Run(400);
+  HWND second = WhWindow_PlantForeign("#32770", "Twain", WS_POPUP | WS_VISIBLE, 4242);
+  Run(400);
+  EXPECT_EQ(Events(WH_EV_BEEP), 1);
+  ASSERT_TRUE(WhWindow_RemoveForeign(first));
+  Run(400);
+  EXPECT_EQ(g_watchdogProc, nullptr);
+  EXPECT_EQ(job_->status, 5);
+  WhWindow_RemoveForeign(second);
 }
 
 TEST_F(TimersTest, WatchdogIgnoresOtherWindows) {
