@@ -6,6 +6,7 @@
 #include "ctl_slider.h"
 #include "engine_fixture.h"
 #include "job_readouts.h"
+#include "pvw_coords.h"
 #include "win_helpers.h"
 
 namespace {
@@ -127,6 +128,27 @@ TEST_F(WindowHelpersTest, FrameFittingGreysTheModesAndPreviewSizesTheBedCannotTa
   for (int id : {2011, 2012, 2013}) EXPECT_FALSE(Greyed(settings, id)) << id;
   EXPECT_TRUE(Greyed(settings, 2014));
   EXPECT_TRUE(Greyed(settings, 2015));
+}
+
+TEST_F(WindowHelpersTest, PreviewCoordinatesFollowTheScrollBars) {
+  HWND preview = Child("HelperTestWnd", WS_HSCROLL | WS_VSCROLL, 200, 150);
+  SetScrollRange(preview, SB_HORZ, 0, 1000, FALSE);
+  SetScrollRange(preview, SB_VERT, 0, 1000, FALSE);
+  SetScrollPos(preview, SB_HORZ, 40, FALSE);
+  SetScrollPos(preview, SB_VERT, 25, FALSE);
+  g_uiHandles.preview = preview;
+  const unsigned short savedDpi = g_viewDpi;
+  g_viewDpi = 30;
+  g_settings.zoomPercent = 100;
+  g_settings.showRuler = 0;
+  POINT p{1200, 2400};
+  Pvw_ScannerToClient(&p);
+  EXPECT_EQ(p.x, 30 - 40);
+  EXPECT_EQ(p.y, 60 - 25);
+  Pvw_ClientToScanner(&p);
+  EXPECT_EQ(p.x, 1200);
+  EXPECT_EQ(p.y, 2400);
+  g_viewDpi = savedDpi;
 }
 
 }  // namespace
