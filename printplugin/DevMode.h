@@ -27,7 +27,9 @@ struct PrivateDevMode {
     ofsOverlayAskMode = 360,
     ofsTextOutCapture = 624,
     ofsTextOutMode = 626,
+    ofsWatermarkSizeSnap = 628,
     ofsBookletOn = 632,
+    ofsNoClipToPage = 634,
     ofsOverlayName = 640,  // 260 ANSI bytes
     ofsOverlayMode = 900,
     ofsManualDuplex = 902,
@@ -41,15 +43,28 @@ struct PrivateDevMode {
     ofsBookletKind = 1000,
     ofsFirstSheetVariant = 1002,
     ofsWatermarkOn = 1004,
+    ofsWatermarkText = 1006,  // 80 ANSI bytes
+    ofsWatermarkSize = 1086,
+    ofsWatermarkAngle = 1088,
     ofsNestedJob = 1090,
+    ofsWatermarkFace = 1092,  // 32 ANSI bytes
+    ofsWatermarkOffsetX = 1124,
+    ofsWatermarkOffsetY = 1126,
+    ofsWatermarkOutline = 1130,
     ofsWatermarkFirstPage = 1132,
+    ofsWatermarkColor = 1134,
+    ofsWatermarkWeight = 1140,
+    ofsWatermarkItalic = 1144,
     ofsUserId = 1407,  // ANSI, up to the end of the block
     ofsBookletBinding = 1581,
   };
   static constexpr DWORD kDeviceNameChars = 32;
+  static constexpr DWORD kWatermarkTextBytes = 80;
+  static constexpr DWORD kWatermarkFaceBytes = 32;
 
   WORD Word(DWORD offset) const { return static_cast<WORD>(raw[offset] | (raw[offset + 1] << 8)); }
   SHORT Short(DWORD offset) const { return static_cast<SHORT>(Word(offset)); }
+  DWORD Dword(DWORD offset) const { return Word(offset) | (static_cast<DWORD>(Word(offset + 2)) << 16); }
   void SetWord(DWORD offset, WORD value) {
     raw[offset] = static_cast<BYTE>(value);
     raw[offset + 1] = static_cast<BYTE>(value >> 8);
@@ -79,6 +94,26 @@ struct PrivateDevMode {
   WORD WatermarkOn() const { return Word(ofsWatermarkOn); }
   WORD NestedJob() const { return Word(ofsNestedJob); }
   WORD WatermarkFirstPage() const { return Word(ofsWatermarkFirstPage); }
+  WORD WatermarkSizeSnap() const { return Word(ofsWatermarkSizeSnap); }
+  WORD NoClipToPage() const { return Word(ofsNoClipToPage); }
+  SHORT WatermarkSize() const { return Short(ofsWatermarkSize); }
+  SHORT WatermarkAngle() const { return Short(ofsWatermarkAngle); }
+  SHORT WatermarkOffsetX() const { return Short(ofsWatermarkOffsetX); }
+  SHORT WatermarkOffsetY() const { return Short(ofsWatermarkOffsetY); }
+  WORD WatermarkOutline() const { return Word(ofsWatermarkOutline); }
+  COLORREF WatermarkColor() const { return Dword(ofsWatermarkColor); }
+  LONG WatermarkWeight() const { return static_cast<LONG>(Dword(ofsWatermarkWeight)); }
+  BYTE WatermarkItalic() const { return raw[ofsWatermarkItalic]; }
+  // A zero-terminated copy of an ANSI field of `bytes` bytes (a field that
+  // fills its bytes without a terminator ends there).
+  void AnsiField(DWORD offset, DWORD bytes, char* out) const {
+    DWORD n = 0;
+    while (n < bytes && raw[offset + n] != 0) {
+      out[n] = static_cast<char>(raw[offset + n]);
+      ++n;
+    }
+    out[n] = 0;
+  }
 
   // The printer name, as stored: up to 32 wide characters, not always terminated.
   WCHAR DeviceNameChar(DWORD index) const {

@@ -4,17 +4,32 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "SplJob.h"
 
 // ---- watermark ----
-// Renders the watermark file of the job's orientation at the first write.
-BOOL MakeWatermarkData(SplJobData* pData);
+// Renders the watermark file of the orientation of `copy` (a copy of the
+// settings block, which the call changes) by a nested job on a printer DC of
+// the printer; false after a message box.
+BOOL MakeWatermarkData(PrivateDevMode* copy, HANDLE hPrinter);
+// Renders the watermark file of the stored block's orientation, keeping the
+// stored block; a failure is shown and the job goes on.
+void RenderWatermark(SplJobData* pData);
 // A repeated settings block with another orientation (the write is swallowed).
 void OnOrientationChange(SplJobData* pData, const BYTE* block);
-// The watermark marker on the direct path and on the spool path.
+// The watermark marker on the direct path and on the spool path. A watermark
+// file that is missing or not a page body is traced and nothing is inserted.
 BOOL InsertWatermarkDirect(SplJobData* pData);
 BOOL AppendWatermarkToSpool(SplJobData* pData);
+// The bytes a watermark marker puts into a new overlay; false (traced) when
+// the watermark file is missing or not a page body.
+BOOL WatermarkForOverlay(std::vector<BYTE>& insertion);
+// One-byte PushGS and PopGS writes.
+BOOL UMPD_XLFN_PushGraphicStates(HANDLE hPrinter);
+BOOL UMPD_XLFN_PopGraphicStates(HANDLE hPrinter);
+// The watermark's bytes to the printer in one write.
+BOOL PrintWatermark(HANDLE hPrinter, const std::vector<BYTE>& data);
 // The watermark file of the stored orientation: mode 0 its size into *size,
 // mode 1 its bytes into dest (which holds *size bytes).
 BOOL ReadWatermarkData(LPBYTE dest, LPDWORD size, int mode);

@@ -107,28 +107,12 @@ BOOL OverlayWriteFailed() {
 }
 
 // The watermark insertion of a new overlay: SetClipToPage, the raster
-// operation and the watermark file, without PushGS and PopGS.
+// operation and the watermark file, without PushGS and PopGS. A watermark
+// file that cannot be had leaves the overlay without it.
 BOOL WatermarkIntoOverlay() {
-  DWORD size = 0;
-  if (!ReadWatermarkData(nullptr, &size, 0)) return FALSE;
-  LPBYTE block = static_cast<LPBYTE>(LocalAlloc(LMEM_FIXED, size ? size : 1));
-  if (!block) {
-    KvMessageBox("failed to allocate memeory", MB_OK | MB_ICONERROR);
-    return FALSE;
-  }
-  if (!ReadWatermarkData(block, &size, 1)) {
-    LocalFree(block);
-    KvMessageBox("failed to read watermark data", MB_OK | MB_ICONERROR);
-    return FALSE;
-  }
-  const BYTE clip = 0x69;
-  const BYTE rop[] = {0xC0, 0xFC, 0xF8, 0x2C, 0x7B};
-  DWORD scratch = 0;
-  WriteFile(hOvlyFile, &clip, 1, &scratch, nullptr);
-  WriteFile(hOvlyFile, rop, sizeof rop, &scratch, nullptr);
-  bool ok = WriteAll(hOvlyFile, block, size);
-  LocalFree(block);
-  return ok ? TRUE : OverlayWriteFailed();
+  std::vector<BYTE> insertion;
+  if (!WatermarkForOverlay(insertion)) return TRUE;
+  return WriteAll(hOvlyFile, insertion.data(), static_cast<DWORD>(insertion.size())) ? TRUE : OverlayWriteFailed();
 }
 
 // The overlay's data from the overlay library, or false.

@@ -71,6 +71,8 @@ BOOL HandleMarker(SplJobData* pData, const BYTE* p, DWORD n, LPDWORD pcWritten) 
 
 }  // namespace
 
+BOOL AppendToSpoolFile(SplJobData* pData, const void* bytes, DWORD count) { return Append(pData, bytes, count); }
+
 BOOL InitFileOperation(SplJobData* pData) {
   const PrivateDevMode& dm = GlobalDevMode;
   pData->dwFlags |= JF_SPOOLED;

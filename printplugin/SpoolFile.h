@@ -7,6 +7,8 @@
 BOOL InitFileOperation(SplJobData* pData);
 BOOL WriteToFile(SplJobData* pData, LPVOID pBuf, DWORD cbBuf, LPDWORD pcWritten);
 void CheckOrientationArray(SplJobData* pData);
+// Bytes the library itself puts into the spool file (counted in the page table).
+BOOL AppendToSpoolFile(SplJobData* pData, const void* bytes, DWORD count);
 // Sends `count` bytes from the spool file's current position to the printer
 // in pieces of at most PRINT_BUF_SIZE bytes through `buffer`.
 void SendPageData(SplJobData* pData, HANDLE hPrinter, LPBYTE buffer, DWORD count);

@@ -67,8 +67,7 @@ BOOL HandleFirstWrite(SplJobData* pData, LPVOID pBuf, DWORD cbBuf, LPDWORD pcWri
   const PrivateDevMode& dm = GlobalDevMode;
   KeepUserId(pData->hPrinter);
 
-  if (dm.WatermarkOn() != 0 && !MakeWatermarkData(pData))
-    KvMessageBox("Failed to makewatermark: WMark", MB_OK | MB_ICONERROR);
+  if (dm.WatermarkOn() != 0) RenderWatermark(pData);
 
   bool overlayOff = false;
   bool creatingOverlay = false;

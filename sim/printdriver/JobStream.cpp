@@ -158,9 +158,18 @@ std::vector<JobRecord> RenderJob(const JobDescription& job) {
     out.push_back(Write(both));
   }
   int pageNumber = 0;
+  long orientation = n("dmOrientation");
   for (const auto& page : job.pages) {
     ++pageNumber;
     out.push_back(Call(JobRecord::kStartPage));
+    if (n("WatermarkOn") != 0 && !nested && page.orientation != orientation) {
+      // The settings block again, with the page's orientation, so that the
+      // plug-in can render the watermark for it.
+      SettingsBlock turned = settings;
+      turned.SetNumber("dmOrientation", page.orientation);
+      out.push_back(Write(turned.bytes()));
+      orientation = page.orientation;
+    }
     if (creatingOverlay && pageNumber == 1) {
       // The page that becomes the overlay: a body ExecStream can run.
       if (watermark) out.push_back(Write(Ascii("TimeToInsertWatermark")));

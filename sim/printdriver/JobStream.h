@@ -4,7 +4,8 @@
 // Order of one job: the settings block; the header (PJL, stream header,
 // BeginSession, OpenDataSource, the overlay stream and marker when printing
 // with an overlay, the two side prefixes when the plug-in replays the pages
-// with prefixes); per page the page call, the page-start marker, BeginPage,
+// with prefixes); per page the page call, the settings block again when the
+// watermark is on and the page turns the orientation, the page-start marker, BeginPage,
 // the watermark marker, ExecStream of the overlay, the body, text (between
 // text-out markers in text-out capture mode), EndPage and the end-page call;
 // then the end marker and the trailer.

@@ -4,6 +4,11 @@
 // settings block, the header, per page the page call, the page-start marker,
 // BeginPage, the watermark marker, the drawing, EndPage and the end-page
 // call; then the end marker and the trailer.
+//
+// A nested watermark job (NestedJob set in its settings block) renders a page
+// body only, to be inserted into the pages of another job: after the settings
+// block, a Comment "KVWMK <orientation> <text>", the RGB colour space and the
+// drawing in RGB colours; no header, no page, no markers and no trailer.
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -25,6 +30,7 @@ struct Context {
   Bytes settings;
   int orientation = 1;
   bool watermarkMarker = false;
+  bool nested = false;
   bool ok = true;
 };
 
@@ -82,7 +88,27 @@ uint8_t Gray(COLORREF c) {
   return static_cast<uint8_t>((r * 30 + g * 59 + b * 11) / 100);
 }
 
-Bytes PathBytes(const WH_PRN_OP& op) {
+// The pen or brush source in the job's colour space: a gray level, or for a
+// nested watermark job an RGB colour.
+void AppendColour(Bytes& out, const Context& c, COLORREF colour, uint8_t op) {
+  if (c.nested) {
+    Append(out, {0xC8, 0xC0, 0x03, static_cast<uint8_t>(colour & 0xFF), static_cast<uint8_t>((colour >> 8) & 0xFF),
+                 static_cast<uint8_t>((colour >> 16) & 0xFF), 0xF8, 0x0B, op});  // RGBColor
+  } else {
+    Append(out, {0xC0, Gray(colour), 0xF8, 0x09, op});  // GrayLevel
+  }
+}
+
+std::string WatermarkText(const Bytes& block) {
+  const printdriver::SettingsField* f = printdriver::FindSettingsField("WatermarkText");
+  std::string text;
+  if (!f) return text;
+  for (size_t i = 0; i < f->width && f->offset + i < block.size() && block[f->offset + i] != 0; ++i)
+    text.push_back(static_cast<char>(block[f->offset + i]));
+  return text;
+}
+
+Bytes PathBytes(const Context& c, const WH_PRN_OP& op) {
   Bytes out = {0x85};  // NewPath
   for (int i = 0; i < op.count; ++i) {
     BYTE type = op.types[i];
@@ -114,14 +140,14 @@ Bytes PathBytes(const WH_PRN_OP& op) {
     Append(out, {0xC1});
     AppendU16(out, static_cast<unsigned>(op.pen.lopnWidth.x > 0 ? op.pen.lopnWidth.x : 1));
     Append(out, {0xF8, 0x4B, 0x7A});  // SetPenWidth
-    Append(out, {0xC0, Gray(op.pen.lopnColor), 0xF8, 0x09, 0x79});
+    AppendColour(out, c, op.pen.lopnColor, 0x79);
   } else {
     Append(out, {0xC0, 0x00, 0xF8, 0x05, 0x79});  // NullPen
   }
   bool brush = op.fill && op.brush.lbStyle != BS_NULL;
   if (brush) {
     Append(out, {0xC0, static_cast<uint8_t>(op.fillMode == WINDING ? 1 : 0), 0xF8, 0x46, 0x6E});  // SetFillMode
-    Append(out, {0xC0, Gray(op.brush.lbColor), 0xF8, 0x09, 0x63});
+    AppendColour(out, c, op.brush.lbColor, 0x63);
   } else {
     Append(out, {0xC0, 0x00, 0xF8, 0x04, 0x63});  // NullBrush
   }
@@ -129,7 +155,7 @@ Bytes PathBytes(const WH_PRN_OP& op) {
   return out;
 }
 
-Bytes TextBytes(const WH_PRN_OP& op) {
+Bytes TextBytes(const Context& c, const WH_PRN_OP& op) {
   std::string face;
   for (int i = 0; i < LF_FACESIZE && op.font.lfFaceName[i]; ++i)
     face.push_back(op.font.lfFaceName[i] < 0x80 ? static_cast<char>(op.font.lfFaceName[i]) : '?');
@@ -149,7 +175,7 @@ Bytes TextBytes(const WH_PRN_OP& op) {
   AppendU16(out, static_cast<unsigned>(static_cast<int16_t>(-(op.font.lfEscapement / 10))));
   Append(out, {0xF8, 0xA1, 0x64});         // SetCharAngle
   Append(out, {0xC0, 0x00, 0xF8, 0x05, 0x79});  // NullPen
-  Append(out, {0xC0, Gray(op.textColor), 0xF8, 0x09, 0x63});
+  AppendColour(out, c, op.textColor, 0x63);
   AppendPoint(out, op.origin, 0x4C);
   out.push_back(0x6B);
   AppendUByteArray(out, text);
@@ -179,6 +205,14 @@ __attribute__((visibility("default"))) void* WINAPI DrvRenderStartDoc(HANDLE pri
   c->settings = Settings(devMode);
   c->orientation = Field(c->settings, "dmOrientation") == 2 ? 2 : 1;
   c->watermarkMarker = Field(c->settings, "WatermarkOn") != 0;
+  c->nested = Field(c->settings, "NestedJob") != 0;
+  if (c->nested) {
+    if (!Write(*c, c->settings)) {
+      delete c;
+      return nullptr;
+    }
+    return c;
+  }
   Bytes session = BeginSession(), source = OpenDataSource();
   session.insert(session.end(), source.begin(), source.end());
   if (!Write(*c, c->settings) || !Write(*c, PjlEnter()) || !Write(*c, StreamHeader()) || !Write(*c, session)) {
@@ -191,6 +225,15 @@ __attribute__((visibility("default"))) void* WINAPI DrvRenderStartDoc(HANDLE pri
 __attribute__((visibility("default"))) BOOL WINAPI DrvRenderStartPage(void* context) {
   auto& c = *static_cast<Context*>(context);
   if (!c.ok || !StartPagePrinter(c.printer)) return FALSE;
+  if (c.nested) {
+    std::string comment = "KVWMK " + std::to_string(c.orientation) + " " + WatermarkText(c.settings);
+    Bytes body = {0xC8, 0xC1};  // uint16 length, as the page bodies have it
+    AppendU16(body, static_cast<unsigned>(comment.size()));
+    body.insert(body.end(), comment.begin(), comment.end());
+    Append(body, {0xF8, 0x81, 0x47});                // Comment
+    Append(body, {0xC0, 0x02, 0xF8, 0x03, 0x6A});    // SetColorSpace eRGB
+    return Write(c, body);
+  }
   Write(c, Bytes{0x1B, 0xF0, 0x10, 0xAA, static_cast<uint8_t>(c.orientation)});
   Write(c, printdriver::pclxl::BeginPage(c.orientation));
   if (c.watermarkMarker) {
@@ -205,23 +248,25 @@ __attribute__((visibility("default"))) void WINAPI DrvRenderDraw(void* context, 
   auto& c = *static_cast<Context*>(context);
   if (!op) return;
   Bytes bytes;
-  if (op->kind == WH_PRN_PATH && op->count > 0) bytes = PathBytes(*op);
-  else if (op->kind == WH_PRN_TEXT && op->textLength > 0) bytes = TextBytes(*op);
+  if (op->kind == WH_PRN_PATH && op->count > 0) bytes = PathBytes(c, *op);
+  else if (op->kind == WH_PRN_TEXT && op->textLength > 0) bytes = TextBytes(c, *op);
   // Images are not rendered by this stand-in.
   if (!bytes.empty()) Write(c, bytes);
 }
 
 __attribute__((visibility("default"))) BOOL WINAPI DrvRenderEndPage(void* context) {
   auto& c = *static_cast<Context*>(context);
-  Write(c, printdriver::pclxl::EndPage(1));
+  if (!c.nested) Write(c, printdriver::pclxl::EndPage(1));
   if (!EndPagePrinter(c.printer)) c.ok = false;
   return c.ok;
 }
 
 __attribute__((visibility("default"))) BOOL WINAPI DrvRenderEndDoc(void* context) {
   auto* c = static_cast<Context*>(context);
-  Write(*c, Bytes{0x1B, 0xF0, 0x10, 0xFF});
-  Write(*c, printdriver::pclxl::CloseSession());
+  if (!c->nested) {
+    Write(*c, Bytes{0x1B, 0xF0, 0x10, 0xFF});
+    Write(*c, printdriver::pclxl::CloseSession());
+  }
   bool ok = c->ok;
   delete c;
   return ok;

@@ -120,10 +120,11 @@ TEST_F(OverlayTest, EmptyNameFailsTheConversion) {
 }
 
 TEST_F(OverlayTest, WatermarkOnTheFirstPageGoesIntoTheOverlay) {
-  WriteDriverFile("kvpcl6.wmk", "WMK");
   Answer("Create Page Overlay ?", IDOK);
-  ASSERT_TRUE(Create("FORM1.OVL", {"WatermarkOn=1"}).completed);
-  EXPECT_EQ(OverlayFile("FORM1.OVL"), "\x69\xC0\xFC\xF8\x2C\x7B" "WMK" + Text(printdriver::pclxl::OverlayBody()));
+  ASSERT_TRUE(Create("FORM1.OVL", {"WatermarkOn=1", "WatermarkText=FORM"}).completed);
+  std::string watermark = ReadDriverFile("kvpcl6.wmk");
+  EXPECT_NE(watermark.find("KVWMK 1 FORM"), std::string::npos);
+  EXPECT_EQ(OverlayFile("FORM1.OVL"), "\x69\xC0\xFC\xF8\x2C\x7B" + watermark + Text(printdriver::pclxl::OverlayBody()));
 }
 
 TEST_F(OverlayTest, FailedOverlayWriteIsReported) {

@@ -26,6 +26,8 @@ void PrintTest::SetUp() {
   if (HasFatalFailure()) return;
   InstallFile(BuildOut() + "/KVPCL6UM.so", std::string(kDriverDir) + "\\KVPCL6UM.DLL");
   InstallFile(OverlayLibraryFile(BuildOut()), std::string(kDriverDir) + "\\KVPCL6O.DLL");
+  // The rendering part, for the printer DC of the nested watermark job.
+  InstallFile(BuildOut() + "/KVPCL6.so", std::string(kDriverDir) + "\\KVPCL6.DLL");
   DefinePrinter("LPT1:");
 }
 

@@ -165,6 +165,7 @@ class Checker {
     StreamInfo& stream = report_.streams.back();
     bool session = false, ended = false, dataSource = false, inPage = false, inStreamDef = false;
     bool afterOperator = false;
+    int savedStates = 0;  // PushGS without its PopGS on the current page
     std::optional<Value> value;
     size_t valueAt = 0;
     std::vector<std::pair<uint16_t, Value>> attrs;
@@ -255,6 +256,7 @@ class Checker {
           if (inPage) Fail(at, "BeginPage inside a page");
           if (!dataSource) Fail(at, "BeginPage before OpenDataSource");
           inPage = true;
+          savedStates = 0;
           PageInfo page;
           if (const Value* source = attr(kAttrMediaSource)) page.mediaSource = static_cast<int>(FirstElement(*source));
           stream.pages.push_back(page);
@@ -262,13 +264,25 @@ class Checker {
         }
         case kEndPage:
           if (!inPage) Fail(at, "EndPage without BeginPage");
+          if (savedStates > 0) Fail(at, "EndPage with a graphics state still pushed");
           inPage = false;
           break;
+        case kPushGS:
+          if (inPage) ++savedStates;
+          break;
+        case kPopGS:
+          if (inPage && savedStates == 0) Fail(at, "PopGS without PushGS");
+          if (inPage) --savedStates;
+          break;
         case kComment:
-          if (inPage && !stream.pages.back().hasComment) {
-            if (const Value* text = attr(kAttrCommentData)) {
-              stream.pages.back().comment = Text(*text);
-              stream.pages.back().hasComment = true;
+          if (inPage) {
+            PageInfo& page = stream.pages.back();
+            const Value* text = attr(kAttrCommentData);
+            if (text && savedStates > 0) {
+              page.insertedComments.push_back(Text(*text));
+            } else if (text && !page.hasComment) {
+              page.comment = Text(*text);
+              page.hasComment = true;
             }
           }
           break;
@@ -349,6 +363,7 @@ std::string FormatReport(const Report& report) {
       out += page.mediaSource < 0 ? "-" : std::to_string(page.mediaSource);
       out += " comment=";
       out += page.hasComment ? "\"" + page.comment + "\"" : "-";
+      for (const auto& inserted : page.insertedComments) out += " inserted=\"" + inserted + "\"";
       out += "\n";
     }
   }

@@ -13,8 +13,11 @@ namespace pxl {
 
 struct PageInfo {
   int mediaSource = -1;    // the MediaSource value of BeginPage; -1 when absent
-  std::string comment;     // the CommentData of the page's first Comment
+  std::string comment;     // the CommentData of the page's first Comment outside PushGS/PopGS
   bool hasComment = false;
+  // Comments drawn inside a saved graphics state (PushGS .. PopGS): content
+  // a plug-in inserted into the page, such as a watermark.
+  std::vector<std::string> insertedComments;
 };
 
 struct StreamInfo {

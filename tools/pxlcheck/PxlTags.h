@@ -13,6 +13,8 @@ enum Tag : uint8_t {
   kBeginPage = 0x43,
   kEndPage = 0x44,
   kComment = 0x47,
+  kPopGS = 0x60,
+  kPushGS = 0x61,
   kOpenDataSource = 0x48,
   kCloseDataSource = 0x49,
   kBeginStream = 0x5B,
