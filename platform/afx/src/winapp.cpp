@@ -7,6 +7,7 @@ CWinApp* g_app = nullptr;
 }
 
 CWinApp* AfxGetApp() { return g_app; }
+CWnd* AfxGetMainWnd() { return g_app ? g_app->m_pMainWnd : nullptr; }
 HINSTANCE AfxGetInstanceHandle() { return g_app && g_app->m_hInstance ? g_app->m_hInstance : GetModuleHandleA(NULL); }
 HINSTANCE AfxGetResourceHandle() { return AfxGetInstanceHandle(); }
 
@@ -33,8 +34,21 @@ CWinApp::~CWinApp() {
 BOOL CWinApp::InitInstance() { return TRUE; }
 int CWinApp::Run() { return ExitInstance(); }
 int CWinApp::ExitInstance() { return 0; }
-void CWinApp::WinHelp(DWORD_PTR, UINT) {}
+void CWinApp::WinHelp(DWORD_PTR data, UINT command) {
+  HWND owner = m_pMainWnd ? m_pMainWnd->m_hWnd : NULL;
+  ::WinHelpA(owner, m_pszHelpFilePath, command, data);
+}
 void CWinApp::OnHelp() { WinHelp(0, 3 /* HELP_INDEX */); }
+
+void CWinApp::BeginWaitCursor() {
+  HCURSOR previous = SetCursor(LoadCursorA(NULL, IDC_WAIT));
+  if (m_waitCount++ == 0) m_waitPrevious = previous;
+}
+
+void CWinApp::EndWaitCursor() {
+  if (m_waitCount <= 0) return;
+  if (--m_waitCount == 0) SetCursor(m_waitPrevious);
+}
 
 void CWinApp::AfxInitForRun() {
   m_hInstance = GetModuleHandleA(NULL);
@@ -84,8 +98,8 @@ int AfxWinMain(CWinApp* app) {
 
 int AfxMessageBox(LPCSTR text, UINT type, UINT) {
   CWinApp* app = AfxGetApp();
-  // The main window is not a window of the layer until the window classes exist.
-  HWND owner = NULL;
+  HWND owner = app && app->m_pMainWnd ? app->m_pMainWnd->m_hWnd : NULL;
+  if (owner && !IsWindow(owner)) owner = NULL;
   return MessageBoxA(owner, text ? text : "", app && app->m_pszAppName ? app->m_pszAppName : "", type);
 }
 
