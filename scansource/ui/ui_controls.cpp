@@ -1,0 +1,363 @@
+// The controls of the scan window: the tables of what each control is,
+// where it sits and what it reports, and the creators that make them.
+#include <stdio.h>
+#include <string.h>
+
+#include "cfg_settings.h"
+#include "ctl_slider.h"
+#include "ds_state.h"
+#include "job_readouts.h"
+#include "loc_table.h"
+#include "records.h"
+#include "ui_hooks.h"
+#include "ui_pending.h"
+#include "ui_windows.h"
+#include "unit_codes.h"
+#include "uivalue.h"
+#include "win_helpers.h"
+
+namespace {
+
+enum Parent { kMain, kContainer };
+
+HWND ParentWindow(const UIHandleBlock* block, Parent p) {
+  return p == kMain ? block->mainWnd : block->previewContainer;
+}
+
+void SetRect4(RECT* r, const int (&xywh)[4]) {
+  if (xywh[2] || xywh[3])
+    Win_SetRectFromSize(r, xywh[0], xywh[1], xywh[2], xywh[3]);
+  else
+    *r = RECT{0, 0, 0, 0};
+}
+
+void SetControlLongs(HWND wnd, int help, int context, int type, int kind) {
+  SetWindowLongA(wnd, kLongHelpText, help);
+  SetWindowLongA(wnd, kLongHelpContext, context);
+  SetWindowLongA(wnd, kLongActionType, type);
+  SetWindowLongA(wnd, kLongActionKind, kind);
+}
+
+void SetUIFont(HWND wnd, const UIHandleBlock* block) {
+  SendMessageA(wnd, WM_SETFONT, reinterpret_cast<WPARAM>(block->uiFont), TRUE);
+}
+
+void Show(HWND wnd, bool show) {
+  if (wnd) ShowWindow(wnd, show ? SW_SHOW : SW_HIDE);
+}
+
+// ---- push buttons ----
+
+struct PushSpec {
+  int kind;
+  int rect[4];
+  Parent parent;
+  int help, context;
+};
+
+const PushSpec kPushButtons[] = {
+    {2, {0, 0, 0, 0}, kMain, 20422, 4030},
+    {3, {317, 62, 80, 23}, kMain, 20415, 4000},
+    {4, {317, 87, 80, 23}, kMain, 20415, 4000},
+    {5, {317, 112, 80, 23}, kMain, 20415, 4000},
+    {6, {317, 137, 80, 23}, kMain, 20415, 4000},
+    {7, {0, 0, 0, 0}, kMain, 0, 0},
+    {14, {310, 140, 15, 22}, kMain, 20444, 5110},
+    {15, {310, 140, 15, 22}, kMain, 20444, 5110},
+    {16, {400, 140, 15, 22}, kMain, 20444, 5110},
+    {17, {400, 140, 15, 22}, kMain, 20444, 5110},
+    {18, {0, 0, 0, 0}, kMain, 20483, 0},
+    {29, {284, 45, 233, 318}, kMain, 0, 0},
+    {30, {0, 0, 0, 0}, kContainer, 20484, 0},
+    {32, {490, 317, 21, 13}, kMain, 20404, 1030},
+    {33, {490, 306, 21, 13}, kMain, 20404, 1030},
+    {68, {0, 0, 0, 0}, kMain, 0, 0},
+    {69, {20, 10, 22, 22}, kContainer, 0, 0},
+    {70, {42, 10, 22, 22}, kContainer, 0, 0},
+    {71, {317, 137, 80, 23}, kMain, 20415, 4000},
+    {72, {317, 87, 80, 23}, kMain, 20415, 4000},
+    {73, {317, 112, 80, 23}, kMain, 20415, 4000},
+    {74, {490, 317, 21, 13}, kMain, 0, 0},
+    {75, {490, 306, 21, 13}, kMain, 0, 0},
+};
+
+struct SystemButtonSpec {
+  int kind;
+  int id;
+  int caption;
+  int rect[4];
+  DWORD exStyle;
+};
+
+const SystemButtonSpec kSystemButtons[] = {
+    {0, 9001, 22012, {350, 380, 75, 26}, 0},
+    {1, 9002, 22013, {250, 380, 75, 26}, 0},
+    {11, 9006, 22405, {356, 111, 75, 26}, WS_EX_TRANSPARENT},
+    {12, 9003, 22407, {9, 380, 75, 26}, WS_EX_TRANSPARENT},
+    {13, 9004, 22408, {400, 335, 103, 26}, WS_EX_TRANSPARENT},
+    {27, 9005, 22406, {434, 111, 75, 26}, WS_EX_TRANSPARENT},
+    {31, 9007, 22428, {450, 380, 75, 26}, WS_EX_TRANSPARENT},
+};
+
+// ---- tools ----
+
+struct ToolSpec {
+  int kind;
+  const char* caption;
+  Parent parent;
+  int rect[4];
+  int bitmap;
+  int help, context;
+};
+
+const ToolSpec kTools[] = {
+    {0, "Create/Move/Resize Frame", kContainer, {0, 10, 20, 20}, 1821, 20430, 5010},
+    {3, "Zoom In/Out", kContainer, {22, 10, 20, 20}, 824, 20433, 5040},
+    {8, "Zoom In/Out", kContainer, {44, 10, 20, 20}, 1079, 20433, 5040},
+    {4, "Highlight Picker", kContainer, {0, 0, 0, 0}, 811, 20434, 5050},
+    {5, "Shadow Picker", kMain, {0, 0, 0, 0}, 812, 20435, 5060},
+};
+
+// ---- texts ----
+
+enum TextClass { kUIText, kStatic, kGroupBox };
+
+struct TextSpec {
+  int kind;
+  TextClass cls;
+  int caption;        // a text id, or 0
+  const char* fixed;  // a fixed caption, or null
+  int rect[4];
+  bool disabled;
+  int help, context;
+};
+
+const TextSpec kTexts[] = {
+    {0, kUIText, 22058, ":0/0", {0, 0, 0, 0}, false, 20460, 9020},
+    {1, kUIText, 22059, ":0/0", {0, 0, 0, 0}, false, 20460, 9020},
+    {2, kUIText, 22060, ":0/0", {0, 0, 0, 0}, false, 20460, 9020},
+    {40, kUIText, 22058, nullptr, {0, 0, 0, 0}, false, 0, 0},
+    {41, kUIText, 22059, nullptr, {0, 0, 0, 0}, false, 0, 0},
+    {42, kUIText, 22060, nullptr, {0, 0, 0, 0}, false, 0, 0},
+    {3, kUIText, 0, "X:", {0, 0, 0, 0}, false, 20462, 9020},
+    {4, kUIText, 0, "Y:", {0, 0, 0, 0}, false, 20462, 9020},
+    {5, kUIText, 20485, nullptr, {102, 11, 50, 18}, false, 20461, 9020},
+    {6, kUIText, 20486, nullptr, {157, 11, 50, 18}, false, 20461, 9020},
+    {7, kUIText, 0, nullptr, {212, 11, 50, 18}, false, 20463, 9010},
+    {8, kUIText, 0, nullptr, {0, 0, 0, 0}, false, 20464, 9010},
+    {9, kUIText, 0, "UNIT", {0, 0, 0, 0}, false, 20461, 9020},
+    {11, kUIText, 22413, nullptr, {294, 80, 120, 22}, true, 0, 0},
+    {12, kUIText, 22442, nullptr, {294, 266, 120, 22}, true, 0, 0},
+    {13, kGroupBox, 22441, nullptr, {283, 160, 236, 190}, false, 0, 0},
+    {14, kGroupBox, 22440, nullptr, {283, 47, 236, 103}, false, 0, 0},
+    {15, kGroupBox, 22443, nullptr, {283, 172, 236, 153}, false, 0, 0},
+    {16, kGroupBox, 22429, nullptr, {283, 53, 236, 122}, false, 0, 0},
+    {17, kGroupBox, 22430, nullptr, {283, 195, 236, 153}, false, 0, 0},
+    {21, kStatic, 22415, nullptr, {355, 67, 80, 23}, false, 0, 0},
+    {22, kStatic, 22416, nullptr, {355, 92, 80, 23}, false, 0, 0},
+    {23, kStatic, 22417, nullptr, {355, 117, 80, 23}, false, 0, 0},
+    {24, kStatic, 22418, nullptr, {355, 142, 80, 23}, false, 0, 0},
+    {25, kGroupBox, 22414, nullptr, {283, 48, 236, 116}, false, 0, 0},
+    {26, kUIText, 22420, nullptr, {317, 233, 168, 15}, true, 0, 0},
+    {27, kUIText, 22419, nullptr, {317, 188, 170, 15}, true, 0, 0},
+    {28, kUIText, 22421, nullptr, {317, 280, 168, 15}, true, 0, 0},
+    {29, kUIText, 22409, nullptr, {294, 180, 120, 22}, true, 0, 0},
+    {30, kUIText, 22410, nullptr, {294, 222, 120, 22}, true, 0, 0},
+    {31, kUIText, 22411, nullptr, {294, 306, 120, 22}, true, 0, 0},
+    {32, kUIText, 22412, nullptr, {300, 265, 60, 22}, true, 0, 0},
+    {33, kUIText, 0, nullptr, {0, 0, 0, 0}, true, 0, 0},
+    {34, kUIText, 22422, nullptr, {300, 229, 60, 22}, true, 0, 0},
+    {35, kUIText, 22423, nullptr, {300, 80, 80, 22}, true, 0, 0},
+    {36, kGroupBox, 22424, nullptr, {302, 125, 185, 40}, false, 0, 0},
+    {37, kUIText, 22425, nullptr, {420, 140, 60, 22}, true, 0, 0},
+    {38, kUIText, 22426, nullptr, {330, 140, 60, 22}, true, 0, 0},
+    {39, kUIText, 22427, nullptr, {320, 305, 120, 22}, true, 0, 0},
+    {43, kUIText, 22358, nullptr, {365, 225, 120, 22}, true, 0, 0},
+};
+
+}  // namespace
+
+HWND UI_CreateControl(const char* className, const char* caption, DWORD style, const RECT* rect, HWND parent) {
+  const bool edged = strcmp(className, "edit") == 0 || strcmp(className, "UI_POPUP_MENU") == 0;
+  HWND wnd = CreateWindowExA(edged ? WS_EX_CLIENTEDGE | WS_EX_TRANSPARENT : WS_EX_TRANSPARENT, className, caption,
+                             style, rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top, parent,
+                             nullptr, g_resInstance, nullptr);
+  if (wnd) ShowWindow(wnd, SW_SHOW);
+  return wnd;
+}
+
+int UI_CreateControls(HINSTANCE instance, UIHandleBlock* block) {
+  if (!UI_CreateMenuButtons(instance, block)) return 0;
+  if (!UI_CreateQuickEdits(instance, block)) return 0;
+  if (!UI_CreateButtons(instance, block)) return 0;
+  if (!UI_CreateTools(instance, block)) return 0;
+  if (!UI_CreateTexts(instance, block)) return 0;
+
+  ControlEntry* b = block->buttons;
+  Show(block->tools[8].wnd, false);
+  Show(b[69].wnd, false);
+  Show(b[70].wnd, true);
+  Show(block->menuButtons[3 + 5].wnd, false);
+  const bool lineArt = UI_IsLineArt();
+  Show(b[32].wnd, !lineArt);
+  Show(b[33].wnd, !lineArt);
+  Show(b[74].wnd, lineArt);
+  Show(b[75].wnd, lineArt);
+
+  Cfg_LoadPreset(&g_settings, g_lastSettingsCurrent ? 1 : 0);
+  int zoom = g_settings.zoomPercent;
+  UIValue_Set(7106, &zoom);
+  if (HWND frameTool = block->tools[0].wnd) {
+    SendMessageA(frameTool, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(1, 1));
+    SendMessageA(frameTool, WM_LBUTTONUP, 0, MAKELPARAM(1, 1));
+  }
+  UI_RefreshControls();
+  Job_FitFrameToSource(0);
+  UI_UpdateLensResolutionItems();
+
+  for (QuickEditEntry& q : block->quickEdits) {
+    Show(q.slider, false);
+    Show(q.edit, false);
+  }
+  const int hiddenButtons[] = {3, 4, 5, 6, 71, 72, 73, 13, 68, 14, 15, 16, 17, 29, 18};
+  for (int kind : hiddenButtons) Show(b[kind].wnd, false);
+  const int hiddenTexts[] = {15, 16, 17, 21, 22, 23, 24, 25, 26, 27, 28, 32, 34, 35, 36, 37, 38, 39, 43};
+  for (int kind : hiddenTexts) Show(block->texts[kind].wnd, false);
+  Show(block->menuButtons[3 + 4].wnd, false);  // filter
+  Show(block->menuButtons[3 + 8].wnd, false);  // flip and rotation
+  Show(block->toggles[1].wnd, false);          // invert
+  return 1;
+}
+
+int UI_CreateQuickEdits(HINSTANCE, UIHandleBlock* block) {
+  struct Spec {
+    int y;
+    int leftBitmap, rightBitmap;
+    int help, context;
+  };
+  const Spec specs[3] = {{210, 861, 862, 20412, 2000}, {255, 861, 862, 20413, 2010}, {300, 862, 861, 20414, 2020}};
+  const bool lineArt = UI_IsLineArt();
+  for (int kind = 0; kind < 3; ++kind) {
+    QuickEditEntry& q = block->quickEdits[kind];
+    Win_SetRectFromSize(&q.sliderRect, 317, specs[kind].y, 168, 15);
+    q.slider = UI_CreateControl("UI_SCROLL", "", WS_CHILD, &q.sliderRect, block->mainWnd);
+    RECT editRect;
+    Win_SetRectFromSize(&editRect, q.sliderRect.right - 38, q.sliderRect.top - 22, 38, 22);
+    q.edit = UI_CreateControl("edit", "", WS_CHILD | WS_VISIBLE | WS_BORDER, &editRect, block->mainWnd);
+    if (q.edit) SetUIFont(q.edit, block);
+    if (!q.slider) continue;
+    SetWindowLongA(q.slider, kLongExtra, specs[kind].leftBitmap);
+    SetWindowLongA(q.slider, kLongState, specs[kind].rightBitmap);
+    SetControlLongs(q.slider, specs[kind].help, specs[kind].context, kActQuickAdjust, kind);
+    int min = 1, max = 255, value = 255;
+    if (kind == 0 && lineArt) min = -100, max = 100, value = 0;
+    if (kind == 1) min = 0, max = 254, value = 0;
+    if (kind == 2) min = 10, max = 1000, value = 100;
+    Ctl_SetRange(q.slider, min, max, 1);
+    Ctl_SetValue(q.slider, value, 1);
+    char text[32];
+    if (kind == 2)
+      snprintf(text, sizeof text, "%.2f", value / 100.0);
+    else
+      snprintf(text, sizeof text, "%d", value);
+    if (q.edit) SetWindowTextA(q.edit, text);
+  }
+  return 1;
+}
+
+int UI_CreateButtons(HINSTANCE instance, UIHandleBlock* block) {
+  char caption[128];
+  for (const SystemButtonSpec& spec : kSystemButtons) {
+    ControlEntry& e = block->buttons[spec.kind];
+    SetRect4(&e.rect, spec.rect);
+    caption[0] = 0;
+    Loc_GetString(spec.caption, caption, sizeof caption);
+    e.wnd = CreateWindowExA(spec.exStyle, "button", caption, WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, e.rect.left,
+                            e.rect.top, e.rect.right - e.rect.left, e.rect.bottom - e.rect.top, block->mainWnd,
+                            reinterpret_cast<HMENU>(static_cast<ULONG_PTR>(spec.id)), instance, nullptr);
+    if (e.wnd) SetUIFont(e.wnd, block);
+  }
+
+  const int channel = g_settings.currentChannel;
+  for (const PushSpec& spec : kPushButtons) {
+    ControlEntry& e = block->buttons[spec.kind];
+    SetRect4(&e.rect, spec.rect);
+    e.wnd = UI_CreateControl("UI_PUSH_BUTTON", "", WS_CHILD, &e.rect, ParentWindow(block, spec.parent));
+    if (!e.wnd) continue;
+    SetControlLongs(e.wnd, spec.help, spec.context, kActButton, spec.kind);
+    SetClassLongA(e.wnd, kClassPressed, 0);
+    if (spec.kind == channel && channel >= 3 && channel <= 6) {
+      SetWindowLongA(e.wnd, kLongState, 1);
+      SetClassLongA(e.wnd, kClassPartner, static_cast<LONG>(reinterpret_cast<ULONG_PTR>(e.wnd)));
+    }
+  }
+
+  struct BitmapSpec {
+    ControlEntry* entry;
+    const char* cls;
+    const char* caption;
+    int rect[4];
+    int state, extra, extra2;
+    int help, context, type, kind;
+  };
+  const BitmapSpec specs[] = {
+      {&block->pageButtons[0], "UI_BMP_BUTTON", "Level Adjustment", {0, 0, 0, 0}, 0, 816, 0, 20440, 5070, kActPage, 0},
+      {&block->pageButtons[1], "UI_BMP_BUTTON", "Tonal Map", {0, 0, 0, 0}, 0, 817, 0, 20441, 5080, kActPage, 1},
+      {&block->toggles[0], "UI_TOG_BUTTON", "Flip and Rotation", {0, 0, 0, 0}, 0, 8, 833, 20444, 5110, kActToggle, 0},
+      {&block->toggles[1], "UI_TOG_BUTTON", "", {297, 305, 22, 22}, 0, 2, 831, 20445, 5120, kActToggle, 1},
+      {&block->checkBoxes[0], "UI_CHECK", "", {0, 0, 0, 0}, 0, 0, 0, 20411, 3020, kActCheck, 0},
+  };
+  for (const BitmapSpec& spec : specs) {
+    ControlEntry& e = *spec.entry;
+    SetRect4(&e.rect, spec.rect);
+    e.wnd = UI_CreateControl(spec.cls, spec.caption, WS_CHILD, &e.rect, block->mainWnd);
+    if (!e.wnd) continue;
+    SetControlLongs(e.wnd, spec.help, spec.context, spec.type, spec.kind);
+    SetWindowLongA(e.wnd, kLongState, spec.state);
+    if (spec.type != kActCheck) SetWindowLongA(e.wnd, kLongExtra, spec.extra);
+    if (spec.type == kActToggle) SetWindowLongA(e.wnd, kLongExtra2, spec.extra2);
+  }
+  return 1;
+}
+
+int UI_CreateTools(HINSTANCE, UIHandleBlock* block) {
+  for (const ToolSpec& spec : kTools) {
+    ControlEntry& e = block->tools[spec.kind];
+    SetRect4(&e.rect, spec.rect);
+    e.wnd = UI_CreateControl("UI_TOOL", spec.caption, WS_CHILD, &e.rect, ParentWindow(block, spec.parent));
+    if (!e.wnd) continue;
+    SetControlLongs(e.wnd, spec.help, spec.context, kActTool, spec.kind);
+    SetWindowLongA(e.wnd, kLongExtra, spec.bitmap);
+    SetWindowLongA(e.wnd, kLongState, spec.kind == 0 ? 1 : 0);
+  }
+  return 1;
+}
+
+int UI_CreateTexts(HINSTANCE instance, UIHandleBlock* block) {
+  char version[64] = "";
+  GetPrivateProfileStringA("ZENTRO DRIVER", "Driver Version", "1.0.0", version, sizeof version, "Zentro.ini");
+  for (const TextSpec& spec : kTexts) {
+    char caption[64] = "";
+    if (spec.caption) Loc_GetString(spec.caption, caption, sizeof caption);
+    if (spec.fixed) strncat(caption, spec.fixed, sizeof caption - strlen(caption) - 1);
+    if (spec.kind == 43) {
+      strncat(caption, "  ", sizeof caption - strlen(caption) - 1);
+      strncat(caption, version, sizeof caption - strlen(caption) - 1);
+    }
+    ControlEntry& e = block->texts[spec.kind];
+    SetRect4(&e.rect, spec.rect);
+    if (spec.cls == kUIText) {
+      e.wnd = UI_CreateControl("UI_TEXT", caption, WS_CHILD, &e.rect, block->mainWnd);
+      if (!e.wnd) continue;
+      SetControlLongs(e.wnd, spec.help, spec.context, kActText, spec.kind);
+      if (spec.disabled) EnableWindow(e.wnd, FALSE);
+    } else {
+      const DWORD style = WS_CHILD | WS_VISIBLE | (spec.cls == kGroupBox ? BS_GROUPBOX : SS_LEFT);
+      e.wnd = CreateWindowExA(0, spec.cls == kGroupBox ? "button" : "static", caption, style, e.rect.left, e.rect.top,
+                              e.rect.right - e.rect.left, e.rect.bottom - e.rect.top, block->mainWnd, nullptr,
+                              instance, nullptr);
+      if (e.wnd) SetUIFont(e.wnd, block);
+    }
+  }
+  return 1;
+}

@@ -1,0 +1,88 @@
+// The scan window: its window classes, its construction and teardown, and
+// the custom controls it is built from.
+#pragma once
+
+#include "ui_handles.h"
+#include "winhost/win32.h"
+
+// Window longs of the custom controls (byte offsets).
+enum {
+  kLongHelpText = 0,
+  kLongHelpContext = 4,
+  kLongActionType = 8,
+  kLongActionKind = 12,
+  kLongState = 16,   // state, menu handle, or the slider's right-end bitmap
+  kLongExtra = 20,   // selected command, state count, face bitmap, left-end bitmap
+  kLongExtra2 = 24,  // first toggle bitmap, or the slider's maximum
+};
+// Class longs of the custom controls.
+enum { kClassPressed = 0, kClassPartner = 4 };
+
+// Action types a control reports with.
+enum {
+  kActMenuButton = 0,
+  kActTool = 1,
+  kActRadio = 2,
+  kActCheck = 3,
+  kActQuickAdjust = 4,
+  kActButton = 5,
+  kActPopup = 6,
+  kActFrameButton = 8,
+  kActPage = 9,
+  kActText = 10,
+  kActToggle = 21,
+};
+
+enum { kSliderTimerId = 299, kSliderTimerPeriod = 100 };
+
+int UI_RegisterClasses(HINSTANCE instance);
+int UI_UnregisterClasses(HINSTANCE instance);
+int UI_CreateWindows(HINSTANCE instance, UIHandleBlock* block);
+int UI_CreateControls(HINSTANCE instance, UIHandleBlock* block);
+int UI_CreateMenuButtons(HINSTANCE instance, UIHandleBlock* block);
+int UI_CreateTools(HINSTANCE instance, UIHandleBlock* block);
+int UI_CreateButtons(HINSTANCE instance, UIHandleBlock* block);
+int UI_CreateQuickEdits(HINSTANCE instance, UIHandleBlock* block);
+int UI_CreateTexts(HINSTANCE instance, UIHandleBlock* block);
+HWND UI_CreateControl(const char* className, const char* caption, DWORD style, const RECT* rect, HWND parent);
+void UI_MakeMenuOwnerDrawn(HMENU menu);
+int UI_GetCommandTextId(int commandId);
+int Rul_CreateWindows(void);
+int UI_Destroy(void);
+
+// The menus the construction loaded, destroyed by UI_Destroy.
+extern HMENU g_mainMenu;       // menu 1000
+extern HMENU g_optionMenu;     // OPTION_MENU
+extern HMENU g_highResMenu;    // the high-resolution popup of the DPI menu
+extern HMENU g_printerMenu;    // the colour-matching printer list
+extern HMENU g_dpiMenu;
+extern HMENU g_lineArtDpiMenu;
+extern HMENU g_rgbProfileMenu;
+extern HMENU g_cmykProfileMenu;
+
+// The manual tone defaults (master, red, green, blue); gamma times 100.
+extern int g_manualHighlight[4];
+extern int g_manualShadow[4];
+extern int g_manualGamma[4];
+
+// The custom controls.
+LRESULT CALLBACK Ctl_ButtonWndProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam);
+LRESULT CALLBACK Ctl_ToolWndProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam);
+LRESULT CALLBACK Ctl_ScrollWndProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam);
+LRESULT CALLBACK Ctl_MenuWndProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam);
+LRESULT CALLBACK Ctl_PopupMenuWndProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam);
+LRESULT CALLBACK Ctl_TextWndProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam);
+void Ctl_PaintButton(HWND wnd);
+void Ctl_ButtonDown(HWND wnd);
+void Ctl_ButtonMove(HWND wnd, int x, int y);
+void Ctl_ButtonUp(HWND wnd, int x, int y);
+void Ctl_DrawFace(HWND wnd, int type, HDC dc, int left, int top, int right, int bottom, int state, int pressed);
+void Ctl_OpenMenuButtonMenu(HWND wnd);
+void Ctl_OpenPopupMenu(HWND wnd);
+int Win_StretchBitmap(HDC dc, int left, int top, int right, int bottom, int bitmapId, int naturalSize);
+
+// The module state of the controls.
+extern HWND g_selectedTool;
+extern int g_toolPressed;
+// Forgets a press of the slider (its window is gone).
+void Ctl_ResetSliderState(void);
