@@ -18,6 +18,9 @@
 #include "pvw_coords.h"
 #include "tone_sets.h"
 #include "ui_effects.h"
+#include "ui_hooks.h"
+#include "ui_pending.h"
+#include "ui_windows.h"
 #include "uivalue.h"
 #include "util_path.h"
 #include "xfer.h"
@@ -180,8 +183,18 @@ TW_UINT16 DS_CloseSource(void) {
   UIFx_PumpMessages();
   HWND mainWnd = MainWindow();
   if (mainWnd) {
-    // The scan window is built only by the window system's enable, which
-    // this build refuses; a window left by anyone else is just forgotten.
+    char helpFile[128] = "";
+    GetPrivateProfileStringA("ZENTRO_TWAIN", "Help File", "zentro.hlp", helpFile, sizeof helpFile, "kvds32.ini");
+    WinHelpA(mainWnd, helpFile, HELP_QUIT, 0);
+    UI_Destroy();
+    const int windows[] = {7433, 7432, 7437};
+    for (int id : windows) {
+      HWND wnd = nullptr;
+      UIValue_Get(id, &wnd);
+      if (wnd && IsWindow(wnd)) DestroyWindow(wnd);
+    }
+    g_uiHandles.hiddenOwner = g_uiHandles.previewContainer = g_uiHandles.helpWnd = nullptr;
+    UI_UnregisterClasses(g_resInstance);
     HWND none = nullptr;
     UIValue_Set(7002, &none);
   }
@@ -208,7 +221,19 @@ TW_UINT16 DS_EnableSource(int showUI) {
   if (mainWnd) {
     ShowWindow(mainWnd, SW_SHOW);
     g_uiShown = 1;
+    return TWRC_SUCCESS;
   }
+  // A failed registration still lets the window be built from what exists.
+  UI_RegisterClasses(g_resInstance);
+  UI_CreateWindows(g_resInstance, &g_uiHandles);
+  Tab_Register(g_resInstance, 0, 0);
+  g_uiTimerProc = UI_TimerProc;
+  UI_RefreshControls();
+  Job_FitFrameToSource(0);
+  int unit = 0;
+  if (UIValue_Get(7116, &unit) == 0) UIValue_Set(7116, &unit);
+  if (g_aboutWnd) SendMessageA(g_aboutWnd, WM_LBUTTONDOWN, 0, MAKELPARAM(5, 5));
+  g_uiShown = 1;
   return TWRC_SUCCESS;
 }
 
@@ -230,9 +255,6 @@ TW_UINT16 DS_OpUserInterface(DsOperation* op) {
       // Enabling needs an open source: in state 3 no device is bound.
       if (g_dsState < 400) return Fail(TWCC_SEQERROR);
       if (!ui) return Fail(TWCC_BADVALUE);
-      // The scan window is not part of this build: a request to show it
-      // is refused before anything changes.
-      if (ui->ShowUI && !MainWindow()) return Fail(TWCC_OPERATIONERROR);
       DS_EnableSource(ui->ShowUI);
       if (!ui->ShowUI) {
         g_dsState = 600;
