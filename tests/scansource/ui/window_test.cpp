@@ -1,0 +1,367 @@
+// Building the scan window at the first enable with the user interface,
+// showing and hiding it, and taking it down at close.
+#include <string.h>
+
+#include <algorithm>
+#include <set>
+#include <string>
+
+#include "scan_fixture.h"
+#include "ui_pending.h"
+#include "ui_windows.h"
+#include "util_timers.h"
+
+namespace {
+
+const char* const kClassNames[] = {
+    "UI_MAIN_WND",   "UI_PREVIEW", "UI_DUMMY_PREV", "UI_JOB_LIST",    "UI_X_RULER",     "UI_Y_RULER",    "UI_MICRO_WND",
+    "UI_HELP_WND",   "UI_SCROLL",  "UI_PUSH_BUTTON", "UI_RADIO",      "UI_CHECK",       "UI_BMP_BUTTON", "UI_ICON_BUTTON",
+    "UI_TOG_BUTTON", "UI_TOOL",    "UI_TEXT",       "UI_MENU",        "UI_POPUP_MENU",
+};
+
+bool Registered(const char* name) {
+  WNDCLASSA wc{};
+  return GetClassInfoA(g_resInstance, name, &wc) != FALSE;
+}
+
+BOOL CALLBACK CollectWindow(HWND wnd, LPARAM param) {
+  reinterpret_cast<std::set<HWND>*>(param)->insert(wnd);
+  return TRUE;
+}
+
+std::set<HWND> TopLevelWindows() {
+  std::set<HWND> all;
+  EnumWindows(CollectWindow, reinterpret_cast<LPARAM>(&all));
+  return all;
+}
+
+std::string ClassOf(HWND wnd) {
+  char name[64] = "";
+  GetClassNameA(wnd, name, sizeof name);
+  return name;
+}
+
+RECT RectInParent(HWND wnd) {
+  RECT r{};
+  GetWindowRect(wnd, &r);
+  MapWindowPoints(nullptr, GetParent(wnd), reinterpret_cast<POINT*>(&r), 2);
+  return r;
+}
+
+class ScanWindowTest : public ScanTest {
+ protected:
+  void OpenWithWindow() {
+    ASSERT_EQ(Open(), TWRC_SUCCESS);
+    ASSERT_EQ(Enable(1), TWRC_SUCCESS);
+    WhUser_Pump();
+  }
+  const UIHandleBlock& Ui() const { return g_uiHandles; }
+};
+
+TEST_F(ScanWindowTest, EnableWithTheInterfaceBuildsAndShowsTheWindow) {
+  const std::set<HWND> before = TopLevelWindows();
+  OpenWithWindow();
+  EXPECT_EQ(State(), 5);
+  EXPECT_EQ(g_uiShown, 1);
+  EXPECT_EQ(g_xferReadyNotices, 0);
+  for (const char* name : kClassNames) EXPECT_TRUE(Registered(name)) << name;
+
+  HWND mainWnd = nullptr;
+  ASSERT_EQ(UIValue_Get(7002, &mainWnd), 0);
+  ASSERT_NE(mainWnd, nullptr);
+  UIHandleBlock block{};
+  ASSERT_EQ(UIValue_Get(7006, &block), 0);
+  EXPECT_EQ(block.mainWnd, mainWnd);
+  EXPECT_TRUE(IsWindowVisible(mainWnd));
+  EXPECT_EQ(GetWindow(mainWnd, GW_OWNER), block.hiddenOwner);
+  EXPECT_FALSE(IsWindowEnabled(block.hiddenOwner));
+  EXPECT_EQ(GetWindowLongA(mainWnd, 0), 20451);
+  EXPECT_EQ(GetWindowLongA(mainWnd, 8), 15);
+  char caption[64] = "";
+  GetWindowTextA(mainWnd, caption, sizeof caption);
+  EXPECT_STREQ(caption, "Scan Control Window");
+
+  // Every window and object of the block exists, where it belongs.
+  EXPECT_NE(block.uiFont, nullptr);
+  EXPECT_NE(block.smallFont, nullptr);
+  EXPECT_NE(block.boldFont, nullptr);
+  EXPECT_NE(block.lightPen, nullptr);
+  EXPECT_NE(block.greyPen, nullptr);
+  EXPECT_NE(block.shortcutMenu, nullptr);
+  EXPECT_EQ(GetParent(block.previewContainer), mainWnd);
+  EXPECT_EQ(GetParent(block.preview), block.previewContainer);
+  EXPECT_EQ(GetParent(block.magnifier), block.previewContainer);
+  EXPECT_EQ(GetParent(block.xRuler), block.preview);
+  EXPECT_EQ(GetParent(block.yRuler), block.preview);
+  EXPECT_TRUE(IsWindowVisible(block.preview));
+  EXPECT_FALSE(IsWindowVisible(block.magnifier));
+  EXPECT_EQ(ClassOf(block.helpWnd), "UI_HELP_WND");
+  EXPECT_NE(GetWindowLongA(block.helpWnd, GWL_EXSTYLE) & WS_EX_TOPMOST, 0);
+  EXPECT_EQ(GetFocus(), block.previewContainer);
+  HWND single = nullptr;
+  const std::pair<int, HWND> singles[] = {{7003, block.preview},   {7011, block.magnifier},
+                                          {7012, block.xRuler},    {7013, block.yRuler},
+                                          {7432, block.previewContainer}, {7433, block.hiddenOwner},
+                                          {7437, block.helpWnd}};
+  for (const auto& [id, wnd] : singles) {
+    ASSERT_EQ(UIValue_Get(id, &single), 0) << id;
+    EXPECT_EQ(single, wnd) << id;
+    EXPECT_TRUE(IsWindow(wnd)) << id;
+  }
+  // The new top-level windows are the main window, its owner and the tool tip.
+  std::set<HWND> added;
+  for (HWND wnd : TopLevelWindows())
+    if (!before.count(wnd)) added.insert(wnd);
+  EXPECT_EQ(added, (std::set<HWND>{mainWnd, block.hiddenOwner, block.helpWnd}));
+  // The engine was asked to refresh the controls from the settings.
+  EXPECT_NE(std::find(g_hookCalls.begin(), g_hookCalls.end(), "UI_RefreshControls"), g_hookCalls.end());
+  EXPECT_EQ(g_uiTimerProc, &UI_TimerProc);
+}
+
+// One control of the block: where it is, what it is, the longs it holds.
+struct ControlCase {
+  const char* name;
+  HWND UIHandleBlock::*single;  // or null: an entry of an array
+  ControlEntry* (*entry)(UIHandleBlock&);
+  const char* cls;
+  bool inContainer;
+  RECT rect;  // in the parent's client area; empty: never visible
+  LONG help, context, type, kind;
+  int extraIndex;
+  LONG extra;
+};
+
+#define ENTRY(array, i) [](UIHandleBlock& b) { return &b.array[i]; }
+
+const ControlCase kControls[] = {
+    {"settings menu button", nullptr, ENTRY(menuButtons, 0), "UI_MENU", false, {0, 0, 0, 0}, 20472, 6010, 0, 0, -1, 0},
+    {"info menu button", nullptr, ENTRY(menuButtons, 1), "UI_MENU", false, {0, 0, 0, 0}, 20473, 6160, 0, 1, -1, 0},
+    {"scan mode popup", nullptr, ENTRY(menuButtons, 4), "UI_POPUP_MENU", false, {389, 180, 509, 202}, 0, 0, 6, 1, 20, 2081},
+    {"resolution popup", nullptr, ENTRY(menuButtons, 5), "UI_POPUP_MENU", false, {389, 222, 509, 244}, 0, 0, 6, 2, 20, 2139},
+    {"scale popup", nullptr, ENTRY(menuButtons, 6), "UI_POPUP_MENU", false, {389, 306, 491, 328}, 0, 0, 6, 3, 20, 2245},
+    {"filter popup", nullptr, ENTRY(menuButtons, 7), "UI_POPUP_MENU", false, {380, 229, 500, 251}, 20406, 1040, 6, 4, 20, 2223},
+    {"descreen popup", nullptr, ENTRY(menuButtons, 8), "UI_POPUP_MENU", false, {380, 265, 500, 287}, 20405, 1050, 6, 5, 20, 2211},
+    {"unit popup", nullptr, ENTRY(menuButtons, 10), "UI_POPUP_MENU", false, {514, 222, 557, 244}, 20403, 1020, 6, 7, 20, 2206},
+    {"image area popup", nullptr, ENTRY(menuButtons, 13), "UI_POPUP_MENU", false, {389, 264, 509, 286}, 0, 0, 6, 10, 20, 2277},
+    {"close button", nullptr, ENTRY(buttons, 2), "UI_PUSH_BUTTON", false, {0, 0, 0, 0}, 20422, 4030, 5, 2, -1, 0},
+    {"red channel", nullptr, ENTRY(buttons, 4), "UI_PUSH_BUTTON", false, {317, 87, 397, 110}, 20415, 4000, 5, 4, -1, 0},
+    {"flip on", nullptr, ENTRY(buttons, 15), "UI_PUSH_BUTTON", false, {310, 140, 325, 162}, 20444, 5110, 5, 15, -1, 0},
+    {"about picture", nullptr, ENTRY(buttons, 29), "UI_PUSH_BUTTON", false, {284, 45, 517, 363}, 0, 0, 5, 29, -1, 0},
+    {"custom unit", nullptr, ENTRY(buttons, 30), "UI_PUSH_BUTTON", true, {0, 0, 0, 0}, 20484, 0, 5, 30, -1, 0},
+    {"larger scale", nullptr, ENTRY(buttons, 33), "UI_PUSH_BUTTON", false, {490, 306, 511, 319}, 20404, 1030, 5, 33, -1, 0},
+    {"tool look-alike", nullptr, ENTRY(buttons, 70), "UI_PUSH_BUTTON", true, {42, 10, 64, 32}, 0, 0, 5, 70, -1, 0},
+    {"level page", nullptr, ENTRY(pageButtons, 0), "UI_BMP_BUTTON", false, {0, 0, 0, 0}, 20440, 5070, 9, 0, 20, 816},
+    {"tonal page", nullptr, ENTRY(pageButtons, 1), "UI_BMP_BUTTON", false, {0, 0, 0, 0}, 20441, 5080, 9, 1, 20, 817},
+    {"flip and rotation", nullptr, ENTRY(toggles, 0), "UI_TOG_BUTTON", false, {0, 0, 0, 0}, 20444, 5110, 21, 0, 24, 833},
+    {"invert", nullptr, ENTRY(toggles, 1), "UI_TOG_BUTTON", false, {297, 305, 319, 327}, 20445, 5120, 21, 1, 20, 2},
+    {"automatic adjustment", nullptr, ENTRY(checkBoxes, 0), "UI_CHECK", false, {0, 0, 0, 0}, 20411, 3020, 3, 0, -1, 0},
+    {"frame tool", nullptr, ENTRY(tools, 0), "UI_TOOL", true, {0, 10, 20, 30}, 20430, 5010, 1, 0, 16, 1},
+    {"zoom tool", nullptr, ENTRY(tools, 3), "UI_TOOL", true, {22, 10, 42, 30}, 20433, 5040, 1, 3, 20, 824},
+    {"second zoom tool", nullptr, ENTRY(tools, 8), "UI_TOOL", true, {44, 10, 64, 30}, 20433, 5040, 1, 8, 20, 1079},
+    {"shadow picker", nullptr, ENTRY(tools, 5), "UI_TOOL", false, {0, 0, 0, 0}, 20435, 5060, 1, 5, 20, 812},
+    {"frame width", nullptr, ENTRY(texts, 5), "UI_TEXT", false, {102, 11, 152, 29}, 20461, 9020, 10, 5, -1, 0},
+    {"image size", nullptr, ENTRY(texts, 7), "UI_TEXT", false, {212, 11, 262, 29}, 20463, 9010, 10, 7, -1, 0},
+    {"red readout", nullptr, ENTRY(texts, 0), "UI_TEXT", false, {0, 0, 0, 0}, 20460, 9020, 10, 0, -1, 0},
+    {"saved setting label", nullptr, ENTRY(texts, 11), "UI_TEXT", false, {294, 80, 414, 102}, 0, 0, 10, 11, -1, 0},
+};
+
+TEST_F(ScanWindowTest, ControlsHoldTheirPlacesAndLongs) {
+  OpenWithWindow();
+  UIHandleBlock& block = g_uiHandles;
+  for (const ControlCase& c : kControls) {
+    SCOPED_TRACE(c.name);
+    const ControlEntry* e = c.entry(block);
+    ASSERT_NE(e->wnd, nullptr);
+    EXPECT_EQ(ClassOf(e->wnd), c.cls);
+    EXPECT_EQ(GetParent(e->wnd), c.inContainer ? block.previewContainer : block.mainWnd);
+    EXPECT_EQ(e->rect.left, c.rect.left);
+    EXPECT_EQ(e->rect.top, c.rect.top);
+    EXPECT_EQ(e->rect.right, c.rect.right);
+    EXPECT_EQ(e->rect.bottom, c.rect.bottom);
+    const RECT placed = RectInParent(e->wnd);
+    EXPECT_EQ(placed.right - placed.left, c.rect.right - c.rect.left);
+    EXPECT_EQ(placed.left, c.rect.left);
+    EXPECT_EQ(GetWindowLongA(e->wnd, 0), c.help);
+    EXPECT_EQ(GetWindowLongA(e->wnd, 4), c.context);
+    EXPECT_EQ(GetWindowLongA(e->wnd, 8), c.type);
+    EXPECT_EQ(GetWindowLongA(e->wnd, 12), c.kind);
+    if (c.extraIndex >= 0) {
+      EXPECT_EQ(GetWindowLongA(e->wnd, c.extraIndex), c.extra);
+    }
+  }
+  // Slots without a control stay empty.
+  EXPECT_EQ(block.menuButtons[9].wnd, nullptr);
+  EXPECT_EQ(block.tools[1].wnd, nullptr);
+  EXPECT_EQ(block.buttons[8].wnd, nullptr);
+  // The system buttons are told apart by their ids.
+  EXPECT_EQ(GetDlgCtrlID(block.buttons[0].wnd), 9001);
+  EXPECT_EQ(GetDlgCtrlID(block.buttons[31].wnd), 9007);
+  EXPECT_EQ(ClassOf(block.texts[13].wnd), "Button");
+}
+
+TEST_F(ScanWindowTest, QuickAdjustSlidersStartWithTheirRangesAndEdits) {
+  OpenWithWindow();
+  struct Case {
+    int kind;
+    LONG left, right, min, max, value;
+    const char* text;
+  };
+  const Case cases[] = {{0, 861, 862, 1, 255, 255, "255"}, {1, 861, 862, 0, 254, 0, "0"}, {2, 862, 861, 10, 1000, 100, "1.00"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    const QuickEditEntry& q = g_uiHandles.quickEdits[c.kind];
+    ASSERT_NE(q.slider, nullptr);
+    ASSERT_NE(q.edit, nullptr);
+    EXPECT_EQ(GetWindowLongA(q.slider, 20), c.left);
+    EXPECT_EQ(GetWindowLongA(q.slider, 16), c.right);
+    EXPECT_EQ(GetWindowLongA(q.slider, 28), c.min);
+    EXPECT_EQ(GetWindowLongA(q.slider, 24), c.max);
+    EXPECT_EQ(GetWindowLongA(q.slider, 32), c.value);
+    EXPECT_EQ(GetWindowLongA(q.slider, 8), 4);
+    char text[16] = "";
+    GetWindowTextA(q.edit, text, sizeof text);
+    EXPECT_STREQ(text, c.text);
+    // Hidden until the image-quality panel is chosen.
+    EXPECT_FALSE(IsWindowVisible(q.slider));
+    const RECT edit = RectInParent(q.edit);
+    EXPECT_EQ(edit.left, q.sliderRect.right - 38);
+    EXPECT_EQ(edit.top, q.sliderRect.top - 22);
+  }
+}
+
+TEST_F(ScanWindowTest, MenusAreOwnerDrawnWithTheirTextIds) {
+  OpenWithWindow();
+  HMENU settings = reinterpret_cast<HMENU>(static_cast<ULONG_PTR>(GetWindowLongA(g_uiHandles.menuButtons[0].wnd, 16)));
+  ASSERT_NE(settings, nullptr);
+  EXPECT_NE(GetMenuState(settings, 2001, MF_BYCOMMAND) & MF_OWNERDRAW, 0u);
+  // The DPI menu starts with the popup of the higher resolutions.
+  HMENU dpi = reinterpret_cast<HMENU>(static_cast<ULONG_PTR>(GetWindowLongA(g_uiHandles.menuButtons[5].wnd, 16)));
+  ASSERT_NE(dpi, nullptr);
+  HMENU higher = GetSubMenu(dpi, 0);
+  ASSERT_NE(higher, nullptr);
+  EXPECT_EQ(GetMenuItemCount(higher), 6);
+  EXPECT_EQ(GetMenuItemID(higher, 0), 2162u);
+  HMENU modes = reinterpret_cast<HMENU>(static_cast<ULONG_PTR>(GetWindowLongA(g_uiHandles.menuButtons[4].wnd, 16)));
+  EXPECT_NE(GetMenuState(modes, 2081, MF_BYCOMMAND), 0xFFFFFFFFu);
+}
+
+TEST_F(ScanWindowTest, WithoutTheColourOptionAColourJobComesUpInGrey) {
+  ASSERT_EQ(Open(), TWRC_SUCCESS);
+  g_deviceCaps[66] &= ~0x08;
+  ASSERT_NE(g_settings.currentJob, nullptr);
+  g_settings.currentJob->scanMode = 2081;
+  ASSERT_EQ(Enable(1), TWRC_SUCCESS);
+  HWND popup = g_uiHandles.menuButtons[4].wnd;
+  HMENU modes = reinterpret_cast<HMENU>(static_cast<ULONG_PTR>(GetWindowLongA(popup, 16)));
+  EXPECT_EQ(GetMenuState(modes, 2081, MF_BYCOMMAND), 0xFFFFFFFFu);
+  EXPECT_EQ(GetMenuState(modes, 2087, MF_BYCOMMAND), 0xFFFFFFFFu);
+  EXPECT_NE(GetMenuState(modes, 2083, MF_BYCOMMAND), 0xFFFFFFFFu);
+  EXPECT_EQ(GetWindowLongA(popup, 20), 2083);
+}
+
+TEST_F(ScanWindowTest, CommandTextIds) {
+  struct Case {
+    int command, text;
+  };
+  const Case cases[] = {{2000, 20020}, {2008, 20028}, {2009, 10001}, {2032, 20075}, {2054, 20093}, {2101, 20235},
+                        {2107, 20236}, {2143, 20522}, {2192, 10081}, {2218, 22160}, {2247, 10116}, {2271, 20345},
+                        {2272, 20341}, {2277, 20347}, {2300, 20310}, {2033, 0},     {2301, 0},     {1999, 0}};
+  for (const Case& c : cases) EXPECT_EQ(UI_GetCommandTextId(c.command), c.text) << c.command;
+  g_deviceCaps[15] = 0x10;
+  EXPECT_EQ(UI_GetCommandTextId(2101), 20231);
+}
+
+TEST_F(ScanWindowTest, DisableHidesAndTheNextEnableShowsTheSameWindow) {
+  OpenWithWindow();
+  HWND mainWnd = g_uiHandles.mainWnd;
+  ASSERT_NE(mainWnd, nullptr);
+  ASSERT_EQ(Disable(), TWRC_SUCCESS);
+  EXPECT_EQ(State(), 4);
+  EXPECT_FALSE(IsWindowVisible(mainWnd));
+  ASSERT_EQ(Enable(1), TWRC_SUCCESS);
+  EXPECT_EQ(State(), 5);
+  EXPECT_EQ(g_uiHandles.mainWnd, mainWnd);
+  EXPECT_TRUE(IsWindowVisible(mainWnd));
+  // An enable without the interface leaves the window as it is.
+  ASSERT_EQ(Disable(), TWRC_SUCCESS);
+  ASSERT_EQ(Enable(0), TWRC_SUCCESS);
+  EXPECT_EQ(g_uiHandles.mainWnd, mainWnd);
+  EXPECT_FALSE(IsWindowVisible(mainWnd));
+}
+
+TEST_F(ScanWindowTest, CloseDestroysEveryWindowAndUnregistersTheClasses) {
+  const std::set<HWND> before = TopLevelWindows();
+  OpenWithWindow();
+  const UIHandleBlock block = g_uiHandles;
+  ASSERT_EQ(Close(), TWRC_SUCCESS);
+  EXPECT_EQ(State(), 3);
+  EXPECT_EQ(TopLevelWindows(), before);
+  const HWND windows[] = {block.mainWnd, block.hiddenOwner, block.helpWnd, block.preview, block.previewContainer,
+                          block.magnifier, block.xRuler, block.yRuler, block.buttons[3].wnd, block.tools[0].wnd};
+  for (HWND wnd : windows) EXPECT_FALSE(IsWindow(wnd));
+  for (const char* name : kClassNames) EXPECT_FALSE(Registered(name)) << name;
+  HWND mainWnd = reinterpret_cast<HWND>(1);
+  UIValue_Get(7002, &mainWnd);
+  EXPECT_EQ(mainWnd, nullptr);
+  EXPECT_EQ(g_uiHandles.uiFont, nullptr);
+  EXPECT_EQ(g_workBlock, nullptr);
+  // The help file was told to close.
+  bool quit = false;
+  for (const std::string& text : EventTexts(WH_EV_HELP)) quit = quit || text.find("zentro.hlp") != std::string::npos;
+  EXPECT_TRUE(quit);
+  // A second connection builds the window anew.
+  OpenWithWindow();
+  EXPECT_TRUE(IsWindowVisible(g_uiHandles.mainWnd));
+}
+
+TEST_F(ScanWindowTest, AFailedRegistrationKeepsTheClassesBeforeIt) {
+  WNDCLASSA taken{};
+  taken.lpfnWndProc = DefWindowProcA;
+  taken.hInstance = g_resInstance;
+  taken.lpszClassName = "UI_SCROLL";
+  ASSERT_NE(RegisterClassA(&taken), 0);
+  EXPECT_EQ(UI_RegisterClasses(g_resInstance), 0);
+  EXPECT_TRUE(Registered("UI_HELP_WND"));
+  EXPECT_FALSE(Registered("UI_PUSH_BUTTON"));
+  // The manual tone defaults are set only after all classes.
+  EXPECT_EQ(g_manualGamma[0], 0);
+  UnregisterClassA("UI_SCROLL", g_resInstance);
+  UI_UnregisterClasses(g_resInstance);
+  EXPECT_EQ(UI_RegisterClasses(g_resInstance), 1);
+  EXPECT_EQ(g_manualGamma[0], 150);
+  EXPECT_EQ(g_manualGamma[1], 100);
+}
+
+TEST_F(ScanWindowTest, RulerWidthFollowsTheScrollArrow) {
+  struct Case {
+    int arrow, ruler, height;
+  };
+  for (const Case& c : {Case{13, 15, 435}, Case{25, 21, 441}, Case{17, 17, 437}}) {
+    SCOPED_TRACE(c.arrow);
+    ASSERT_TRUE(WhProfile_Set("sm21", std::to_string(c.arrow).c_str()));
+    ASSERT_EQ(UI_RegisterClasses(g_resInstance), 1);
+    UIHandleBlock& block = g_uiHandles;
+    UI_CreateWindows(g_resInstance, &block);
+    EXPECT_EQ(g_rulerWidth, c.ruler);
+    RECT r{};
+    GetWindowRect(block.mainWnd, &r);
+    EXPECT_EQ(r.bottom - r.top, c.height);
+    UI_Destroy();
+    DestroyWindow(block.hiddenOwner);
+    DestroyWindow(block.helpWnd);
+    block = UIHandleBlock{};
+    UI_UnregisterClasses(g_resInstance);
+  }
+}
+
+TEST_F(ScanWindowTest, ScreenshotOfTheMainWindow) {
+  OpenWithWindow();
+  const std::string path = RootDir() + "/scan_window.png";
+  ASSERT_TRUE(WhWindow_Screenshot(g_uiHandles.mainWnd, path.c_str()));
+  if (const char* keep = getenv("SCANWIN_SHOT")) {
+    const std::string copy = std::string("cp '") + path + "' '" + keep + "'";
+    EXPECT_EQ(system(copy.c_str()), 0);
+  }
+}
+
+}  // namespace
