@@ -1,0 +1,195 @@
+#include "Advanced.h"
+
+#include <cstring>
+
+#include "MachineData.h"
+#include "Protocol.h"
+#include "RcpApp.h"
+#include "Transport.h"
+#include "resource.h"
+
+BEGIN_MESSAGE_MAP(CAdvanced, CPropertyPage)
+ON_CBN_SELCHANGE(IDC_RECEIVE_MODE, OnChangeItem)
+ON_CBN_SELCHANGE(IDC_SPEAKER, OnChangeItem)
+ON_CBN_SELCHANGE(IDC_RINGER_VOLUME, OnChangeItem)
+ON_CBN_SELCHANGE(IDC_USB_MODE, OnChangeItem)
+ON_CBN_SELCHANGE(IDC_FAX_DUPLEX, OnChangeItem)
+ON_CBN_SELCHANGE(IDC_LANGUAGE, OnChangeItem)
+ON_CBN_SELCHANGE(IDC_IMAGE_QUALITY, OnChangeItem)
+ON_BN_CLICKED(IDC_ALARM_SOUND, OnChangeItem)
+ON_BN_CLICKED(IDC_KEY_SOUND, OnChangeItem)
+ON_BN_CLICKED(IDC_TONER_SAVE, OnChangeItem)
+ON_BN_CLICKED(IDC_NOTIFY_TONER_LOW, OnChangeItem)
+ON_EN_CHANGE(IDC_TERMINAL_NAME, OnChangeTerminalName)
+ON_EN_CHANGE(IDC_TERMINAL_NUMBER, OnChangeTerminalNumber)
+ON_EN_CHANGE(IDC_CUSTOMER_NAME, OnChangeCustomerName)
+ON_EN_CHANGE(IDC_CUSTOMER_NUMBER, OnChangeCustomerNumber)
+ON_EN_CHANGE(IDC_SERVICE_NUMBER, OnChangeServiceNumber)
+ON_EN_CHANGE(IDC_SERIAL_NUMBER, OnChangeSerialNumber)
+ON_EN_CHANGE(IDC_PREFIX_DIAL, OnChangePrefixDial)
+ON_BN_CLICKED(IDC_APPLY, OnApplyButton)
+ON_BN_CLICKED(IDC_REFRESH, OnRefresh)
+END_MESSAGE_MAP()
+
+CAdvanced::CAdvanced() : CPropertyPage(IDD_ADVANCED) {}
+
+void CAdvanced::DoDataExchange(CDataExchange* dx) {
+  CPropertyPage::DoDataExchange(dx);
+  DDX_Control(dx, IDC_TERMINAL_NAME, m_terminalIdNameEdit);
+  DDX_Control(dx, IDC_TERMINAL_NUMBER, m_terminalIdNumberEdit);
+  DDX_Control(dx, IDC_CUSTOMER_NAME, m_customerNameEdit);
+  DDX_Control(dx, IDC_CUSTOMER_NUMBER, m_customerNumberEdit);
+  DDX_Control(dx, IDC_SERVICE_NUMBER, m_serviceNumberEdit);
+  DDX_Control(dx, IDC_SERIAL_NUMBER, m_serialNumberEdit);
+  DDX_Control(dx, IDC_PREFIX_DIAL, m_prefixDialEdit);
+  DDX_Text(dx, IDC_TERMINAL_NAME, m_terminalIdName);
+  DDX_Text(dx, IDC_TERMINAL_NUMBER, m_terminalIdNumber);
+  DDX_Text(dx, IDC_CUSTOMER_NAME, m_customerName);
+  DDX_Text(dx, IDC_CUSTOMER_NUMBER, m_customerNumber);
+  DDX_Text(dx, IDC_SERVICE_NUMBER, m_serviceNumber);
+  DDX_Text(dx, IDC_SERIAL_NUMBER, m_serialNumber);
+  DDX_Text(dx, IDC_PREFIX_DIAL, m_prefixDial);
+  DDX_CBIndex(dx, IDC_RECEIVE_MODE, m_receiveMode);
+  DDX_CBIndex(dx, IDC_SPEAKER, m_speaker);
+  DDX_CBIndex(dx, IDC_RINGER_VOLUME, m_ringerVolume);
+  DDX_CBIndex(dx, IDC_USB_MODE, m_usbMode);
+  DDX_CBIndex(dx, IDC_FAX_DUPLEX, m_faxDuplex);
+  DDX_CBIndex(dx, IDC_LANGUAGE, m_language);
+  DDX_CBIndex(dx, IDC_IMAGE_QUALITY, m_imageQuality);
+  DDX_Check(dx, IDC_ALARM_SOUND, m_alarmSound);
+  DDX_Check(dx, IDC_KEY_SOUND, m_keySound);
+  DDX_Check(dx, IDC_TONER_SAVE, m_tonerSave);
+  DDX_Check(dx, IDC_NOTIFY_TONER_LOW, m_notifyTonerLow);
+}
+
+BOOL CAdvanced::OnInitDialog() {
+  m_showing = TRUE;
+  CPropertyPage::OnInitDialog();
+  m_showing = FALSE;
+  struct {
+    CFilterEdit& edit;
+    int limit, mode;
+  } fields[] = {{m_terminalIdNameEdit, 20, 2}, {m_terminalIdNumberEdit, 20, 5}, {m_customerNameEdit, 20, 2},
+                {m_customerNumberEdit, 20, 1}, {m_serviceNumberEdit, 46, 1},    {m_serialNumberEdit, 20, 2},
+                {m_prefixDialEdit, 5, 1}};
+  for (auto& f : fields) {
+    f.edit.LimitText(f.limit);
+    f.edit.m_mode = f.mode;
+  }
+  OnRefresh();
+  return TRUE;
+}
+
+void CAdvanced::ShowMembers() {
+  BOOL was = m_showing;
+  m_showing = TRUE;
+  UpdateData(FALSE);
+  m_showing = was;
+}
+
+void CAdvanced::OnChangeItem() {
+  if (!m_showing) UpdateData(TRUE);
+}
+
+void CAdvanced::OnChangeText(CFilterEdit& edit, CString& member) {
+  if (m_showing) return;
+  int start = 0, end = 0;
+  if (g_nonAsciiTyped) {
+    edit.GetSel(start, end);
+    CString kept;
+    int removed = 0;
+    for (int i = 0; i < member.GetLength(); ++i) {
+      if ((unsigned char)member[i] >= 0x80) ++removed;
+      else kept += member[i];
+    }
+    member = kept;
+    ShowMembers();
+    int caret = start - removed;
+    if (caret < 0) caret = 0;
+    edit.SetSel(caret, caret);
+    MessageBeep((UINT)-1);
+    return;
+  }
+  UpdateData(TRUE);
+  edit.GetSel(start, end);
+  ShowMembers();
+  edit.SetSel(start, start);
+}
+
+void CAdvanced::OnChangeTerminalName() { OnChangeText(m_terminalIdNameEdit, m_terminalIdName); }
+void CAdvanced::OnChangeTerminalNumber() { OnChangeText(m_terminalIdNumberEdit, m_terminalIdNumber); }
+void CAdvanced::OnChangeCustomerName() { OnChangeText(m_customerNameEdit, m_customerName); }
+void CAdvanced::OnChangeCustomerNumber() { OnChangeText(m_customerNumberEdit, m_customerNumber); }
+void CAdvanced::OnChangeServiceNumber() { OnChangeText(m_serviceNumberEdit, m_serviceNumber); }
+void CAdvanced::OnChangeSerialNumber() { OnChangeText(m_serialNumberEdit, m_serialNumber); }
+void CAdvanced::OnChangePrefixDial() { OnChangeText(m_prefixDialEdit, m_prefixDial); }
+
+namespace {
+// Clears the field, then copies the text with its terminator; a longer text is cut to fit.
+template <size_t N>
+void CopyText(char (&field)[N], const CString& text) {
+  memset(field, 0, N);
+  lstrcpynA(field, text, (int)N);
+}
+}  // namespace
+
+void CAdvanced::OnApplyButton() {
+  UpdateData(TRUE);
+  MachineData& d = g_machineData;
+  d.receiveMode = (unsigned char)m_receiveMode;
+  d.speaker = (unsigned char)m_speaker;
+  d.ringerVolume = (unsigned char)m_ringerVolume;
+  d.usbMode = (unsigned char)m_usbMode;
+  d.faxDuplex = (unsigned char)m_faxDuplex;
+  d.language = (unsigned char)m_language;
+  d.imageQuality = (unsigned char)m_imageQuality;
+  d.alarmSound = (unsigned char)m_alarmSound;
+  d.keySound = (unsigned char)m_keySound;
+  d.tonerSave = (unsigned char)m_tonerSave;
+  d.notifyTonerLow = (unsigned char)m_notifyTonerLow;
+  CopyText(d.terminalIdName, m_terminalIdName);
+  CopyText(d.terminalIdNumber, m_terminalIdNumber);
+  CopyText(d.customerName, m_customerName);
+  CopyText(d.customerNumber, m_customerNumber);
+  CopyText(d.serviceNumber, m_serviceNumber);
+  CopyText(d.serialNumber, m_serialNumber);
+  CopyText(d.prefixDial, m_prefixDial);
+  int ok;
+  {
+    CWaitCursor wait;
+    ok = WriteMachineBlock();
+    DelayMs(500);
+  }
+  if (!ok) RcpApp()->ShowError(IDS_NOT_RESPONDING);
+}
+
+void CAdvanced::OnRefresh() {
+  int ok;
+  {
+    CWaitCursor wait;
+    ok = ReadMachineBlock();
+    DelayMs(500);
+  }
+  if (!ok) RcpApp()->ShowError(IDS_NOT_RESPONDING);
+  // After a failed read the page shows what MachineData held before.
+  MachineData& d = g_machineData;
+  m_receiveMode = d.receiveMode;
+  m_speaker = d.speaker;
+  m_ringerVolume = d.ringerVolume;
+  m_usbMode = d.usbMode;
+  m_faxDuplex = d.faxDuplex;
+  m_language = d.language;
+  m_imageQuality = d.imageQuality;
+  m_alarmSound = d.alarmSound;
+  m_keySound = d.keySound;
+  m_tonerSave = d.tonerSave;
+  m_notifyTonerLow = d.notifyTonerLow;
+  m_terminalIdName = TrimRight(d.terminalIdName);
+  m_terminalIdNumber = TrimRight(d.terminalIdNumber);
+  m_customerName = TrimRight(d.customerName);
+  m_customerNumber = TrimRight(d.customerNumber);
+  m_serviceNumber = TrimRight(d.serviceNumber);
+  m_serialNumber = TrimRight(d.serialNumber);
+  m_prefixDial = TrimRight(d.prefixDial);
+  if (m_hWnd) ShowMembers();
+}

@@ -1,0 +1,42 @@
+#include "FilterEdit.h"
+
+#include <cstring>
+
+int g_nonAsciiTyped = 0;
+
+BEGIN_MESSAGE_MAP(CFilterEdit, CEdit)
+ON_WM_CHAR()
+END_MESSAGE_MAP()
+
+namespace {
+bool Digit(unsigned ch) { return ch >= '0' && ch <= '9'; }
+bool Letter(unsigned ch) { return (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z'); }
+bool OneOf(unsigned ch, const char* set) { return ch && strchr(set, (int)ch) != nullptr; }
+}  // namespace
+
+bool CFilterEdit::Accepts(int mode, unsigned ch) {
+  switch (mode) {
+    case 0: return true;
+    case 1: return Digit(ch) || OneOf(ch, " #*Pp");
+    case 2: return Letter(ch) || Digit(ch) || OneOf(ch, " +-,.'/*#&");
+    case 5: return Digit(ch) || OneOf(ch, " +");
+    case 6: return Digit(ch) || OneOf(ch, "#*Pp");
+    default: return false;
+  }
+}
+
+void CFilterEdit::OnChar(UINT ch, UINT repeat, UINT flags) {
+  unsigned code = ch & 0xFF;
+  if (code >= 0x80) {
+    // Left to the change handlers of the page, which take it out again.
+    g_nonAsciiTyped = 1;
+    CEdit::OnChar(ch, repeat, flags);
+    return;
+  }
+  g_nonAsciiTyped = 0;
+  if (code == 8 || Accepts(m_mode, code)) {
+    CEdit::OnChar(ch, repeat, flags);
+    return;
+  }
+  MessageBeep((UINT)-1);
+}

@@ -1,0 +1,21 @@
+// An edit control that accepts only the characters of its class.
+#pragma once
+
+#include "afxwin.h"
+
+// 1 after a character of code 0x80 or above was typed into any filtered
+// edit, 0 after any other character.
+extern int g_nonAsciiTyped;
+
+class CFilterEdit : public CEdit {
+ public:
+  // 0 every character; 1 digits, blank, # * P p; 2 letters, digits, blank
+  // and + - , . ' / * # &; 5 digits, blank, +; 6 digits, # * P p.
+  int m_mode = 0;
+  void OnChar(UINT ch, UINT repeat, UINT flags);
+  // Whether the class of mode accepts the character (below 0x80).
+  static bool Accepts(int mode, unsigned ch);
+
+ protected:
+  DECLARE_MESSAGE_MAP()
+};

@@ -1,0 +1,169 @@
+#include "RcpDlg.h"
+
+#include "AboutDlg.h"
+#include "Advanced.h"
+#include "MachineData.h"
+#include "Pages.h"
+#include "RcpApp.h"
+#include "Settings.h"
+#include "resource.h"
+
+CPropertySheet g_sheet;
+CSettings* g_settingsPage = nullptr;
+CAdvanced* g_advancedPage = nullptr;
+CPhonebook* g_phonebookPage = nullptr;
+CInfo* g_infoPage = nullptr;
+CFwUp* g_firmwarePage = nullptr;
+
+namespace {
+constexpr COLORREF kTabMask = 0x00FF0000;  // blue
+constexpr int kTabImages = 5;
+
+void DeletePages() {
+  delete g_phonebookPage;
+  delete g_settingsPage;
+  delete g_firmwarePage;
+  delete g_infoPage;
+  delete g_advancedPage;
+  g_phonebookPage = nullptr;
+  g_settingsPage = nullptr;
+  g_firmwarePage = nullptr;
+  g_infoPage = nullptr;
+  g_advancedPage = nullptr;
+}
+}  // namespace
+
+void EnablePhonebookMenu(int enable) {
+  CWnd* main = AfxGetMainWnd();
+  HMENU menu = main && main->m_hWnd ? main->GetMenu() : NULL;
+  if (!menu) return;
+  UINT state = MF_BYCOMMAND | (enable ? MF_ENABLED : MF_GRAYED);
+  EnableMenuItem(menu, ID_FILE_LOADPHONEBOOK, state);
+  EnableMenuItem(menu, ID_FILE_SAVEPHONEBOOK, state);
+}
+
+BEGIN_MESSAGE_MAP(CRcpDlg, CDialog)
+ON_WM_PAINT()
+ON_WM_QUERYDRAGICON()
+ON_WM_DESTROY()
+ON_COMMAND(ID_FILE_EXIT, OnExit)
+ON_BN_CLICKED(IDC_EXIT, OnExit)
+ON_BN_CLICKED(IDC_HELPBUTTON, OnHelpButton)
+ON_COMMAND(ID_HELP, OnHelpButton)
+ON_COMMAND(ID_HELP_ABOUT, OnAbout)
+END_MESSAGE_MAP()
+
+CRcpDlg::CRcpDlg() : CDialog(IDD_RCP) {}
+
+CRcpDlg::~CRcpDlg() {
+  // A dialog that never ran its destruction still owns its pages.
+  if (g_sheet.m_hWnd) g_sheet.DestroyWindow();
+  DeletePages();
+  if (m_hIcon) DestroyIcon(m_hIcon);
+  if (m_hSmallIcon) DestroyIcon(m_hSmallIcon);
+}
+
+void CRcpDlg::DoDataExchange(CDataExchange* dx) {
+  CDialog::DoDataExchange(dx);
+  DDX_Control(dx, IDC_HELPBUTTON, m_helpButton);
+  DDX_Control(dx, IDC_EXIT, m_exitButton);
+}
+
+BOOL CRcpDlg::OnInitDialog() {
+  CDialog::OnInitDialog();
+
+  HINSTANCE res = AfxGetResourceHandle();
+  m_hIcon = (HICON)LoadImageA(res, MAKEINTRESOURCEA(IDR_MAINFRAME), IMAGE_ICON, 0, 0, 0);
+  m_hSmallIcon = (HICON)LoadImageA(res, MAKEINTRESOURCEA(IDR_MAINFRAME), IMAGE_ICON, 16, 16, 0);
+  SetIcon(m_hIcon, TRUE);
+  SetIcon(m_hSmallIcon, FALSE);
+  CenterWindow();
+  CString title;
+  title.LoadString(IDS_APP_TITLE);
+  SetWindowText(title);
+
+  m_exitButton.SetIcon(IDI_EXIT, 0);
+  m_helpButton.SetIcon(IDI_HELP, 0);
+  m_exitButton.SetFlat(FALSE, TRUE);
+  m_helpButton.SetFlat(FALSE, TRUE);
+
+  g_phonebookPage = new CPhonebook;
+  g_settingsPage = new CSettings;
+  g_firmwarePage = new CFwUp;
+  g_infoPage = new CInfo;
+  g_advancedPage = new CAdvanced;
+  if (g_machineData.featureLevel == 2) {
+    g_sheet.AddPage(g_settingsPage);
+    g_sheet.AddPage(g_advancedPage);
+    g_sheet.AddPage(g_phonebookPage);
+    g_sheet.AddPage(g_infoPage);
+  }
+  g_sheet.AddPage(g_firmwarePage);
+
+  g_sheet.Create(this, WS_CHILD | WS_VISIBLE, 0);
+  g_sheet.ModifyStyleEx(0, WS_EX_CONTROLPARENT);
+  g_sheet.ModifyStyle(0, WS_TABSTOP);
+
+  m_imageList.Create(IDB_TABS, 20, 1, kTabMask);
+  CTabCtrl* tab = g_sheet.GetTabControl();
+  tab->SetImageList(&m_imageList);
+  for (int i = 0; i < kTabImages; ++i) {
+    TCITEM item{};
+    item.mask = TCIF_IMAGE;
+    item.iImage = i;
+    tab->SetItem(i, &item);
+  }
+
+  CRect sheet;
+  g_sheet.GetClientRect(&sheet);
+  g_sheet.MoveWindow(10, 10, sheet.Width() + 20, sheet.Height());
+  TEXTMETRICA tm{};
+  {
+    CClientDC dc(this);
+    HGDIOBJ old = ::SelectObject(dc, GetFont());
+    GetTextMetricsA(dc, &tm);
+    ::SelectObject(dc, old);
+  }
+  SetWindowPos(nullptr, 0, 0, sheet.Width() + 30,
+               sheet.Height() + 6 * tm.tmHeight + GetSystemMetrics(SM_CYMENU) + GetSystemMetrics(SM_CYCAPTION),
+               SWP_NOMOVE | SWP_NOZORDER);
+
+  g_sheet.SetActivePage(0);
+  return TRUE;
+}
+
+BOOL CRcpDlg::PreTranslateMessage(MSG* msg) {
+  if (msg->message == WM_KEYF1) AfxGetApp()->WinHelp(1, HELP_CONTEXT);
+  return CDialog::PreTranslateMessage(msg);
+}
+
+void CRcpDlg::OnExit() { CDialog::OnOK(); }
+
+void CRcpDlg::OnHelpButton() { AfxGetApp()->WinHelp(1, HELP_CONTEXT); }
+
+void CRcpDlg::OnAbout() {
+  CAboutDlg about;
+  about.DoModal();
+}
+
+void CRcpDlg::OnPaint() {
+  if (!IsIconic()) {
+    CDialog::OnPaint();
+    return;
+  }
+  CPaintDC dc(this);
+  CRect client;
+  GetClientRect(&client);
+  int x = (client.Width() - GetSystemMetrics(SM_CXICON) + 1) / 2;
+  int y = (client.Height() - GetSystemMetrics(SM_CYICON) + 1) / 2;
+  dc.DrawIcon(x, y, m_hIcon);
+}
+
+HCURSOR CRcpDlg::OnQueryDragIcon() { return (HCURSOR)m_hIcon; }
+
+void CRcpDlg::OnDestroy() {
+  AfxGetApp()->WinHelp(0, HELP_QUIT);
+  g_sheet.DestroyWindow();
+  DeletePages();
+  CDialog::OnDestroy();
+}
