@@ -60,6 +60,7 @@ class CInstallerApp : public CWinApp {
   void MyReadSetupInfo();
   int MySelectLanguage(LPCSTR setupDat, LPCSTR dataDirectory);
   int MyReadComponentList();
+  BOOL MyReadComponentKeys(int n, int slot);
   void MyMakeComponentDirectory(int slot);
   int MyCheckComponentOS(int slot);
   void MyClearComponentSlot(int slot);

@@ -170,27 +170,34 @@ void CInstallerApp::MyClearComponentSlot(int slot) {
   info.bMultiLanguage[slot] = 1;
 }
 
-int CInstallerApp::MyReadComponentList() {
+// Reads component n of the [START] section of the setup data into slot s and
+// makes its folder; answers whether it installs without being chosen.
+BOOL CInstallerApp::MyReadComponentKeys(int n, int s) {
   InstallInfo& info = m_InstallInfo;
   LPCSTR dat = m_strSetupDat;
+  CString key;
+  info.bMultiLanguage[s] = 1;
+  key.Format("ROOT_COMPONENT_%d", n);
+  SetField(info.pCompnet[s], ReadValue("START", key, dat));
+  key.Format("ROOT_COMPONENT_%d_AUTO_INSTALL", n);
+  BOOL autoInstall = atoi(ReadValue("START", key, dat, 10)) != 0;
+  key.Format("ROOT_COMPONENT_%d_INSTALLFILE", n);
+  SetField(info.pComponentInstallFile[s], ReadValue("START", key, dat));
+  key.Format("ROOT_COMPONENT_%d_DIRECTORY", n);
+  SetField(info.pComponentDirectory[s], ReadValue("START", key, dat));
+  key.Format("ROOT_COMPONENT_%d_SUPPORT_MULTI_LANGUAGE", n);
+  info.bMultiLanguage[s] = atoi(ReadValue("START", key, dat)) == 1;
+  key.Format("ROOT_COMPONENT_%d_INDEPENDENT_OS_VERSION", n);
+  info.bIndependentOSVersion[s] = atoi(ReadValue("START", key, dat, 10)) == 1;
+  MyMakeComponentDirectory(s);
+  return autoInstall;
+}
+
+int CInstallerApp::MyReadComponentList() {
+  InstallInfo& info = m_InstallInfo;
   int s = 0, k = 0;
   for (int n = 0; n < INSTALLINFO_COMPONENTS; ++n) {
-    CString key;
-    info.bMultiLanguage[s] = 1;
-    key.Format("ROOT_COMPONENT_%d", n);
-    SetField(info.pCompnet[s], ReadValue("START", key, dat));
-    key.Format("ROOT_COMPONENT_%d_AUTO_INSTALL", n);
-    BOOL autoInstall = atoi(ReadValue("START", key, dat, 10)) != 0;
-    key.Format("ROOT_COMPONENT_%d_INSTALLFILE", n);
-    SetField(info.pComponentInstallFile[s], ReadValue("START", key, dat));
-    key.Format("ROOT_COMPONENT_%d_DIRECTORY", n);
-    SetField(info.pComponentDirectory[s], ReadValue("START", key, dat));
-    key.Format("ROOT_COMPONENT_%d_SUPPORT_MULTI_LANGUAGE", n);
-    info.bMultiLanguage[s] = atoi(ReadValue("START", key, dat)) == 1;
-    key.Format("ROOT_COMPONENT_%d_INDEPENDENT_OS_VERSION", n);
-    info.bIndependentOSVersion[s] = atoi(ReadValue("START", key, dat, 10)) == 1;
-    MyMakeComponentDirectory(s);
-
+    BOOL autoInstall = MyReadComponentKeys(n, s);
     if (info.pComponentInstallFile[s][0] == '\0') {
       MyClearComponentSlot(s);
       break;

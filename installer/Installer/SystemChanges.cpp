@@ -142,25 +142,10 @@ int CInstallerApp::MyDeletePreviousVersion() {
 
 int CInstallerApp::MyGetAllComponentAndDeleteUninstallKey(LPCSTR uninstDat) {
   InstallInfo& info = m_InstallInfo;
-  LPCSTR dat = m_strSetupDat;
   int s = 0;
   for (int n = 0; n < INSTALLINFO_COMPONENTS; ++n) {
-    CString key;
-    info.bMultiLanguage[s] = 1;
-    key.Format("ROOT_COMPONENT_%d", n);
-    SetField(info.pCompnet[s], ReadValue("START", key, dat));
+    BOOL autoInstall = MyReadComponentKeys(n, s);
     SetField(info.pSelectionComponent[s], info.pCompnet[s]);
-    key.Format("ROOT_COMPONENT_%d_AUTO_INSTALL", n);
-    BOOL autoInstall = atoi(ReadValue("START", key, dat, 10)) != 0;
-    key.Format("ROOT_COMPONENT_%d_INSTALLFILE", n);
-    SetField(info.pComponentInstallFile[s], ReadValue("START", key, dat));
-    key.Format("ROOT_COMPONENT_%d_DIRECTORY", n);
-    SetField(info.pComponentDirectory[s], ReadValue("START", key, dat));
-    key.Format("ROOT_COMPONENT_%d_SUPPORT_MULTI_LANGUAGE", n);
-    info.bMultiLanguage[s] = atoi(ReadValue("START", key, dat)) == 1;
-    key.Format("ROOT_COMPONENT_%d_INDEPENDENT_OS_VERSION", n);
-    info.bIndependentOSVersion[s] = atoi(ReadValue("START", key, dat, 10)) == 1;
-    MyMakeComponentDirectory(s);
     if (info.pComponentInstallFile[s][0] == '\0') {
       MyClearComponentSlot(s);
       break;
