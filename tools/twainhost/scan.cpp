@@ -1,12 +1,14 @@
 // twainhost scan: opens the source, applies capabilities, enables it without
-// its user interface, takes each image by memory transfer and writes it as a
-// BMP file, printing its image information and timing.
+// its user interface, takes each image by memory, native or file transfer
+// and writes it as a BMP file, printing its image information and timing.
 //
-//   scan --xfer memory --out FILE.bmp [--cap NAME=VALUE ...] [--cancel-after N]
+//   scan --xfer memory|native|file --out FILE.bmp [--cap NAME=VALUE ...] [--cancel-after N]
 //
 // Further images of one session (a feeder) go to FILE-2.bmp, FILE-3.bmp ...
-// `--cancel-after N` ends the transfer (MSG_ENDXFER) after N strips, as an
-// application does when its user cancels.
+// `--cancel-after N` (memory transfers only) ends the transfer (MSG_ENDXFER)
+// after N strips, as an application does when its user cancels. A native
+// transfer's DIB is written behind a file header; a file transfer has the
+// source write the file itself, so FILE must lie inside the machine root.
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -17,6 +19,7 @@
 
 #include "commands.h"
 #include "names.h"
+#include "winhost/host.h"
 #if __has_include("capvalue.h")
 #include "capvalue.h"
 #define TWAINHOST_HAS_CAPS 1
@@ -64,13 +67,16 @@ void ColourAt(const Image& img, int x, int y, uint8_t rgb[3]) {
     } else {
       rgb[0] = Nibble(p[1], false), rgb[1] = Nibble(p[2], true), rgb[2] = Nibble(p[2], false);
     }
+  } else if (info.BitsPerPixel == 48) {
+    for (int c = 0; c < 3; ++c) rgb[c] = row[6 * x + 2 * c + 1];
   } else {
     for (int c = 0; c < 3; ++c) rgb[c] = row[3 * x + c];
   }
 }
 
 // A BMP file: bottom-up rows padded to four bytes; 1-, 4- and 8-bit images
-// with their palette, colour as 24-bit BGR.
+// with their palette, colour as 24-bit BGR. Samples of 16 bits (grey and
+// colour deeper than 8 bits) keep their high byte.
 bool WriteBmp(const std::string& path, const Image& img, const TW_PALETTE8* palette) {
   const TW_IMAGEINFO& info = img.info;
   const int width = info.ImageWidth, height = info.ImageLength;
@@ -82,7 +88,7 @@ bool WriteBmp(const std::string& path, const Image& img, const TW_PALETTE8* pale
   } else if (info.PixelType == TWPT_GRAY && info.BitsPerPixel == 4) {
     bits = 4;
     for (int i = 0; i < 16; ++i) colours.insert(colours.end(), {uint8_t(i * 17), uint8_t(i * 17), uint8_t(i * 17), 0});
-  } else if (info.PixelType == TWPT_GRAY && info.BitsPerPixel == 8) {
+  } else if (info.PixelType == TWPT_GRAY && (info.BitsPerPixel == 8 || info.BitsPerPixel == 16)) {
     bits = 8;
     for (int i = 0; i < 256; ++i) colours.insert(colours.end(), {uint8_t(i), uint8_t(i), uint8_t(i), 0});
   } else if (info.PixelType == TWPT_PALETTE && palette) {
@@ -92,7 +98,8 @@ bool WriteBmp(const std::string& path, const Image& img, const TW_PALETTE8* pale
       colours.insert(colours.end(), {e.Channel3, e.Channel2, e.Channel1, 0});
     }
   } else if (info.PixelType == TWPT_RGB || info.PixelType == TWPT_CMYK) {
-    if (info.BitsPerPixel > 24 && info.PixelType == TWPT_RGB) return false;
+    if (info.PixelType == TWPT_RGB && info.BitsPerPixel != 24 && info.BitsPerPixel != 48 && info.BitsPerPixel != 12)
+      return false;
     bits = 24;
   } else {
     return false;
@@ -122,7 +129,10 @@ bool WriteBmp(const std::string& path, const Image& img, const TW_PALETTE8* pale
   std::vector<uint8_t> line(stride);
   for (int y = height - 1; y >= 0; --y) {
     std::fill(line.begin(), line.end(), 0);
-    if (bits < 24) {
+    if (bits < 24 && info.BitsPerPixel == 16) {
+      const uint8_t* row = img.data.data() + static_cast<size_t>(y) * img.rowBytes;
+      for (int x = 0; x < width; ++x) line[x] = row[2 * x + 1];
+    } else if (bits < 24) {
       const size_t n = std::min<size_t>(static_cast<size_t>(img.rowBytes), stride);
       memcpy(line.data(), img.data.data() + static_cast<size_t>(y) * img.rowBytes, n);
     } else {
@@ -168,7 +178,9 @@ TW_UINT16 Failure(TwainHost& host, const char* what, TW_UINT16 rc) {
 }
 
 int Usage() {
-  fprintf(stderr, "usage: twainhost ... scan --xfer memory --out FILE.bmp [--cap NAME=VALUE ...] [--cancel-after N]\n");
+  fprintf(stderr,
+          "usage: twainhost ... scan --xfer memory|native|file --out FILE.bmp [--cap NAME=VALUE ...] "
+          "[--cancel-after N]\n");
   return 2;
 }
 
@@ -214,6 +226,72 @@ int TransferImage(TwainHost& host, Image* img, uint32_t bufferBytes, int cancelA
   }
 }
 
+// A native transfer's packed DIB as a BMP file: the file header, then the
+// block as it is.
+bool WriteDib(const std::string& path, const uint8_t* dib, size_t size) {
+  if (size < 40) return false;
+  const uint32_t colours = dib[32] | (dib[33] << 8) | (dib[34] << 16) | (static_cast<uint32_t>(dib[35]) << 24);
+  std::vector<uint8_t> header;
+  header.push_back('B');
+  header.push_back('M');
+  Put32(header, static_cast<uint32_t>(14 + size));
+  Put32(header, 0);
+  Put32(header, 14 + 40 + 4 * colours);
+  FILE* f = fopen(path.c_str(), "wb");
+  if (!f) return false;
+  const bool ok = fwrite(header.data(), 1, header.size(), f) == header.size() && fwrite(dib, 1, size, f) == size;
+  return fclose(f) == 0 && ok;
+}
+
+// One native transfer into `path`; 0 done, 1 failed, 2 cancelled.
+int NativeImage(TwainHost& host, const std::string& path) {
+  TW_HANDLE handle = nullptr;
+  const TW_UINT16 rc = host.Call(DG_IMAGE, DAT_IMAGENATIVEXFER, MSG_GET, &handle);
+  if (rc == TWRC_CANCEL) {
+    printf("transfer cancelled by the source\n");
+    return 2;
+  }
+  if (rc != TWRC_XFERDONE || !handle) {
+    Failure(host, "transfer", rc);
+    return 1;
+  }
+  const uint8_t* dib = static_cast<const uint8_t*>(GlobalLock(handle));
+  const bool ok = dib && WriteDib(path, dib, GlobalSize(handle));
+  GlobalUnlock(handle);
+  GlobalFree(handle);
+  if (!ok) {
+    fprintf(stderr, "twainhost: cannot write %s\n", path.c_str());
+    return 1;
+  }
+  return 0;
+}
+
+// One file transfer into `path`, which the source writes; 0 done, 1 failed,
+// 2 cancelled.
+int FileImage(TwainHost& host, const std::string& path) {
+  TW_SETUPFILEXFER setup{};
+  if (WhRoot_UnmapPath(path.c_str(), setup.FileName, sizeof setup.FileName) == 0 || !setup.FileName[0]) {
+    fprintf(stderr, "twainhost: %s is not inside the machine root\n", path.c_str());
+    return 1;
+  }
+  setup.Format = TWFF_BMP;
+  TW_UINT16 rc = host.Call(DG_CONTROL, DAT_SETUPFILEXFER, MSG_SET, &setup);
+  if (rc != TWRC_SUCCESS) {
+    Failure(host, "file set-up", rc);
+    return 1;
+  }
+  rc = host.Call(DG_IMAGE, DAT_IMAGEFILEXFER, MSG_GET, nullptr);
+  if (rc == TWRC_CANCEL) {
+    printf("transfer cancelled by the source\n");
+    return 2;
+  }
+  if (rc != TWRC_XFERDONE) {
+    Failure(host, "transfer", rc);
+    return 1;
+  }
+  return 0;
+}
+
 }  // namespace
 
 int CmdScan(TwainHost& host, const std::vector<std::string>& args) {
@@ -237,7 +315,8 @@ int CmdScan(TwainHost& host, const std::vector<std::string>& args) {
       return Usage();
     }
   }
-  if (xfer != "memory" || out.empty()) return Usage();
+  if ((xfer != "memory" && xfer != "native" && xfer != "file") || out.empty()) return Usage();
+  if (xfer != "memory" && cancelAfter >= 0) return Usage();
 
   TW_UINT16 rc = host.OpenSource();
   if (rc != TWRC_SUCCESS) {
@@ -300,7 +379,10 @@ int CmdScan(TwainHost& host, const std::vector<std::string>& args) {
     printf("image %d\n", n);
     PrintInfo(img.info);
     const auto start = std::chrono::steady_clock::now();
-    const int result = TransferImage(host, &img, bufferBytes, cancelAfter);
+    const std::string path = ImagePath(out, n);
+    const int result = xfer == "native" ? NativeImage(host, path)
+                       : xfer == "file" ? FileImage(host, path)
+                                        : TransferImage(host, &img, bufferBytes, cancelAfter);
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     TW_PENDINGXFERS pending{};
     host.Call(DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, &pending);
@@ -309,9 +391,9 @@ int CmdScan(TwainHost& host, const std::vector<std::string>& args) {
       break;
     }
     if (result == 2) break;
-    printf("strips: %d\ntime: %.1f ms\n", img.strips, ms);
-    const std::string path = ImagePath(out, n);
-    if (!WriteBmp(path, img, hasPalette ? &palette : nullptr)) {
+    if (xfer == "memory") printf("strips: %d\n", img.strips);
+    printf("time: %.1f ms\n", ms);
+    if (xfer == "memory" && !WriteBmp(path, img, hasPalette ? &palette : nullptr)) {
       fprintf(stderr, "twainhost: cannot write %s\n", path.c_str());
       status = 1;
       break;
