@@ -40,6 +40,12 @@ DWORD CImageButton::SetIcon(int iconId, int) {
     if (GetIconInfo(icon, &info)) {
       m_icon.width = info.xHotspot * 2;
       m_icon.height = info.yHotspot * 2;
+      // An icon's hot spot is its centre; where none is reported the bitmap gives the size.
+      BITMAP bm{};
+      if ((!m_icon.width || !m_icon.height) && info.hbmColor && GetObjectA(info.hbmColor, sizeof bm, &bm)) {
+        m_icon.width = (DWORD)bm.bmWidth;
+        m_icon.height = (DWORD)bm.bmHeight;
+      }
       if (info.hbmMask) ::DeleteObject(info.hbmMask);
       if (info.hbmColor) ::DeleteObject(info.hbmColor);
     }
