@@ -1,24 +1,115 @@
-// Only the scan window's own code creates its windows; until it is built here
-// every handle of the UIHandleBlock stays null and each effect below has
-// nothing to act on.
+// Window effects of stored values on the scan window. Each acts on the
+// handles of the UIHandleBlock and does nothing while they are null.
 #include "ui_effects.h"
 
-void UIFx_MoveMenuCheck(int menuButton, int oldId, int newId) {}
+#include <string.h>
 
-void UIFx_ZoomChanged(int zoom) {}
+#include "pvw_coords.h"
+#include "records.h"
+#include "ui_handles.h"
+#include "uivalue.h"
 
-void UIFx_JobCountChanged(int count) {}
+namespace {
 
-void UIFx_RulersShown(int shown) {}
+HMENU MenuOfButton(int menuButton) {
+  if (menuButton < 0 || menuButton >= 14) return nullptr;
+  HWND button = g_uiHandles.menuButtons[menuButton].wnd;
+  if (!button) return nullptr;
+  return reinterpret_cast<HMENU>(static_cast<ULONG_PTR>(static_cast<DWORD>(GetWindowLongA(button, 16))));
+}
 
-void UIFx_SendToRulers(UINT msg, WPARAM wParam, LPARAM lParam) {}
+void ToRulers(UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (g_uiHandles.xRuler) SendMessageA(g_uiHandles.xRuler, msg, wParam, lParam);
+  if (g_uiHandles.yRuler) SendMessageA(g_uiHandles.yRuler, msg, wParam, lParam);
+}
 
-void UIFx_QuickEditShow(int index, const char* text) {}
+}  // namespace
 
-void UIFx_VisibleBed(RECT* out) { *out = RECT{0, 0, 0, 0}; }
+void UIFx_MoveMenuCheck(int menuButton, int oldId, int newId) {
+  HMENU menu = MenuOfButton(menuButton);
+  if (!menu) return;
+  if (oldId) CheckMenuItem(menu, static_cast<UINT>(oldId), MF_BYCOMMAND | MF_UNCHECKED);
+  if (newId) CheckMenuItem(menu, static_cast<UINT>(newId), MF_BYCOMMAND | MF_CHECKED);
+}
 
-HWND UIFx_FocusWindow(void) { return nullptr; }
+void UIFx_ZoomChanged(int zoom) {
+  HWND preview = g_uiHandles.preview;
+  if (preview) {
+    if (zoom <= 100) {
+      SetScrollPos(preview, SB_HORZ, 0, TRUE);
+      SetScrollPos(preview, SB_VERT, 0, TRUE);
+    }
+    ShowScrollBar(preview, SB_BOTH, zoom > 100);
+    SendMessageA(preview, 1043, 0, 0);
+  }
+  ToRulers(1026, static_cast<WPARAM>(zoom), 0);
+}
 
-int UIFx_TakeDialogMessage(HWND mainWnd, HACCEL accel, void* msg) { return 0; }
+void UIFx_JobCountChanged(int count) {
+  if (HMENU info = MenuOfButton(1)) EnableMenuItem(info, 2043, MF_BYCOMMAND | (count <= 1 ? MF_GRAYED : MF_ENABLED));
+  if (HWND popup = g_uiHandles.menuButtons[3].wnd) EnableWindow(popup, count <= 1);
+  if (HMENU settings = MenuOfButton(0))
+    EnableMenuItem(settings, 2029, MF_BYCOMMAND | (count > 1 ? MF_GRAYED : MF_ENABLED));
+}
 
-void UIFx_PumpMessages(void) {}
+void UIFx_RulersShown(int shown) {
+  if (HMENU menu = MenuOfButton(2))
+    ModifyMenuA(menu, 2053, MF_BYCOMMAND | MF_OWNERDRAW, 2053,
+                reinterpret_cast<LPCSTR>(static_cast<ULONG_PTR>(shown ? 20095 : 20094)));
+  HWND preview = g_uiHandles.preview;
+  if (preview) SendMessageA(preview, 1043, 0, 0);
+  if (g_uiHandles.xRuler) ShowWindow(g_uiHandles.xRuler, shown ? SW_SHOW : SW_HIDE);
+  if (g_uiHandles.yRuler) ShowWindow(g_uiHandles.yRuler, shown ? SW_SHOW : SW_HIDE);
+  if (preview) {
+    InvalidateRect(preview, nullptr, TRUE);
+    UpdateWindow(preview);
+  }
+}
+
+void UIFx_SendToRulers(UINT msg, WPARAM wParam, LPARAM lParam) { ToRulers(msg, wParam, lParam); }
+
+void UIFx_QuickEditShow(int index, const char* text) {
+  if (index < 0 || index >= 3) return;
+  HWND edit = g_uiHandles.quickEdits[index].edit;
+  if (!edit) return;
+  SetWindowTextA(edit, text);
+  const int end = static_cast<int>(strlen(text));
+  SendMessageA(edit, EM_SETSEL, static_cast<WPARAM>(end), end);
+}
+
+void UIFx_VisibleBed(RECT* out) {
+  *out = RECT{0, 0, 0, 0};
+  HWND preview = g_uiHandles.preview;
+  if (!preview) return;
+  int width = 0, height = 0;
+  UIValue_Get(7410, &width);
+  UIValue_Get(7411, &height);
+  POINT corners[2] = {{0, 0}, {width - 1, height - 1}};
+  Pvw_ScannerToClient(&corners[0]);
+  Pvw_ScannerToClient(&corners[1]);
+  const RECT bed{corners[0].x, corners[0].y, corners[1].x, corners[1].y};
+  RECT client{};
+  GetClientRect(preview, &client);
+  if (g_settings.showRuler) {
+    client.left += g_rulerWidth;
+    client.top += g_rulerWidth;
+  }
+  if (!IntersectRect(out, &bed, &client)) *out = RECT{0, 0, 0, 0};
+}
+
+HWND UIFx_FocusWindow(void) { return GetFocus(); }
+
+int UIFx_TakeDialogMessage(HWND mainWnd, HACCEL accel, void* msg) {
+  MSG* m = static_cast<MSG*>(msg);
+  if (!m || !IsDialogMessageA(mainWnd, m)) return 0;
+  TranslateAcceleratorA(mainWnd, accel, m);
+  return 1;
+}
+
+void UIFx_PumpMessages(void) {
+  MSG m;
+  while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
+    TranslateMessage(&m);
+    DispatchMessageA(&m);
+  }
+}

@@ -1,6 +1,6 @@
-// The window's side of the hooks. Only the scan window's own code creates its
-// windows; until it is built here there is nothing to refresh, and every hook
-// returns at once.
+// The window's side of the hooks. The refresh of the controls, the frame
+// readouts, the preview and the command dispatcher are not built yet; until
+// they are, each hook returns at once.
 #include "ui_hooks.h"
 
 int JobList_Refresh(int what) { return 0; }
