@@ -1,0 +1,101 @@
+// The scan run's small parts: the end of a transfer as the scan window sees
+// it, the lowered resolution of whole-image passes, and deep samples kept
+// for the application that asks for them.
+#include "scan_fixture.h"
+#include "ui_handles.h"
+#include "util_timers.h"
+#include "xfer_run.h"
+
+namespace {
+
+using ScanRun = ScanTest;
+
+int g_marqueesOn;
+
+LRESULT CALLBACK PreviewProc(HWND wnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == UIM_MARQUEE_ON) ++g_marqueesOn;
+  return DefWindowProcA(wnd, message, wParam, lParam);
+}
+
+TEST_F(ScanRun, EndOfTransferEnablesTheScanButtonsAndEndsTheBusyState) {
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = PreviewProc;
+  wc.lpszClassName = "RunTestPreview";
+  ASSERT_NE(RegisterClassA(&wc), 0);
+  HWND preview = CreateWindowA("RunTestPreview", "", WS_OVERLAPPEDWINDOW, 0, 0, 200, 200, nullptr, nullptr, nullptr,
+                               nullptr);
+  HWND prescan = CreateWindowA("button", "Prescan", WS_OVERLAPPEDWINDOW, 0, 0, 50, 20, nullptr, nullptr, nullptr,
+                               nullptr);
+  HWND scan = CreateWindowA("button", "Scan", WS_OVERLAPPEDWINDOW, 0, 0, 50, 20, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_TRUE(preview && prescan && scan);
+  g_uiHandles.preview = preview;
+  g_uiHandles.buttons[0].wnd = prescan;
+  g_uiHandles.buttons[1].wnd = scan;
+  UI_SetBusy(1);
+  EnableWindow(prescan, FALSE);
+  EnableWindow(scan, FALSE);
+  g_devStatus.transferEnded = 0;
+  g_marqueesOn = 0;
+  Xfer_EndTransferUI();
+  EXPECT_TRUE(IsWindowEnabled(prescan));
+  EXPECT_TRUE(IsWindowEnabled(scan));
+  EXPECT_TRUE(IsWindowEnabled(preview));
+  EXPECT_EQ(g_marqueesOn, 1);
+  EXPECT_EQ(g_devStatus.transferEnded, 1u);
+  g_uiHandles.preview = nullptr;
+  g_uiHandles.buttons[0].wnd = g_uiHandles.buttons[1].wnd = nullptr;
+  DestroyWindow(preview);
+  DestroyWindow(prescan);
+  DestroyWindow(scan);
+  // Without a scan window there is only the device status to mark.
+  g_devStatus.transferEnded = 0;
+  Xfer_EndTransferUI();
+  EXPECT_EQ(g_devStatus.transferEnded, 1u);
+}
+
+TEST_F(ScanRun, WholeImagePassesScanAtALowerResolution) {
+  const int cases[][2] = {{75, 75},     {400, 400},   {600, 600},  {1200, 600}, {2400, 600}, {1600, 800},
+                          {1100, 550},  {1000, 500},  {900, 600},  {1700, 850}, {1400, 700}, {1300, 650},
+                          {2600, 650},  {401, 200}};
+  for (const auto& c : cases) EXPECT_EQ(Xfer_ReduceResolution(c[0]), c[1]) << c[0];
+}
+
+// The first class of application with the job's high bit depth takes the
+// device's 10 or 12 bits in 16-bit words, each the 8-bit value scaled up.
+TEST_F(ScanRun, DeepSamplesReachTheFirstClassOfApplication) {
+  for (const int bits : {10, 12}) {
+    for (const int scanMode : {2083, 2081}) {
+      SCOPED_TRACE(testing::Message() << bits << " bits, mode " << scanMode);
+      SimScanner_Reset();
+      Set("input_bits", std::to_string(bits).c_str());
+      app_ = AppIdentity(1, "Photoshop");
+      ASSERT_EQ(Open(), TWRC_SUCCESS);
+      ScanJob* job = g_settings.currentJob;
+      job->scanMode = scanMode;
+      job->frame = RECT{1200, 1200, 1800, 1500};
+      job->dpiCode = 2142;
+      job->highBitDepth = 1;
+      job->gamma[0] = 100;
+      ASSERT_EQ(Enable(), TWRC_SUCCESS);
+      const ScannedImage image = Transfer();
+      ASSERT_EQ(image.lastRc, TWRC_XFERDONE) << image.lastCc;
+      const bool colour = scanMode == 2081;
+      ASSERT_EQ(image.info.BitsPerPixel, colour ? 48 : 16);
+      ASSERT_EQ(image.info.BitsPerSample[0], 16);
+      EXPECT_EQ(g_windowBlock.bitsPerSample, bits);
+      for (int j = 0; j < image.info.ImageLength; ++j) {
+        for (int i = 0; i < image.info.ImageWidth; ++i) {
+          for (int c = 0; c < (colour ? 3 : 1); ++c) {
+            const int at = 2 * ((colour ? 3 * i : i) + c);
+            const int got = image.At(0, j, at) | (image.At(0, j, at + 1) << 8);
+            ASSERT_EQ(got, Untoned(colour ? c : -1, i, j) << (bits - 8)) << i << "," << j << " sample " << c;
+          }
+        }
+      }
+      ASSERT_EQ(EndXfer(), TWRC_SUCCESS);
+      ASSERT_EQ(Close(), TWRC_SUCCESS);
+    }
+  }
+}
+
+}  // namespace
