@@ -9,6 +9,7 @@
 #include "scan_fixture.h"
 #include "ui_pending.h"
 #include "ui_windows.h"
+#include "pvw_coords.h"
 #include "util_timers.h"
 
 namespace {
@@ -361,6 +362,121 @@ TEST_F(ScanWindowTest, ScreenshotOfTheMainWindow) {
   if (const char* keep = getenv("SCANWIN_SHOT")) {
     const std::string copy = std::string("cp '") + path + "' '" + keep + "'";
     EXPECT_EQ(system(copy.c_str()), 0);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ScanWindowTest, ProbeBitFourDecidesSourceItemsImageAreasAndGammas) {
+  struct Case {
+    bool bit;
+    bool sourceItem, letterAndA4;
+    int gamma[4];
+  };
+  const Case cases[] = {{true, true, false, {150, 120, 105, 90}}, {false, false, true, {150, 100, 100, 100}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bit);
+    ASSERT_EQ(Open(), TWRC_SUCCESS);
+    if (c.bit)
+      g_deviceCaps[15] |= 0x10;
+    else
+      g_deviceCaps[15] &= ~0x10;
+    ASSERT_EQ(Enable(1), TWRC_SUCCESS);
+    auto menuOf = [](int button) {
+      return reinterpret_cast<HMENU>(static_cast<ULONG_PTR>(GetWindowLongA(g_uiHandles.menuButtons[button].wnd, 16)));
+    };
+    const UINT missing = 0xFFFFFFFFu;
+    EXPECT_EQ(GetMenuState(menuOf(3), 2101, MF_BYCOMMAND) != missing, c.sourceItem);
+    EXPECT_EQ(GetMenuState(menuOf(13), 2271, MF_BYCOMMAND) != missing, c.letterAndA4);
+    EXPECT_EQ(GetMenuState(menuOf(13), 2272, MF_BYCOMMAND) != missing, c.letterAndA4);
+    EXPECT_NE(GetMenuState(menuOf(13), 2273, MF_BYCOMMAND), missing);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(g_manualGamma[i], c.gamma[i]) << i;
+    EXPECT_EQ(g_manualHighlight[2], 255);
+    EXPECT_EQ(g_manualShadow[2], 0);
+    ASSERT_EQ(Close(), TWRC_SUCCESS);
+  }
+}
+
+// A container of the given client size with the preview at (0, 34) and both rulers.
+class ViewResolutionTest : public EngineTest {
+ protected:
+  void Build(int freeWidth, int freeHeight) {
+    ASSERT_EQ(UI_RegisterClasses(g_resInstance), 1);
+    UIHandleBlock& b = g_uiHandles;
+    b.previewContainer = CreateWindowExA(0, "UI_DUMMY_PREV", "", WS_POPUP | WS_VISIBLE, 0, 0, freeWidth,
+                                         freeHeight + 34, nullptr, nullptr, g_resInstance, nullptr);
+    b.preview = CreateWindowExA(0, "UI_PREVIEW", "", WS_CHILD | WS_VISIBLE, 0, 34, 200, 200, b.previewContainer,
+                                nullptr, g_resInstance, nullptr);
+    b.xRuler = CreateWindowExA(0, "UI_X_RULER", "", WS_CHILD, 0, 0, 100, 16, b.preview, nullptr, g_resInstance, nullptr);
+    b.yRuler = CreateWindowExA(0, "UI_Y_RULER", "", WS_CHILD, 0, 12, 16, 100, b.preview, nullptr, g_resInstance, nullptr);
+    g_rulerWidth = 17;
+  }
+};
+
+TEST_F(ViewResolutionTest, SmallerOfTheTwoFitsAtLeastTwenty) {
+  struct Case {
+    int areaW, areaH;  // 1/1200 inch at an optical resolution of 1200
+    int freeW, freeH;
+    int dpi;
+  };
+  const Case cases[] = {
+      {10200, 14040, 254, 336, 25},  // 8.5 by 11.7 inches: 26 across, 25 down
+      {10200, 14040, 100, 100, 20},  // too little room: the least
+      {1200, 1200, 254, 336, 228},   // one inch square: the width decides
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dpi);
+    SetCapsU16(10, 1200);
+    SetCapsU16(24, c.areaW);
+    SetCapsU16(26, c.areaH);
+    Build(c.freeW, c.freeH);
+    EXPECT_EQ(Rul_CreateWindows(), c.dpi);
+    EXPECT_EQ(g_viewDpi, c.dpi);
+    // The rulers are made again along the free area.
+    ASSERT_NE(g_uiHandles.xRuler, nullptr);
+    RECT x{};
+    GetWindowRect(g_uiHandles.xRuler, &x);
+    EXPECT_EQ(x.right - x.left, c.freeW);
+    EXPECT_EQ(x.bottom - x.top, 16);
+    DestroyWindow(g_uiHandles.previewContainer);
+    g_uiHandles = UIHandleBlock{};
+    UI_UnregisterClasses(g_resInstance);
+  }
+  // Without the preview there is nothing to measure.
+  EXPECT_EQ(Rul_CreateWindows(), 0);
+}
+
+TEST_F(ScanWindowTest, WithoutTheWorkBlockTheWindowIsStillBuilt) {
+  ASSERT_EQ(Open(), TWRC_SUCCESS);
+  Fault("GlobalAlloc:32768");
+  Answer("Not enough memory", IDOK);
+  ASSERT_EQ(Enable(1), TWRC_SUCCESS);
+  EXPECT_EQ(g_workBlock, nullptr);
+  ASSERT_EQ(BoxCount(), 1);
+  EXPECT_STREQ(Box(0).caption, "Error");
+  EXPECT_TRUE(IsWindowVisible(g_uiHandles.mainWnd));
+  EXPECT_NE(g_uiHandles.tools[0].wnd, nullptr);
+}
+
+TEST_F(ScanWindowTest, KeptPreviewWritesThePrescanAreaOnlyAfterAPrescan) {
+  for (int prescanned : {0, 1}) {
+    SCOPED_TRACE(prescanned);
+    OpenWithWindow();
+    WriteWinFile("C:\\WINDOWS\\kvds32.ini", "");
+    g_prefs.keepPreview = 1;
+    g_settings.prescanDone = prescanned;
+    g_settings.prescanArea = RECT{10, 20, 30, 40};
+    g_previewDib = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, 64);
+    UI_Destroy();
+    EXPECT_EQ(g_previewDib, nullptr);
+    char text[16] = "";
+    GetPrivateProfileStringA("system", "PrescanTop", "none", text, sizeof text, "kvds32.ini");
+    EXPECT_STREQ(text, prescanned ? "20" : "none");
+    GetPrivateProfileStringA("system", "PrescanRight", "none", text, sizeof text, "kvds32.ini");
+    EXPECT_STREQ(text, prescanned ? "30" : "none");
+    ASSERT_EQ(Close(), TWRC_SUCCESS);
   }
 }
 
