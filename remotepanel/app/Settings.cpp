@@ -143,9 +143,10 @@ void CSettings::OnVScroll(UINT code, UINT, CScrollBar* bar) {
     else if (code == SB_LINEDOWN) value = Clamp(value - 1, e.minimum, e.maximum);
     text = Decimal(value);
     ShowMembers();
-    CEdit* edit = static_cast<CEdit*>(GetDlgItem(e.edit));
-    edit->SetSel(0, -1);
-    edit->SetFocus();
+    HWND edit = ::GetDlgItem(m_hWnd, e.edit);
+    ::SendMessageA(edit, EM_SETSEL, 0, -1);
+    ::SendMessageA(edit, EM_SCROLLCARET, 0, 0);
+    ::SetFocus(edit);
     OnChangeItem();
     return;
   }

@@ -3,6 +3,7 @@
 // that routes messages through the object, and dialog templates read for
 // what the dialog manager leaves to the class library (the menu).
 #include <cstring>
+#include <string>
 
 #include "afxwin.h"
 
@@ -93,6 +94,37 @@ BOOL AfxGetTemplateInfo(UINT templateId, AfxTemplateInfo* out) {
   return TRUE;
 }
 
+// Fills the dialog's lists from its initialisation data: records of control
+// id, message, byte count and the bytes (a text with its terminator), up to
+// a zero id. The 16-bit message numbers the records use stand for the
+// current ones.
+void AfxExecuteDlgInit(HWND dialog, UINT templateId) {
+  HINSTANCE res = AfxGetResourceHandle();
+  HRSRC found = FindResourceA(res, MAKEINTRESOURCEA(templateId), RT_DLGINIT);
+  if (!found) return;
+  DWORD size = SizeofResource(res, found);
+  const BYTE* p = static_cast<const BYTE*>(LockResource(LoadResource(res, found)));
+  if (!p) return;
+  const BYTE* end = p + size;
+  while (end - p >= 2) {
+    WORD id, message;
+    memcpy(&id, p, 2);
+    if (id == 0 || end - p < 8) break;
+    memcpy(&message, p + 2, 2);
+    DWORD length;
+    memcpy(&length, p + 4, 4);
+    p += 8;
+    if (length > (DWORD)(end - p)) break;  // a record that runs past the data ends the list
+    if (message == 0x0401) message = LB_ADDSTRING;
+    else if (message == 0x0403) message = CB_ADDSTRING;
+    std::string text(reinterpret_cast<const char*>(p), length);
+    text = text.c_str();  // up to the terminator
+    if (message == LB_ADDSTRING || message == CB_ADDSTRING)
+      SendDlgItemMessageA(dialog, id, message, 0, (LPARAM)text.c_str());
+    p += length;
+  }
+}
+
 // ---- the dialog procedure --------------------------------------------------------------
 
 INT_PTR CALLBACK AfxDlgProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -108,6 +140,7 @@ INT_PTR CALLBACK AfxDlgProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
       else if (!info.menuName.IsEmpty()) menu = LoadMenuA(AfxGetResourceHandle(), info.menuName);
       if (menu) ::SetMenu(window, menu);
     }
+    if (dlg->m_nIDTemplate) AfxExecuteDlgInit(window, dlg->m_nIDTemplate);
   }
   BOOL savedPass = dlg->m_passOn;
   dlg->m_passOn = FALSE;

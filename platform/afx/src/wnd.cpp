@@ -19,6 +19,20 @@ std::unordered_map<HWND, std::unique_ptr<CWnd>>& Temporary() {
 // attached at the window's first message.
 thread_local CWnd* t_creating = nullptr;
 
+// A scroll-bar wrapper for a window (a temporary one unless the window has
+// a permanent scroll-bar object), valid until the window's handle is reused.
+CScrollBar* ScrollBarOf(HWND window) {
+  if (!window) return nullptr;
+  if (auto* bar = dynamic_cast<CScrollBar*>(CWnd::FromHandlePermanent(window))) return bar;
+  static std::unordered_map<HWND, std::unique_ptr<CScrollBar>> temporaries;
+  auto& slot = temporaries[window];
+  if (!slot) {
+    slot = std::make_unique<CScrollBar>();
+    slot->m_hWnd = window;
+  }
+  return slot.get();
+}
+
 bool IsCtlColor(UINT message) { return message >= WM_CTLCOLORMSGBOX && message <= WM_CTLCOLORSTATIC; }
 }  // namespace
 
@@ -257,7 +271,7 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
       break;
     case AfxSig_vwwW:
       (this->*p.vwwW)(
-          LOWORD(wParam), (UINT)(short)HIWORD(wParam), static_cast<CScrollBar*>(FromHandle((HWND)lParam)));
+          LOWORD(wParam), (UINT)(short)HIWORD(wParam), ScrollBarOf((HWND)lParam));
       *result = 0;
       break;
     case AfxSig_vwww:
