@@ -322,15 +322,36 @@ TEST_F(WatermarkTest, RenderingFailureIsShownAndTheJobPrintsWithoutAWatermark) {
   EXPECT_EQ(PageSummary(CheckDocument(0, true)), "1 2");
 }
 
-TEST_F(WatermarkTest, FileLeftByAnEarlierJobIsUsedWhenRenderingFails) {
+struct RenderFailCase {
+  std::string name;
+  std::string fault;
+  std::vector<std::string> boxes;
+};
+
+void PrintTo(const RenderFailCase& c, std::ostream* os) { *os << c.name; }
+
+class WatermarkRenderFailTest : public WatermarkTest, public ::testing::WithParamInterface<RenderFailCase> {};
+
+TEST_P(WatermarkRenderFailTest, IsShownOnceAndTheFileLeftByAnEarlierJobIsUsed) {
   std::string earlier = Text(printdriver::pclxl::OverlayBody());
   WriteDriverFile("kvpcl6.wmk", earlier);
-  Fault("StartDoc");
-  ASSERT_TRUE(PrintMarked(1).completed);
-  EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"Failed to startDoc", "Failed to makewatermark: WMark"}));
+  Fault(GetParam().fault);
+  spoolrun::JobResult result = PrintMarked(1);
+  ASSERT_TRUE(result.completed) << result.failure;
+  EXPECT_EQ(BoxTexts(), GetParam().boxes);
   EXPECT_EQ(Portrait(), earlier);
+  EXPECT_EQ(WatermarkDocuments(), 0);
   EXPECT_NE(Output().find(Insertion(earlier)), std::string::npos);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, WatermarkRenderFailTest,
+    ::testing::Values(RenderFailCase{"CreateDC", "CreateDC",
+                                     {"Failed to createDC in PSUI", std::to_string(ERROR_INVALID_PRINTER_NAME),
+                                      "Failed to makewatermark: WMark"}},
+                      RenderFailCase{"Font", "CreateFont", {"Failed to makewatermark: WMark"}},
+                      RenderFailCase{"StartDoc", "StartDoc", {"Failed to startDoc", "Failed to makewatermark: WMark"}}),
+    [](const auto& info) { return info.param.name; });
 
 TEST_F(WatermarkTest, FailedTextOutEndsTheDocumentWithoutADrawing) {
   WriteDriverFile("kvpcl6.wmk", Text(printdriver::pclxl::OverlayBody()));
