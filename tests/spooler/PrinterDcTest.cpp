@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "PclXl.h"
 #include "PxlCheck.h"
 #include "SettingsBlock.h"
 #include "winhost/prnrender.h"
@@ -135,6 +136,59 @@ TEST_F(PrinterDcTest, DocumentIsANestedJobOfPclXl) {
   EXPECT_TRUE(Contains(stream, {0x9B}));              // LinePath
   EXPECT_TRUE(Contains(stream, {0x84, 0xC1}));        // CloseSubPath, then the pen width
   EXPECT_TRUE(Contains(stream, {0xC3, 0xD3, 0xFF, 0xF8, 0xA1, 0x64}));  // 45 degrees
+}
+
+// A nested watermark job (NestedJob in its settings block) gives a page body
+// to be inserted into other pages: no header, page or trailer, RGB colours.
+TEST_F(PrinterDcTest, NestedWatermarkJobWritesAPageBodyOnly) {
+  printdriver::SettingsBlock block(kPrinter);
+  block.SetNumber("NestedJob", 1);
+  block.SetNumber("dmOrientation", 2);
+  ASSERT_TRUE(block.Set("WatermarkText", "WM"));
+  HDC dc = CreateDCA(nullptr, kPrinter, nullptr, block.bytes().data());
+  ASSERT_NE(dc, nullptr);
+  DOCINFOA info{};
+  info.cbSize = sizeof info;
+  info.lpszDocName = "watermark file";
+  info.lpszOutput = "C:\\out.wmk";
+  ASSERT_GT(StartDocA(dc, &info), 0);
+  ASSERT_GT(StartPage(dc), 0);
+  SetTextColor(dc, RGB(0x12, 0x34, 0x56));
+  TextOutA(dc, 400, 800, "WM", 2);
+  HPEN pen = CreatePen(PS_SOLID, 2, RGB(0xAA, 0xBB, 0xCC));
+  HGDIOBJ oldPen = SelectObject(dc, pen);
+  BeginPath(dc);
+  MoveToEx(dc, 500, 500, nullptr);
+  LineTo(dc, 1500, 500);
+  EndPath(dc);
+  StrokePath(dc);
+  ASSERT_GT(EndPage(dc), 0);
+  ASSERT_GT(EndDoc(dc), 0);
+  SelectObject(dc, oldPen);
+  DeleteObject(pen);
+  DeleteDC(dc);
+
+  EXPECT_EQ(DriverLog(), "StartDoc Write StartPage Write Write Write EndPage EndDoc Close");
+  std::vector<uint8_t> bytes = DocumentBytes(0);
+  ASSERT_GT(bytes.size(), printdriver::kSettingsBlockSize);
+  std::vector<uint8_t> body(bytes.begin() + printdriver::kSettingsBlockSize, bytes.end());
+  std::vector<uint8_t> opening = {0xC8, 0xC1, 10, 0, 'K', 'V', 'W', 'M', 'K', ' ', '2', ' ', 'W', 'M',
+                                  0xF8, 0x81, 0x47, 0xC0, 0x02, 0xF8, 0x03, 0x6A};
+  EXPECT_TRUE(std::equal(opening.begin(), opening.end(), body.begin()));
+  EXPECT_TRUE(Contains(body, {0xC8, 0xC0, 0x03, 0x12, 0x34, 0x56, 0xF8, 0x0B, 0x63}));  // text brush
+  EXPECT_TRUE(Contains(body, {0xC8, 0xC0, 0x03, 0xAA, 0xBB, 0xCC, 0xF8, 0x0B, 0x79}));  // pen
+  EXPECT_FALSE(Contains(body, {0x1B}));
+
+  // Inside a page of a whole stream it is PCL XL that checks.
+  using namespace printdriver::pclxl;
+  std::vector<uint8_t> stream = PjlEnter();
+  for (const auto& part : {StreamHeader(), BeginSession(), OpenDataSource(), BeginPage(2), body, EndPage(1),
+                           CloseSession()})
+    stream.insert(stream.end(), part.begin(), part.end());
+  pxl::Report report = pxl::Check(stream);
+  ASSERT_TRUE(report.ok()) << pxl::FormatReport(report);
+  ASSERT_EQ(report.AllPages().size(), 1u);
+  EXPECT_EQ(report.AllPages()[0].comment, "KVWMK 2 WM");
 }
 
 TEST_F(PrinterDcTest, PageCallsOutsideADocumentFail) {
