@@ -9,5 +9,6 @@ target_sources(zentro_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/xfer_progress.cpp
   ${CMAKE_CURRENT_LIST_DIR}/xfer_progress_dlg.cpp
   ${CMAKE_CURRENT_LIST_DIR}/xfer_run.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/xfer_save.cpp
   ${CMAKE_CURRENT_LIST_DIR}/xfer_setup.cpp
   ${CMAKE_CURRENT_LIST_DIR}/xfer_strip.cpp)

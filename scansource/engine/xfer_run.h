@@ -19,3 +19,7 @@ int Xfer_ReduceResolution(int dpi);
 TW_UINT16 Xfer_NativeImage(HGLOBAL* out);
 // That DIB written as a BMP file: TWRC_XFERDONE, or the failing code.
 TW_UINT16 Xfer_FileImage(const char* name);
+
+// The current job scanned into the image file `path` through FELDROS.DLL;
+// 1 when the file was written and kept.
+int Xfer_SaveToFile(const char* path);
