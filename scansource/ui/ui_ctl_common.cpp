@@ -80,3 +80,15 @@ void Ctl_DrawCaption(HDC dc, const char* text, RECT area, UINT format, COLORREF 
   }
   SetBkMode(dc, oldMode);
 }
+
+static int TextWidth(HDC dc, const std::string& s) {
+  SIZE size{};
+  GetTextExtentPoint32A(dc, s.c_str(), static_cast<int>(s.size()), &size);
+  return size.cx;
+}
+
+std::string Ctl_FitPopupText(HDC dc, std::string text, int clientWidth) {
+  if (TextWidth(dc, text) <= clientWidth - 25) return text;
+  while (!text.empty() && TextWidth(dc, text) > clientWidth - 35) text.pop_back();
+  return text + "...";
+}

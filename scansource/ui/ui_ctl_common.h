@@ -1,6 +1,8 @@
 // Small helpers shared by the custom controls.
 #pragma once
 
+#include <string>
+
 #include "winhost/win32.h"
 
 inline LONG CtlLong(HWND wnd, int index) { return GetWindowLongA(wnd, index); }
@@ -22,3 +24,6 @@ void Ctl_DrawDisabledOverlay(HWND wnd, HDC dc);
 // A text without its "&" marks, drawn at (x, y) in the DC's font; the
 // character after the mark is underlined. Disabled text is embossed.
 void Ctl_DrawCaption(HDC dc, const char* text, RECT area, UINT format, COLORREF colour, bool disabled);
+// A popup button's text in the DC's font: a text wider than the client
+// width less 25 is cut to the width less 35 and ends in "...".
+std::string Ctl_FitPopupText(HDC dc, std::string text, int clientWidth);

@@ -59,12 +59,6 @@ std::string CommandText(int id) {
   return text;
 }
 
-int TextWidth(HDC dc, const std::string& s) {
-  SIZE size{};
-  GetTextExtentPoint32A(dc, s.c_str(), static_cast<int>(s.size()), &size);
-  return size.cx;
-}
-
 void PaintMenuButton(HWND wnd) {
   PAINTSTRUCT ps;
   HDC dc = BeginPaint(wnd, &ps);
@@ -102,12 +96,7 @@ void PaintPopupButton(HWND wnd) {
     SelectObject(dc, oldPen);
   }
   const int selected = CtlLong(wnd, kLongExtra);
-  std::string text = CommandText(selected);
-  const int width = r.right - r.left;
-  if (TextWidth(dc, text) > width - 25) {
-    while (!text.empty() && TextWidth(dc, text) > width - 35) text.pop_back();
-    text += "...";
-  }
+  const std::string text = Ctl_FitPopupText(dc, CommandText(selected), r.right - r.left);
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, enabled ? 0x000000 : 0x808080);
   SetBkColor(dc, enabled ? 0xFFFFFF : 0xC0C0C0);

@@ -1,9 +1,11 @@
 // The custom controls on their own: clicks, states and the actions they
 // report, driven by injected mouse input on the virtual clock.
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "ctl_slider.h"
+#include "ui_ctl_common.h"
 #include "engine_fixture.h"
 #include "ui_pending.h"
 #include "ui_windows.h"
@@ -282,6 +284,88 @@ TEST_F(ControlsTest, BitmapsPaintWithoutTheKeyColour) {
   EXPECT_EQ(WhWindow_GetPixel(parent_, 0, 0), static_cast<COLORREF>(0x0000FF));
   for (int y = 0; y < 40; ++y)
     for (int x = 0; x < 40; ++x) ASSERT_NE(WhWindow_GetPixel(parent_, x, y), static_cast<COLORREF>(0x808000)) << x << "," << y;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ControlsTest, PopupTextThatDoesNotFitEndsInDots) {
+  HDC dc = GetDC(parent_);
+  SIZE dots{};
+  GetTextExtentPoint32A(dc, "...", 3, &dots);
+  struct Case {
+    const char* text;
+    int width;
+    bool cut;
+  };
+  const Case cases[] = {{"300 dpi", 120, false}, {"", 30, false}, {"Negative Film (Kodak Gold)", 120, true},
+                        {"Negative Film (Kodak Gold)", 40, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const std::string shown = Ctl_FitPopupText(dc, c.text, c.width);
+    if (!c.cut) {
+      EXPECT_EQ(shown, c.text);
+      continue;
+    }
+    ASSERT_GE(shown.size(), 3u);
+    EXPECT_EQ(shown.substr(shown.size() - 3), "...");
+    const std::string kept = shown.substr(0, shown.size() - 3);
+    EXPECT_EQ(std::string(c.text).compare(0, kept.size(), kept), 0);
+    SIZE size{};
+    GetTextExtentPoint32A(dc, kept.c_str(), static_cast<int>(kept.size()), &size);
+    EXPECT_LE(size.cx, std::max(0, c.width - 35));
+  }
+  ReleaseDC(parent_, dc);
+}
+
+// Every kind of control side by side, for a look at their pictures.
+TEST_F(ControlsTest, ScreenshotOfTheControls) {
+  HWND channels[4];
+  for (int i = 0; i < 4; ++i) channels[i] = Make("UI_PUSH_BUTTON", 10, 10 + 25 * i, 80, 23, kActButton, 3 + i);
+  SetWindowLongA(channels[1], 16, 1);
+  HWND check = Make("UI_CHECK", 100, 10, 20, 20, kActCheck, 0);
+  SetWindowLongA(check, 16, 1);
+  Make("UI_CHECK", 125, 10, 20, 20, kActCheck, 0);
+  HWND radio = Make("UI_RADIO", 150, 10, 20, 20, kActRadio, 0);
+  SetWindowLongA(radio, 16, 1);
+  for (int s = 0; s < 8; ++s) {
+    HWND toggle = Make("UI_TOG_BUTTON", 100 + 24 * s, 40, 22, 22, kActToggle, 0);
+    SetWindowLongA(toggle, 16, s);
+    SetWindowLongA(toggle, 24, 833);
+  }
+  HWND invert = Make("UI_TOG_BUTTON", 100, 66, 22, 22, kActToggle, 1);
+  SetWindowLongA(invert, 24, 831);
+  const int tools[][2] = {{1821, 1}, {824, 0}, {1079, 0}, {811, 0}, {812, 0}};
+  for (int i = 0; i < 5; ++i) {
+    HWND tool = Make("UI_TOOL", 130 + 22 * i, 66, 20, 20, kActTool, i);
+    SetWindowLongA(tool, 20, tools[i][0]);
+    SetWindowLongA(tool, 16, tools[i][1]);
+  }
+  HWND disabledTool = Make("UI_TOOL", 240, 66, 20, 20, kActTool, 6);
+  SetWindowLongA(disabledTool, 20, 824);
+  EnableWindow(disabledTool, FALSE);
+  const int pushes[] = {2, 32, 33, 14, 15, 18, 30, 70};
+  for (int i = 0; i < 8; ++i) Make("UI_PUSH_BUTTON", 100 + 26 * i, 95, 24, 24, kActButton, pushes[i]);
+  HWND slider = Make("UI_SCROLL", 10, 130, 168, 15, kActQuickAdjust, 1);
+  SetWindowLongA(slider, 20, 861);
+  SetWindowLongA(slider, 16, 862);
+  Ctl_SetRange(slider, 0, 254, 0);
+  Ctl_SetValue(slider, 80, 0);
+  HMENU menu = CreatePopupMenu();
+  HWND popup = Make("UI_POPUP_MENU", 200, 125, 120, 22, kActPopup, 1);
+  SetWindowLongA(popup, 16, static_cast<LONG>(reinterpret_cast<ULONG_PTR>(menu)));
+  SetWindowLongA(popup, 20, 2083);
+  HWND readout = Make("UI_TEXT", 10, 160, 50, 18, kActText, 5);
+  SetWindowTextA(readout, "W:8.50");
+  WhUser_Pump();
+  const std::string path = RootDir() + "/controls.png";
+  ASSERT_TRUE(WhWindow_Screenshot(parent_, path.c_str()));
+  if (const char* keep = getenv("SCANWIN_CONTROLS_SHOT")) {
+    const std::string copy = std::string("cp '") + path + "' '" + keep + "'";
+    EXPECT_EQ(system(copy.c_str()), 0);
+  }
+  DestroyMenu(menu);
 }
 
 }  // namespace

@@ -481,3 +481,74 @@ TEST_F(ScanWindowTest, KeptPreviewWritesThePrescanAreaOnlyAfterAPrescan) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ScanWindowTest, ControlsStartWithThePanelOfTheJobShown) {
+  OpenWithWindow();
+  UIHandleBlock& b = g_uiHandles;
+  struct Case {
+    const char* name;
+    HWND wnd;
+    bool visible;
+  };
+  const Case cases[] = {
+      {"frame tool", b.tools[0].wnd, true},
+      {"zoom tool", b.tools[3].wnd, true},
+      {"second zoom tool", b.tools[8].wnd, false},
+      {"first tool look-alike", b.buttons[69].wnd, false},
+      {"second tool look-alike", b.buttons[70].wnd, true},
+      {"descreen popup", b.menuButtons[8].wnd, false},
+      {"filter popup", b.menuButtons[7].wnd, false},
+      {"flip and rotation popup", b.menuButtons[11].wnd, false},
+      {"unit popup", b.menuButtons[10].wnd, false},
+      {"scan mode popup", b.menuButtons[4].wnd, true},
+      {"smaller scale", b.buttons[32].wnd, true},
+      {"larger scale", b.buttons[33].wnd, true},
+      {"scale look-alike", b.buttons[74].wnd, false},
+      {"master channel", b.buttons[3].wnd, false},
+      {"blue look-alike", b.buttons[71].wnd, false},
+      {"advanced", b.buttons[13].wnd, false},
+      {"about picture", b.buttons[29].wnd, false},
+      {"web", b.buttons[18].wnd, false},
+      {"flip off", b.buttons[14].wnd, false},
+      {"invert", b.toggles[1].wnd, false},
+      {"preview button", b.buttons[0].wnd, true},
+      {"save as button", b.buttons[27].wnd, true},
+      {"job setting group", b.texts[13].wnd, true},
+      {"job type group", b.texts[14].wnd, true},
+      {"range group", b.texts[15].wnd, false},
+      {"grey label", b.texts[21].wnd, false},
+      {"midtone label", b.texts[28].wnd, false},
+      {"driver version", b.texts[43].wnd, false},
+      {"resolution label", b.texts[30].wnd, true},
+      {"highlight slider", b.quickEdits[0].slider, false},
+      {"gamma edit", b.quickEdits[2].edit, false},
+  };
+  for (const Case& c : cases) {
+    ASSERT_NE(c.wnd, nullptr) << c.name;
+    EXPECT_EQ(IsWindowVisible(c.wnd) != FALSE, c.visible) << c.name;
+  }
+  // The labels are disabled texts; the frame tool was pressed and is the selected one.
+  EXPECT_FALSE(IsWindowEnabled(b.texts[30].wnd));
+  EXPECT_EQ(g_selectedTool, b.tools[0].wnd);
+  EXPECT_EQ(GetWindowLongA(b.tools[0].wnd, 16), 1);
+  EXPECT_EQ(ClassOf(b.quickEdits[0].edit), "Edit");
+  EXPECT_NE(GetWindowLongA(b.quickEdits[0].edit, GWL_EXSTYLE) & WS_EX_CLIENTEDGE, 0);
+  EXPECT_NE(GetWindowLongA(b.menuButtons[4].wnd, GWL_EXSTYLE) & WS_EX_CLIENTEDGE, 0);
+  EXPECT_EQ(GetWindowLongA(b.tools[0].wnd, GWL_EXSTYLE) & WS_EX_CLIENTEDGE, 0);
+  char version[64] = "";
+  GetWindowTextA(b.texts[43].wnd, version, sizeof version);
+  EXPECT_NE(strstr(version, "  1.0.0"), nullptr) << version;
+}
+
+TEST_F(ScanWindowTest, DriverVersionComesFromZentroIni) {
+  WriteWinFile("C:\\WINDOWS\\Zentro.ini", "[ZENTRO DRIVER]\r\nDriver Version=2.3.4\r\n");
+  OpenWithWindow();
+  char version[64] = "";
+  GetWindowTextA(g_uiHandles.texts[43].wnd, version, sizeof version);
+  const std::string text = version;
+  EXPECT_EQ(text.substr(text.size() - 7), "  2.3.4");
+}
+
+}  // namespace
