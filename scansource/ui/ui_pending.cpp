@@ -51,6 +51,9 @@ PENDING LRESULT CALLBACK UI_MainWndProc(HWND wnd, UINT msg, WPARAM wParam, LPARA
     return 0;
   }
   if (msg == WM_GETFONT) return reinterpret_cast<LRESULT>(g_uiHandles.uiFont);
+  // Closing is the application's to decide; until it can be asked, the
+  // window stays.
+  if (msg == WM_CLOSE) return 0;
   return PaintedDefault(wnd, msg, wParam, lParam, LTGRAY_BRUSH);
 }
 

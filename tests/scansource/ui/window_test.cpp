@@ -552,3 +552,16 @@ TEST_F(ScanWindowTest, DriverVersionComesFromZentroIni) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ScanWindowTest, TheCloseBoxLeavesTheWindowToTheSource) {
+  OpenWithWindow();
+  HWND mainWnd = g_uiHandles.mainWnd;
+  SendMessageA(mainWnd, WM_CLOSE, 0, 0);
+  WhUser_Pump();
+  EXPECT_TRUE(IsWindow(mainWnd));
+  EXPECT_EQ(State(), 5);
+}
+
+}  // namespace
