@@ -4,6 +4,7 @@
 target_sources(zentro_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/xfer_convert.cpp
   ${CMAKE_CURRENT_LIST_DIR}/xfer_imageinfo.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/xfer_jobs.cpp
   ${CMAKE_CURRENT_LIST_DIR}/xfer_native.cpp
   ${CMAKE_CURRENT_LIST_DIR}/xfer_preview.cpp
   ${CMAKE_CURRENT_LIST_DIR}/xfer_progress.cpp

@@ -99,6 +99,9 @@ INT_PTR Xfer_ProgressWindowMessage(HWND dialog, UINT message, WPARAM wParam, LPA
         GetClientRect(bar, &g_bar);
         MapWindowPoints(bar, dialog, reinterpret_cast<POINT*>(&g_bar), 2);
         InflateRect(&g_bar, -2, -2);
+        // The control only marks where the bar goes; the dialog paints the
+        // bar itself, and a shown control would paint its face over it.
+        ShowWindow(bar, SW_HIDE);
       }
       g_blue = CreateSolidBrush(kBlue);
       SetTimer(dialog, kCursorTimer, 500, nullptr);

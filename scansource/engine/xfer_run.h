@@ -4,6 +4,7 @@
 #pragma once
 
 #include "ds_state.h"
+#include "records.h"
 #include "winhost/win32.h"
 
 enum { UIM_MARQUEE_ON = 1039, UIM_MARQUEE_OFF = 1040 };
@@ -23,3 +24,17 @@ TW_UINT16 Xfer_FileImage(const char* name);
 // The current job scanned into the image file `path` through FELDROS.DLL;
 // 1 when the file was written and kept.
 int Xfer_SaveToFile(const char* path);
+
+// The run of the job list: start 1 begins it, start 0 goes on with the next
+// job, which is saved to its file or announced to the application.
+void Xfer_RunJobs(int start);
+// The job scanned into a temporary file (a 44-byte header, then the lines,
+// colour interleaved); 1 when written. The batch file is the same for the
+// bounding job of all jobs.
+int Xfer_WriteTempFile(const char* path, ScanJob* job);
+int Xfer_WriteBatchFile(const char* path);
+
+extern ScanJob* g_nextJob;      // the next job of the running list
+extern ScanJob* g_runStartJob;  // the current job when the run started
+extern HFILE g_batchFile;       // 0 when closed
+extern HFILE g_tempFile;

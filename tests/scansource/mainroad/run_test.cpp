@@ -1,7 +1,14 @@
 // The scan run's small parts: the end of a transfer as the scan window sees
 // it, the lowered resolution of whole-image passes, and deep samples kept
 // for the application that asks for them.
+#include <string.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "joblist.h"
 #include "scan_fixture.h"
+#include "uivalue.h"
 #include "ui_handles.h"
 #include "util_timers.h"
 #include "xfer_run.h"
@@ -95,6 +102,102 @@ TEST_F(ScanRun, DeepSamplesReachTheFirstClassOfApplication) {
       ASSERT_EQ(EndXfer(), TWRC_SUCCESS);
       ASSERT_EQ(Close(), TWRC_SUCCESS);
     }
+  }
+}
+
+std::vector<uint8_t> ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+uint32_t U32(const std::vector<uint8_t>& b, size_t at) {
+  return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (static_cast<uint32_t>(b[at + 3]) << 24);
+}
+
+// Three jobs, not in batch mode: the one saved to a file is saved at once,
+// the others are announced one at a time and taken by the application.
+TEST_F(ScanRun, JobsRunOneAtATimeAndFileJobsAreSavedDirectly) {
+  InstallFile(BuildOut() + "/feldros.so", "C:\\WINDOWS\\FELDROS.DLL");
+  ASSERT_EQ(Open(), TWRC_SUCCESS);
+  ScanJob* first = g_settings.currentJob;
+  first->scanMode = 2083;
+  first->frame = RECT{1200, 1200, 1800, 1500};
+  first->dpiCode = 2142;
+  ScanJob* second = Job_New(0);
+  ScanJob* third = Job_New(0);
+  ASSERT_TRUE(second && third);
+  UIValue_Set(7015, &first);
+  second->toFile = 1;
+  second->fileType = 0;
+  strcpy(second->directory, "C:\\");
+  strcpy(second->name, "JOB2.BMP");
+  third->frame = RECT{1200, 1200, 2400, 1800};  // 100 x 50 pixels
+  const int notices = g_xferReadyNotices;
+
+  Xfer_RunJobs(1);
+  EXPECT_EQ(State(), 6);
+  EXPECT_EQ(g_xferReadyNotices, notices + 1);
+  EXPECT_EQ(g_settings.currentJob, first);
+  ScannedImage image = Transfer();
+  ASSERT_EQ(image.lastRc, TWRC_XFERDONE) << image.lastCc;
+  EXPECT_EQ(image.info.ImageWidth, 50);
+  ASSERT_EQ(EndXfer(), TWRC_SUCCESS);
+
+  Xfer_RunJobs(0);  // the file job
+  EXPECT_EQ(g_xferReadyNotices, notices + 1);
+  EXPECT_EQ(g_settings.currentJob, second);
+  const std::vector<uint8_t> bmp = ReadAll(MapPath("C:\\JOB2.BMP"));
+  ASSERT_GT(bmp.size(), 54u);
+  EXPECT_EQ(U32(bmp, 18), 50u);
+  EXPECT_STRNE(second->name, "JOB2.BMP");  // the next file gets a new name
+
+  Xfer_RunJobs(0);
+  EXPECT_EQ(g_xferReadyNotices, notices + 2);
+  EXPECT_EQ(g_settings.currentJob, third);
+  image = Transfer();
+  ASSERT_EQ(image.lastRc, TWRC_XFERDONE) << image.lastCc;
+  EXPECT_EQ(image.info.ImageWidth, 100);
+  ASSERT_EQ(EndXfer(), TWRC_SUCCESS);
+
+  Xfer_RunJobs(0);  // no job left: the run ends
+  EXPECT_EQ(g_xferReadyNotices, notices + 2);
+  EXPECT_EQ(State(), 5);
+  EXPECT_EQ(g_settings.currentJob, first);
+  EXPECT_EQ(g_nextJob, nullptr);
+  for (const ScanJob* job : {first, second, third}) EXPECT_EQ(job->status, 2) << job->number;
+}
+
+// A job scanned into a temporary file: the 44-byte header, then the lines;
+// a three-pass scan's planes end up interleaved as a one-pass scan's.
+TEST_F(ScanRun, TemporaryFilesHoldTheHeaderAndInterleavedLines) {
+  for (const bool threePass : {false, true}) {
+    SCOPED_TRACE(threePass ? "three-pass" : "one-pass");
+    if (threePass) Set("colour", "threepass");
+    ASSERT_EQ(Open(), TWRC_SUCCESS);
+    ScanJob* job = g_settings.currentJob;
+    job->scanMode = 2081;
+    job->frame = RECT{1200, 1200, 1800, 1500};
+    job->dpiCode = 2142;
+    g_runKind = 4;
+    ASSERT_EQ(Xfer_WriteTempFile("C:\\SCAN.TMP", job), 1);
+    g_runKind = 1;
+    const std::vector<uint8_t> file = ReadAll(MapPath("C:\\SCAN.TMP"));
+    ASSERT_EQ(file.size(), 44u + 150u * 25u);
+    EXPECT_EQ(memcmp(file.data(), "QORN", 4), 0);
+    EXPECT_EQ(U32(file, 4), 6u);  // one-pass colour, also for a three-pass scan
+    EXPECT_EQ(U32(file, 12), 8u);
+    EXPECT_EQ(U32(file, 16), 1200u);
+    EXPECT_EQ(U32(file, 20), g_windowBlock.left);
+    EXPECT_EQ(U32(file, 24), g_windowBlock.top);
+    EXPECT_EQ(U32(file, 28), 150u);
+    EXPECT_EQ(U32(file, 32), 25u);
+    EXPECT_EQ(U32(file, 36), 100u);
+    EXPECT_EQ(U32(file, 40), 100u);
+    for (int j = 0; j < 25; ++j)
+      for (int i = 0; i < 50; ++i)
+        for (int c = 0; c < 3; ++c)
+          ASSERT_EQ(file[44 + static_cast<size_t>(j) * 150 + 3 * i + c], Expected(c, i, j)) << i << "," << j << "," << c;
+    ASSERT_EQ(Close(), TWRC_SUCCESS);
   }
 }
 
