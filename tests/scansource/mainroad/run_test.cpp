@@ -167,6 +167,58 @@ TEST_F(ScanRun, JobsRunOneAtATimeAndFileJobsAreSavedDirectly) {
   for (const ScanJob* job : {first, second, third}) EXPECT_EQ(job->status, 2) << job->number;
 }
 
+// An application that ends a transfer before its image is complete ends
+// the run: the jobs not scanned are marked aborted.
+TEST_F(ScanRun, ATransferEndedEarlyEndsTheRun) {
+  ASSERT_EQ(Open(), TWRC_SUCCESS);
+  ScanJob* first = g_settings.currentJob;
+  first->scanMode = 2083;
+  first->frame = RECT{1200, 1200, 1800, 1500};
+  first->dpiCode = 2142;
+  ScanJob* second = Job_New(0);
+  ASSERT_NE(second, nullptr);
+  UIValue_Set(7015, &first);
+  const int notices = g_xferReadyNotices;
+  Xfer_RunJobs(1);
+  const ScannedImage image = Transfer(5 * 50, 1);
+  EXPECT_EQ(image.lastRc, TWRC_SUCCESS);
+  ASSERT_EQ(EndXfer(), TWRC_SUCCESS);
+  Xfer_RunJobs(0);
+  EXPECT_EQ(g_xferReadyNotices, notices + 1);
+  EXPECT_EQ(first->status, 4);
+  EXPECT_EQ(second->status, 5);
+  EXPECT_EQ(g_settings.currentJob, first);
+  EXPECT_EQ(g_nextJob, nullptr);
+}
+
+// One job and the feeder: the same job is scanned for every sheet until the
+// feeder has no paper, which ends the run before a further announcement.
+TEST_F(ScanRun, OneFeederJobScansEverySheet) {
+  SimScanner_LoadFeeder(2);
+  ASSERT_EQ(Open(), TWRC_SUCCESS);
+  ScanJob* job = g_settings.currentJob;
+  job->scanMode = 2083;
+  job->frame = RECT{1200, 1200, 1800, 1500};
+  job->dpiCode = 2142;
+  job->source = 2104;
+  const int notices = g_xferReadyNotices;
+  Xfer_RunJobs(1);
+  for (uint32_t sheet = 1; sheet <= 2; ++sheet) {
+    SCOPED_TRACE(sheet);
+    EXPECT_EQ(g_xferReadyNotices, notices + static_cast<int>(sheet));
+    EXPECT_EQ(g_nextJob, job);
+    const ScannedImage image = Transfer();
+    ASSERT_EQ(image.lastRc, TWRC_XFERDONE) << image.lastCc;
+    EXPECT_EQ(image.At(0, 3, 3), Expected(-1, 3, 3, sheet));
+    ASSERT_EQ(EndXfer(), TWRC_SUCCESS);
+    Xfer_RunJobs(0);
+  }
+  EXPECT_EQ(g_xferReadyNotices, notices + 2);
+  EXPECT_EQ(g_nextJob, nullptr);
+  EXPECT_EQ(SimScanner_SheetsLeft(), 0);
+  EXPECT_EQ(State(), 5);
+}
+
 // A job scanned into a temporary file: the 44-byte header, then the lines;
 // a three-pass scan's planes end up interleaved as a one-pass scan's.
 TEST_F(ScanRun, TemporaryFilesHoldTheHeaderAndInterleavedLines) {
