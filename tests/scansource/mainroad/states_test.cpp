@@ -153,12 +153,16 @@ TEST_F(States, EnableWithoutInterfaceSendsXferReadyBeforeItReturns) {
   EXPECT_EQ(g_uiShown, 0);
 }
 
-TEST_F(States, EnableWithTheInterfaceIsRefusedWhileThereIsNoScanWindow) {
+// With its interface the source waits for the user's Scan: state 5 and no
+// image announced yet.
+TEST_F(States, EnableWithTheInterfaceAnnouncesNoImage) {
   ASSERT_EQ(Open(), TWRC_SUCCESS);
-  EXPECT_EQ(Enable(1), TWRC_FAILURE);
-  EXPECT_EQ(Cc(), TWCC_OPERATIONERROR);
-  EXPECT_EQ(State(), 4);
+  EXPECT_EQ(Enable(1), TWRC_SUCCESS);
+  EXPECT_EQ(State(), 5);
+  EXPECT_EQ(g_uiShown, 1);
   EXPECT_EQ(g_xferReadyNotices, 0);
+  EXPECT_EQ(Disable(), TWRC_SUCCESS);
+  EXPECT_EQ(State(), 4);
 }
 
 TEST_F(States, UnknownUserInterfaceMessageFailsWithoutConditionCode) {
