@@ -172,6 +172,18 @@ TEST_F(ImageButtonTest, FlatHoverFollowsTheMouse) {
   EXPECT_EQ(button_.m_mouseOnButton, 0);
 }
 
+TEST_F(ImageButtonTest, DisablingMovesTheFocusOnAndEndsTheHover) {
+  HWND next = CreateWindowExA(0, "button", "Next", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 120, 20, 60, 24,
+                              host_, (HMENU)1007, GetModuleHandleA(NULL), NULL);
+  button_.ModifyStyle(0, WS_TABSTOP);
+  button_.SetFlat(TRUE, FALSE);
+  button_.SetFocus();
+  button_.m_mouseOnButton = 1;
+  button_.EnableWindow(FALSE);
+  EXPECT_EQ(GetFocus(), next);
+  EXPECT_EQ(button_.m_mouseOnButton, 0);
+}
+
 TEST_F(ImageButtonTest, DoubleClickCountsAsAPress) {
   MSG m{button_.m_hWnd, WM_LBUTTONDBLCLK, 0, 0, 0, {0, 0}};
   EXPECT_FALSE(button_.PreTranslateMessage(&m));

@@ -124,13 +124,13 @@ TEST_F(PhonebookTableTest, SaveThenLoadGivesTheTableByteForByte) {
   std::memset(s + kSlotData, 0xFF, kSlotDataWidth);
   std::memcpy(s + kSlotData, "12P34", 6);
   std::vector<unsigned char> before = Table();
-  ASSERT_EQ(SavePhonebookFile(FilePath("book.pbf").c_str()), 1);
+  ASSERT_EQ(SavePhonebookFile("C:\\book.pbf"), 1);
   std::vector<unsigned char> file = ReadBytes("book.pbf");
   ASSERT_EQ(file.size(), 8440u);
   EXPECT_EQ(std::memcmp(file.data(), "KDX FAX-RCP Phonebook\0\0\0" "1.00\0\0\0\0\x14\0P\0\0\0\0\0", 40), 0);
 
   std::memset(g_phonebook, 0, kSlotSize * g_phonebookSlots);
-  ASSERT_EQ(LoadPhonebookFile(FilePath("book.pbf").c_str()), 1);
+  ASSERT_EQ(LoadPhonebookFile("C:\\book.pbf"), 1);
   EXPECT_EQ(Table(), before);
 }
 
@@ -140,8 +140,8 @@ TEST_F(PhonebookTableTest, ALoadedHeaderIsRepeatedByTheNextSave) {
   std::memcpy(file.data() + 24, "2.10", 4);
   file[33] = 0x77;
   WriteBytes("other.pbf", file);
-  ASSERT_EQ(LoadPhonebookFile(FilePath("other.pbf").c_str()), 1);
-  ASSERT_EQ(SavePhonebookFile(FilePath("again.pbf").c_str()), 1);
+  ASSERT_EQ(LoadPhonebookFile("C:\\other.pbf"), 1);
+  ASSERT_EQ(SavePhonebookFile("C:\\again.pbf"), 1);
   EXPECT_EQ(ReadBytes("again.pbf"), file);
 }
 
@@ -167,11 +167,11 @@ TEST_F(PhonebookTableTest, DamagedFilesAreRefusedOrTakenOnlyAsFarAsTheyGo) {
   };
   for (const Case& c : refused) {
     WriteBytes("bad.pbf", c.bytes);
-    EXPECT_EQ(LoadPhonebookFile(FilePath("bad.pbf").c_str()), 0) << c.what;
+    EXPECT_EQ(LoadPhonebookFile("C:\\bad.pbf"), 0) << c.what;
     EXPECT_EQ(Table(), table) << c.what;
     EXPECT_EQ(Header(), header) << c.what;
   }
-  EXPECT_EQ(LoadPhonebookFile(FilePath("missing.pbf").c_str()), 0);
+  EXPECT_EQ(LoadPhonebookFile("C:\\missing.pbf"), 0);
 
   // A file that ends inside slot 3 replaces slots 0 to 2 only; texts without
   // terminators in the file get them.
@@ -180,7 +180,7 @@ TEST_F(PhonebookTableTest, DamagedFilesAreRefusedOrTakenOnlyAsFarAsTheyGo) {
   std::memset(shortFile.data() + 40 + kSlotData, '9', 47);
   std::memset(shortFile.data() + 40 + 3 * kSlotSize, 0x55, 30);
   WriteBytes("short.pbf", shortFile);
-  ASSERT_EQ(LoadPhonebookFile(FilePath("short.pbf").c_str()), 1);
+  ASSERT_EQ(LoadPhonebookFile("C:\\short.pbf"), 1);
   EXPECT_EQ(SlotName(0), std::string(20, 'A'));
   EXPECT_EQ(SlotNumber(0), std::string(46, '9'));
   EXPECT_EQ(SlotName(2), "");
