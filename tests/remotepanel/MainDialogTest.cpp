@@ -113,6 +113,31 @@ TEST_F(MainDialogTest, BasicLevelShowsTheFirmwarePageWithTheFirstImage) {
   EXPECT_EQ(FramesSeen().size(), 1u) << "only the query: the firmware page reads nothing yet";
 }
 
+TEST_F(MainDialogTest, DialogIsSizedAroundTheSheet) {
+  RECT dialog{}, sheetClient{};
+  int textHeight = 0;
+  HANDLE dragIcon = NULL;
+  Step([&](HWND) {
+    GetWindowRect(Main(), &dialog);
+    GetClientRect(g_sheet.m_hWnd, &sheetClient);
+    HDC dc = GetDC(Main());
+    HGDIOBJ old = SelectObject(dc, (HGDIOBJ)SendMessageA(Main(), WM_GETFONT, 0, 0));
+    TEXTMETRICA tm{};
+    GetTextMetricsA(dc, &tm);
+    SelectObject(dc, old);
+    ReleaseDC(Main(), dc);
+    textHeight = tm.tmHeight;
+    dragIcon = (HANDLE)SendMessageA(Main(), WM_QUERYDRAGICON, 0, 0);
+    ClickControl(Main(), IDC_EXIT);
+  });
+  EXPECT_EQ(RunApp(), 0);
+  // The sheet was moved to W + 20 wide; the dialog is W + 30 by H + 6 text lines, a menu and a caption.
+  int w = sheetClient.right - 20, h = sheetClient.bottom;
+  EXPECT_EQ(dialog.right - dialog.left, w + 30);
+  EXPECT_EQ(dialog.bottom - dialog.top, h + 6 * textHeight + GetSystemMetrics(SM_CYMENU) + GetSystemMetrics(SM_CYCAPTION));
+  EXPECT_NE(dragIcon, (HANDLE)NULL);
+}
+
 TEST_F(MainDialogTest, EscapeClosesTheDialog) {
   Step([](HWND) { WhInput_Key(VK_ESCAPE, 0); });
   EXPECT_EQ(RunApp(), 0);
