@@ -3,6 +3,7 @@
 #include <string.h>
 
 #include "scan_fixture.h"
+#include "ui_handles.h"
 
 namespace {
 
@@ -77,6 +78,51 @@ TEST_F(Preview, PrescanEndingBeforeAnInchLeavesNoPreview) {
   Set("read_fail_line", "40 1");
   EXPECT_EQ(Xfer_PreviewScan(), 0);
   EXPECT_EQ(g_previewDib, nullptr);
+}
+
+// The preview shows each strip as it arrives: every strip repaints its part
+// of the preview before the next one is read.
+int g_previewPaints;
+int g_readsAtPaint[64];
+
+LRESULT CALLBACK CountingPreview(HWND wnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_PAINT) {
+    PAINTSTRUCT ps;
+    BeginPaint(wnd, &ps);
+    EndPaint(wnd, &ps);
+    if (g_previewPaints < 64) {
+      int reads = 0;
+      for (int i = 0; i < SimScanner_LogCount(); ++i) reads += strncmp(SimScanner_LogLine(i), "read ", 5) == 0;
+      g_readsAtPaint[g_previewPaints] = reads;
+    }
+    ++g_previewPaints;
+    return 0;
+  }
+  return DefWindowProcA(wnd, message, wParam, lParam);
+}
+
+TEST_F(Preview, EachStripIsPaintedAsItArrives) {
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = CountingPreview;
+  wc.lpszClassName = "PreviewTestWindow";
+  ASSERT_NE(RegisterClassA(&wc), 0);
+  HWND preview = CreateWindowA("PreviewTestWindow", "", WS_POPUP | WS_VISIBLE, 0, 0, 400, 800, nullptr, nullptr,
+                               nullptr, nullptr);
+  ASSERT_NE(preview, nullptr);
+  UpdateWindow(preview);
+  g_uiHandles.preview = preview;
+  g_previewPaints = 0;
+  const int result = Xfer_PreviewScan();
+  g_uiHandles.preview = nullptr;
+  DestroyWindow(preview);
+  ASSERT_EQ(result, 1);
+  // 750 lines in strips of 75: ten strips, each painted after its own read.
+  ASSERT_GE(g_previewPaints, 10);
+  for (int reads = 1; reads <= 10; ++reads) {
+    bool painted = false;
+    for (int k = 0; k < g_previewPaints && k < 64; ++k) painted = painted || g_readsAtPaint[k] == reads;
+    EXPECT_TRUE(painted) << "no paint after read " << reads;
+  }
 }
 
 }  // namespace
