@@ -318,3 +318,26 @@ TEST_F(PageTest, AdvancedRefreshWithoutAnswerShowsTheLastValues) {
   EXPECT_EQ(Selection(page, IDC_SPEAKER), 2);
 }
 }  // namespace
+
+namespace {
+// The character classes on their own, including mode 6 of the phone-book editors.
+TEST(FilterEditClasses, AcceptOnlyTheirCharacters) {
+  struct {
+    int mode;
+    const char* accepted;
+    const char* rejected;
+  } cases[] = {
+      {0, "aZ9 -@\x16", ""},
+      {1, "0123456789 #*Pp", "-+aQ,\x16\x03"},
+      {2, "azAZ09 +-,.'/*#&", "@_!:;\x16"},
+      {5, "0123456789 +", "-#*pA\x16"},
+      {6, "0123456789#*Pp", " +-a\x16"},
+      {3, "", "1a "},  // not a class of the system: nothing
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE("mode " + std::to_string(c.mode));
+    for (const char* p = c.accepted; *p; ++p) EXPECT_TRUE(CFilterEdit::Accepts(c.mode, (unsigned char)*p)) << *p;
+    for (const char* p = c.rejected; *p; ++p) EXPECT_FALSE(CFilterEdit::Accepts(c.mode, (unsigned char)*p)) << (int)*p;
+  }
+}
+}  // namespace
