@@ -308,18 +308,23 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(WatermarkTest, RenderingFailureIsShownAndTheJobPrintsWithoutAWatermark) {
   RemoveRenderingPart();
-  spoolrun::JobResult result = PrintMarked(2);
-  ASSERT_TRUE(result.completed) << result.failure;
-  std::vector<std::string> boxes = BoxTexts();
-  ASSERT_GE(boxes.size(), 4u);
-  EXPECT_EQ(boxes[0], "Failed to createDC in PSUI");
-  EXPECT_EQ(boxes[1], std::to_string(ERROR_UNKNOWN_PRINTER_DRIVER));
-  EXPECT_EQ(boxes[2], "Failed to makewatermark: WMark");
-  EXPECT_EQ(Box(2).style, static_cast<DWORD>(MB_OK | MB_ICONERROR));
-  EXPECT_EQ(boxes[3], "Failed to CreateFile");
-  EXPECT_TRUE(Traced("KVXLUMPD: watermark file missing: no watermark \n"));
-  EXPECT_EQ(Output().find(kRop), std::string::npos);
-  EXPECT_EQ(PageSummary(CheckDocument(0, true)), "1 2");
+  for (bool spooled : {false, true}) {
+    SCOPED_TRACE(spooled ? "spooled" : "direct");
+    WhSpool_ClearRecorder();
+    WhLog_Clear();
+    spoolrun::JobResult result = PrintMarked(2, spooled ? std::vector<std::string>{"PageOrder=1"} : std::vector<std::string>{});
+    ASSERT_TRUE(result.completed) << result.failure;
+    // The rendering failure, then one box per marker that finds no file.
+    EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"Failed to createDC in PSUI", std::to_string(ERROR_UNKNOWN_PRINTER_DRIVER),
+                                                    "Failed to makewatermark: WMark", "Failed to CreateFile",
+                                                    "Failed to CreateFile"}));
+    EXPECT_EQ(Box(2).style, static_cast<DWORD>(MB_OK | MB_ICONERROR));
+    EXPECT_TRUE(Traced("KVXLUMPD: watermark file missing: no watermark \n"));
+    EXPECT_EQ(Output().find(kRop), std::string::npos);
+    pxl::Report report = CheckDocument(0, !spooled);
+    EXPECT_TRUE(report.ok()) << pxl::FormatReport(report);
+    EXPECT_EQ(PageSummary(report), spooled ? "B2 1" : "1 2");
+  }
 }
 
 struct RenderFailCase {
