@@ -565,3 +565,34 @@ TEST_F(ScanWindowTest, TheCloseBoxLeavesTheWindowToTheSource) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ScanWindowTest, ClassesTakeTheModulesIconAndCursors) {
+  ASSERT_EQ(UI_RegisterClasses(g_resInstance), 1);
+  struct Case {
+    const char* name;
+    int classBytes, windowBytes;
+    bool icon, ownCursor, white;
+  };
+  const Case cases[] = {
+      {"UI_MAIN_WND", 0, 16, true, false, false},   {"UI_PREVIEW", 20, 20, false, false, false},
+      {"UI_DUMMY_PREV", 20, 16, true, false, false}, {"UI_MICRO_WND", 0, 16, false, false, true},
+      {"UI_SCROLL", 8, 40, false, true, false},     {"UI_BMP_BUTTON", 8, 36, false, true, false},
+      {"UI_TOOL", 4, 24, false, true, false},       {"UI_POPUP_MENU", 0, 28, false, false, false},
+  };
+  const HCURSOR arrow = LoadCursorA(nullptr, IDC_ARROW);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WNDCLASSA wc{};
+    ASSERT_TRUE(GetClassInfoA(g_resInstance, c.name, &wc));
+    EXPECT_EQ(wc.cbClsExtra, c.classBytes);
+    EXPECT_EQ(wc.cbWndExtra, c.windowBytes);
+    EXPECT_EQ(wc.hIcon != nullptr, c.icon);
+    ASSERT_NE(wc.hCursor, nullptr);
+    EXPECT_EQ(wc.hCursor != arrow, c.ownCursor);
+    EXPECT_EQ(wc.hbrBackground != nullptr, c.white);
+  }
+}
+
+}  // namespace
