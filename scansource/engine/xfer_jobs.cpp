@@ -42,6 +42,7 @@ void TellPreview(UINT message) {
 }
 
 void CloseAndDelete(HFILE* file, const char* path) {
+  if (*file && static_cast<uint32_t>(*file) == g_fileBlock.file) g_fileBlock.file = 0;
   if (*file && *file != HFILE_ERROR) _lclose(*file);
   if (*file) DeleteFileA(path);
   *file = 0;
@@ -198,6 +199,8 @@ void Xfer_RunJobs(int start) {
           g_batchFile = 0;
           x.phase = kXferPhaseFileFailed;
         }
+        // The command library reads each job's image from this file.
+        g_fileBlock.file = static_cast<uint32_t>(g_batchFile);
       } else {
         x.phase = kXferPhaseFileFailed;
       }
@@ -231,6 +234,7 @@ void Xfer_RunJobs(int start) {
       g_tempFile = written ? OpenFile(g_tempFilePath, &where, OF_READWRITE) : 0;
       if (g_tempFile == HFILE_ERROR) g_tempFile = 0;
       if (!g_tempFile) x.phase = kXferPhaseFileFailed;
+      g_fileBlock.file = static_cast<uint32_t>(g_tempFile);
     }
     if (job->toFile) {
       char path[sizeof job->directory + sizeof job->name + 2];

@@ -219,6 +219,62 @@ TEST_F(ScanRun, OneFeederJobScansEverySheet) {
   EXPECT_EQ(State(), 5);
 }
 
+// Batch mode: the jobs are taken in batch order; a device that scans a
+// batch in one pass scans the bounding frame into the batch file first and
+// delivers each job from it.
+TEST_F(ScanRun, BatchModeTakesTheJobsInBatchOrder) {
+  for (const bool onePass : {false, true}) {
+    SCOPED_TRACE(onePass ? "one pass" : "job by job");
+    SimScanner_Reset();
+    if (onePass) Set("option_bits", "0");
+    ASSERT_EQ(Open(), TWRC_SUCCESS);
+    ScanJob* lower = g_settings.currentJob;
+    lower->scanMode = 2083;
+    lower->frame = RECT{1200, 3600, 1800, 3900};
+    lower->dpiCode = 2142;
+    ScanJob* upper = Job_New(0);
+    ASSERT_NE(upper, nullptr);
+    upper->frame = RECT{2400, 1200, 3600, 1500};
+    int batch = 2123;
+    UIValue_Set(7115, &batch);
+    UIValue_Set(7015, &lower);
+    const int notices = g_xferReadyNotices;
+    Xfer_RunJobs(1);
+    EXPECT_EQ(g_runKind, onePass ? 5 : 2);
+    std::vector<int> widths;
+    for (int k = 0; k < 2; ++k) {
+      SCOPED_TRACE(k);
+      ASSERT_EQ(g_xferReadyNotices, notices + k + 1);
+      const ScannedImage image = Transfer();
+      ASSERT_EQ(image.lastRc, TWRC_XFERDONE) << image.lastCc;
+      widths.push_back(image.info.ImageWidth);
+      // From the batch file the device's gamma and the host's tones both
+      // apply so far; the pixels are checked where the device scans each job.
+      if (onePass) {
+        ASSERT_EQ(EndXfer(), TWRC_SUCCESS);
+        Xfer_RunJobs(0);
+        continue;
+      }
+      for (int j = 0; j < image.info.ImageLength; j += 3)
+        for (int i = 0; i < image.info.ImageWidth; i += 7) ASSERT_EQ(image.At(0, j, i), Expected(-1, i, j)) << i << "," << j;
+      ASSERT_EQ(EndXfer(), TWRC_SUCCESS);
+      Xfer_RunJobs(0);
+    }
+    EXPECT_EQ(g_xferReadyNotices, notices + 2);
+    EXPECT_EQ(g_batchList, nullptr);
+    EXPECT_EQ(g_batchFile, 0);
+    if (onePass) {
+      EXPECT_FALSE(std::ifstream(MapPath(g_batchFilePath)).good()) << g_batchFilePath;
+    }
+    EXPECT_EQ(lower->status, 2);
+    EXPECT_EQ(upper->status, 2);
+    // Job by job the upper frame comes first; from the batch file the jobs
+    // come in list order.
+    EXPECT_EQ(widths, onePass ? (std::vector<int>{50, 100}) : (std::vector<int>{100, 50}));
+    ASSERT_EQ(Close(), TWRC_SUCCESS);
+  }
+}
+
 // A job scanned into a temporary file: the 44-byte header, then the lines;
 // a three-pass scan's planes end up interleaved as a one-pass scan's.
 TEST_F(ScanRun, TemporaryFilesHoldTheHeaderAndInterleavedLines) {
