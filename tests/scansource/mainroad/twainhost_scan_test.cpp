@@ -203,6 +203,26 @@ TEST_F(TwainHostScan, NativeAndFileTransfersWriteTheSameImageAsMemory) {
   }
 }
 
+// CMYK reaches the application by memory transfer (a DIB cannot hold it):
+// four samples a pixel, written to the BMP as the colour they print.
+TEST_F(TwainHostScan, CmykByMemoryTransferButNotNative) {
+  int status = -1;
+  std::string out = Run("--cap ICAP_PIXELTYPE=TWPT_CMYK --cap ICAP_XRESOLUTION=75", &status);
+  ASSERT_EQ(status, 0) << out;
+  EXPECT_NE(out.find("SamplesPerPixel: 4\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("BitsPerPixel: 32\n"), std::string::npos) << out;
+  const Bmp bmp = ParseBmp(ReadFile(out_));
+  EXPECT_EQ(bmp.bits, 24u);
+  EXPECT_EQ(bmp.width, 150u);
+  const std::string id = Identify(out_);
+  if (!id.empty()) {
+    EXPECT_EQ(id.substr(0, 9), "150 150 8") << id;
+  }
+  out = RunTo(RootDir() + "/native.bmp", "--cap ICAP_PIXELTYPE=TWPT_CMYK --cap ICAP_XRESOLUTION=75", &status, "native");
+  EXPECT_EQ(status, 1) << out;
+  EXPECT_NE(out.find("transfer: rc 1 TWRC_FAILURE, cc 12"), std::string::npos) << out;
+}
+
 TEST_F(TwainHostScan, FileTransferOutsideTheRootIsRefused) {
   int status = -1;
   const std::string out = RunTo("/nonexistent-folder/page.bmp", "", &status, "file");
