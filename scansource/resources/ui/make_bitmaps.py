@@ -250,11 +250,10 @@ def check(on, pressed):
 
 def radio(on, pressed):
     c = Canvas(13, 13)
-    c.disc(6, 6, 6, SHADOW)
-    c.disc(6.5, 6.5, 5.5, WHITE)
-    c.disc(6, 6, 5, FACE if pressed else WHITE)
+    c.disc(6, 6, 6.3, SHADOW)
+    c.disc(6, 6, 5.1, FACE if pressed else WHITE)
     if on:
-        c.disc(6, 6, 2, BLACK)
+        c.disc(6, 6, 2.2, BLACK)
     return c
 
 
