@@ -1,7 +1,8 @@
 // spoolrun --root DIR --printer NAME JOBFILE OUTFILE [--doc N]
 // Feeds a job file through the printer's spool-side driver and writes what
-// reached the printer: every document, one after the other, or document N
-// (from 1) alone. Prints the documents, the driver's trace and every
+// reached the printer: every document that went to the printer, one after the
+// other (a document the job printed into a file of its own, such as a
+// rendered watermark, stays in that file), or document N (from 1) alone. Prints the documents, the driver's trace and every
 // message box. Exit status 1 when the job was refused or a call failed.
 #include <cstdio>
 #include <cstdlib>
@@ -80,7 +81,7 @@ int main(int argc, char** argv) {
     WhSpool_GetDocument(printer.c_str(), d, &doc);
     std::printf("document %d: \"%s\" %s, %d writes, %u bytes%s%s\n", d + 1, doc.name, doc.datatype, doc.writes,
                 static_cast<unsigned>(doc.bytes), *doc.outputFile ? ", to " : "", doc.outputFile);
-    if (onlyDoc != 0 && onlyDoc != d + 1) continue;
+    if (onlyDoc != 0 ? onlyDoc != d + 1 : *doc.outputFile != 0) continue;
     std::vector<uint8_t> bytes(doc.bytes);
     WhSpool_GetDocumentBytes(printer.c_str(), d, bytes.data(), doc.bytes);
     out.insert(out.end(), bytes.begin(), bytes.end());
