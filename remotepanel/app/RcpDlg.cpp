@@ -2,8 +2,10 @@
 
 #include "AboutDlg.h"
 #include "Advanced.h"
+#include "FwUp.h"
+#include "Info.h"
 #include "MachineData.h"
-#include "Pages.h"
+#include "Phonebook.h"
 #include "RcpApp.h"
 #include "Settings.h"
 #include "resource.h"

@@ -44,7 +44,11 @@ TEST_F(MainDialogTest, PagesMenuHelpAndFramesEndToEnd) {
     WhInput_Type("ACME");
   });
   Step([&](HWND) { ClickControl(g_advancedPage->m_hWnd, IDC_APPLY); });
-  Step([&](HWND) { afterApply = OpsSoFar(); });
+  std::string appliedName;
+  Step([&](HWND) {
+    afterApply = OpsSoFar();
+    appliedName = g_machineData.customerName;
+  });
   ClickTab(2);
   Step([&](HWND) { loadOnPhonebook = MenuState(ID_FILE_LOADPHONEBOOK) | MenuState(ID_FILE_SAVEPHONEBOOK); });
   ClickTab(3);
@@ -62,7 +66,7 @@ TEST_F(MainDialogTest, PagesMenuHelpAndFramesEndToEnd) {
   BYTE block[259];
   ASSERT_TRUE(SimMachine_GetMachineBlock(block));
   EXPECT_NE(std::string((const char*)block, sizeof block).find("ACME"), std::string::npos);
-  EXPECT_STREQ(g_machineData.customerName, "ACME");
+  EXPECT_EQ(appliedName, "ACME");
 
   EXPECT_EQ(loadAtStart, (UINT)MF_GRAYED);
   EXPECT_EQ(loadOnPhonebook, 0u);
@@ -110,7 +114,10 @@ TEST_F(MainDialogTest, BasicLevelShowsTheFirmwarePageWithTheFirstImage) {
   EXPECT_EQ(images, 5);
   EXPECT_EQ(sheet.left, 10);
   EXPECT_EQ(sheet.top, 10);
-  EXPECT_EQ(FramesSeen().size(), 1u) << "only the query: the firmware page reads nothing yet";
+  std::vector<FrameSeen> frames = FramesSeen();
+  ASSERT_EQ(frames.size(), 2u);
+  EXPECT_EQ(frames[1].op, 0xC1) << "the firmware page reads the machine block when first shown";
+  EXPECT_EQ(frames[1].block, 0x40);
 }
 
 TEST_F(MainDialogTest, DialogIsSizedAroundTheSheet) {

@@ -129,7 +129,21 @@ void AfxExecuteDlgInit(HWND dialog, UINT templateId) {
 
 INT_PTR CALLBACK AfxDlgProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   CDialog* dlg = static_cast<CDialog*>(CWnd::FromHandlePermanent(window));
-  if (!dlg) dlg = static_cast<CDialog*>(AfxAttachCreating(window));
+  if (!dlg) {
+    dlg = static_cast<CDialog*>(AfxAttachCreating(window));
+    // The dialog manager creates the window before its procedure is known;
+    // the object sees its creation at its first message, before the controls exist.
+    if (dlg && message != WM_NCDESTROY) {
+      CREATESTRUCTA cs{};
+      cs.hInstance = AfxGetResourceHandle();
+      cs.hwndParent = ::GetParent(window);
+      cs.style = (LONG)GetWindowLongA(window, GWL_STYLE);
+      cs.dwExStyle = (DWORD)GetWindowLongA(window, GWL_EXSTYLE);
+      BOOL savedPass = dlg->m_passOn;
+      AfxCallWndProc(dlg, window, WM_CREATE, 0, (LPARAM)&cs);
+      dlg->m_passOn = savedPass;
+    }
+  }
   if (!dlg) return FALSE;
   if (message == WM_INITDIALOG) {
     // The dialog manager leaves the template's menu to the program.
