@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "dlg_internal.h"
+#include "winhost/gdi.h"
 
 namespace wh::dlg {
 
@@ -17,6 +18,38 @@ struct ProgressState {
   int low = 0, high = 100, pos = 0, step = 10;
 };
 StateMap<ProgressState> g_progress;
+
+// The classic look: a thin sunken edge and blocks of the highlight colour
+// (one solid bar with PBS_SMOOTH), filled from the left or, vertical, from
+// the bottom.
+void PaintProgress(HWND h, ProgressState* s) {
+  ControlPaint p(h);
+  HDC dc = p.dc();
+  if (!dc || !s) return;
+  RECT r = p.client();
+  DrawEdge(dc, &r, BDR_SUNKENOUTER, BF_RECT | BF_ADJUST);
+  FillSys(dc, r, COLOR_BTNFACE);
+  InflateRect(&r, -1, -1);
+  DWORD style = (DWORD)GetWindowLongA(h, GWL_STYLE);
+  bool vertical = (style & PBS_VERTICAL) != 0;
+  int length = vertical ? r.bottom - r.top : r.right - r.left;
+  int across = vertical ? r.right - r.left : r.bottom - r.top;
+  int span = s->high - s->low;
+  if (length <= 0 || across <= 0 || span <= 0) return;
+  int filled = (int)((long long)length * (s->pos - s->low) / span);
+  if (style & PBS_SMOOTH) {
+    RECT bar = vertical ? RECT{r.left, r.bottom - filled, r.right, r.bottom} : RECT{r.left, r.top, r.left + filled, r.bottom};
+    FillSys(dc, bar, COLOR_HIGHLIGHT);
+    return;
+  }
+  int chunk = std::max(2, across * 2 / 3), gap = 2;
+  for (int at = 0; at < filled; at += chunk + gap) {
+    int end = std::min(at + chunk, length);
+    RECT block = vertical ? RECT{r.left, r.bottom - end, r.right, r.bottom - at}
+                          : RECT{r.left + at, r.top, r.left + end, r.bottom};
+    FillSys(dc, block, COLOR_HIGHLIGHT);
+  }
+}
 
 LRESULT CALLBACK ProgressProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
   ProgressState* s = g_progress.Get(h);
@@ -66,6 +99,8 @@ LRESULT CALLBACK ProgressProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     }
     case PBM_SETBARCOLOR:
     case PBM_SETBKCOLOR: return (LRESULT)CLR_DEFAULT;
+    case WM_PAINT: PaintProgress(h, s); return 0;
+    case WM_ERASEBKGND: return TRUE;  // painted whole in WM_PAINT
     case WM_NCDESTROY:
       g_progress.Drop(h);
       ForgetControl(h);
@@ -138,6 +173,17 @@ void Show(HWND h, TipState* s, int i) {
   NMHDR nm{h, s->tools[(size_t)i].id, TTN_SHOW};
   if (HWND owner = s->tools[(size_t)i].window) SendMessageA(owner, WM_NOTIFY, nm.idFrom, (LPARAM)&nm);
   if (!(s = g_tips.Get(h))) return;
+  // The tip fits its text and stands below the mouse pointer.
+  if (HDC dc = GetDC(h)) {
+    HGDIOBJ font = SelectControlFont(h, dc);
+    RECT calc{0, 0, 0, 0};
+    DrawTextA(dc, text.c_str(), (int)text.size(), &calc, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+    if (font) SelectObject(dc, font);
+    ReleaseDC(h, dc);
+    POINT at{0, 0};
+    GetCursorPos(&at);
+    SetWindowPos(h, HWND_TOPMOST, at.x, at.y + 20, calc.right + 8, calc.bottom + 4, SWP_NOACTIVATE);
+  }
   ShowWindow(h, SW_SHOWNOACTIVATE);
   WhLog_Add(WH_EV_NOTE, text.c_str(), "tool tip", 0);
   SetTimer(h, kPopTimer, (UINT)s->autopop, nullptr);
@@ -250,6 +296,23 @@ LRESULT CALLBACK TipProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       }
       return 0;
     case WM_NCHITTEST: return HTTRANSPARENT;
+    case WM_PAINT: {
+      // A black line around the info colours, the text inside.
+      ControlPaint p(h);
+      if (!p.dc()) return 0;
+      RECT r = p.client();
+      FillSys(p.dc(), r, COLOR_INFOBK);
+      FrameRect(p.dc(), &r, GetSysColorBrush(COLOR_INFOTEXT));
+      char text[256] = {};
+      GetWindowTextA(h, text, sizeof text);
+      SetBkMode(p.dc(), TRANSPARENT);
+      SetTextColor(p.dc(), GetSysColor(COLOR_INFOTEXT));
+      RECT tr = r;
+      InflateRect(&tr, -4, -2);
+      DrawTextA(p.dc(), text, -1, &tr, DT_SINGLELINE | DT_NOPREFIX | DT_LEFT | DT_VCENTER);
+      return 0;
+    }
+    case WM_ERASEBKGND: return TRUE;
     case WM_NCDESTROY:
       g_tips.Drop(h);
       ForgetControl(h);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "dlg_internal.h"
+#include "winhost/gdi.h"
 
 struct _IMAGELIST {
   int cx = 0, cy = 0;
@@ -187,3 +188,30 @@ WH_EXPORT HIMAGELIST WINAPI ImageList_LoadImageA(HINSTANCE instance, LPCSTR name
 }
 
 }  // extern "C"
+
+WH_EXPORT BOOL WINAPI ImageList_Draw(HIMAGELIST list, int index, HDC dc, int x, int y, UINT style) {
+  std::vector<COLORREF> px;
+  int cx, cy;
+  COLORREF background;
+  {
+    std::lock_guard<std::recursive_mutex> lock(g_mutex);
+    if (!Known(list) || index < 0 || index >= (int)list->images.size() || !dc) return FALSE;
+    px = list->images[(size_t)index];
+    cx = list->cx;
+    cy = list->cy;
+    background = list->background;
+  }
+  // Transparent pixels keep what is under them unless the list has a
+  // background colour and the call does not ask for transparency.
+  bool fill = !(style & ILD_TRANSPARENT) && background != CLR_NONE;
+  for (int row = 0; row < cy; ++row)
+    for (int col = 0; col < cx; ++col) {
+      COLORREF c = px[(size_t)row * (size_t)cx + (size_t)col];
+      if (c == CLR_NONE) {
+        if (!fill) continue;
+        c = background;
+      }
+      SetPixelV(dc, x + col, y + row, c);
+    }
+  return TRUE;
+}

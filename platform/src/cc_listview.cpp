@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "dlg_internal.h"
+#include "winhost/gdi.h"
 
 namespace wh::dlg {
 namespace {
@@ -36,6 +37,73 @@ int RowHeight(HWND h) {
   return lh + 2;
 }
 int HeaderHeight(HWND h) { return (Style(h) & LVS_NOCOLUMNHEADER) ? 0 : RowHeight(h) + 6; }
+
+std::string& Text(Row& r, int sub);
+
+// The classic look of report view: a header of raised buttons with the
+// column titles, then the rows; selected rows in the highlight colour (the
+// whole row with full-row select, the first column's cell otherwise), the
+// focused row in a focus rectangle while the control has the focus.
+void Paint(HWND h, ViewState* s) {
+  ControlPaint p(h);
+  HDC dc = p.dc();
+  if (!dc || !s) return;
+  RECT c = p.client();
+  FillSys(dc, c, COLOR_WINDOW);
+  SetBkMode(dc, TRANSPARENT);
+  bool enabled = IsWindowEnabled(h) != FALSE, focused = GetFocus() == h;
+  int hh = HeaderHeight(h), rh = RowHeight(h);
+  auto cellFlags = [](int fmt) {
+    return DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS | ((fmt & LVCFMT_RIGHT) ? DT_RIGHT : DT_LEFT);
+  };
+  int x = 0;
+  if (hh) {
+    SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
+    for (const Column& col : s->columns) {
+      RECT r{x, 0, x + col.cx, hh};
+      DrawFrameControl(dc, &r, DFC_BUTTON, DFCS_BUTTONPUSH);
+      RECT tr{r.left + 6, 0, r.right - 6, hh};
+      DrawControlText(dc, col.text, tr, cellFlags(col.fmt), !enabled);
+      x += col.cx;
+    }
+    if (x < c.right) {  // the header goes on as an empty button
+      RECT rest{x, 0, c.right + 2, hh};
+      DrawFrameControl(dc, &rest, DFC_BUTTON, DFCS_BUTTONPUSH);
+    }
+  }
+  int width = 0;
+  for (const Column& col : s->columns) width += col.cx;
+  bool fullRow = (s->exStyle & LVS_EX_FULLROWSELECT) != 0;
+  bool showSel = focused || (Style(h) & LVS_SHOWSELALWAYS);
+  IntersectClipRect(dc, 0, hh, c.right, c.bottom);
+  for (int i = s->top; i < Count(s); ++i) {
+    int y = hh + (i - s->top) * rh;
+    if (y >= c.bottom) break;
+    Row& row = s->rows[(size_t)i];
+    bool sel = (row.state & LVIS_SELECTED) && showSel;
+    int firstWidth = s->columns.empty() ? width : s->columns[0].cx;
+    RECT mark{0, y, fullRow ? width : firstWidth, y + rh};
+    if (sel) FillSys(dc, mark, focused ? COLOR_HIGHLIGHT : COLOR_BTNFACE);
+    int cx = 0;
+    for (size_t k = 0; k < s->columns.size(); ++k) {
+      const Column& col = s->columns[k];
+      bool onMark = sel && (fullRow || k == 0);
+      COLORREF color = !enabled ? GetSysColor(COLOR_GRAYTEXT)
+                       : onMark && focused ? GetSysColor(COLOR_HIGHLIGHTTEXT)
+                                           : GetSysColor(COLOR_WINDOWTEXT);
+      SetTextColor(dc, color);
+      RECT tr{cx + (k == 0 ? 2 : 6), y, cx + col.cx - 6, y + rh};
+      const std::string& t = Text(row, (int)k);
+      DrawTextA(dc, t.c_str(), (int)t.size(), &tr, cellFlags(col.fmt));
+      cx += col.cx;
+    }
+    if (s->exStyle & LVS_EX_GRIDLINES) {
+      RECT line{0, y + rh - 1, width, y + rh};
+      FillSys(dc, line, COLOR_BTNFACE);
+    }
+    if (focused && (row.state & LVIS_FOCUSED)) DrawFocusRect(dc, &mark);
+  }
+}
 
 std::string& Text(Row& r, int sub) {
   if ((int)r.texts.size() <= sub) r.texts.resize((size_t)sub + 1);
@@ -332,6 +400,10 @@ LRESULT CALLBACK ViewProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       return 0;
     }
     case WM_SETFONT: SetControlFont(h, (HFONT)wp); if (lp) Redraw(h); return 0;
+    case WM_PAINT: Paint(h, s); return 0;
+    case WM_ERASEBKGND: return TRUE;  // painted whole in WM_PAINT
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS: Redraw(h); return DefWindowProcA(h, msg, wp, lp);
     case WM_GETFONT: return (LRESULT)ControlFont(h);
     case WM_NCDESTROY:
       g_views.Drop(h);

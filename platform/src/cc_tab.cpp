@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "dlg_internal.h"
+#include "winhost/gdi.h"
 
 namespace wh::dlg {
 namespace {
@@ -46,7 +47,7 @@ RECT ItemRect(HWND h, TabState* s, int i) {
   for (int k = 0; k <= i && k < Count(s); ++k) {
     const TabItem& it = s->items[(size_t)k];
     int w = s->fixedWidth ? s->fixedWidth
-                          : 12 + (int)StripMnemonic(it.text, nullptr).size() * cw +
+                          : 12 + ControlTextWidth(h, StripMnemonic(it.text, nullptr)) +
                                 (it.image >= 0 && s->images ? iw + 6 : 0);
     r = RECT{x, 2, x + w, 2 + height};
     x += w;
@@ -58,6 +59,61 @@ RECT ItemRect(HWND h, TabState* s, int i) {
     r.bottom = c.bottom - 2;
   }
   return r;
+}
+
+// The classic look: the display area in a raised edge, the tabs above it
+// with rounded tops, the current one larger and joined to the area.
+void Paint(HWND h, TabState* s) {
+  ControlPaint p(h);
+  HDC dc = p.dc();
+  if (!dc || !s) return;
+  RECT c = p.client();
+  HBRUSH face = GetSysColorBrush(COLOR_BTNFACE);
+  FillRect(dc, &c, face);
+  bool bottom = (GetWindowLongA(h, GWL_STYLE) & TCS_BOTTOM) != 0;
+  int height = TabHeight(h, s);
+  RECT body = c;
+  if (bottom) body.bottom = c.bottom - 2 - height;
+  else body.top = 2 + height;
+  DrawEdge(dc, &body, EDGE_RAISED, BF_RECT | BF_SOFT);
+  bool enabled = IsWindowEnabled(h) != FALSE;
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
+  auto drawTab = [&](int i) {
+    RECT r = ItemRect(h, s, i);
+    bool cur = i == s->cur;
+    if (cur) {
+      InflateRect(&r, 2, 0);
+      if (bottom) r.bottom += 2, r.top -= 1;
+      else r.top -= 2, r.bottom += 1;
+    }
+    FillRect(dc, &r, face);
+    RECT e = r;
+    DrawEdge(dc, &e, EDGE_RAISED, (bottom ? BF_BOTTOM : BF_TOP) | BF_LEFT | BF_RIGHT | BF_SOFT);
+    // Rounded corners: the corner pixels take the face colour.
+    COLORREF bg = GetSysColor(COLOR_BTNFACE);
+    int cy = bottom ? r.bottom - 1 : r.top;
+    SetPixel(dc, r.left, cy, bg);
+    SetPixel(dc, r.right - 1, cy, bg);
+    const TabItem& it = s->items[(size_t)i];
+    RECT tr = r;
+    InflateRect(&tr, -6, -2);
+    if (cur) OffsetRect(&tr, 0, bottom ? 1 : -1);
+    int iw = 0, ih = 0;
+    if (it.image >= 0 && s->images && ImageList_GetIconSize(s->images, &iw, &ih)) {
+      ImageList_Draw(s->images, it.image, dc, tr.left, tr.top + (tr.bottom - tr.top - ih) / 2, ILD_TRANSPARENT);
+      tr.left += iw + 6;
+    }
+    DrawControlText(dc, it.text, tr, DT_SINGLELINE | DT_VCENTER | DT_LEFT, !enabled);
+    if (cur && GetFocus() == h) {
+      RECT f = r;
+      InflateRect(&f, -3, -3);
+      DrawFocusRect(dc, &f);
+    }
+  };
+  for (int i = 0; i < Count(s); ++i)
+    if (i != s->cur) drawTab(i);
+  if (s->cur >= 0 && s->cur < Count(s)) drawTab(s->cur);
 }
 
 void Notify(HWND h, UINT code, LRESULT* result) {
@@ -220,6 +276,10 @@ LRESULT CALLBACK TabProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       else if (wp == VK_RIGHT && s->cur + 1 < Count(s)) UserSelect(h, s->cur + 1);
       return 0;
     case WM_SETFONT: SetControlFont(h, (HFONT)wp); if (lp) Redraw(h); return 0;
+    case WM_PAINT: Paint(h, s); return 0;
+    case WM_ERASEBKGND: return TRUE;  // painted whole in WM_PAINT
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS: Redraw(h); return 0;
     case WM_GETFONT: return (LRESULT)ControlFont(h);
     case WM_NCDESTROY:
       g_tabs.Drop(h);

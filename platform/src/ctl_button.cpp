@@ -1,7 +1,10 @@
 // The "button" class: push and default push buttons, check boxes (plain,
 // automatic, three-state), radio buttons (automatic ones check themselves and
 // clear the others of their group), group boxes and owner-drawn buttons.
+#include <algorithm>
+
 #include "dlg_internal.h"
+#include "winhost/gdi.h"
 
 namespace wh::dlg {
 namespace {
@@ -25,7 +28,8 @@ bool Checkable(UINT type) {
 
 bool Radio(UINT type) { return type == BS_RADIOBUTTON || type == BS_AUTORADIOBUTTON; }
 
-void DrawItem(HWND h, UINT action) {
+// WM_DRAWITEM to the parent, on the paint DC or (for a state change) the window's own.
+void DrawItem(HWND h, UINT action, HDC paintDc) {
   ButtonState* s = g_buttons.Get(h);
   if (!s) return;
   DRAWITEMSTRUCT di{};
@@ -36,12 +40,216 @@ void DrawItem(HWND h, UINT action) {
   di.hwndItem = h;
   GetClientRect(h, &di.rcItem);
   HWND parent = ParentOf(h);
-  if (parent) SendMessageA(parent, WM_DRAWITEM, di.CtlID, (LPARAM)&di);
+  if (!parent) return;
+  di.hDC = paintDc ? paintDc : GetDC(h);
+  HGDIOBJ font = di.hDC ? SelectControlFont(h, di.hDC) : nullptr;
+  SendMessageA(parent, WM_DRAWITEM, di.CtlID, (LPARAM)&di);
+  if (font && IsWindow(h)) SelectObject(di.hDC, font);
+  if (!paintDc && di.hDC) ReleaseDC(h, di.hDC);
 }
 
 void Changed(HWND h, UINT action) {
-  if (Type(h) == BS_OWNERDRAW) DrawItem(h, action);
+  if (Type(h) == BS_OWNERDRAW) DrawItem(h, action, nullptr);
   else Redraw(h);
+}
+
+// ---- the classic look ----
+constexpr int kBox = 13;  // check box and radio button square
+
+std::string Text(HWND h) {
+  char buf[512] = {};
+  GetWindowTextA(h, buf, sizeof buf);
+  return buf;
+}
+
+// DrawText flags of the button's text alignment; `def` is the kind's own.
+UINT AlignFlags(DWORD style, UINT defHorz) {
+  UINT f = 0;
+  switch (style & BS_CENTER) {
+    case BS_LEFT: f |= DT_LEFT; break;
+    case BS_RIGHT: f |= DT_RIGHT; break;
+    case BS_CENTER: f |= DT_CENTER; break;
+    default: f |= defHorz;
+  }
+  if (!(style & BS_MULTILINE)) f |= DT_SINGLELINE;
+  else f |= DT_WORDBREAK;
+  return f;
+}
+
+// Multi-line text is centred vertically by measuring it first.
+void PlaceText(HDC dc, const std::string& text, RECT* r, UINT flags, DWORD style) {
+  UINT v = style & BS_VCENTER;
+  if (flags & DT_SINGLELINE) {
+    flags |= v == BS_TOP ? DT_TOP : v == BS_BOTTOM ? DT_BOTTOM : DT_VCENTER;
+    (void)dc;
+    (void)text;
+    return;
+  }
+  RECT calc = *r;
+  DrawTextA(dc, text.c_str(), (int)text.size(), &calc, flags | DT_CALCRECT);
+  int h = calc.bottom - calc.top, room = r->bottom - r->top;
+  if (v == BS_BOTTOM) r->top = r->bottom - h;
+  else if (v != BS_TOP) r->top += (room - h) / 2;
+  r->bottom = r->top + h;
+}
+
+UINT FinalFlags(UINT flags, DWORD style) {
+  UINT v = style & BS_VCENTER;
+  if (flags & DT_SINGLELINE) flags |= v == BS_TOP ? DT_TOP : v == BS_BOTTOM ? DT_BOTTOM : DT_VCENTER;
+  return flags;
+}
+
+// The rectangle the text takes inside `room` (for the focus rectangle).
+RECT TextBounds(HDC dc, const std::string& text, const RECT& room, UINT flags) {
+  RECT calc = room;
+  DrawTextA(dc, text.empty() ? " " : text.c_str(), text.empty() ? 1 : (int)text.size(), &calc,
+            (flags & ~(DT_VCENTER | DT_BOTTOM)) | DT_CALCRECT);
+  int w = calc.right - calc.left, hgt = calc.bottom - calc.top;
+  RECT out = room;
+  if (flags & DT_CENTER) out.left = room.left + (room.right - room.left - w) / 2;
+  else if (flags & DT_RIGHT) out.left = room.right - w;
+  out.right = out.left + w;
+  if (flags & DT_VCENTER) out.top = room.top + (room.bottom - room.top - hgt) / 2;
+  else if (flags & DT_BOTTOM) out.top = room.bottom - hgt;
+  out.bottom = out.top + hgt;
+  IntersectRect(&out, &out, &room);
+  return out;
+}
+
+void PaintImage(HDC dc, HWND h, ButtonState* s, RECT r, DWORD style) {
+  if ((style & BS_ICON) && s->image) {
+    ICONINFO ii{};
+    int w = 32, hgt = 32;
+    if (GetIconInfo((HICON)s->image, &ii)) {
+      BITMAP bm{};
+      if (ii.hbmColor && GetObjectA(ii.hbmColor, sizeof bm, &bm)) w = bm.bmWidth, hgt = bm.bmHeight;
+      if (ii.hbmColor) DeleteObject(ii.hbmColor);
+      if (ii.hbmMask) DeleteObject(ii.hbmMask);
+    }
+    DrawIconEx(dc, r.left + (r.right - r.left - w) / 2, r.top + (r.bottom - r.top - hgt) / 2, (HICON)s->image, w, hgt,
+               0, nullptr, DI_NORMAL);
+  } else if ((style & BS_BITMAP) && s->image) {
+    BITMAP bm{};
+    if (!GetObjectA(s->image, sizeof bm, &bm)) return;
+    HDC mem = CreateCompatibleDC(dc);
+    if (!mem) return;
+    HGDIOBJ old = SelectObject(mem, s->image);
+    BitBlt(dc, r.left + (r.right - r.left - bm.bmWidth) / 2, r.top + (r.bottom - r.top - bm.bmHeight) / 2, bm.bmWidth,
+           bm.bmHeight, mem, 0, 0, SRCCOPY);
+    SelectObject(mem, old);
+    DeleteDC(mem);
+  }
+  (void)h;
+}
+
+void PaintPush(HWND h, HDC dc, RECT r, ButtonState* s, UINT type, DWORD style) {
+  bool enabled = IsWindowEnabled(h) != FALSE;
+  ControlColors(h, dc, WM_CTLCOLORBTN);
+  // The default button has a dark frame around its edges.
+  if (type == BS_DEFPUSHBUTTON) {
+    FrameRect(dc, &r, GetSysColorBrush(COLOR_WINDOWFRAME));
+    InflateRect(&r, -1, -1);
+  }
+  if (s->pushed) {
+    // Pressed: a flat face inside a shadow line, the content a pixel down and right.
+    FrameRect(dc, &r, GetSysColorBrush(COLOR_BTNSHADOW));
+    RECT face = r;
+    InflateRect(&face, -1, -1);
+    FillSys(dc, face, COLOR_BTNFACE);
+  } else {
+    RECT e = r;
+    DrawFrameControl(dc, &e, DFC_BUTTON, DFCS_BUTTONPUSH);
+  }
+  RECT content = r;
+  InflateRect(&content, -3, -3);
+  if (s->pushed) OffsetRect(&content, 1, 1);
+  if ((style & (BS_ICON | BS_BITMAP)) && s->image) {
+    PaintImage(dc, h, s, content, style);
+  } else {
+    std::string text = Text(h);
+    UINT flags = FinalFlags(AlignFlags(style, DT_CENTER), style);
+    RECT tr = content;
+    PlaceText(dc, text, &tr, flags, style);
+    SetBkMode(dc, TRANSPARENT);
+    if (enabled) SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
+    DrawControlText(dc, text, tr, flags, !enabled);
+  }
+  if (s->focus) {
+    RECT f = r;
+    InflateRect(&f, -3, -3);
+    DrawFocusRect(dc, &f);
+  }
+}
+
+void PaintCheck(HWND h, HDC dc, RECT r, ButtonState* s, UINT type, DWORD style) {
+  bool enabled = IsWindowEnabled(h) != FALSE;
+  HBRUSH brush = ControlColors(h, dc, WM_CTLCOLORSTATIC);
+  FillRect(dc, &r, brush);
+  bool right = (style & BS_LEFTTEXT) != 0;
+  int top = r.top + (r.bottom - r.top - kBox) / 2;
+  UINT v = style & BS_VCENTER;
+  if (v == BS_TOP) top = r.top;
+  else if (v == BS_BOTTOM) top = r.bottom - kBox;
+  RECT box{right ? r.right - kBox : r.left, top, right ? r.right : r.left + kBox, top + kBox};
+  UINT state = Radio(type) ? DFCS_BUTTONRADIO : DFCS_BUTTONCHECK;
+  if (s->check == BST_CHECKED) state |= DFCS_CHECKED;
+  if (s->check == BST_INDETERMINATE) state |= DFCS_BUTTON3STATE | DFCS_CHECKED;
+  if (s->pushed) state |= DFCS_PUSHED;
+  if (!enabled) state |= DFCS_INACTIVE;
+  DrawFrameControl(dc, &box, DFC_BUTTON, state);
+  RECT room = r;
+  if (right) room.right = box.left - 4;
+  else room.left = box.right + 4;
+  std::string text = Text(h);
+  UINT flags = FinalFlags(AlignFlags(style, right ? DT_RIGHT : DT_LEFT), style);
+  RECT tr = room;
+  PlaceText(dc, text, &tr, flags, style);
+  DrawControlText(dc, text, tr, flags, !enabled);
+  if (s->focus && !text.empty()) {
+    RECT f = TextBounds(dc, text, tr, flags);
+    InflateRect(&f, 1, 1);
+    IntersectRect(&f, &f, &r);
+    DrawFocusRect(dc, &f);
+  }
+}
+
+void PaintGroup(HWND h, HDC dc, RECT r) {
+  bool enabled = IsWindowEnabled(h) != FALSE;
+  HBRUSH brush = ControlColors(h, dc, WM_CTLCOLORSTATIC);
+  int line = LineHeight(dc);
+  // The inside belongs to the controls the box groups: only the band of the
+  // caption is filled, then the etched frame and the caption over it.
+  RECT band{r.left, r.top, r.right, std::min(r.bottom, r.top + line)};
+  FillRect(dc, &band, brush);
+  RECT frame{r.left, r.top + line / 2, r.right, r.bottom};
+  DrawEdge(dc, &frame, EDGE_ETCHED, BF_RECT);
+  std::string text = Text(h);
+  if (text.empty()) return;
+  RECT tr{r.left + 8, r.top, r.right - 8, r.top + line};
+  RECT calc = tr;
+  DrawTextA(dc, text.c_str(), (int)text.size(), &calc, DT_SINGLELINE | DT_CALCRECT);
+  tr.right = std::min(tr.right, calc.right + 2);
+  RECT behind{tr.left - 2, tr.top, tr.right, tr.bottom};
+  FillRect(dc, &behind, brush);
+  DrawControlText(dc, text, tr, DT_SINGLELINE | DT_LEFT | DT_TOP, !enabled);
+}
+
+void Paint(HWND h, ButtonState* s) {
+  ControlPaint p(h);
+  HDC dc = p.dc();
+  if (!dc || !s) return;
+  UINT type = Type(h);
+  DWORD style = (DWORD)GetWindowLongA(h, GWL_STYLE);
+  RECT r = p.client();
+  if (type == BS_OWNERDRAW) {
+    DrawItem(h, ODA_DRAWENTIRE, dc);
+  } else if (type == BS_GROUPBOX) {
+    PaintGroup(h, dc, r);
+  } else if (Checkable(type)) {
+    PaintCheck(h, dc, r, s, type, style);
+  } else {
+    PaintPush(h, dc, r, s, type, style);
+  }
 }
 
 // Automatic radio buttons of the group of `h` other than `h` lose their check.
@@ -202,17 +410,8 @@ LRESULT CALLBACK ButtonProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_NCHITTEST: return type == BS_GROUPBOX ? HTTRANSPARENT : HTCLIENT;
     case WM_SETFONT: SetControlFont(h, (HFONT)wp); if (lp) Redraw(h); return 0;
     case WM_GETFONT: return (LRESULT)ControlFont(h);
-    case WM_PAINT: {
-      if (type == BS_OWNERDRAW) {
-        DrawItem(h, ODA_DRAWENTIRE);
-        return DefWindowProcA(h, msg, wp, lp);
-      }
-      HWND parent = ParentOf(h);
-      UINT ask = type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON || type == BS_PUSHBOX ? WM_CTLCOLORBTN
-                                                                                      : WM_CTLCOLORSTATIC;
-      if (parent) SendMessageA(parent, ask, 0, (LPARAM)h);
-      return DefWindowProcA(h, msg, wp, lp);  // validates
-    }
+    case WM_PAINT: Paint(h, s); return 0;
+    case WM_ERASEBKGND: return TRUE;  // painted whole in WM_PAINT
     case WM_NCDESTROY:
       g_buttons.Drop(h);
       ForgetControl(h);

@@ -7,6 +7,7 @@
 
 #include "ctl_list_internal.h"
 #include "dlg_internal.h"
+#include "winhost/gdi.h"
 
 namespace wh::dlg {
 namespace {
@@ -43,6 +44,7 @@ void CloseUp(HWND h, bool notify) {
   HWND list = s->dropped;
   s->dropped = nullptr;
   DestroyWindow(list);
+  Redraw(h);
   if (notify) NotifyParent(h, CBN_CLOSEUP);
 }
 
@@ -72,6 +74,77 @@ void DropDown(HWND h) {
   }
   SendMessageA(list, LB_SETCURSEL, (WPARAM)s->cur, 0);
   ShowWindow(list, SW_SHOWNA);
+  Redraw(h);
+}
+
+// ---- the classic look ----
+#ifndef ODS_COMBOBOXEDIT
+#define ODS_COMBOBOXEDIT 0x1000
+#endif
+
+// The field: a sunken edge, the text part and the arrow button at the right.
+int FieldHeight(ComboState* s) { return s->itemHeight + 8; }
+
+void Paint(HWND h, ComboState* s) {
+  ControlPaint p(h);
+  HDC dc = p.dc();
+  if (!dc || !s) return;
+  RECT r = p.client();
+  r.bottom = std::min<LONG>(r.bottom, FieldHeight(s));
+  bool enabled = IsWindowEnabled(h) != FALSE;
+  HBRUSH brush = ControlColors(h, dc, enabled ? WM_CTLCOLOREDIT : WM_CTLCOLORSTATIC);
+  RECT inside = r;
+  DrawEdge(dc, &inside, EDGE_SUNKEN, BF_RECT | BF_ADJUST);
+  RECT button = inside;
+  if (Kind(h) != CBS_SIMPLE) {
+    button.left = std::max(inside.left, inside.right - GetSystemMetrics(SM_CXVSCROLL));
+    UINT state = DFCS_SCROLLCOMBOBOX | (s->dropped ? DFCS_PUSHED | DFCS_FLAT : 0) | (enabled ? 0 : DFCS_INACTIVE);
+    DrawFrameControl(dc, &button, DFC_SCROLL, state);
+  } else {
+    button.left = inside.right;
+  }
+  RECT field{inside.left, inside.top, button.left, inside.bottom};
+  FillRect(dc, &field, brush);
+  RECT item = field;
+  InflateRect(&item, -1, -1);
+  bool hot = DropList(h) && s->focus && !s->dropped;
+  if (OwnerDraw(h)) {
+    DRAWITEMSTRUCT di{};
+    di.CtlType = ODT_COMBOBOX;
+    di.CtlID = (UINT)GetDlgCtrlID(h);
+    di.itemID = (UINT)s->cur;
+    di.itemAction = ODA_DRAWENTIRE;
+    di.itemState = ODS_COMBOBOXEDIT | (hot ? ODS_SELECTED | ODS_FOCUS : 0) | (enabled ? 0 : ODS_DISABLED);
+    di.hwndItem = h;
+    di.hDC = dc;
+    di.rcItem = item;
+    di.itemData = s->cur >= 0 && s->cur < Count(s) ? s->list.items[(size_t)s->cur].data : 0;
+    if (HWND parent = ParentOf(h)) SendMessageA(parent, WM_DRAWITEM, di.CtlID, (LPARAM)&di);
+    return;
+  }
+  std::string text = DropList(h) ? (s->cur >= 0 && s->cur < Count(s) ? s->list.items[(size_t)s->cur].text : "")
+                                 : s->text;
+  SetBkMode(dc, TRANSPARENT);
+  if (hot) {
+    FillSys(dc, item, COLOR_HIGHLIGHT);
+    SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHTTEXT));
+  } else if (!enabled) {
+    SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
+  }
+  RECT tr = item;
+  tr.left += 1;
+  DrawTextA(dc, text.c_str(), (int)text.size(), &tr, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_LEFT);
+  if (hot) DrawFocusRect(dc, &item);
+}
+
+// Windows keeps a drop-down combo as high as its field; the template's
+// height is the height with the list open.
+void FitField(HWND h, ComboState* s) {
+  if (Kind(h) == CBS_SIMPLE) return;
+  RECT r{};
+  GetWindowRect(h, &r);
+  if (r.bottom - r.top != FieldHeight(s))
+    SetWindowPos(h, nullptr, 0, 0, r.right - r.left, FieldHeight(s), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 // The user chose item `i` (from the list or with the keyboard).
@@ -103,12 +176,13 @@ LRESULT CALLBACK ComboProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       RECT r{};
       GetClientRect(h, &r);
       // A template gives the height of the control with its list open.
-      if (r.bottom > s->itemHeight + 8) s->dropHeight = r.bottom - (s->itemHeight + 6);
+      if (r.bottom > FieldHeight(s) + 2) s->dropHeight = r.bottom - FieldHeight(s);
       if (OwnerDraw(h)) {
         MEASUREITEMSTRUCT mi{ODT_COMBOBOX, (UINT)GetDlgCtrlID(h), 0, 0, (UINT)s->itemHeight, 0};
         if (HWND parent = ParentOf(h)) SendMessageA(parent, WM_MEASUREITEM, mi.CtlID, (LPARAM)&mi);
         if ((s = g_combos.Get(h)) && mi.itemHeight) s->itemHeight = (int)mi.itemHeight;
       }
+      if (s) FitField(h, s);
       return 0;
     }
     case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
@@ -301,6 +375,7 @@ LRESULT CALLBACK ComboProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       return 0;
     case WM_KILLFOCUS:
       s->focus = false;
+      Redraw(h);
       CloseUp(h, true);
       if (IsWindow(h)) NotifyParent(h, CBN_KILLFOCUS);
       return 0;
@@ -313,14 +388,13 @@ LRESULT CALLBACK ComboProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       int cw, lh;
       FontMetrics((HFONT)wp, &cw, &lh);
       if (!OwnerDraw(h)) s->itemHeight = lh;
+      FitField(h, s);
+      if (lp) Redraw(h);
       return 0;
     }
     case WM_GETFONT: return (LRESULT)ControlFont(h);
-    case WM_PAINT: {
-      HWND parent = ParentOf(h);
-      if (parent) SendMessageA(parent, DropList(h) ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT, 0, (LPARAM)h);
-      return DefWindowProcA(h, msg, wp, lp);  // validates
-    }
+    case WM_PAINT: Paint(h, s); return 0;
+    case WM_ERASEBKGND: return TRUE;  // painted whole in WM_PAINT
     case WM_DESTROY:
       CloseUp(h, false);
       return 0;

@@ -1,6 +1,7 @@
 // What the control classes share: notifications to the parent, fonts given
 // with WM_SETFONT, and repainting.
 #include "dlg_internal.h"
+#include "winhost/gdi.h"
 
 namespace wh::dlg {
 namespace {
@@ -40,6 +41,81 @@ void SetControlFont(HWND control, HFONT font) { g_common.Make(control)->font = f
 
 void ForgetControl(HWND control) { g_common.Drop(control); }
 
-void Redraw(HWND control) { (void)control; }
+void Redraw(HWND control) {
+  if (IsWindow(control)) InvalidateRect(control, nullptr, FALSE);
+}
+
+HBRUSH ControlColors(HWND control, HDC dc, UINT msg) {
+  // Edits and lists on the window colour, everything else on the button face.
+  bool window = msg == WM_CTLCOLOREDIT || msg == WM_CTLCOLORLISTBOX;
+  SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+  SetBkColor(dc, GetSysColor(window ? COLOR_WINDOW : COLOR_BTNFACE));
+  SetBkMode(dc, OPAQUE);
+  HWND parent = ParentOf(control);
+  HBRUSH brush = parent ? (HBRUSH)SendMessageA(parent, msg, (WPARAM)dc, (LPARAM)control) : nullptr;
+  if (!brush || GetObjectType(brush) != OBJ_BRUSH) brush = GetSysColorBrush(window ? COLOR_WINDOW : COLOR_BTNFACE);
+  return brush;
+}
+
+HGDIOBJ SelectControlFont(HWND control, HDC dc) {
+  HFONT font = ControlFont(control);
+  if (!font || GetObjectType(font) != OBJ_FONT) return nullptr;
+  return SelectObject(dc, font);
+}
+
+ControlPaint::ControlPaint(HWND control) : h_(control) {
+  BeginPaint(control, &ps_);
+  GetClientRect(control, &client_);
+  if (ps_.hdc) oldFont_ = SelectControlFont(control, ps_.hdc);
+}
+
+ControlPaint::~ControlPaint() {
+  if (ps_.hdc && oldFont_) SelectObject(ps_.hdc, oldFont_);
+  EndPaint(h_, &ps_);
+}
+
+void DrawControlText(HDC dc, const std::string& text, RECT r, UINT format, bool disabled) {
+  if (text.empty()) return;
+  if (!disabled) {
+    DrawTextA(dc, text.c_str(), (int)text.size(), &r, format);
+    return;
+  }
+  int mode = SetBkMode(dc, TRANSPARENT);
+  COLORREF color = SetTextColor(dc, GetSysColor(COLOR_BTNHIGHLIGHT));
+  RECT lit = r;
+  OffsetRect(&lit, 1, 1);
+  DrawTextA(dc, text.c_str(), (int)text.size(), &lit, format);
+  SetTextColor(dc, GetSysColor(COLOR_BTNSHADOW));
+  DrawTextA(dc, text.c_str(), (int)text.size(), &r, format);
+  SetTextColor(dc, color);
+  SetBkMode(dc, mode);
+}
+
+void FillSys(HDC dc, const RECT& r, int colorIndex) { FillRect(dc, &r, GetSysColorBrush(colorIndex)); }
+
+int LineHeight(HDC dc) {
+  TEXTMETRICA tm{};
+  return GetTextMetricsA(dc, &tm) ? (int)tm.tmHeight : 13;
+}
+
+int TextWidth(HDC dc, const std::string& text) {
+  SIZE size{};
+  if (text.empty() || !GetTextExtentPoint32A(dc, text.c_str(), (int)text.size(), &size)) return 0;
+  return (int)size.cx;
+}
+
+}  // namespace wh::dlg
+
+namespace wh::dlg {
+
+int ControlTextWidth(HWND control, const std::string& text) {
+  HDC dc = CreateCompatibleDC(nullptr);
+  if (!dc) return 0;
+  HGDIOBJ old = SelectControlFont(control, dc);
+  int w = TextWidth(dc, text);
+  if (old) SelectObject(dc, old);
+  DeleteDC(dc);
+  return w;
+}
 
 }  // namespace wh::dlg

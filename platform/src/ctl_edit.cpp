@@ -4,9 +4,12 @@
 // EN_CHANGE after) for typing and for WM_SETTEXT alike.
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "dlg_internal.h"
+#include "winhost/gdi.h"
 
 namespace wh::dlg {
 namespace {
@@ -23,6 +26,7 @@ struct EditState {
   char password = 0;
   std::string undo;
   bool canUndo = false;
+  size_t scroll = 0;  // the first character shown
 };
 StateMap<EditState> g_edits;
 
@@ -129,12 +133,89 @@ void MoveCaret(EditState* s, size_t to, bool extend) {
   if (!extend) s->anchor = s->caret;
 }
 
+std::string Shown(const EditState* s) { return s->password ? std::string(s->text.size(), s->password) : s->text; }
+
+constexpr int kMargin = 2;  // between the edge and the text
+
+// Widths of every prefix of the shown text in the control's font.
+std::vector<int> PrefixWidths(HWND h, HDC dc, const std::string& shown) {
+  std::vector<int> x(shown.size() + 1, 0);
+  HDC own = dc ? dc : GetDC(h);
+  if (!own) return x;
+  HGDIOBJ old = dc ? nullptr : SelectControlFont(h, own);
+  for (size_t i = 1; i <= shown.size(); ++i) x[i] = TextWidth(own, shown.substr(0, i));
+  if (old) SelectObject(own, old);
+  if (!dc) ReleaseDC(h, own);
+  return x;
+}
+
+// The left end of the text in client pixels (scrolled, or placed by ES_CENTER / ES_RIGHT).
+int TextOrigin(HWND h, const EditState* s, const std::vector<int>& x, int width) {
+  int total = x.back();
+  size_t first = std::min(s->scroll, x.size() - 1);
+  if (first == 0 && total <= width - 2 * kMargin) {
+    if (Style(h) & ES_CENTER) return (width - total) / 2;
+    if (Style(h) & ES_RIGHT) return width - kMargin - total;
+  }
+  return kMargin - x[first];
+}
+
+// Keeps the caret inside the visible part of the text.
+void ScrollToCaret(EditState* s, const std::vector<int>& x, int width) {
+  size_t caret = std::min(s->caret, x.size() - 1);
+  if (s->scroll > caret) s->scroll = caret;
+  while (s->scroll < caret && x[caret] - x[s->scroll] > width - 2 * kMargin - 1) ++s->scroll;
+  if (s->scroll >= x.size()) s->scroll = x.size() - 1;
+}
+
 size_t PointToIndex(HWND h, EditState* s, LPARAM lp) {
-  int cw, lh;
-  FontMetrics(ControlFont(h), &cw, &lh);
-  int x = GET_X_LPARAM(lp) - 2;
-  if (x <= 0) return 0;
-  return std::min(s->text.size(), (size_t)((x + cw / 2) / std::max(cw, 1)));
+  std::string shown = Shown(s);
+  std::vector<int> x = PrefixWidths(h, nullptr, shown);
+  RECT r{};
+  GetClientRect(h, &r);
+  int px = GET_X_LPARAM(lp) - TextOrigin(h, s, x, r.right);
+  // The nearest boundary between characters.
+  size_t best = 0;
+  for (size_t i = 0; i < x.size(); ++i)
+    if (std::abs(x[i] - px) < std::abs(x[best] - px)) best = i;
+  return best;
+}
+
+void Paint(HWND h, EditState* s) {
+  POINT caretAt{-1, -1};
+  {
+    ControlPaint p(h);
+    HDC dc = p.dc();
+    if (!dc || !s) return;
+    RECT r = p.client();
+    bool enabled = IsWindowEnabled(h) != FALSE;
+    HBRUSH brush = ControlColors(h, dc, ReadOnly(h) || !enabled ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT);
+    FillRect(dc, &r, brush);
+    std::string shown = Shown(s);
+    std::vector<int> x = PrefixWidths(h, dc, shown);
+    ScrollToCaret(s, x, r.right);
+    int line = LineHeight(dc);
+    int top = std::max(0, (r.bottom - line) / 2);
+    int origin = TextOrigin(h, s, x, r.right);
+    RECT clip{kMargin - 1, 0, r.right - kMargin + 1, r.bottom};
+    IntersectClipRect(dc, clip.left, clip.top, clip.right, clip.bottom);
+    SetBkMode(dc, TRANSPARENT);
+    if (!enabled) SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
+    size_t lo = std::min(SelLo(s), shown.size()), hi = std::min(SelHi(s), shown.size());
+    bool showSel = lo < hi && (s->focus || (Style(h) & ES_NOHIDESEL));
+    if (!showSel) lo = hi = shown.size();
+    if (lo > 0) TextOutA(dc, origin, top, shown.c_str(), (int)lo);
+    if (hi < shown.size()) TextOutA(dc, origin + x[hi], top, shown.c_str() + hi, (int)(shown.size() - hi));
+    if (showSel) {
+      RECT sel{origin + x[lo], top, origin + x[hi], top + line};
+      FillSys(dc, sel, COLOR_HIGHLIGHT);
+      COLORREF old = SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHTTEXT));
+      TextOutA(dc, origin + x[lo], top, shown.c_str() + lo, (int)(hi - lo));
+      SetTextColor(dc, old);
+    }
+    caretAt = POINT{origin + x[std::min(s->caret, shown.size())], top};
+  }
+  if (s->focus && caretAt.x >= 0) SetCaretPos(std::max(0, caretAt.x - 1), caretAt.y);
 }
 
 LRESULT CALLBACK EditProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
@@ -291,14 +372,21 @@ LRESULT CALLBACK EditProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_CLEAR:
       if (!ReadOnly(h)) DeleteRange(h, SelLo(s), SelHi(s));
       return 0;
-    case WM_SETFOCUS:
+    case WM_SETFOCUS: {
       s->focus = true;
+      // The caret: a line as high as the font's characters.
+      int cw, lh;
+      FontMetrics(ControlFont(h), &cw, &lh);
+      CreateCaret(h, nullptr, 1, lh);
+      ShowCaret(h);
       Redraw(h);
       Notify(h, EN_SETFOCUS);
       return 0;
+    }
     case WM_KILLFOCUS:
       s->focus = false;
       s->mouseDown = false;
+      DestroyCaret();
       Redraw(h);
       Notify(h, EN_KILLFOCUS);
       return 0;
@@ -330,12 +418,8 @@ LRESULT CALLBACK EditProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_ENABLE: Redraw(h); return 0;
     case WM_SETFONT: SetControlFont(h, (HFONT)wp); if (lp) Redraw(h); return 0;
     case WM_GETFONT: return (LRESULT)ControlFont(h);
-    case WM_PAINT: {
-      HWND parent = ParentOf(h);
-      bool grey = ReadOnly(h) || !IsWindowEnabled(h);
-      if (parent) SendMessageA(parent, grey ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT, 0, (LPARAM)h);
-      return DefWindowProcA(h, msg, wp, lp);  // validates
-    }
+    case WM_PAINT: Paint(h, s); return 0;
+    case WM_ERASEBKGND: return TRUE;  // painted whole in WM_PAINT
     case WM_NCDESTROY:
       g_edits.Drop(h);
       ForgetControl(h);

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "dlg_internal.h"
+#include "winhost/gdi.h"
 #include "ctl_list_internal.h"
 
 namespace wh::dlg {
@@ -38,13 +39,17 @@ void Notify(HWND h, ListState* s, WORD code) {
 
 int Count(ListState* s) { return (int)s->list.items.size(); }
 
-void DrawItems(HWND h, ListState* s) {
+// Owner-drawn items go to the owner as WM_DRAWITEM on `dc` (the paint DC,
+// or for a change outside painting the window's own); other lists repaint.
+void DrawItems(HWND h, ListState* s, HDC dc = nullptr) {
   if (!OwnerDraw(h)) {
     Redraw(h);
     return;
   }
   HWND parent = s->combo ? ParentOf(s->combo) : ParentOf(h);
   if (!parent) return;
+  HDC own = dc ? dc : GetDC(h);
+  HGDIOBJ font = !dc && own ? SelectControlFont(s->combo ? s->combo : h, own) : nullptr;
   RECT client{};
   GetClientRect(h, &client);
   for (int i = s->top; i < Count(s); ++i) {
@@ -58,9 +63,50 @@ void DrawItems(HWND h, ListState* s) {
     di.itemState = (s->list.items[(size_t)i].selected ? ODS_SELECTED : 0) |
                    (s->focus && i == s->caret ? ODS_FOCUS : 0) | (IsWindowEnabled(h) ? 0 : ODS_DISABLED);
     di.hwndItem = s->combo ? s->combo : h;
+    di.hDC = own;
     di.rcItem = RECT{0, y, client.right, y + s->itemHeight};
     di.itemData = s->list.items[(size_t)i].data;
     SendMessageA(parent, WM_DRAWITEM, di.CtlID, (LPARAM)&di);
+    if (!IsWindow(h) || !(s = g_lists.Get(h))) break;
+  }
+  if (!dc && own) {
+    if (font && IsWindow(h)) SelectObject(own, font);
+    ReleaseDC(h, own);
+  }
+}
+
+void Paint(HWND h, ListState* s) {
+  ControlPaint p(h);
+  HDC dc = p.dc();
+  if (!dc || !s) return;
+  if (OwnerDraw(h)) {
+    DrawItems(h, s, dc);
+    return;
+  }
+  RECT r = p.client();
+  bool enabled = IsWindowEnabled(h) != FALSE;
+  HBRUSH brush = ControlColors(s->combo ? s->combo : h, dc, WM_CTLCOLORLISTBOX);
+  FillRect(dc, &r, brush);
+  if (!enabled) SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
+  SetBkMode(dc, TRANSPARENT);
+  UINT flags = DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_LEFT;
+  if (Style(h) & LBS_USETABSTOPS) flags |= DT_EXPANDTABS;
+  int ih = std::max(s->itemHeight, 1);
+  for (int i = s->top; i < Count(s); ++i) {
+    int y = (i - s->top) * ih;
+    if (y >= r.bottom) break;
+    const Item& it = s->list.items[(size_t)i];
+    RECT row{0, y, r.right, y + ih};
+    RECT tr{2, y, r.right - 1, y + ih};
+    if (it.selected) {
+      FillSys(dc, row, COLOR_HIGHLIGHT);
+      COLORREF old = SetTextColor(dc, GetSysColor(COLOR_HIGHLIGHTTEXT));
+      DrawTextA(dc, it.text.c_str(), (int)it.text.size(), &tr, flags);
+      SetTextColor(dc, old);
+    } else {
+      DrawTextA(dc, it.text.c_str(), (int)it.text.size(), &tr, flags);
+    }
+    if (s->focus && i == s->caret && !s->combo) DrawFocusRect(dc, &row);
   }
 }
 
@@ -394,12 +440,8 @@ LRESULT CALLBACK ListProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       return 0;
     }
     case WM_GETFONT: return (LRESULT)ControlFont(h);
-    case WM_PAINT: {
-      HWND parent = ParentOf(h);
-      if (parent && !OwnerDraw(h)) SendMessageA(parent, WM_CTLCOLORLISTBOX, 0, (LPARAM)h);
-      DrawItems(h, s);
-      return DefWindowProcA(h, msg, wp, lp);  // validates
-    }
+    case WM_PAINT: Paint(h, s); return 0;
+    case WM_ERASEBKGND: return TRUE;  // painted whole in WM_PAINT
     case WM_NCDESTROY:
       g_lists.Drop(h);
       ForgetControl(h);

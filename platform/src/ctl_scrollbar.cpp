@@ -5,6 +5,8 @@
 #include <algorithm>
 
 #include "dlg_internal.h"
+#include "scroll_internal.h"
+#include "winhost/gdi.h"
 
 namespace wh::dlg {
 namespace {
@@ -17,6 +19,7 @@ struct BarState {
   int dragOffset = 0;
   int trackPos = 0;
   bool pressed = false;
+  wh::scroll::Part pressedPart = wh::scroll::kNone;  // shown pushed in while held
 };
 StateMap<BarState> g_bars;
 
@@ -32,33 +35,48 @@ void Send(HWND h, WORD code, int pos) {
     SendMessageA(parent, Vertical(h) ? WM_VSCROLL : WM_HSCROLL, MAKEWPARAM(code, (WORD)pos), (LPARAM)h);
 }
 
-// Geometry along the bar: arrow size, track length, thumb start and size.
+wh::scroll::Info InfoOf(const BarState* s) {
+  wh::scroll::Info info;
+  info.min = s->min;
+  info.max = s->max;
+  info.page = s->page;
+  info.pos = s->pos;
+  info.trackPos = s->dragging ? s->trackPos : s->pos;
+  return info;
+}
+
+// Geometry along the bar, the same as a window's scroll bar of that size:
+// arrow size, thumb start and size.
 struct Geometry {
   int length, arrow, thumbStart, thumbSize;
 };
 Geometry Measure(HWND h, const BarState* s) {
   RECT r{};
   GetClientRect(h, &r);
-  Geometry g{};
-  g.length = Vertical(h) ? r.bottom : r.right;
+  int length = Vertical(h) ? r.bottom : r.right;
   int across = Vertical(h) ? r.right : r.bottom;
-  g.arrow = std::min(across > 0 ? across : GetSystemMetrics(SM_CXVSCROLL), g.length / 2);
-  int track = g.length - 2 * g.arrow;
-  int range = s->max - s->min + 1;
-  g.thumbSize = s->page && range > 0 ? std::max(8, (int)((long long)track * (int)s->page / range)) : g.arrow;
-  g.thumbSize = std::min(g.thumbSize, std::max(0, track));
-  int span = MaxPos(s) - s->min;
-  g.thumbStart = g.arrow + (span > 0 ? (int)((long long)(track - g.thumbSize) * (s->pos - s->min) / span) : 0);
-  return g;
+  wh::scroll::Geometry sg =
+      wh::scroll::Measure(InfoOf(s), length, across > 0 ? across : GetSystemMetrics(SM_CXVSCROLL));
+  return Geometry{sg.length, sg.arrow, sg.thumbStart, sg.thumbLen};
 }
 
 int PosFromThumb(HWND h, const BarState* s, int thumbStart) {
-  Geometry g = Measure(h, s);
-  int free = g.length - 2 * g.arrow - g.thumbSize;
-  int span = MaxPos(s) - s->min;
-  if (free <= 0 || span <= 0) return s->min;
-  int at = std::max(0, std::min(free, thumbStart - g.arrow));
-  return s->min + (int)(((long long)at * span + free / 2) / free);
+  RECT r{};
+  GetClientRect(h, &r);
+  int length = Vertical(h) ? r.bottom : r.right;
+  int across = Vertical(h) ? r.right : r.bottom;
+  wh::scroll::Info info = InfoOf(s);
+  wh::scroll::Geometry sg = wh::scroll::Measure(info, length, across > 0 ? across : GetSystemMetrics(SM_CXVSCROLL));
+  return wh::scroll::PosFromThumb(info, sg, thumbStart);
+}
+
+void Paint(HWND h, BarState* s) {
+  ControlPaint p(h);
+  HDC dc = p.dc();
+  if (!dc || !s) return;
+  ControlColors(h, dc, WM_CTLCOLORSCROLLBAR);
+  UINT disabled = IsWindowEnabled(h) ? s->arrows : ESB_DISABLE_BOTH;
+  wh::scroll::Draw(dc, p.client(), Vertical(h), InfoOf(s), disabled, s->pressedPart);
 }
 
 LRESULT CALLBACK BarProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
@@ -131,12 +149,20 @@ LRESULT CALLBACK BarProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       int at = Vertical(h) ? GET_Y_LPARAM(lp) : GET_X_LPARAM(lp);
       s->pressed = true;
       if (at < g.arrow) {
+        s->pressedPart = wh::scroll::kLineUp;
+        Redraw(h);
         if (!(s->arrows & ESB_DISABLE_LEFT)) Send(h, SB_LINEUP, 0);
       } else if (at >= g.length - g.arrow) {
+        s->pressedPart = wh::scroll::kLineDown;
+        Redraw(h);
         if (!(s->arrows & ESB_DISABLE_RIGHT)) Send(h, SB_LINEDOWN, 0);
       } else if (at < g.thumbStart) {
+        s->pressedPart = wh::scroll::kPageUp;
+        Redraw(h);
         Send(h, SB_PAGEUP, 0);
       } else if (at >= g.thumbStart + g.thumbSize) {
+        s->pressedPart = wh::scroll::kPageDown;
+        Redraw(h);
         Send(h, SB_PAGEDOWN, 0);
       } else {
         s->dragging = true;
@@ -151,6 +177,7 @@ LRESULT CALLBACK BarProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         int p = PosFromThumb(h, s, at - s->dragOffset);
         if (p != s->trackPos) {
           s->trackPos = p;
+          Redraw(h);  // the thumb follows the mouse
           Send(h, SB_THUMBTRACK, p);
         }
       }
@@ -158,6 +185,8 @@ LRESULT CALLBACK BarProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_LBUTTONUP:
       if (!s->pressed) return 0;
       s->pressed = false;
+      s->pressedPart = wh::scroll::kNone;
+      Redraw(h);
       if (s->dragging) {
         s->dragging = false;
         Send(h, SB_THUMBPOSITION, s->trackPos);
@@ -186,11 +215,8 @@ LRESULT CALLBACK BarProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         Send(h, SB_ENDSCROLL, 0);
       return 0;
     case WM_ENABLE: Redraw(h); return 0;
-    case WM_PAINT: {
-      HWND parent = ParentOf(h);
-      if (parent) SendMessageA(parent, WM_CTLCOLORSCROLLBAR, 0, (LPARAM)h);
-      return DefWindowProcA(h, msg, wp, lp);  // validates
-    }
+    case WM_PAINT: Paint(h, s); return 0;
+    case WM_ERASEBKGND: return TRUE;  // painted whole in WM_PAINT
     case WM_NCDESTROY:
       g_bars.Drop(h);
       ForgetControl(h);

@@ -70,10 +70,9 @@ bool LoadTemplate(HINSTANCE instance, LPCSTR name, DialogDesc* out);
 // Dialog base units (horizontal, vertical) of a dialog, or the system's.
 void BaseUnits(HWND dialog, int* x, int* y);
 void SystemBaseUnits(int* x, int* y);
-// Base units of a font described by point size (0: the system font).
-void FontBaseUnits(int pointSize, int* x, int* y);
-// Average character width and line height of the font a control was given.
+// Average character width and line height of a font (NULL: the system font).
 void FontMetrics(HFONT font, int* charWidth, int* lineHeight);
+// The GDI font of a template (NULL without DS_SETFONT); FreeFont deletes it.
 HFONT MakeFont(const DialogDesc& desc);
 void FreeFont(HFONT font);
 
@@ -117,8 +116,43 @@ HWND ParentOf(HWND control);
 HFONT ControlFont(HWND control);
 void SetControlFont(HWND control, HFONT font);
 void ForgetControl(HWND control);
-// Repaints a control when the GDI is there (no-op otherwise).
+// Marks a control for repainting (its WM_PAINT draws it).
 void Redraw(HWND control);
+
+// ---- painting shared by the controls ----
+// Asks the parent for the control's colours (`msg` one of WM_CTLCOLOR*, the
+// DC in wParam, preset to the system's colours for that kind) and answers
+// the brush to fill with; a parent that answers no brush gets the system's.
+HBRUSH ControlColors(HWND control, HDC dc, UINT msg);
+// BeginPaint/EndPaint with the control's WM_SETFONT font selected (the DC's
+// system font when it has none).
+class ControlPaint {
+ public:
+  explicit ControlPaint(HWND control);
+  ~ControlPaint();
+  ControlPaint(const ControlPaint&) = delete;
+  ControlPaint& operator=(const ControlPaint&) = delete;
+  HDC dc() const { return ps_.hdc; }
+  RECT client() const { return client_; }
+
+ private:
+  HWND h_;
+  PAINTSTRUCT ps_{};
+  RECT client_{};
+  HGDIOBJ oldFont_ = nullptr;
+};
+// Selects the control's font into a DC; answers what was selected (or NULL).
+HGDIOBJ SelectControlFont(HWND control, HDC dc);
+// Draws text with DrawText; disabled text has the etched look (the
+// highlight colour a pixel down and right under the shadow colour).
+void DrawControlText(HDC dc, const std::string& text, RECT r, UINT format, bool disabled);
+// Fills a rectangle with a system colour.
+void FillSys(HDC dc, const RECT& r, int colorIndex);
+// The height of a line of text in the DC's font.
+int LineHeight(HDC dc);
+// The width of text in the DC's font, and in a control's font.
+int TextWidth(HDC dc, const std::string& text);
+int ControlTextWidth(HWND control, const std::string& text);
 
 // Per-window state of a control class, dropped at WM_NCDESTROY.
 template <class T>

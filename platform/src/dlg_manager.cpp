@@ -84,7 +84,17 @@ HWND DefaultButton(HWND dialog) {
 LRESULT DefaultProcessing(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
   DialogState* s = StateOf(h);
   switch (msg) {
-    case WM_ERASEBKGND: return 1;
+    case WM_ERASEBKGND: {
+      // The background brush is the one the dialog's procedure answers to WM_CTLCOLORDLG.
+      if (HDC dc = (HDC)wp) {
+        HBRUSH brush = (HBRUSH)SendMessageA(h, WM_CTLCOLORDLG, wp, (LPARAM)h);
+        if (!brush || GetObjectType(brush) != OBJ_BRUSH) brush = GetSysColorBrush(COLOR_BTNFACE);
+        RECT r{};
+        GetClientRect(h, &r);
+        FillRect(dc, &r, brush);
+      }
+      return 1;
+    }
     case WM_ACTIVATE:
       if (LOWORD(wp) != 0 /*WA_INACTIVE*/) {
         RestoreFocus(h, s);
@@ -190,65 +200,68 @@ void EnsureClasses() {
 }
 
 // ---- fonts and dialog units ----
-// Until the GDI gives real fonts, a dialog's font is a description of the
-// template's face and size, and its metrics follow from the point size at
-// 96 dots per inch: a line is the em height plus its leading (13 pixels for
-// 8 points) and the average character is 6/13 of that.
+// A dialog's font is a GDI font of the template's face and point size at the
+// screen's resolution. Dialog units follow from its metrics as Windows
+// computes them: the vertical base unit is the character height, the
+// horizontal one the average width of the 52 Latin letters, rounded.
 namespace {
-struct FontRec {
-  int pointSize, weight;
-  bool italic;
-  std::string face;
-};
-std::recursive_mutex g_fontMutex;
-std::map<HFONT, std::unique_ptr<FontRec>>& Fonts() {
-  static auto* m = new std::map<HFONT, std::unique_ptr<FontRec>>;
-  return *m;
+constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+
+bool Measure(HFONT font, int* charWidth, int* lineHeight) {
+  HDC dc = CreateCompatibleDC(nullptr);
+  if (!dc) return false;
+  HGDIOBJ old = SelectObject(dc, font ? (HGDIOBJ)font : GetStockObject(SYSTEM_FONT));
+  bool ok = old != nullptr;
+  TEXTMETRICA tm{};
+  SIZE size{};
+  if (ok) ok = GetTextMetricsA(dc, &tm) && GetTextExtentPoint32A(dc, kLetters, 52, &size);
+  if (old) SelectObject(dc, old);
+  DeleteDC(dc);
+  if (!ok || tm.tmHeight <= 0) return false;
+  *charWidth = std::max<int>(1, (size.cx / 26 + 1) / 2);
+  *lineHeight = (int)tm.tmHeight;
+  return true;
 }
 }  // namespace
 
-void FontBaseUnits(int pointSize, int* x, int* y) {
-  if (pointSize <= 0) {
-    SystemBaseUnits(x, y);
-    return;
-  }
-  int em = MulDiv(pointSize, 96, 72);
-  int height = em + MulDiv(em, 2, 11);
-  *y = height;
-  *x = std::max(1, (height * 6 + 6) / 13);
-}
-
 void SystemBaseUnits(int* x, int* y) {
-  *x = 8;
-  *y = 16;
+  // The system font's units (8 by 16, the classic value, if it cannot be measured).
+  static const std::pair<int, int> units = [] {
+    int cx = 8, cy = 16;
+    if (!Measure(nullptr, &cx, &cy)) cx = 8, cy = 16;
+    return std::make_pair(cx, cy);
+  }();
+  *x = units.first;
+  *y = units.second;
 }
 
 HFONT MakeFont(const DialogDesc& desc) {
-  auto rec = std::make_unique<FontRec>(FontRec{desc.pointSize, desc.weight, desc.italic, desc.face});
-  HFONT h = reinterpret_cast<HFONT>(rec.get());
-  std::lock_guard<std::recursive_mutex> lock(g_fontMutex);
-  Fonts()[h] = std::move(rec);
-  return h;
+  if (!desc.hasFont) return nullptr;
+  int pt = desc.pointSize;
+  std::string face = desc.face;
+  int weight = desc.weight, italic = desc.italic;
+  if (pt == 0x7FFF) {  // "use the message-box font"
+    pt = 8;
+    face = "MS Shell Dlg";
+    weight = FW_NORMAL;
+    italic = 0;
+  }
+  if (pt <= 0) return nullptr;
+  HDC screen = GetDC(nullptr);
+  int dpi = screen ? GetDeviceCaps(screen, LOGPIXELSY) : 96;
+  if (screen) ReleaseDC(nullptr, screen);
+  if (dpi <= 0) dpi = 96;
+  return CreateFontA(-MulDiv(pt, dpi, 72), 0, 0, 0, weight ? weight : FW_NORMAL, italic ? TRUE : FALSE, FALSE, FALSE,
+                     DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                     DEFAULT_PITCH | FF_DONTCARE, face.c_str());
 }
 
 void FreeFont(HFONT font) {
-  std::lock_guard<std::recursive_mutex> lock(g_fontMutex);
-  Fonts().erase(font);
+  if (font) DeleteObject(font);
 }
 
 void FontMetrics(HFONT font, int* charWidth, int* lineHeight) {
-  int pt = 0;
-  {
-    std::lock_guard<std::recursive_mutex> lock(g_fontMutex);
-    auto it = Fonts().find(font);
-    if (it != Fonts().end()) pt = it->second->pointSize;
-  }
-  if (pt > 0) {
-    FontBaseUnits(pt, charWidth, lineHeight);
-  } else {
-    *charWidth = 7;  // the system font's average character
-    *lineHeight = 16;
-  }
+  if (!Measure(font, charWidth, lineHeight)) SystemBaseUnits(charWidth, lineHeight);
 }
 
 void BaseUnits(HWND dialog, int* x, int* y) {
@@ -287,8 +300,14 @@ HWND CreateFromDesc(HINSTANCE instance, const DialogDesc& desc, HWND owner, DLGP
   EnsureClasses();
   (void)modal;
   int bx, by;
-  FontBaseUnits(desc.hasFont ? desc.pointSize : 0, &bx, &by);
-  if (desc.hasFont && desc.pointSize == 0x7FFF) SystemBaseUnits(&bx, &by);  // "use the message-box font"
+  // The font comes first: its metrics size the dialog and its controls.
+  HFONT dlgFont = MakeFont(desc);
+  if (dlgFont) FontMetrics(dlgFont, &bx, &by);
+  else SystemBaseUnits(&bx, &by);
+  struct FontGuard {  // frees the font unless the dialog took it
+    HFONT font;
+    ~FontGuard() { FreeFont(font); }
+  } guard{dlgFont};
   DWORD style = desc.style, exStyle = desc.exStyle;
   if (style & DS_MODALFRAME) exStyle |= WS_EX_DLGMODALFRAME;
   if (style & DS_CONTROL) {
@@ -326,17 +345,22 @@ HWND CreateFromDesc(HINSTANCE instance, const DialogDesc& desc, HWND owner, DLGP
   s->baseX = bx;
   s->baseY = by;
   SetWindowLongA(h, DWL_DLGPROC, proc ? (LONG)WhToken_FromPointer(reinterpret_cast<void*>(proc)) : 0);
-  if (desc.hasFont) {
-    HFONT font = MakeFont(desc);
-    SendMessageA(h, WM_SETFONT, (WPARAM)font, FALSE);
-    if ((s = g_dialogs.Get(h))) s->ownFont = s->font == font;
-    if (!s || !s->ownFont) FreeFont(font);
+  if (dlgFont) {
+    SendMessageA(h, WM_SETFONT, (WPARAM)dlgFont, FALSE);
+    if ((s = g_dialogs.Get(h))) s->ownFont = s->font == dlgFont;
+    if (s && s->ownFont) guard.font = nullptr;
   }
   HFONT font = (HFONT)SendMessageA(h, WM_GETFONT, 0, 0);
   for (const ItemDesc& it : desc.items) {
     int ix = MulDiv(it.x, bx, 4), iy = MulDiv(it.y, by, 8);
     int icx = MulDiv(it.cx, bx, 4), icy = MulDiv(it.cy, by, 8);
-    HWND c = CreateWindowExA(it.exStyle | WS_EX_NOPARENTNOTIFY, it.cls.c_str(), it.title.c_str(), it.style | WS_CHILD,
+    // Bordered edits and lists of a dialog get the sunken 3-D edge instead of the flat line.
+    DWORD itemStyle = it.style, itemEx = it.exStyle;
+    if ((itemStyle & WS_BORDER) && (SameNameNoCase(it.cls, "edit") || SameNameNoCase(it.cls, "listbox"))) {
+      itemStyle &= ~WS_BORDER;
+      itemEx |= WS_EX_CLIENTEDGE;
+    }
+    HWND c = CreateWindowExA(itemEx | WS_EX_NOPARENTNOTIFY, it.cls.c_str(), it.title.c_str(), itemStyle | WS_CHILD,
                              ix, iy, icx, icy, h, (HMENU)(UINT_PTR)it.id, instance,
                              it.data.empty() ? nullptr : (LPVOID)it.data.data());
     if (!IsWindow(h)) return nullptr;

@@ -1251,6 +1251,21 @@ WH_EXPORT LRESULT WINAPI DefWindowProcA(HWND window, UINT message, WPARAM wParam
       return 0;
     }
     case WM_QUERYENDSESSION: return TRUE;
+    case WM_CTLCOLORMSGBOX:
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORLISTBOX:
+    case WM_CTLCOLORBTN:
+    case WM_CTLCOLORDLG:
+    case WM_CTLCOLORSCROLLBAR:
+    case WM_CTLCOLORSTATIC: {
+      // Edits and lists on the window colour, everything else on the button face.
+      bool onWindow = message == WM_CTLCOLOREDIT || message == WM_CTLCOLORLISTBOX;
+      if (HDC dc = (HDC)wParam) {
+        SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+        SetBkColor(dc, GetSysColor(onWindow ? COLOR_WINDOW : COLOR_BTNFACE));
+      }
+      return (LRESULT)GetSysColorBrush(onWindow ? COLOR_WINDOW : COLOR_BTNFACE);
+    }
     case WM_PAINT:
     case WM_ERASEBKGND:
     case WM_NCPAINT: return DefaultPaint(window, message, wParam);

@@ -30,10 +30,13 @@ void WinhostTest::SetUp() {
   WhUser_Reset();
   // A message loop that would wait forever fails the test and ends instead.
   WhUser_SetStallHandler([](const char* what) { ADD_FAILURE() << "winhost: " << what; });
+  // A window procedure that answers WM_PAINT without validating fails the test too.
+  WhUser_SetPaintGuard(TRUE);
 }
 
 void WinhostTest::TearDown() {
   WhUser_Reset();
+  WhUser_SetPaintGuard(FALSE);
   WhUser_SetStallHandler(nullptr);
   WhFault_ClearAll();
   WhMsgBox_ClearScript();

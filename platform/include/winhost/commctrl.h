@@ -75,6 +75,9 @@ BOOL WINAPI ImageList_GetIconSize(HIMAGELIST list, int* cx, int* cy);
 BOOL WINAPI ImageList_Remove(HIMAGELIST list, int index);
 COLORREF WINAPI ImageList_SetBkColor(HIMAGELIST list, COLORREF color);
 COLORREF WINAPI ImageList_GetBkColor(HIMAGELIST list);
+// Draws image `index` with its top-left corner at (x, y); transparent pixels
+// are left alone (ILD_TRANSPARENT, or a list without background colour).
+BOOL WINAPI ImageList_Draw(HIMAGELIST list, int index, HDC dc, int x, int y, UINT style);
 // Cuts a bitmap resource into images `cx` pixels wide from the left; pixels of
 // `mask` (CLR_NONE: none) are transparent.
 HIMAGELIST WINAPI ImageList_LoadImageA(HINSTANCE instance, LPCSTR name, int cx, int grow, COLORREF mask, UINT type,

@@ -96,27 +96,63 @@ TEST_F(DialogManagerTest, TemplateFromScriptBuildsTheControls) {
 TEST_F(DialogManagerTest, DialogUnitsFollowTheFont) {
   HWND d = Sample();
   ASSERT_NE(d, nullptr);
-  // 8 points: base units 6 by 13, so 4 horizontal units are 6 pixels and 8 vertical ones 13.
+  // The dialog's font is a real GDI font of the template's face and size...
+  HFONT font = (HFONT)SendMessageA(d, WM_GETFONT, 0, 0);
+  ASSERT_NE(font, nullptr);
+  LOGFONTA lf{};
+  ASSERT_EQ(GetObjectA(font, sizeof lf, &lf), (int)sizeof lf);
+  EXPECT_EQ(lf.lfHeight, -11);  // 8 points at 96 dots per inch
+  HDC dc = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, font);
+  TEXTMETRICA tm{};
+  ASSERT_TRUE(GetTextMetricsA(dc, &tm));
+  SIZE letters{};
+  GetTextExtentPoint32A(dc, "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz", 52, &letters);
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  // ...whose height and average letter width are the base units.
+  int bx = (letters.cx / 26 + 1) / 2, by = tm.tmHeight;
+  ASSERT_GT(bx, 3);
   RECT r{4, 8, 200, 120};
   ASSERT_TRUE(MapDialogRect(d, &r));
-  EXPECT_EQ(r.left, 6);
-  EXPECT_EQ(r.top, 13);
-  EXPECT_EQ(r.right, 300);
-  EXPECT_EQ(r.bottom, 195);
+  EXPECT_EQ(r.left, bx);
+  EXPECT_EQ(r.top, by);
+  EXPECT_EQ(r.right, MulDiv(200, bx, 4));
+  EXPECT_EQ(r.bottom, MulDiv(120, by, 8));
   RECT c{};
   GetClientRect(d, &c);
-  EXPECT_EQ(c.right, 300);  // the template size is the client area
-  EXPECT_EQ(c.bottom, 195);
+  EXPECT_EQ(c.right, r.right);  // the template size is the client area
+  EXPECT_EQ(c.bottom, r.bottom);
   RECT item{};
   GetWindowRect(GetDlgItem(d, 102), &item);
   POINT p{item.left, item.top};
   ScreenToClient(d, &p);
-  EXPECT_EQ(p.x, 75);  // 50 units
-  EXPECT_EQ(p.y, 8);   // 5 units
-  EXPECT_EQ(LOWORD(GetDialogBaseUnits()), 8);
-  EXPECT_EQ(HIWORD(GetDialogBaseUnits()), 16);
+  EXPECT_EQ(p.x, MulDiv(50, bx, 4));
+  EXPECT_EQ(p.y, MulDiv(5, by, 8));
+  // Controls get the same font.
+  EXPECT_EQ((HFONT)SendDlgItemMessageA(d, 102, WM_GETFONT, 0, 0), font);
+  // The system's units come from the system font the same way.
+  dc = CreateCompatibleDC(nullptr);
+  old = SelectObject(dc, GetStockObject(SYSTEM_FONT));
+  GetTextMetricsA(dc, &tm);
+  GetTextExtentPoint32A(dc, "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz", 52, &letters);
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  EXPECT_EQ(LOWORD(GetDialogBaseUnits()), (letters.cx / 26 + 1) / 2);
+  EXPECT_EQ(HIWORD(GetDialogBaseUnits()), tm.tmHeight);
   EXPECT_FALSE(MapDialogRect(nullptr, &r));
   DestroyWindow(d);
+}
+
+TEST_F(DialogManagerTest, DialogFontGoesWithTheDialog) {
+  int before = WhGdi_LiveObjects();
+  for (int i = 0; i < 3; ++i) {
+    HWND d = Sample();
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(GetObjectType((HGDIOBJ)SendMessageA(d, WM_GETFONT, 0, 0)), (DWORD)OBJ_FONT);
+    DestroyWindow(d);
+  }
+  EXPECT_EQ(WhGdi_LiveObjects(), before);
 }
 
 TEST_F(DialogManagerTest, ExtendedTemplateAndVisibleStyle) {
@@ -129,7 +165,7 @@ TEST_F(DialogManagerTest, ExtendedTemplateAndVisibleStyle) {
   EXPECT_STREQ(cls, "msctls_progress32");
   RECT r{4, 8, 4, 8};
   MapDialogRect(d, &r);
-  EXPECT_EQ(r.top, 15);  // 10 points: a 15-pixel line
+  EXPECT_EQ(r.top, 15);  // 10 points: a 15-pixel character height
   DestroyWindow(d);
 }
 
