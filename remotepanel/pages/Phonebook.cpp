@@ -492,7 +492,9 @@ void CGroupDialDlg::OnSelchangeType() {
     for (int slot = 0; slot < SpeedDialCount() && ValidSlot(slot); ++slot) {
       if (PhonebookSlot(slot)[kSlotType] != 1) continue;
       if (k > 0 && slot == k) continue;
-      if (k == 0 && slot == 0 && g_linkedToFirst[m_slot]) continue;
+      // A key that already links to entry 1 is not offered entry 1 again,
+      // whether the link came from the machine (00 FF) or from this run.
+      if (k == 0 && slot == 0 && LinksToFirst()) continue;
       std::snprintf(number, sizeof number, "%3d", slot + 1);
       AddRow(m_available, number, slot, true);
     }

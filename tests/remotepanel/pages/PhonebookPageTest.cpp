@@ -33,6 +33,9 @@ TEST_F(PhonebookPageTest, FirstShowReadsTheMachineAndListsOneTouchKeys) {
   const char number[] = "5551234";
   MachineSlot(85, 0, 0, "BOB", reinterpret_cast<const unsigned char*>(number), strlen(number));
   Show(page_);
+  DWORD style = (DWORD)GetWindowLongA(page_.m_hWnd, GWL_STYLE);
+  EXPECT_EQ(style & WS_CAPTION, 0u);
+  EXPECT_EQ(style & (WS_GROUP | WS_TABSTOP), DWORD(WS_GROUP | WS_TABSTOP));
   EXPECT_EQ(TextOf(page_, IDC_PB_ONE_TOUCH), "One Touch Dial ( 1 ~ 40 )");
   EXPECT_EQ(TextOf(page_, IDC_PB_SPEED_DIAL), "Speed Dial ( 1 ~ 80 )");
   EXPECT_TRUE(IsWindowVisible(Item(page_, IDC_PB_ONE_TOUCH)));
@@ -232,6 +235,45 @@ TEST_F(PhonebookPageTest, OneTouchKeyDialsOneSpeedDialGroup) {
   EXPECT_EQ(PhonebookSlot(80)[kSlotData + 1], 0);
   EXPECT_EQ(g_slotRefCounts[3], 1);
   EXPECT_EQ(Cell(List(), 0, 2), "*GROUP DIAL*");
+}
+
+TEST_F(PhonebookPageTest, OneTouchKeyLinkedToTheFirstSpeedDialEntry) {
+  std::string data = GroupData({5}, {});
+  MachineSlot(0, 1, 0, "FIRST", reinterpret_cast<const unsigned char*>(data.data()), data.size());
+  Show(page_);
+  SelectRows(List(), {3});
+  Step([](HWND dialog) {
+    HWND available = GetDlgItem(dialog, IDC_GROUP_AVAILABLE);
+    ASSERT_EQ(Rows(available), 1);
+    EXPECT_EQ(Cell(available, 0, 0), "  1");
+    SelectRows(available, {0});
+    Click(dialog, IDC_GROUP_ADD);
+    Click(dialog, IDOK);
+  });
+  page_.OnGroupDial();
+  EXPECT_EQ(PhonebookSlot(83)[kSlotData], 0);
+  EXPECT_EQ(PhonebookSlot(83)[kSlotData + 1], 0xFF);
+  EXPECT_EQ(g_linkedToFirst[83], 1);
+  EXPECT_EQ(PhonebookSlot(83)[kSlotType], 1);
+
+  // Opened again: the link shows, entry 1 is not offered again and Add is greyed.
+  Step([](HWND dialog) {
+    HWND included = GetDlgItem(dialog, IDC_GROUP_INCLUDED);
+    ASSERT_EQ(Rows(included), 1);
+    EXPECT_EQ(Cell(included, 0, 0), "  1");
+    EXPECT_EQ(Cell(included, 0, 1), "FIRST");
+    EXPECT_EQ(Rows(GetDlgItem(dialog, IDC_GROUP_AVAILABLE)), 0);
+    EXPECT_FALSE(Enabled(dialog, IDC_GROUP_ADD));
+    Click(dialog, IDCANCEL);
+  });
+  page_.OnGroupDial();
+  EXPECT_EQ(WhUi_PendingSteps(), 0);
+
+  // Written and read back, the machine marks entry 1 as linked: it cannot be deleted.
+  page_.OnWrite();
+  EXPECT_EQ(PhonebookSlot(0)[kSlotLink], 1);
+  EXPECT_EQ(g_slotRefCounts[0], 1);
+  EXPECT_FALSE(CPhonebook::DeleteSlot(0, 1));
 }
 
 TEST_F(PhonebookPageTest, DeleteButtonsAndDoubleClick) {
