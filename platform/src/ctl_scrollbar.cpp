@@ -70,6 +70,45 @@ int PosFromThumb(HWND h, const BarState* s, int thumbStart) {
   return wh::scroll::PosFromThumb(info, sg, thumbStart);
 }
 
+void TrackPress(HWND h, POINT client) {
+  POINT screen = client;
+  ClientToScreen(h, &screen);
+  auto rect = [h] {
+    RECT r{};
+    GetClientRect(h, &r);
+    MapWindowPoints(h, nullptr, reinterpret_cast<POINT*>(&r), 2);
+    return r;
+  };
+  auto info = [h] {
+    BarState* b = g_bars.Get(h);
+    return b ? InfoOf(b) : wh::scroll::Info{};
+  };
+  auto setTrack = [h](wh::scroll::Info& i) {
+    if (BarState* b = g_bars.Get(h)) {
+      b->dragging = true;
+      b->trackPos = i.trackPos;
+      Redraw(h);
+    }
+  };
+  auto notify = [h](int code, int pos) {
+    if (code == SB_THUMBPOSITION)
+      if (BarState* b = g_bars.Get(h)) b->dragging = false;  // the parent reads the final position
+    Send(h, (WORD)code, pos);
+  };
+  auto redraw = [h](wh::scroll::Part part) {
+    if (BarState* b = g_bars.Get(h)) b->pressedPart = part == wh::scroll::kThumb ? wh::scroll::kNone : part;
+    Redraw(h);
+  };
+  BarState* s = g_bars.Get(h);
+  UINT disabled = s ? s->arrows : 0;
+  wh::scroll::Track(h, Vertical(h), screen, rect, info, setTrack, notify, disabled, redraw);
+  // The loop ends with SB_THUMBPOSITION after a drag and SB_ENDSCROLL.
+  if (!(s = g_bars.Get(h))) return;
+  s->dragging = false;
+  s->pressedPart = wh::scroll::kNone;
+  Redraw(h);
+}
+
 void Paint(HWND h, BarState* s) {
   ControlPaint p(h);
   HDC dc = p.dc();
@@ -145,6 +184,12 @@ LRESULT CALLBACK BarProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       if (GetWindowLongA(h, GWL_STYLE) & WS_TABSTOP)
         if (GetFocus() != h) SetFocus(h);
       if (!(s = g_bars.Get(h))) return 0;
+      if (GetKeyState(VK_LBUTTON) & 0x8000) {
+        // A press of the real (or injected) mouse: the shared scroll-bar loop
+        // runs it as Windows does, with holds that repeat and thumb drags.
+        TrackPress(h, LParamPoint(lp));
+        return 0;
+      }
       Geometry g = Measure(h, s);
       int at = Vertical(h) ? GET_Y_LPARAM(lp) : GET_X_LPARAM(lp);
       s->pressed = true;

@@ -358,4 +358,36 @@ TEST_F(ControlsTest, ScrollBarControlReports) {
   EXPECT_EQ(Codes(WM_HSCROLL, 41), std::vector<int>{SB_LINEDOWN});
 }
 
+TEST_F(ControlsTest, ScrollBarControlHeldWithTheMouse) {
+  HWND s = Child("ScrollBar", "", SBS_VERT, 42, 16, 116);
+  SendMessageA(s, SBM_SETRANGE, 0, 10);
+  WhUser_Pump();
+  POINT down{8, 110};  // the lower arrow, in screen coordinates
+  ClientToScreen(s, &down);
+  WhInput_MoveTo(down.x, down.y);
+  WhInput_ButtonDown(WH_BUTTON_LEFT);
+  WhInput_Wait(375);
+  WhInput_ButtonUp(WH_BUTTON_LEFT);
+  WhUser_Pump();
+  // At once, then at 250, 300 and 350 ms of the clock; the release ends it.
+  EXPECT_EQ(Codes(WM_VSCROLL, 42), (std::vector<int>{SB_LINEDOWN, SB_LINEDOWN, SB_LINEDOWN, SB_LINEDOWN, SB_ENDSCROLL}));
+  EXPECT_EQ(GetCapture(), nullptr);
+  // A drag of the thumb to the far end.
+  Notes().clear();
+  POINT thumb{8, 20}, end{8, 114};
+  ClientToScreen(s, &thumb);
+  ClientToScreen(s, &end);
+  WhInput_Drag(thumb.x, thumb.y, end.x, end.y);
+  WhUser_Pump();
+  std::vector<int> codes = Codes(WM_VSCROLL, 42);
+  ASSERT_GE(codes.size(), 3u);
+  EXPECT_EQ(codes[codes.size() - 2], SB_THUMBPOSITION);
+  EXPECT_EQ(codes.back(), SB_ENDSCROLL);
+  std::vector<int> positions;
+  for (auto& n : Notes())
+    if (n.msg == WM_VSCROLL) positions.push_back(n.extra);
+  EXPECT_EQ(positions[positions.size() - 2], 10);  // the thumb let go at the end
+  EXPECT_EQ(SendMessageA(s, SBM_GETPOS, 0, 0), 0);  // the parent moves it, not the control
+}
+
 }  // namespace
