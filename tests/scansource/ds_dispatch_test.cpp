@@ -207,7 +207,9 @@ TEST_F(DispatchTest, CloseByState) {
   }
 }
 
-TEST_F(DispatchTest, UnbuiltHandlersRefuseWithBadProtocol) {
+TEST_F(DispatchTest, TransfersBeforeOpenAreOutOfSequence) {
+  // No device is bound before the source is open: the transfers refuse
+  // without touching it.
   const Refused cases[] = {
       {DG_IMAGE, DAT_IMAGENATIVEXFER, MSG_GET},
       {DG_IMAGE, DAT_IMAGEFILEXFER, MSG_GET},
@@ -216,7 +218,7 @@ TEST_F(DispatchTest, UnbuiltHandlersRefuseWithBadProtocol) {
     SCOPED_TRACE(testing::Message() << c.dg << "/" << c.dat);
     TW_IMAGEMEMXFER scratch{};
     EXPECT_EQ(Call(c.dg, c.dat, c.msg, &scratch), TWRC_FAILURE);
-    EXPECT_EQ(Status(), TWCC_BADPROTOCOL);
+    EXPECT_EQ(Status(), TWCC_SEQERROR);
     EXPECT_EQ(g_dsState, 300);
   }
 }
