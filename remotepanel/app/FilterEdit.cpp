@@ -4,6 +4,18 @@
 
 int g_nonAsciiTyped = 0;
 
+int RemoveNonAscii(CString& text, int caret) {
+  CString kept;
+  int removed = 0;
+  for (int i = 0; i < text.GetLength(); ++i) {
+    if ((unsigned char)text[i] >= 0x80) ++removed;
+    else kept += text[i];
+  }
+  text = kept;
+  caret -= removed;
+  return caret < 0 ? 0 : caret;
+}
+
 BEGIN_MESSAGE_MAP(CFilterEdit, CEdit)
 ON_WM_CHAR()
 END_MESSAGE_MAP()

@@ -7,6 +7,10 @@
 // edit, 0 after any other character.
 extern int g_nonAsciiTyped;
 
+// Takes the characters of code 0x80 or above out of a text just typed and
+// answers where the caret goes so it stays after the same kept characters.
+int RemoveNonAscii(CString& text, int caret);
+
 class CFilterEdit : public CEdit {
  public:
   // 0 every character; 1 digits, blank, # * P p; 2 letters, digits, blank

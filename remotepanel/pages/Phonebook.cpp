@@ -344,16 +344,8 @@ void CEditEntryDlg::OnChangeText(CFilterEdit& edit, CString& member) {
   int start = 0, end = 0;
   if (g_nonAsciiTyped) {
     edit.GetSel(start, end);
-    CString kept;
-    int removed = 0;
-    for (int i = 0; i < member.GetLength(); ++i) {
-      if ((unsigned char)member[i] >= 0x80) ++removed;
-      else kept += member[i];
-    }
-    member = kept;
+    int caret = RemoveNonAscii(member, start);
     ShowMembers();
-    int caret = start - removed;
-    if (caret < 0) caret = 0;
     edit.SetSel(caret, caret);
     MessageBeep((UINT)-1);
     return;
