@@ -57,20 +57,8 @@ typedef struct {
 #ifndef WM_GETDLGCODE
 #define WM_GETDLGCODE 0x0087
 #endif
-#ifndef WM_DRAWITEM
-#define WM_DRAWITEM 0x002B
-#endif
-#ifndef WM_MEASUREITEM
-#define WM_MEASUREITEM 0x002C
-#endif
 #ifndef WM_DELETEITEM
 #define WM_DELETEITEM 0x002D
-#endif
-#ifndef WM_MENUCHAR
-#define WM_MENUCHAR 0x0120
-#endif
-#ifndef WM_ENTERIDLE
-#define WM_ENTERIDLE 0x0121
 #endif
 #ifndef WM_CTLCOLORMSGBOX
 #define WM_CTLCOLORMSGBOX 0x0132
@@ -84,59 +72,15 @@ typedef struct {
 #ifndef WM_PARENTNOTIFY
 #define WM_PARENTNOTIFY 0x0210
 #endif
-#ifndef WM_MOUSEACTIVATE
-#define WM_MOUSEACTIVATE 0x0021
-#endif
-#ifndef WM_LBUTTONDBLCLK
-#define WM_LBUTTONDBLCLK 0x0203
-#endif
-#ifndef WM_CAPTURECHANGED
-#define WM_CAPTURECHANGED 0x0215
-#endif
 #ifndef MNC_IGNORE
 #define MNC_IGNORE 0
 #define MNC_CLOSE 1
 #define MNC_EXECUTE 2
 #define MNC_SELECT 3
 #endif
-#ifndef HTTRANSPARENT
-#define HTTRANSPARENT (-1)
-#endif
-#ifndef HTCLIENT
-#define HTCLIENT 1
-#endif
-#ifndef MK_LBUTTON
-#define MK_LBUTTON 0x0001
-#define MK_SHIFT 0x0004
-#define MK_CONTROL 0x0008
-#endif
 
-#ifndef MAKEWPARAM
-#define MAKEWPARAM(l, h) ((WPARAM)(DWORD)MAKELONG(l, h))
-#endif
 
 // The keys the dialog manager and the controls act on.
-#ifndef VK_TAB
-#define VK_BACK 0x08
-#define VK_TAB 0x09
-#define VK_RETURN 0x0D
-#define VK_SHIFT 0x10
-#define VK_CONTROL 0x11
-#define VK_MENU 0x12
-#define VK_ESCAPE 0x1B
-#define VK_SPACE 0x20
-#define VK_PRIOR 0x21
-#define VK_NEXT 0x22
-#define VK_END 0x23
-#define VK_HOME 0x24
-#define VK_LEFT 0x25
-#define VK_UP 0x26
-#define VK_RIGHT 0x27
-#define VK_DOWN 0x28
-#define VK_INSERT 0x2D
-#define VK_DELETE 0x2E
-#define VK_F4 0x73
-#endif
 typedef struct tagDELETEITEMSTRUCT {
   UINT CtlType;
   UINT CtlID;
@@ -472,45 +416,6 @@ typedef struct tagDELETEITEMSTRUCT {
 #define SBS_SIZEBOX 0x0008L
 #define SBS_SIZEGRIP 0x0010L
 
-#ifndef SBM_SETPOS
-#define SBM_SETPOS 0x00E0
-#define SBM_GETPOS 0x00E1
-#define SBM_SETRANGE 0x00E2
-#define SBM_GETRANGE 0x00E3
-#define SBM_ENABLE_ARROWS 0x00E4
-#define SBM_SETRANGEREDRAW 0x00E6
-#endif
-#ifndef SB_HORZ
-#define SB_HORZ 0
-#define SB_VERT 1
-#define SB_CTL 2
-#define SB_BOTH 3
-#endif
-#ifndef SB_LINEUP
-#define SB_LINEUP 0
-#define SB_LINELEFT 0
-#define SB_LINEDOWN 1
-#define SB_LINERIGHT 1
-#define SB_PAGEUP 2
-#define SB_PAGELEFT 2
-#define SB_PAGEDOWN 3
-#define SB_PAGERIGHT 3
-#define SB_THUMBPOSITION 4
-#define SB_THUMBTRACK 5
-#define SB_TOP 6
-#define SB_LEFT 6
-#define SB_BOTTOM 7
-#define SB_RIGHT 7
-#define SB_ENDSCROLL 8
-#endif
-#ifndef ESB_ENABLE_BOTH
-#define ESB_ENABLE_BOTH 0x0000
-#define ESB_DISABLE_BOTH 0x0003
-#define ESB_DISABLE_LEFT 0x0001
-#define ESB_DISABLE_RIGHT 0x0002
-#define ESB_DISABLE_UP 0x0001
-#define ESB_DISABLE_DOWN 0x0002
-#endif
 
 // ---- dialogs ----
 HWND WINAPI CreateDialogIndirectParamA(HINSTANCE instance, LPCDLGTEMPLATEA dialogTemplate, HWND owner, DLGPROC proc,
