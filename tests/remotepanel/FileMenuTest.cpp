@@ -116,7 +116,7 @@ class FileMenuTest : public PanelAppTest {
 };
 
 TEST_F(FileMenuTest, SaveThenLoadRestoresEverySettingAndMachineValue) {
-  MachineData saved{}, scribbled{}, loaded{};
+  MachineData saved{}, loaded{};
   std::string cassette, rings, customerShown;
   ClickTab(1);  // the Advanced page gets its window
   Command(ID_FILE_SAVESETTINGS, "C:\\all");
@@ -129,7 +129,6 @@ TEST_F(FileMenuTest, SaveThenLoadRestoresEverySettingAndMachineValue) {
     g_machineData.language = 0;
     g_machineData.ringerVolume = 0;
     g_machineData.imageQuality = 2;
-    scribbled = g_machineData;
   });
   Command(ID_FILE_LOADSETTINGS, "C:\\all");
   Step([&](HWND) {
