@@ -209,7 +209,12 @@ INT_PTR CALLBACK Tab_DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
     s = new (block) TabbedDialogState{};
     s->dialog = dialog;
     s->currentPage = -1;
-    SetPropA(dialog, MAKEINTATOM(g_tabDialogAtom), s);
+    // Without the control's atoms the state cannot be found again: it would
+    // be made anew for every message.
+    if (!g_tabDialogAtom || !SetPropA(dialog, MAKEINTATOM(g_tabDialogAtom), s)) {
+      LocalFree(block);
+      return 0;
+    }
   }
   LRESULT result = 0;
   switch (message) {
@@ -292,6 +297,13 @@ int Tab_EnablePage(HWND dialog, UINT pageId, UINT flags) {
     if (i == s->currentPage) return 0;
     if (s->pageFlags[i] != flags) s->pageFlags[i] = static_cast<uint16_t>(flags);
     InvalidateRect(dialog, &s->pageArea, TRUE);
+    // The tab shows the change at the next paint too.
+    for (int row = 0; row < s->rows; ++row)
+      for (int column = 0; column < s->tabsPerRow; ++column)
+        if (Tab_SlotIndex(s, row, column) == i) {
+          const RECT tab = Tab_SlotRect(s, row, column);
+          InvalidateRect(dialog, &tab, TRUE);
+        }
     return 1;
   }
   return 0;
