@@ -30,11 +30,6 @@ bool HasIniPlace(const TabbedDialogState* s) {
   return s->iniFile && s->iniFile[0] && s->iniSection && s->iniSection[0];
 }
 
-void SetRedraw(TabbedDialogState* s, int on) {
-  s->redraw = on;
-  SendMessageA(s->dialog, WM_SETREDRAW, on, 0);
-}
-
 LRESULT Callback(TabbedDialogState* s, UINT message, WPARAM wParam, LPARAM lParam) {
   return s->callback(s->dialog, s->pageTemplates[s->currentPage], message, wParam, lParam);
 }
@@ -54,7 +49,7 @@ int FirstPage(const TabbedDialogState* s, const TabInitRecord* record) {
   }
   // A page beyond the listed ones would open on an empty slot, with no page
   // shown: the first page opens instead.
-  int slot = page >= s->capacity ? page - s->capacity : page < 0 ? page + s->capacity : page;
+  const int slot = Tab_WrapIndex(s, page);
   if (slot < 0 || slot >= s->pageCount) page = 0;
   return page;
 }
@@ -209,7 +204,12 @@ INT_PTR CALLBACK Tab_DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
     s = new (block) TabbedDialogState{};
     s->dialog = dialog;
     s->currentPage = -1;
-    SetPropA(dialog, MAKEINTATOM(g_tabDialogAtom), s);
+    // Without the control's atoms the state cannot be found again: it would
+    // be made anew for every message.
+    if (!g_tabDialogAtom || !SetPropA(dialog, MAKEINTATOM(g_tabDialogAtom), s)) {
+      LocalFree(block);
+      return 0;
+    }
   }
   LRESULT result = 0;
   switch (message) {
@@ -219,7 +219,7 @@ INT_PTR CALLBACK Tab_DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
       break;
     case WM_ENABLE:
       if (!wParam && !s->redraw) {
-        SetRedraw(s, 1);
+        Tab_SetRedraw(s, 1);
         InvalidateRect(dialog, nullptr, TRUE);
       }
       if (s->callback && s->currentPage >= 0) Callback(s, WM_ENABLE, wParam, 0);
@@ -292,6 +292,13 @@ int Tab_EnablePage(HWND dialog, UINT pageId, UINT flags) {
     if (i == s->currentPage) return 0;
     if (s->pageFlags[i] != flags) s->pageFlags[i] = static_cast<uint16_t>(flags);
     InvalidateRect(dialog, &s->pageArea, TRUE);
+    // The tab shows the change at the next paint too.
+    for (int row = 0; row < s->rows; ++row)
+      for (int column = 0; column < s->tabsPerRow; ++column)
+        if (Tab_SlotIndex(s, row, column) == i) {
+          const RECT tab = Tab_SlotRect(s, row, column);
+          InvalidateRect(dialog, &tab, TRUE);
+        }
     return 1;
   }
   return 0;

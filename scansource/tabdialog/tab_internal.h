@@ -84,6 +84,11 @@ void Tab_ShowMessage(HINSTANCE instance, const char* text, UINT flags);
 
 void Tab_OnCommand(TabbedDialogState* s, UINT id, HWND control, UINT code);
 int Tab_SelectPage(TabbedDialogState* s, int index);
+// The slot an index names, wrapped once around the slots; -1 when it is
+// still outside them.
+int Tab_WrapIndex(const TabbedDialogState* s, int index);
+// Sends the dialog WM_SETREDRAW and keeps the redraw flag with it.
+void Tab_SetRedraw(TabbedDialogState* s, int on);
 // Builds the current page's controls from its template; false when it fails.
 bool Tab_CreatePageControls(TabbedDialogState* s);
 HWND Tab_CreateFocusWindow(HWND dialog);

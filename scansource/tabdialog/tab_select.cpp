@@ -19,11 +19,6 @@ BOOL CALLBACK CollectPageControl(HWND window, LPARAM param) {
 
 bool VisibleDialog(const TabbedDialogState* s) { return IsWindowVisible(s->dialog) != FALSE; }
 
-void SetRedraw(TabbedDialogState* s, int on) {
-  s->redraw = on;
-  SendMessageA(s->dialog, WM_SETREDRAW, on, 0);
-}
-
 // Destroys the old page's controls: the dialog's children that are neither
 // its own controls nor the focus window.
 bool DestroyPageControls(TabbedDialogState* s) {
@@ -38,7 +33,7 @@ bool DestroyPageControls(TabbedDialogState* s) {
 // stays on the screen while the new one is built.
 void RepaintEmptiedPage(TabbedDialogState* s) {
   HWND dialog = s->dialog;
-  SetRedraw(s, 1);
+  Tab_SetRedraw(s, 1);
   ValidateRect(dialog, nullptr);
   InvalidateRect(dialog, &s->pageArea, TRUE);
   UpdateWindow(dialog);
@@ -52,7 +47,7 @@ void RepaintEmptiedPage(TabbedDialogState* s) {
     ValidateRect(dialog, &r);
   }
   UpdateWindow(dialog);
-  SetRedraw(s, 0);
+  Tab_SetRedraw(s, 0);
 }
 
 HWND FirstTabStop(HWND dialog) {
@@ -63,12 +58,22 @@ HWND FirstTabStop(HWND dialog) {
 
 }  // namespace
 
+void Tab_SetRedraw(TabbedDialogState* s, int on) {
+  s->redraw = on;
+  SendMessageA(s->dialog, WM_SETREDRAW, on, 0);
+}
+
+int Tab_WrapIndex(const TabbedDialogState* s, int index) {
+  if (index >= s->capacity) index -= s->capacity;
+  else if (index < 0) index += s->capacity;
+  return index >= 0 && index < s->capacity ? index : -1;
+}
+
 int Tab_SelectPage(TabbedDialogState* s, int index) {
   HWND dialog = s->dialog;
   const bool opening = s->currentPage == -1 || !s->callback;
-  if (index >= s->capacity) index -= s->capacity;
-  else if (index < 0) index += s->capacity;
-  const bool empty = index < 0 || index >= s->capacity;
+  index = Tab_WrapIndex(s, index);
+  const bool empty = index < 0;
   if (!empty && index == s->currentPage) {
     SetFocus(s->focusWnd);
     return 1;
@@ -91,7 +96,7 @@ int Tab_SelectPage(TabbedDialogState* s, int index) {
 
   s->currentPage = index;
   const bool visible = VisibleDialog(s);
-  if (visible) SetRedraw(s, 0);
+  if (visible) Tab_SetRedraw(s, 0);
   SetFocus(s->focusWnd);
   if (!DestroyPageControls(s)) {
     s->currentPage = -1;
@@ -119,7 +124,7 @@ int Tab_SelectPage(TabbedDialogState* s, int index) {
   if (opening && focus && firstStop) SetFocus(firstStop);
 
   if (VisibleDialog(s)) {
-    SetRedraw(s, 1);
+    Tab_SetRedraw(s, 1);
     RedrawWindow(dialog, nullptr, nullptr, RDW_VALIDATE | RDW_NOCHILDREN);
     InvalidateRect(dialog, nullptr, FALSE);
     UpdateWindow(dialog);

@@ -32,6 +32,7 @@ LRESULT CALLBACK TabDialogTest::Record(HWND dialog, UINT page, UINT message, WPA
       t->calls.push_back({page, message, Tab_IsChangingPage(dialog)});
       t->initParams.push_back(lParam);
       return t->initAnswer;
+    case WM_ENABLE: t->enables.emplace_back(page, wParam); break;
     case WM_DESTROY:
     case WM_NCDESTROY: t->calls.push_back({page, message, Tab_IsChangingPage(dialog)}); break;
     default: break;
@@ -76,4 +77,12 @@ int TabDialogTest::Beeps(DWORD kind) const {
   for (int i = 0; i < Events(WH_EV_BEEP); ++i)
     if (Event(WH_EV_BEEP, i).arg == kind) ++n;
   return n;
+}
+
+std::vector<COLORREF> TabDialogTest::Pixels(HWND dialog, RECT r) {
+  UpdateWindow(dialog);
+  std::vector<COLORREF> pixels;
+  for (int y = r.top; y < r.bottom; ++y)
+    for (int x = r.left; x < r.right; ++x) pixels.push_back(WhWindow_GetPixel(dialog, x, y));
+  return pixels;
 }

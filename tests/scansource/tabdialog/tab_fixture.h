@@ -52,6 +52,10 @@ class TabDialogTest : public WinhostTest {
   LRESULT leaveAnswer = 1;
   LRESULT initAnswer = 0;
   std::vector<LPARAM> initParams;
+  // The WM_ENABLE the callback saw: page and WPARAM.
+  std::vector<std::pair<UINT, WPARAM>> enables;
+  // The pixels of a rectangle of the dialog's client area, for comparison.
+  static std::vector<COLORREF> Pixels(HWND dialog, RECT r);
 
  private:
   static LRESULT CALLBACK Record(HWND dialog, UINT page, UINT message, WPARAM wParam, LPARAM lParam);

@@ -151,15 +151,22 @@ TEST_F(TabDialogTest, ClosingSendsTheShownPageItsDestroyMessages) {
 
 TEST_F(TabDialogTest, EnablingAPageChangesOnlyAnotherListedPage) {
   std::vector<int> answers;
+  std::vector<COLORREF> enabled, disabled, again;
   Step([&](HWND dialog) {
+    const RECT tab = Tab_SlotRect(State(dialog), 0, 1);
+    enabled = Pixels(dialog, tab);
     answers.push_back(Tab_EnablePage(dialog, 396, 1));
     answers.push_back(Tab_EnablePage(dialog, 398, 1));
     answers.push_back(Tab_EnablePage(dialog, 392, 0));
     answers.push_back(Tab_EnablePage(dialog, 394, 0));
+    disabled = Pixels(dialog, tab);
   });
   Key(VK_RIGHT);
   NoteShown();
-  Step([&](HWND dialog) { answers.push_back(Tab_EnablePage(dialog, 394, 1)); });
+  Step([&](HWND dialog) {
+    answers.push_back(Tab_EnablePage(dialog, 394, 1));
+    again = Pixels(dialog, Tab_SlotRect(State(dialog), 0, 1));
+  });
   Key(VK_RIGHT);
   NoteShown();
   Close();
@@ -167,8 +174,21 @@ TEST_F(TabDialogTest, EnablingAPageChangesOnlyAnotherListedPage) {
   EXPECT_EQ(answers, (std::vector<int>{0, 0, 0, 1, 1}));
   EXPECT_EQ(shown, (std::vector<UINT>{392, 394}));
   EXPECT_EQ(Beeps(0xFFFFFFFF), 1);
+  // The tab shows its state at once: greyed while disabled, as before after.
+  EXPECT_NE(disabled, enabled);
+  EXPECT_EQ(again, enabled);
   EXPECT_EQ(Tab_EnablePage(nullptr, 394, 1), 0);
   EXPECT_EQ(Tab_IsChangingPage(nullptr), 0);
+}
+
+TEST_F(TabDialogTest, EnablingTheDialogIsPassedToTheShownPage) {
+  Step([](HWND dialog) {
+    EnableWindow(dialog, FALSE);
+    EnableWindow(dialog, TRUE);
+  });
+  Close();
+  EXPECT_EQ(Open(500, 1), 1);
+  EXPECT_EQ(enables, (std::vector<std::pair<UINT, WPARAM>>{{511, 0}, {511, 1}}));
 }
 
 // The tab strip as drawn: the current tab's label bitmap inside it, its
