@@ -55,3 +55,6 @@ extern int g_cmykPrinter;
 void CALLBACK UI_TimerProc(HWND wnd, UINT msg, UINT_PTR id, DWORD time);
 int UI_AppendResolutionItems(HINSTANCE instance, HMENU menu, HMENU popup, int limit);
 void UI_UpdateLensResolutionItems(void);
+// The main window's tab control and its display rectangle.
+extern HWND g_tabCtrl;
+extern RECT g_tabRect;
