@@ -1,6 +1,7 @@
 // A person's session on the real scan window, through DS_Entry with the user
 // interface: the layer's injected input, menu choices and file dialogs drive
 // the window as a user would, with the real dispatchers and hooks behind it.
+#include <stdio.h>
 #include <string.h>
 
 #include <string>
@@ -11,7 +12,9 @@
 #include "scan_fixture.h"
 #include "ui_actions.h"
 #include "ui_dialogs.h"
+#include "ui_hooks.h"
 #include "ui_joblist.h"
+#include "loc_table.h"
 #include "ui_windows.h"
 #include "util_timers.h"
 #include "winhost/commctrl.h"
@@ -125,7 +128,8 @@ TEST_F(SessionTest, SettingsChosenInTheWindowReachTheScannedImageAndCloseAsksThe
   Pump();
   EXPECT_EQ(job->gamma[0], 150);
   EXPECT_EQ(Ctl_GetValue(g_uiHandles.quickEdits[2].slider), 150);
-  WhInput_Wait(1300);
+  SetWindowTextA(gammaEdit, "1.5");  // what the field shows until the pause ends
+  WhClock_Advance(1300);
   Pump();
   char text[16] = "";
   GetWindowTextA(gammaEdit, text, sizeof text);
@@ -164,4 +168,248 @@ TEST_F(SessionTest, SettingsChosenInTheWindowReachTheScannedImageAndCloseAsksThe
   EXPECT_NE(ReadWinFile(ini).find("2083"), std::string::npos) << "the grey mode is among the saved settings";
 }
 
+
+// Typed quick-adjust values are filtered, clamped and stored in the channel
+// the quick-adjust controls show.
+TEST_F(SessionTest, TypedQuickAdjustValuesAreClampedIntoTheShownChannel) {
+  ScanJob* job = g_settings.currentJob;
+  struct Case {
+    int mode, channel, index;
+    const char* text;
+    int shadow;
+    int ScanJob::*single;  // brightness, or null for a tone quadruple
+    int (ScanJob::*quad)[4];
+    int slot, stored;
+  } const cases[] = {
+      {2083, 3, 0, "300", 0, nullptr, &ScanJob::highlight, 0, 255},
+      {2083, 3, 0, "5", 10, nullptr, &ScanJob::highlight, 0, 11},
+      {2083, 3, 2, "0.05", 0, nullptr, &ScanJob::gamma, 0, 10},
+      {2083, 3, 2, "2.345", 0, nullptr, &ScanJob::gamma, 0, 235},
+      {2083, 3, 2, "12", 0, nullptr, &ScanJob::gamma, 0, 1000},
+      {2084, 3, 0, "50", 0, &ScanJob::brightness, nullptr, 0, 2},
+      // A grey mode keeps the master channel whatever channel is current.
+      {2083, 5, 2, "1.7", 0, nullptr, &ScanJob::gamma, 0, 170},
+      {2081, 5, 2, "1.6", 0, nullptr, &ScanJob::gamma, 2, 160},
+      // A current channel from a setting file outside 3-6 is the master one.
+      {2081, 99, 2, "1.8", 0, nullptr, &ScanJob::gamma, 0, 180},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    UI_OnCommand(c.mode);
+    g_settings.currentChannel = c.channel;
+    for (int i = 0; i < 4; ++i) job->shadow[i] = c.shadow;
+    HWND edit = g_uiHandles.quickEdits[c.index].edit;
+    SetWindowTextA(edit, c.text);
+    UI_ApplyQuickEditText(edit, c.index);
+    if (c.single)
+      EXPECT_EQ(job->*c.single, c.stored);
+    else
+      EXPECT_EQ((job->*c.quad)[c.slot], c.stored);
+    EXPECT_EQ(Ctl_GetValue(g_uiHandles.quickEdits[c.index].slider), c.stored);
+  }
+  // The slider's own report follows the same rule.
+  UI_OnCommand(2081);
+  g_settings.currentChannel = 99;
+  Ctl_SetValue(g_uiHandles.quickEdits[2].slider, 140, 0);
+  EXPECT_EQ(UI_DoAction(kActQuickAdjust, 2, g_uiHandles.quickEdits[2].slider), 1);
+  EXPECT_EQ(job->gamma[0], 140);
+  // Characters that are not part of a number go at once, with a beep.
+  HWND edit = g_uiHandles.quickEdits[1].edit;
+  const int beeps = Events(WH_EV_BEEP);
+  SetWindowTextA(edit, "1x2");
+  Pump();
+  char text[16] = "";
+  GetWindowTextA(edit, text, sizeof text);
+  EXPECT_STREQ(text, "1");
+  EXPECT_EQ(Events(WH_EV_BEEP), beeps + 1);
+}
+
+TEST_F(SessionTest, LineArtGivesTheFirstSliderTheBrightnessRange) {
+  UI_OnCommand(2084);
+  int min = 0, max = 0;
+  Ctl_GetRange(g_uiHandles.quickEdits[0].slider, &min, &max);
+  EXPECT_EQ(min, -2);
+  EXPECT_EQ(max, 2);
+  UI_OnCommand(2083);
+  Ctl_GetRange(g_uiHandles.quickEdits[0].slider, &min, &max);
+  EXPECT_EQ(min, 1);
+  EXPECT_EQ(max, 255);
+}
+
+// A preset file names the image area it was saved with; any other number
+// there (a slot command would come back to itself) is not dispatched.
+TEST_F(SessionTest, PresetSlotsDispatchOnlyTheImageAreaTheirFileNames) {
+  for (int stored : {2262, 2266, 2273}) {
+    SCOPED_TRACE(stored);
+    WriteWinFile("C:\\WINDOWS\\kvnew02.ini", "[system]\r\nnDocumentType=" + std::to_string(stored) + "\r\n");
+    EXPECT_EQ(UI_OnCommand(2262), 1);
+    EXPECT_EQ(g_presetSlot, 2);
+    EXPECT_EQ(GetWindowLongA(g_uiHandles.menuButtons[12].wnd, kLongExtra), 2262);
+    EXPECT_EQ(GetWindowLongA(g_uiHandles.menuButtons[13].wnd, kLongExtra) == 2273, stored == 2273);
+  }
+}
+
+TEST_F(SessionTest, CustomResolutionItemsStayInTheirTableWhateverTheUnit) {
+  ScanJob* job = g_settings.currentJob;
+  for (int k = 0; k < 9; ++k) job->customRes[k] = 100 + k;
+  const struct {
+    int unit;
+    UINT id;
+    const char* text;
+  } cases[] = {{2206, 2147, "101"}, {2207, 2197, "105"}, {2300, 2148, "102"}, {-5, 2146, "100"}};
+  for (const auto& c : cases) {
+    job->resolutionKind = c.unit;
+    char text[32] = "";
+    UI_MenuItemText(c.id, 0, text, sizeof text);
+    EXPECT_STREQ(text, c.text) << c.unit;
+  }
+}
+
+TEST_F(SessionTest, DivisionsByZeroFactorsAndResolutionsAreGuarded) {
+  g_prefs.qualityFactor = 0;
+  EXPECT_EQ(Dlg_CustomDpiLimit(2207), Dlg_CustomDpiLimit(2206));
+  g_prefs.qualityFactor = 1.5f;
+  EXPECT_EQ(Dlg_CustomDpiLimit(2207), static_cast<int>(Dlg_CustomDpiLimit(2206) / 1.5f));
+  EXPECT_EQ(Dlg_ClampScalePercent(0, 150.0f), 150.0f);
+  EXPECT_EQ(Dlg_ClampScalePercent(1, 50.0f), 100.0f);
+}
+
+// Value 7206 packs the output width and height; each ruler gets its half.
+int g_rulerUnitMessages[2];
+LPARAM g_rulerExtent[2];
+WNDPROC g_rulerProc[2];
+LRESULT CALLBACK XRulerSpy(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+  if (m == 1027 && wp == 2022) ++g_rulerUnitMessages[0], g_rulerExtent[0] = lp;
+  return CallWindowProcA(g_rulerProc[0], w, m, wp, lp);
+}
+LRESULT CALLBACK YRulerSpy(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+  if (m == 1027 && wp == 2022) ++g_rulerUnitMessages[1], g_rulerExtent[1] = lp;
+  return CallWindowProcA(g_rulerProc[1], w, m, wp, lp);
+}
+
+TEST_F(SessionTest, PixelUnitRulersGetTheirOwnHalfOfThePackedOutputSize) {
+  int unit = 2022;
+  UIValue_Set(7116, &unit);
+  g_rulerUnitMessages[0] = g_rulerUnitMessages[1] = 0;
+  g_rulerProc[0] = reinterpret_cast<WNDPROC>(
+      SetWindowLongPtrA(g_uiHandles.xRuler, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(XRulerSpy)));
+  g_rulerProc[1] = reinterpret_cast<WNDPROC>(
+      SetWindowLongPtrA(g_uiHandles.yRuler, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(YRulerSpy)));
+  UI_OnCommand(2207);
+  int packed = 0;
+  UIValue_Get(7206, &packed);
+  EXPECT_GE(g_rulerUnitMessages[0], 1);
+  EXPECT_GE(g_rulerUnitMessages[1], 1);
+  EXPECT_EQ(g_rulerExtent[0], LOWORD(packed));
+  EXPECT_EQ(g_rulerExtent[1], HIWORD(packed));
+}
+
+// The Save As dialog of a job: the file type swaps the name's extension, and
+// a name longer than the job keeps is refused with a message.
+std::string g_shownName;
+void WINAPI ChooseSecondType(HWND dialog, void*) {
+  SendDlgItemMessageA(dialog, 1136, CB_SETCURSEL, 1, 0);
+  SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(1136, CBN_SELCHANGE),
+               reinterpret_cast<LPARAM>(GetDlgItem(dialog, 1136)));
+  char name[MAX_PATH] = "";
+  GetDlgItemTextA(dialog, 1152, name, sizeof name);
+  g_shownName = name;
+}
+
+TEST_F(SessionTest, SaveAsSwapsTheExtensionAndRefusesNamesTheJobCannotHold) {
+  ScanJob* job = g_settings.currentJob;
+  job->scanMode = 2083;
+  job->fileType = 0;
+  snprintf(job->name, sizeof job->name, "%s", "page.bmp");
+  snprintf(job->directory, sizeof job->directory, "%s", "C:\\SCANS\\");
+  WriteWinFile("C:\\SCANS\\keep.txt", "");
+  g_shownName.clear();
+  WhUi_PushStep(ChooseSecondType, nullptr);
+  WhUi_PushClick(IDCANCEL);
+  EXPECT_EQ(JobList_SaveAsDialog(main_, job), 0);
+  EXPECT_EQ(g_shownName, "page.tif");
+  EXPECT_STREQ(job->name, "page.bmp");
+
+  const std::string longName(40, 'n');
+  WhFileDlg_Push(("C:\\SCANS\\" + longName + ".bmp").c_str());
+  const int boxes = BoxCount();
+  EXPECT_EQ(JobList_SaveAsDialog(main_, job), 1);
+  EXPECT_STREQ(job->name, "page.bmp") << "the name that does not fit is not cut into another";
+  EXPECT_EQ(BoxCount(), boxes + 1);
+
+  WhFileDlg_Push("C:\\SCANS\\cover.bmp");
+  EXPECT_EQ(JobList_SaveAsDialog(main_, job), 1);
+  EXPECT_STREQ(job->name, "cover.bmp");
+  EXPECT_STREQ(job->directory, "C:\\SCANS\\");
+}
+
+// The custom resolution dialog clamps a value above the limit, warns once
+// and stays open.
+std::string g_clampedText;
+void WINAPI TypeTooLarge(HWND dialog, void*) {
+  HWND edit = GetDlgItem(dialog, 265);
+  SetWindowTextA(edit, "5000");
+}
+void WINAPI ReadClamped(HWND dialog, void*) {
+  char text[16] = "";
+  GetDlgItemTextA(dialog, 265, text, sizeof text);
+  g_clampedText = text;
+}
+
+TEST_F(SessionTest, CustomResolutionDialogClampsATooLargeValueWithItsWarning) {
+  int before[9] = {};
+  UIValue_Get(7109, before);
+  g_clampedText.clear();
+  WhUi_PushStep(TypeTooLarge, nullptr);
+  WhUi_PushClick(22000);
+  WhUi_PushClick(IDOK);  // the warning
+  WhUi_PushStep(ReadClamped, nullptr);
+  WhUi_PushClick(22001);
+  const int boxes = BoxCount();
+  Dlg_ShowCustomDpi();
+  EXPECT_EQ(g_clampedText, std::to_string(Dlg_CustomDpiLimit(2206)));
+  ASSERT_EQ(BoxCount(), boxes + 1);
+  char warning[256] = "";
+  Loc_GetString(21026, warning, sizeof warning);
+  EXPECT_STREQ(Box(boxes).text, warning);
+  int after[9] = {};
+  UIValue_Get(7109, after);
+  EXPECT_EQ(memcmp(before, after, sizeof before), 0) << "cancelled: the table is unchanged";
+}
+
+TEST_F(SessionTest, HelpTipShowsOnARestingPointerAndGoesAgain) {
+  HWND control = g_uiHandles.buttons[33].wnd;
+  ASSERT_TRUE(IsWindowVisible(control));
+  HWND tip = g_uiHandles.helpWnd;
+  WhInput_Wait(100);
+  WhInput_MoveToWindow(control, 5, 5);
+  Pump();
+  EXPECT_FALSE(IsWindowVisible(tip));
+  WhClock_Advance(1100);
+  Pump();
+  EXPECT_TRUE(IsWindowVisible(tip));
+  char text[257] = "", expected[257] = "";
+  UI_GetHelpText(control, text);
+  Loc_GetString(20404, expected, sizeof expected);
+  EXPECT_STREQ(text, expected);
+  for (int second = 0; second < 5; ++second) {
+    WhClock_Advance(1000);
+    Pump();
+  }
+  EXPECT_FALSE(IsWindowVisible(tip));
+}
+
+TEST_F(SessionTest, F1AsksForTheHelpOfTheShownPanel) {
+  for (int panel : {0, 1}) {
+    ClickTab(panel);
+    SetFocus(main_);
+    const int before = Events(WH_EV_HELP);
+    WhInput_Key(VK_F1, 0);
+    Pump();
+    ASSERT_EQ(Events(WH_EV_HELP), before + 1);
+    EXPECT_STREQ(Event(WH_EV_HELP, before).caption, std::to_string(100 + 10 * panel).c_str());
+  }
+}
+
 }  // namespace
+
