@@ -250,7 +250,9 @@ int UI_CreateQuickEdits(HINSTANCE, UIHandleBlock* block) {
     SetWindowLongA(q.slider, kLongState, specs[kind].rightBitmap);
     SetControlLongs(q.slider, specs[kind].help, specs[kind].context, kActQuickAdjust, kind);
     int min = 1, max = 255, value = 255;
-    if (kind == 0 && lineArt) min = -100, max = 100, value = 0;
+    // In line art the first slider is the brightness, -2..2: the range its
+    // typed value and the mode switch use too.
+    if (kind == 0 && lineArt) min = -2, max = 2, value = 0;
     if (kind == 1) min = 0, max = 254, value = 0;
     if (kind == 2) min = 10, max = 1000, value = 100;
     Ctl_SetRange(q.slider, min, max, 1);

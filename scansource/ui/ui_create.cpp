@@ -106,6 +106,9 @@ int UI_CreateWindows(HINSTANCE instance, UIHandleBlock* block) {
   }
 
   UI_CreateControls(instance, block);
+  // The panels' controls lie over the tab control's display area: the tab
+  // control goes below them, so that they get the clicks.
+  if (g_tabCtrl) SetWindowPos(g_tabCtrl, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 
   block->magnifier = Create(0, "UI_MICRO_WND", "Magnification", WS_CHILD | WS_CLIPSIBLINGS, 133, 334, 53, 33,
                             block->previewContainer, instance);

@@ -1,14 +1,150 @@
-// The window's side of the hooks. The refresh of the controls, the frame
-// readouts, the preview and the command dispatcher are not built yet; until
-// they are, each hook returns at once.
+// The window's side of the hooks the engine calls to keep the scan window in
+// step with the settings: the refresh of the controls, the frame readouts,
+// the preview's repaint and the job list's readout.
 #include "ui_hooks.h"
 
-int JobList_Refresh(int what) { return 0; }
+#include <stdio.h>
+#include <string.h>
 
-void UI_RefreshControls(void) {}
+#include "job_readouts.h"
+#include "loc_table.h"
+#include "records.h"
+#include "tone_sets.h"
+#include "ui_actions.h"
+#include "ui_joblist.h"
+#include "ui_windows.h"
+#include "unit_codes.h"
+#include "uivalue.h"
 
-void UI_UpdateFrameSizeText(void) {}
+namespace {
 
-void Pvw_Invalidate(int rebuild, int erase) {}
+int g_refreshing;
 
-int UI_OnCommand(int id) { return 1; }
+void SetToggle(HWND wnd, int state, bool update) {
+  if (!wnd || GetWindowLongA(wnd, kLongState) == state) return;
+  SetWindowLongA(wnd, kLongState, state);
+  InvalidateRect(wnd, nullptr, TRUE);
+  if (update) UpdateWindow(wnd);
+}
+
+int ValueInt(int id) {
+  int v = 0;
+  UIValue_Get(id, &v);
+  return v;
+}
+
+}  // namespace
+
+int JobList_Refresh(int what) {
+  if (g_jobListWnd) SendMessageA(g_jobListWnd, 1042, static_cast<WPARAM>(what), 0);
+  UI_UpdateImageSizeText();
+  return 0;
+}
+
+void UI_RefreshControls(void) {
+  UIHandleBlock& b = g_uiHandles;
+  ScanJob* job = g_settings.currentJob;
+  // A refresh that the re-issued commands start again has nothing to add.
+  if (!b.mainWnd || !b.yRuler || !job || g_refreshing) return;
+  ++g_refreshing;
+  const ScanJob copy = *job;
+  UI_OnCommand(ValueInt(7210));
+  UI_OnCommand(ValueInt(7209));
+  UI_OnCommand(ValueInt(7215));
+  UI_OnCommand(ValueInt(7222));
+  if (HWND scale = b.menuButtons[3 + 3].wnd) {
+    HMENU menu = reinterpret_cast<HMENU>(static_cast<ULONG_PTR>(static_cast<DWORD>(GetWindowLongA(scale, kLongState))));
+    if (menu) CheckMenuItem(menu, static_cast<UINT>(GetWindowLongA(scale, kLongExtra)), MF_BYCOMMAND | MF_UNCHECKED);
+    SetWindowLongA(scale, kLongExtra, ValueInt(7426));
+    InvalidateRect(scale, nullptr, TRUE);
+  }
+  UI_OnCommand(ValueInt(7213));
+  UI_OnCommand(ValueInt(7214));
+  UI_OnCommand(ValueInt(7232));
+  job = g_settings.currentJob;
+  const bool high = ValueInt(7423) != 0, match = ValueInt(7021) != 0;
+  if (HWND invert = b.toggles[1].wnd) {
+    SetToggle(invert, ValueInt(7224), true);
+    EnableWindow(invert, !(high || match));
+  }
+  if (HWND flip = b.toggles[0].wnd) {
+    SetToggle(flip, ValueInt(7212), false);
+    EnableWindow(flip, !(high || UI_IsLineArt()));
+  }
+  SetToggle(b.checkBoxes[0].wnd, ValueInt(7216), false);
+  if (job) job->autoAdjust = copy.autoAdjust;
+  if (b.checkBoxes[0].wnd) SetWindowLongA(b.checkBoxes[0].wnd, kLongState, copy.autoAdjust);
+  int ruler = ValueInt(7122);
+  UIValue_Set(7122, &ruler);
+  // The automatic adjustment that a refresh re-applies shows no message: it
+  // runs inside setters of the value store.
+  if (g_previewDib && job && job->autoAdjust) Enh_AutoAdjustFromPrescan(&job->frame);
+  if (job && UI_IsLineArt()) {
+    char text[16];
+    snprintf(text, sizeof text, "%d", job->brightness);
+    if (HWND edit = b.quickEdits[0].edit) SetWindowTextA(edit, text);
+    int brightness = copy.brightness;
+    UIValue_Set(7205, &brightness);
+  } else if (job) {
+    int values[4];
+    memcpy(values, job->highlight, sizeof values);
+    UIValue_Set(7201, values);
+    memcpy(values, job->shadow, sizeof values);
+    UIValue_Set(7202, values);
+    memcpy(values, job->gamma, sizeof values);
+    UIValue_Set(7203, values);
+  }
+  Img_UpdateDisplayPalette();
+  Img_BuildOutputTables(256, 1);
+  Img_BuildToneTables(256, Img_ToneFlagsForScan(1), 1);
+  RECT client{};
+  GetClientRect(b.mainWnd, &client);
+  client.right -= 279;
+  InvalidateRect(b.mainWnd, &client, FALSE);
+  UI_UpdateFreeMemoryText();
+  Img_BuildToneTables(256, Img_ToneFlagsForScan(1), 1);
+  UI_UpdateFrameSizeText();
+  --g_refreshing;
+}
+
+void UI_UpdateFrameSizeText(void) {
+  HWND width = g_uiHandles.texts[5].wnd, height = g_uiHandles.texts[6].wnd;
+  if (!width || !height) return;
+  RECT frame{};
+  UIValue_Get(7010, &frame);
+  float factor = 1;
+  UIValue_Get(7125, &factor);
+  const int unit = ValueInt(7116);
+  const float w = static_cast<float>(frame.right - frame.left) * factor * (1.0f / 1200);
+  const float h = static_cast<float>(frame.bottom - frame.top) * factor * (1.0f / 1200);
+  const struct {
+    HWND wnd;
+    int label;
+    float value;
+  } readouts[] = {{width, 20485, w}, {height, 20486, h}};
+  for (const auto& r : readouts) {
+    char label[16] = "", text[64];
+    char full[64] = "";
+    Loc_GetString(r.label, full, sizeof full);
+    snprintf(label, sizeof label, "%s", full);
+    if (unit == 2022)
+      snprintf(text, sizeof text, "%s:%d", label, static_cast<int>(r.value));
+    else
+      snprintf(text, sizeof text, "%s:%.2f", label, static_cast<double>(r.value));
+    SetWindowTextA(r.wnd, text);
+  }
+}
+
+void Pvw_Invalidate(int flags, int erase) {
+  UIHandleBlock& b = g_uiHandles;
+  if ((flags & 1) && b.preview) InvalidateRect(b.preview, nullptr, erase);
+  if (!g_settings.showRuler) return;
+  if ((flags & 0x10) && b.xRuler) {
+    InvalidateRect(b.xRuler, nullptr, TRUE);
+    UpdateWindow(b.xRuler);
+  }
+  if ((flags & 0x20) && b.yRuler) {
+    InvalidateRect(b.yRuler, nullptr, TRUE);
+    UpdateWindow(b.yRuler);
+  }
+}

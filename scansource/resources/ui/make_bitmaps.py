@@ -476,6 +476,79 @@ def pattern():
     return [[(x + y) % 2 for x in range(8)] for y in range(8)]
 
 
+# ---- the main window's background and the about window ----
+
+def background():
+    w, h = 545, 412
+    c = Canvas(w, h, FACE)
+    # the area of the control panels, right of the preview
+    c.sunken(275, 8, 528, 374)
+    c.rect(277, 10, 526, 372, (200, 200, 204))
+    # the strip of the system buttons
+    c.hline(4, w - 5, 376, SHADOW)
+    c.hline(4, w - 5, 377, WHITE)
+    return c
+
+
+def about_banner():
+    w, h = 300, 120
+    c = Canvas(w, h)
+    for y in range(h):
+        t = y / (h - 1)
+        c.hline(0, w - 1, y, (int(250 - 40 * t), int(250 - 30 * t), 255))
+    c.rect(30, 30, 110, 70, (210, 210, 215))
+    c.frame(30, 30, 110, 70, DARK)
+    c.rect(36, 36, 104, 58, (120, 170, 220))
+    c.frame(36, 36, 104, 58, DARK)
+    c.rect(50, 10, 90, 30, WHITE)
+    c.frame(50, 10, 90, 30, SHADOW)
+    for i, col in enumerate([RED, GREEN, BLUE]):
+        c.rect(130 + i * 40, 40, 160 + i * 40, 60, col)
+    return c
+
+
+def tool_cursor(kind):
+    """A 32 by 32 cursor: the tool's sign beside a cross of thin lines."""
+    c = Canvas(32, 32)
+    if kind == "cross":
+        c.hline(4, 27, 16, BLACK)
+        c.vline(16, 4, 27, BLACK)
+        c.set(16, 16, WHITE)
+    elif kind == "zoom":
+        c.disc(12, 12, 7, WHITE, ring=BLACK)
+        c.line(17, 17, 25, 25, BLACK)
+        c.line(18, 17, 26, 25, BLACK)
+        c.hline(9, 15, 12, BLACK)
+        c.vline(12, 9, 15, BLACK)
+    elif kind == "move":
+        for i in range(4):
+            c.hline(16 - i, 16 + i, 4 + i, BLACK)
+            c.hline(16 - i, 16 + i, 28 - i, BLACK)
+            c.vline(4 + i, 16 - i, 16 + i, BLACK)
+            c.vline(28 - i, 16 - i, 16 + i, BLACK)
+        c.hline(6, 26, 16, BLACK)
+        c.vline(16, 6, 26, BLACK)
+    elif kind in ("white", "black"):
+        fill = WHITE if kind == "white" else BLACK
+        c.line(4, 27, 14, 17, BLACK)
+        c.line(5, 27, 15, 17, BLACK)
+        c.disc(20, 11, 6, fill, ring=BLACK)
+    elif kind == "frame":
+        c.hline(4, 27, 16, BLACK)
+        c.vline(16, 4, 27, BLACK)
+        for x in range(19, 29, 2):
+            c.set(x, 19, BLACK)
+            c.set(x, 28, BLACK)
+        for y in range(19, 29, 2):
+            c.set(19, y, BLACK)
+            c.set(28, y, BLACK)
+    return c
+
+
+CURSORS = {753: "zoom", 754: "move", 755: "white", 756: "black", 766: "cross", 771: "frame"}
+CURSOR_HOTSPOTS = {753: (12, 12), 754: (16, 16), 755: (4, 27), 756: (4, 27), 766: (16, 16), 771: (16, 16)}
+
+
 def main():
     faces = {
         1821: frame_tool(), 824: magnifier(True), 1079: magnifier(False),
@@ -495,6 +568,7 @@ def main():
         1077: arrow(False, False, True), 1078: arrow(True, False, True),
         902: track(), 861: slider_end(True), 862: slider_end(False), 863: thumb(),
         881: drop_arrow(True), 981: drop_arrow(False), 905: readout(),
+        887: background(), 854: about_banner(),
     }
     for i, face in enumerate(orientations()):
         faces[833 + i] = face
@@ -504,11 +578,15 @@ def main():
     save("ui_750.cur", icon_or_cursor(hand_cursor(), hotspot=(9, 2)))
     save("ui_751.cur", icon_or_cursor(slide_cursor(), hotspot=(16, 16)))
     save("ui_700.ico", icon_or_cursor(app_icon()))
+    for ident, kind in CURSORS.items():
+        save("ui_%d.cur" % ident, icon_or_cursor(tool_cursor(kind), hotspot=CURSOR_HOTSPOTS[ident]))
     # the resource script that names them
     lines = ["// The scan window's bitmaps, cursors and icon (drawn by make_bitmaps.py).", ""]
     for ident in sorted(list(faces) + [106]):
         lines.append('%d BITMAP "ui/ui_%d.bmp"' % (ident, ident))
-    lines += ['750 CURSOR "ui/ui_750.cur"', '751 CURSOR "ui/ui_751.cur"', '700 ICON "ui/ui_700.ico"', ""]
+    lines += ['750 CURSOR "ui/ui_750.cur"', '751 CURSOR "ui/ui_751.cur"']
+    lines += ['%d CURSOR "ui/ui_%d.cur"' % (ident, ident) for ident in sorted(CURSORS)]
+    lines += ['700 ICON "ui/ui_700.ico"', ""]
     with open(os.path.join(HERE, "..", "ui_images.rc"), "w") as f:
         f.write("\n".join(lines))
 

@@ -7,6 +7,7 @@
 #include "ctl_slider.h"
 #include "ui_ctl_common.h"
 #include "engine_fixture.h"
+#include "action_recorder.h"
 #include "ui_pending.h"
 #include "ui_windows.h"
 #include "util_timers.h"
@@ -32,7 +33,7 @@ class ControlsTest : public EngineTest {
  protected:
   void SetUp() override {
     EngineTest::SetUp();
-    g_uiActions.clear();
+    g_controlActions.clear();
     g_commands.clear();
     g_uiBusy = 0;
     ASSERT_EQ(UI_RegisterClasses(g_resInstance), 1);
@@ -62,8 +63,8 @@ class ControlsTest : public EngineTest {
     WhUser_Pump();
   }
   std::vector<std::string> Taken() {
-    std::vector<std::string> a = g_uiActions;
-    g_uiActions.clear();
+    std::vector<std::string> a = g_controlActions;
+    g_controlActions.clear();
     return a;
   }
 

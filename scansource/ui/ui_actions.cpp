@@ -1,0 +1,304 @@
+// The action dispatcher: what each control of the scan window does when the
+// user operates it.
+#include <stdio.h>
+
+#include <initializer_list>
+
+#include "cfg_settings.h"
+#include "ctl_slider.h"
+#include "dev_command.h"
+#include "dib_file.h"
+#include "ds_state.h"
+#include "job_predicates.h"
+#include "job_readouts.h"
+#include "joblist.h"
+#include "loc_table.h"
+#include "records.h"
+#include "ui_actions.h"
+#include "ui_dialogs.h"
+#include "ui_hooks.h"
+#include "ui_windows.h"
+#include "unit_codes.h"
+#include "uivalue.h"
+#include "util_timers.h"
+#include "xfer.h"
+#include "xfer_run.h"
+
+namespace {
+
+HWND Button(int kind) { return g_uiHandles.buttons[kind].wnd; }
+
+int Message(HWND owner, int text, int caption, UINT style) {
+  char body[256] = "", title[64] = "";
+  Loc_GetString(text, body, sizeof body);
+  Loc_GetString(caption, title, sizeof title);
+  return MessageBoxA(owner, body, title, style);
+}
+
+bool FeederWithoutPaper() {
+  ScanJob* job = g_settings.currentJob;
+  if (!job || job->source != 2104) return false;
+  int handle = 0;
+  UIValue_Get(7102, &handle);
+  DevStatus status{};
+  return !Dev_IsPaperInFeeder(static_cast<uint32_t>(handle), &status);
+}
+
+void SetCheckState(HWND wnd, int state, BOOL erase) {
+  if (!wnd) return;
+  SetWindowLongA(wnd, kLongState, state);
+  InvalidateRect(wnd, nullptr, erase);
+}
+
+void Prescan() {
+  g_applyRotation = 0;
+  if (FeederWithoutPaper()) {
+    Message(g_uiHandles.mainWnd, 21057, 21001, MB_OK | MB_ICONEXCLAMATION);
+    return;
+  }
+  MSG m;
+  while (PeekMessageA(&m, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE)) {
+  }
+  Dib_FreePreview(&g_previewDib);
+  for (HGLOBAL& dib : g_previewDibByMode) Dib_FreePreview(&dib);
+  UI_RebuildToneAndRedraw(1);
+  UI_SetBusy(1);
+  EnableWindow(Button(0), FALSE);
+  EnableWindow(Button(1), FALSE);
+  g_runKind = 0;
+  if (Xfer_PreviewScan()) {
+    int made = 1;
+    UIValue_Set(7126, &made);
+    if (g_previewDib) {
+      int match = 0;
+      UIValue_Get(7131, &match);
+      if (match & 0x2000) {
+        match = 0x2000;
+        UIValue_Set(7131, &match);
+      }
+      ScanJob* job = g_settings.currentJob;
+      if (job && job->autoAdjust) Enh_AutoAdjustFromPrescan(&job->frame);
+    }
+  }
+  EnableWindow(Button(0), TRUE);
+  EnableWindow(Button(1), TRUE);
+  UI_SetBusy(0);
+  UI_RebuildToneAndRedraw(1);
+}
+
+void Scan() {
+  g_applyRotation = 1;
+  SetCursor(LoadCursorA(nullptr, IDC_WAIT));
+  if (FeederWithoutPaper()) {
+    Message(g_uiHandles.mainWnd, 21057, 21002, MB_OK | MB_ICONHAND);
+    return;
+  }
+  if (Job_FindDriveWithoutSpace(g_settings.currentJob) &&
+      Message(g_uiHandles.mainWnd, 21048, 21001, MB_YESNO | MB_DEFBUTTON2 | MB_ICONQUESTION) == IDNO)
+    return;
+  int keep = 0;
+  UIValue_Get(7302, &keep);
+  if (keep) Cfg_SaveFile(CFG_WORKING_FILE, 0, &g_settings);
+  Cfg_SavePreferences();
+  if (GetPrivateProfileIntA("Debug", "TestTime", 0, CFG_WORKING_FILE)) MessageBeep(0);
+  Xfer_RunJobs(1);
+}
+
+// The quick-adjust fields show channel c of the current job.
+void ShowChannel(int kind) {
+  HWND main = g_uiHandles.mainWnd;
+  if (main) {
+    RECT r{270, 189, 300, 245};
+    InvalidateRect(main, &r, TRUE);
+    UpdateWindow(main);
+  }
+  int channel = kind;
+  UIValue_Set(7117, &channel);
+  OutputDebugStringA("Color Channel...\n");
+  ScanJob* job = g_settings.currentJob;
+  if (!job) return;
+  const int c = kind - 3;
+  const int values[3] = {UI_IsLineArt() ? job->brightness : job->highlight[c], job->shadow[c], job->gamma[c]};
+  for (int i = 0; i < 3; ++i) {
+    QuickEditEntry& q = g_uiHandles.quickEdits[i];
+    if (q.slider) Ctl_SetValue(q.slider, values[i], 1);
+    UI_UpdateQuickEdit(q.slider);
+  }
+}
+
+// The settings reloaded after a reset: zoom, frame tool, controls, frame.
+void Reload() {
+  int zoom = g_settings.zoomPercent;
+  UIValue_Set(7106, &zoom);
+  if (HWND frameTool = g_uiHandles.tools[0].wnd) {
+    SendMessageA(frameTool, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(1, 1));
+    SendMessageA(frameTool, WM_LBUTTONUP, 0, MAKELPARAM(1, 1));
+  }
+  UI_RefreshControls();
+  Job_FitFrameToSource(0);
+  UI_UpdateLensResolutionItems();
+  UI_SetBusy(0);
+}
+
+// The resolution codes that allow no scale above a given one.
+bool CodeIn(int code, std::initializer_list<int> codes) {
+  for (int c : codes)
+    if (c == code) return true;
+  return false;
+}
+
+int NextScale(int id, bool larger) {
+  if (!larger) return id >= 2241 && id < 2247 ? id + 1 : 0;
+  int code = 0;
+  UIValue_Get(7215, &code);
+  switch (id) {
+    case 2247: return 2246;
+    case 2246: return 2245;
+    case 2245: return CodeIn(code, {2159, 2161, 2162}) ? 0 : 2244;
+    case 2244: return CodeIn(code, {2156, 2159, 2161, 2162}) ? 0 : 2243;
+    case 2243: return CodeIn(code, {2154, 2156, 2159, 2161, 2162}) ? 0 : 2242;
+    case 2242: return CodeIn(code, {2131, 2151, 2154, 2156, 2159, 2161, 2162}) ? 0 : 2241;
+    default: return 0;
+  }
+}
+
+void ShowFlip(int shown, int hidden) {
+  if (g_panelState != 2) return;
+  if (HWND b = Button(shown)) ShowWindow(b, SW_SHOW);
+  if (HWND b = Button(hidden)) ShowWindow(b, SW_HIDE);
+}
+
+int ButtonAction(int kind) {
+  switch (kind) {
+    case 0: Prescan(); return 1;
+    case 1: Scan(); return 1;
+    case 2:
+      if (g_uiHandles.mainWnd) PostMessageA(g_uiHandles.mainWnd, WM_CLOSE, 0, 0);
+      return 1;
+    case 3: case 4: case 5: case 6: ShowChannel(kind); return 1;
+    case 11: {
+      const int slot = g_presetSlot;
+      Cfg_ResetCurrent(&g_settings);
+      Reload();
+      if (slot >= 1 && slot <= 5) {
+        Cfg_SavePreset(&g_settings, slot);
+        WritePrivateProfileStringA("Zentro", "SettingVer", "0", Cfg_PresetFile(slot));
+      }
+      return 1;
+    }
+    case 12:
+      Cfg_LoadDefaults(&g_settings);
+      {
+        int zoom = g_settings.zoomPercent;
+        UIValue_Set(7106, &zoom);
+      }
+      UI_ShowPanelControls();
+      Reload();
+      return 1;
+    case 13:
+      UI_SetBusy(1);
+      Enh_ShowDialog(13);
+      UI_SetBusy(0);
+      return 1;
+    case 14: g_flipVertical = 0; ShowFlip(15, 14); return 1;
+    case 15: g_flipVertical = 1; ShowFlip(14, 15); return 1;
+    case 16: g_flipHorizontal = 0; ShowFlip(17, 16); return 1;
+    case 17: g_flipHorizontal = 1; ShowFlip(16, 17); return 1;
+    case 18: UI_OpenWebPage(); return 1;
+    case 27: Cfg_SavePreset(&g_settings, g_presetSlot >= 1 && g_presetSlot <= 4 ? g_presetSlot : 5); return 1;
+    case 30: Dlg_ShowCustomUnit(); return 1;
+    case 31: {
+      char file[80];
+      UI_HelpFilePath(file, sizeof file);
+      WinHelpA(GetFocus(), file, HELP_CONTENTS, 0);
+      return 1;
+    }
+    case 32:
+    case 33: {
+      ScanJob* job = g_settings.currentJob;
+      if (!job || UI_IsLineArt()) return 1;
+      const int next = NextScale(job->scaleId, kind == 33);
+      if (next) UI_OnCommand(next);
+      return 1;
+    }
+    default: return 0;
+  }
+}
+
+void SliderAction(int kind, HWND slider) {
+  ScanJob* job = g_settings.currentJob;
+  if (!job || !slider) return;
+  const int v = Ctl_GetValue(slider);
+  const int c = UI_ToneChannel();
+  const bool lineArt = UI_IsLineArt() != 0;
+  if (kind == 0 && lineArt)
+    job->brightness = v;
+  else if (kind == 0)
+    job->highlight[c] = v > job->shadow[c] + 1 ? v : job->shadow[c] + 1;
+  else if (kind == 1)
+    job->shadow[c] = v < job->highlight[c] - 1 ? v : job->highlight[c] - 1;
+  else if (kind == 2)
+    job->gamma[c] = v;
+  UI_RebuildToneAndRedraw(0);
+  if (job->autoAdjust && !lineArt) {
+    job->autoAdjust = 0;
+    SetCheckState(g_uiHandles.checkBoxes[0].wnd, 0, FALSE);
+  }
+  int match = 0;
+  UIValue_Get(7021, &match);
+  if (match) {
+    Message(GetFocus(), 21075, 21001, MB_OK);
+    Job_ResetTone(&g_settings);
+    UI_RefreshControls();
+  }
+}
+
+}  // namespace
+
+int UI_DoAction(int type, int kind, HWND control) {
+  ScanJob* job = g_settings.currentJob;
+  switch (type) {
+    case kActTool: {
+      int mode = kind;
+      UIValue_Set(7114, &mode);
+      UI_SetToolCursor(kind);
+      return 1;
+    }
+    case kActCheck:
+      if (kind == 0 && job) {
+        job->autoAdjust = control ? GetWindowLongA(control, kLongState) : job->autoAdjust;
+        SetFocus(nullptr);
+        Enh_StartAutoAdjust(&job->frame);
+      }
+      return 1;
+    case kActQuickAdjust:
+      if (kind >= 0 && kind < 3) SliderAction(kind, control ? control : g_uiHandles.quickEdits[kind].slider);
+      return 1;
+    case kActButton: return ButtonAction(kind);
+    case kActPopup:
+    case 7:
+    case kActFrameButton:
+    case kActText: return 1;
+    case kActPage:
+      if (kind >= 0 && kind <= 3) {
+        UI_SetBusy(1);
+        Enh_ShowDialog(kind);
+        UI_SetBusy(0);
+      }
+      return 1;
+    case kActToggle:
+      if (kind == 0) {
+        UI_SetBusy(1);
+        Dlg_ShowRotateFlip();
+        UI_SetBusy(0);
+        int state = 0;
+        UIValue_Get(7212, &state);
+        SetCheckState(g_uiHandles.toggles[0].wnd, state, TRUE);
+      } else if (kind == 1 && job) {
+        job->invert = !job->invert;
+        UI_RebuildToneAndRedraw(0);
+      }
+      return 1;
+    default: return 0;
+  }
+}

@@ -1,0 +1,60 @@
+// What the scan window's controls do: the action dispatcher, the quick-adjust
+// fields, the tool cursor, the four control panels and the UI timer.
+#pragma once
+
+#include "winhost/win32.h"
+
+// The selected tab of the main window (0 basic, 1 image quality, 2 filters,
+// 3 about).
+extern int g_panelState;
+// The preset slot chosen last (1-5) and whether the scale popup may be used
+// at the current resolution.
+extern int g_presetSlot;
+extern int g_scaleAllowed;
+// The tool whose cursor was set last.
+extern int g_toolCursorKind;
+// The scan mode the command dispatcher applied last.
+extern int g_lastScanMode;
+
+// A control's action (type and kind of its window longs 8 and 12): 1 when
+// handled, 0 for a type or kind without one. In the hooks library, so that
+// the controls' own tests can record what the controls report.
+int UI_DoAction(int type, int kind, HWND control);
+
+int UI_SetToolCursor(int kind);
+int UI_OnQuickEditChange(HWND edit);
+int UI_ApplyQuickEditText(HWND edit, int index);
+int UI_OnQuickEditFocus(HWND edit);
+int UI_UpdateQuickEdit(HWND slider);
+void UI_ShowPanelControls(void);
+int UI_RebuildToneAndRedraw(int erase);
+void UI_OpenWebPage(void);
+// The help file named in kvds32.ini, or Zentro.hlp in the Windows directory.
+void UI_HelpFilePath(char* out, int size);
+
+// The channel (0 master, 1-3 red, green, blue) whose tone values the
+// quick-adjust controls show: the current channel in the colour modes, the
+// master channel in every other mode. A current channel outside 3-6 (it is
+// read from setting files) counts as the master channel.
+int UI_ToneChannel(void);
+// Whether a scan mode is one of the colour modes (2081, 2082, 2087, 2096).
+int UI_IsColourScanMode(int mode);
+// The stand-ins of the image-adjustment dialogs that later land: each writes
+// a line naming itself to the event log and answers "cancelled" (0).
+int Enh_ShowDialog(int page);
+int Enh_StartAutoAdjust(const RECT* frame);
+int Enh_AutoAdjustFromPrescan(const RECT* frame);
+int Dlg_ShowRotateFlip(void);
+int Pvw_SetPaperSize(int area);
+int UI_CheckScaleLimit(void);
+int Cfg_ReadPresetDocumentType(int slot, const char* key);
+// The text an owner-drawn item of the scan window's menus shows.
+void UI_MenuItemText(UINT id, ULONG_PTR data, char* text, int size);
+extern int g_rgbPrinter;
+extern int g_cmykPrinter;
+void CALLBACK UI_TimerProc(HWND wnd, UINT msg, UINT_PTR id, DWORD time);
+int UI_AppendResolutionItems(HINSTANCE instance, HMENU menu, HMENU popup, int limit);
+void UI_UpdateLensResolutionItems(void);
+// The main window's tab control and its display rectangle.
+extern HWND g_tabCtrl;
+extern RECT g_tabRect;

@@ -1,0 +1,282 @@
+// The scan window's small dialogs: custom resolution, custom unit, scanner
+// information and the new-frame request.
+#include "ui_dialogs.h"
+
+#include <stdio.h>
+
+#include <initializer_list>
+#include <string.h>
+
+#include "dev_blocks.h"
+#include "dev_command.h"
+#include "ds_state.h"
+#include "loc_table.h"
+#include "records.h"
+#include "txt_helpers.h"
+#include "ui_actions.h"
+#include "ui_hooks.h"
+#include "ui_windows.h"
+#include "uivalue.h"
+
+namespace {
+
+enum { kRadioFirst = 22172, kEditFirst = 265, kOk = 22000, kCancel = 22001, kHelp = 22003 };
+
+int g_customSlotRadio = kRadioFirst;
+
+int ValueInt(int id) {
+  int v = 0;
+  UIValue_Get(id, &v);
+  return v;
+}
+
+void CentreOnWorkArea(HWND dialog) {
+  RECT r{};
+  GetWindowRect(dialog, &r);
+  const int w = r.right - r.left, h = r.bottom - r.top;
+  SetWindowPos(dialog, nullptr, (GetSystemMetrics(SM_CXFULLSCREEN) - w) / 2, (GetSystemMetrics(SM_CYFULLSCREEN) - h) / 2,
+               0, 0, SWP_NOSIZE | SWP_NOZORDER);
+}
+
+void SetTitle(HWND dialog, int id) {
+  char text[128] = "";
+  Loc_GetString(id, text, sizeof text);
+  SetWindowTextA(dialog, text);
+}
+
+// Statics and buttons on the light-grey dialog background.
+bool GreyBackground(UINT msg, WPARAM wParam, INT_PTR* result) {
+  if (msg != WM_CTLCOLORBTN && msg != WM_CTLCOLORDLG && msg != WM_CTLCOLORSTATIC) return false;
+  SetBkMode(reinterpret_cast<HDC>(wParam), TRANSPARENT);
+  *result = reinterpret_cast<INT_PTR>(GetStockObject(LTGRAY_BRUSH));
+  return true;
+}
+
+// The unit the custom resolutions are kept for: a unit other than lpi (it
+// comes from files) is taken as dpi, so that the table's index stays in it.
+int UnitIndex() { return ValueInt(7222) == 2207 ? 1 : 0; }
+
+INT_PTR CALLBACK CustomDpiProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
+  INT_PTR brush;
+  if (GreyBackground(msg, wParam, &brush)) return brush;
+  switch (msg) {
+    case WM_INITDIALOG: {
+      SetTitle(dialog, 22170);
+      CentreOnWorkArea(dialog);
+      const int code = ValueInt(7215);
+      g_customSlotRadio = code >= 2146 && code <= 2148   ? kRadioFirst + code - 2146
+                          : code >= 2195 && code <= 2197 ? kRadioFirst + code - 2195
+                                                         : kRadioFirst;
+      CheckRadioButton(dialog, kRadioFirst, kRadioFirst + 2, g_customSlotRadio);
+      int table[9] = {};
+      UIValue_Get(7109, table);
+      for (int k = 0; k < 3; ++k) {
+        SendDlgItemMessageA(dialog, kEditFirst + k, EM_LIMITTEXT, 4, 0);
+        SetDlgItemInt(dialog, kEditFirst + k, static_cast<UINT>(table[UnitIndex() * 3 + k]), FALSE);
+      }
+      SetFocus(GetDlgItem(dialog, kEditFirst + g_customSlotRadio - kRadioFirst));
+      return FALSE;
+    }
+    case WM_COMMAND: {
+      const int id = LOWORD(wParam);
+      if (id >= kRadioFirst && id <= kRadioFirst + 2) {
+        g_customSlotRadio = id;
+        CheckRadioButton(dialog, kRadioFirst, kRadioFirst + 2, id);
+        return TRUE;
+      }
+      if (id >= kEditFirst && id <= kEditFirst + 2 && HIWORD(wParam) == EN_CHANGE) {
+        HWND edit = reinterpret_cast<HWND>(lParam);
+        if (!SendMessageA(edit, EM_GETMODIFY, 0, 0)) return TRUE;
+        char text[21] = "";
+        GetWindowTextA(edit, text, sizeof text);
+        if (!Txt_FilterNumeric(text, 1)) {
+          MessageBeep(0xFFFFFFFF);
+          if (Txt_ParseInt(text) >= 1) {
+            DWORD start = 0, end = 0;
+            SendMessageA(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+            SetWindowTextA(edit, text);
+            SendMessageA(edit, EM_SETSEL, start, static_cast<LPARAM>(end));
+          } else {
+            SetWindowTextA(edit, "");
+            SendMessageA(edit, EM_SETSEL, 1, 1);
+          }
+        }
+        g_customSlotRadio = kRadioFirst + id - kEditFirst;
+        CheckRadioButton(dialog, kRadioFirst, kRadioFirst + 2, g_customSlotRadio);
+        return TRUE;
+      }
+      if (id == kOk || id == IDOK) {
+        const int unit = ValueInt(7222) == 2207 ? 2207 : 2206;
+        const int limit = Dlg_CustomDpiLimit(unit);
+        int table[9] = {};
+        UIValue_Get(7109, table);
+        bool clamped = false;
+        for (int k = 0; k < 3; ++k) {
+          const int n = static_cast<int>(GetDlgItemInt(dialog, kEditFirst + k, nullptr, FALSE));
+          const int v = n < 1 ? 1 : n > limit ? limit : n;
+          table[UnitIndex() * 3 + k] = v;
+          if (v == n) continue;
+          if (!clamped) {
+            char text[256] = "", caption[64] = "";
+            Loc_GetString(21026, text, sizeof text);
+            Loc_GetString(21001, caption, sizeof caption);
+            MessageBoxA(dialog, text, caption, MB_OK | MB_ICONEXCLAMATION);
+          }
+          clamped = true;
+          SetDlgItemInt(dialog, kEditFirst + k, static_cast<UINT>(v), FALSE);
+        }
+        if (clamped) {
+          // The table keeps the clamped values only once the user confirms them.
+          SetFocus(dialog);
+          return TRUE;
+        }
+        UIValue_Set(7109, table);
+        const int slot = g_customSlotRadio - kRadioFirst;
+        int code = (unit == 2207 ? 2195 : 2146) + slot;
+        UIValue_Set(7215, &code);
+        EndDialog(dialog, 1);
+        UI_OnCommand(2245);
+        if (HWND scale = g_uiHandles.menuButtons[3 + 3].wnd) EnableWindow(scale, FALSE);
+        ControlEntry* b = g_uiHandles.buttons;
+        for (int kind : {32, 33})
+          if (b[kind].wnd) ShowWindow(b[kind].wnd, SW_HIDE);
+        for (int kind : {74, 75})
+          if (b[kind].wnd) ShowWindow(b[kind].wnd, SW_SHOW);
+        g_scaleAllowed = 0;
+        return TRUE;
+      }
+      if (id == kCancel || id == IDCANCEL) {
+        EndDialog(dialog, 2);
+        return TRUE;
+      }
+      if (id == kHelp) UI_ShowHelp(nullptr, 0, 1020);
+      return TRUE;
+    }
+    case WM_CLOSE: EndDialog(dialog, 2); return TRUE;
+    default: return FALSE;
+  }
+}
+
+enum { kUnitRadioFirst = 21101 };
+
+INT_PTR CALLBACK CustomUnitProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM) {
+  INT_PTR brush;
+  if (GreyBackground(msg, wParam, &brush)) return brush;
+  switch (msg) {
+    case WM_INITDIALOG: {
+      SetTitle(dialog, 21100);
+      const int unit = ValueInt(7116);
+      const int radio = unit >= 2019 && unit <= 2023 ? kUnitRadioFirst + unit - 2019 : kUnitRadioFirst + 5;
+      CheckRadioButton(dialog, kUnitRadioFirst, kUnitRadioFirst + 5, radio);
+      return TRUE;
+    }
+    case WM_COMMAND: {
+      const int id = LOWORD(wParam);
+      if (id >= kUnitRadioFirst && id <= kUnitRadioFirst + 5) {
+        CheckRadioButton(dialog, kUnitRadioFirst, kUnitRadioFirst + 5, id);
+        int unit = 2019 + id - kUnitRadioFirst;
+        UIValue_Set(7116, &unit);
+      } else if (id == kOk || id == IDOK) {
+        EndDialog(dialog, 2);
+      }
+      return TRUE;
+    }
+    case WM_CLOSE: EndDialog(dialog, 2); return TRUE;
+    default: return FALSE;
+  }
+}
+
+void Append(char* out, size_t size, int textId) {
+  char text[128] = "";
+  Loc_GetString(textId, text, sizeof text);
+  strncat(out, text, size - strlen(out) - 1);
+  strncat(out, "\n", size - strlen(out) - 1);
+}
+
+INT_PTR CALLBACK ScannerInfoProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM) {
+  INT_PTR brush;
+  if (GreyBackground(msg, wParam, &brush)) return brush;
+  switch (msg) {
+    case WM_INITDIALOG: {
+      SetTitle(dialog, 22240);
+      CentreOnWorkArea(dialog);
+      char text[256];
+      // The driver version: the text at offset 4 of block E.
+      const char* e = reinterpret_cast<const char*>(&g_deviceBlockE);
+      snprintf(text, sizeof text, "%.*s", static_cast<int>(sizeof g_deviceBlockE - 4), e + 4);
+      SetDlgItemTextA(dialog, 383, text);
+      const int r = Dev_CapsU16(10);
+      char inch[64] = "";
+      Loc_GetString(20061, inch, sizeof inch);
+      // Before the device answered the optical resolution is 0: no size.
+      if (r > 0)
+        snprintf(text, sizeof text, "%.2f x %.2f %s ", ValueInt(7410) / static_cast<double>(r),
+                 ValueInt(7411) / static_cast<double>(r), inch);
+      else
+        text[0] = 0;
+      SetDlgItemTextA(dialog, 385, text);
+      char dpi[64] = "";
+      Loc_GetString(20261, dpi, sizeof dpi);
+      snprintf(text, sizeof text, "%d %s", ValueInt(7412), dpi);
+      SetDlgItemTextA(dialog, 386, text);
+      text[0] = 0;
+      const int modes = Dev_CapsU16(40);
+      if (modes & 1) Append(text, sizeof text, 22061);
+      if (modes & 2) Append(text, sizeof text, 22045);
+      if (modes & 8)
+        Append(text, sizeof text, 21013);
+      else if (modes & 4)
+        Append(text, sizeof text, 21012);
+      SetDlgItemTextA(dialog, 387, text);
+      return TRUE;
+    }
+    case WM_COMMAND:
+      if (LOWORD(wParam) == kOk || LOWORD(wParam) == IDOK) PostMessageA(dialog, WM_CLOSE, 0, 0);
+      return TRUE;
+    case WM_CLOSE: EndDialog(dialog, 0); return TRUE;
+    default: return FALSE;
+  }
+}
+
+INT_PTR CALLBACK NewFrameProc(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
+
+HWND Owner() {
+  HWND main = nullptr;
+  UIValue_Get(7002, &main);
+  return main;
+}
+
+}  // namespace
+
+int Dlg_CustomDpiLimit(int unit) {
+  const int lens = ValueInt(7129);
+  int limit = 2400;
+  for (int r : {300, 400, 600, 700, 800, 1000, 1200, 1400})
+    if (lens == r) limit = 4 * lens;
+  if (unit == 2207) {
+    // The lpi factor comes from the INI; a factor that is not positive
+    // leaves the dpi limit.
+    const float factor = g_prefs.qualityFactor;
+    if (factor > 0) limit = static_cast<int>(limit / factor);
+  }
+  return limit;
+}
+
+int Dlg_ShowCustomDpi(void) {
+  Loc_DialogBox(g_resInstance, "IDD_CUSTOM_DPI", Owner(), CustomDpiProc);
+  return 1;
+}
+
+int Dlg_ShowCustomUnit(void) {
+  Loc_DialogBox(g_resInstance, "IDD_CUSTOM_UNIT", Owner(), CustomUnitProc);
+  return 1;
+}
+
+int Dlg_ShowScannerInfo(void) {
+  Loc_DialogBox(g_resInstance, "IDD_SCANNER_INFO", Owner(), ScannerInfoProc);
+  return 1;
+}
+
+int Dlg_ShowNewFrame(void) {
+  return static_cast<int>(Loc_DialogBox(g_resInstance, "IDD_NEW_FRAME", Owner(), NewFrameProc));
+}
