@@ -3,7 +3,9 @@
 // writes the job in the same order as the job files of the stand-in: the
 // settings block, the header, per page the page call, the page-start marker,
 // BeginPage, the watermark marker, the drawing, EndPage and the end-page
-// call; then the end marker and the trailer.
+// call; then the end marker and the trailer. A job that creates an overlay
+// (OverlayMode 2) writes its pages as bodies only, with no page marker,
+// BeginPage or EndPage, since its first page becomes a page form.
 //
 // A nested watermark job (NestedJob set in its settings block) renders a page
 // body only, to be inserted into the pages of another job: after the settings

@@ -66,6 +66,39 @@ TEST_F(JobStreamTest, DirectPathOutputIsPclXlOnceThePageMarkersAreSkipped) {
   EXPECT_EQ(PageSummary(report), "1 2 3");
 }
 
+struct CopiesCase {
+  const char* name;
+  std::vector<std::string> job;
+  bool quantity;     // "@PJL SET QTY=2" in the header
+  bool pageCopies;   // PageCopies 2 at every EndPage
+  const char* pages;
+};
+
+void PrintTo(const CopiesCase& c, std::ostream* os) { *os << c.name; }
+
+class CopiesTest : public JobStreamTest, public ::testing::WithParamInterface<CopiesCase> {};
+
+// Collated copies the device makes come from the job's quantity; PageCopies
+// on every page would print 1, 1, 2, 2.
+TEST_P(CopiesTest, DeviceMakesTheCopiesTheJobAsks) {
+  std::vector<std::string> job = GetParam().job;
+  job.insert(job.end(), {"pages=2", "dmCopies=2"});
+  ASSERT_TRUE(Print(job).completed);
+  std::string out = Text(DocumentBytes(0));
+  EXPECT_EQ(out.find("@PJL SET QTY=2\r\n") != std::string::npos, GetParam().quantity) << out;
+  EXPECT_EQ(out.find("\xC1\x02\x00\xF8\x31\x44") != std::string::npos, GetParam().pageCopies);
+  pxl::Report report = CheckDocument(0, true);
+  ASSERT_TRUE(report.ok()) << pxl::FormatReport(report);
+  EXPECT_EQ(PageSummary(report), GetParam().pages);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Copies, CopiesTest,
+    ::testing::Values(CopiesCase{"CollatedByTheDevice", {"Collate=1", "DeviceCopies=1"}, true, false, "1 2"},
+                      CopiesCase{"Uncollated", {"Collate=0"}, false, true, "1 2"},
+                      CopiesCase{"CollatedHere", {"Collate=1", "DeviceCopies=0"}, false, false, "1 2 1 2"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(JobStreamTest, EveryEntryTracesItsName) {
   ASSERT_TRUE(Print({"pages=1"}).completed);
   std::vector<std::string> traces = EntryTraces();

@@ -3,6 +3,8 @@
 // overlay's data at the overlay marker, on the direct and the spool path.
 #include "PclXl.h"
 #include "PrintFixture.h"
+#include "SettingsBlock.h"
+#include "winhost/gdi.h"
 
 namespace {
 
@@ -51,6 +53,32 @@ TEST_P(OverlayPagesTest, CreationWritesTheFirstPageBodyOnlyAndPrintsNothing) {
 
 INSTANTIATE_TEST_SUITE_P(Pages, OverlayPagesTest, ::testing::Values(1, 2, 3),
                          [](const auto& info) { return std::to_string(info.param) + "Pages"; });
+
+// A page form drawn through a printer DC: the rendering part writes the
+// pages of a creation job as bodies, so the form is a page body too.
+TEST_F(OverlayTest, FormDrawnOnAPrinterDcIsAPageBody) {
+  Answer("Create Page Overlay ?", IDOK);
+  printdriver::SettingsBlock block(kPrinter);
+  block.SetNumber("OverlayMode", 2);
+  ASSERT_TRUE(block.Set("OverlayName", "DC.OVL"));
+  HDC dc = CreateDCA(nullptr, kPrinter, nullptr, block.bytes().data());
+  ASSERT_NE(dc, nullptr);
+  DOCINFOA info{};
+  info.cbSize = sizeof info;
+  info.lpszDocName = "Form";
+  ASSERT_GT(StartDocA(dc, &info), 0);
+  ASSERT_GT(StartPage(dc), 0);
+  Rectangle(dc, 300, 300, 2000, 600);
+  ASSERT_GT(EndPage(dc), 0);
+  ASSERT_GT(EndDoc(dc), 0);
+  DeleteDC(dc);
+  std::string form = OverlayFile("DC.OVL");
+  ASSERT_FALSE(form.empty());
+  pxl::Options body;
+  body.body = true;
+  pxl::Report report = pxl::Check(Bytes(form), body);
+  EXPECT_TRUE(report.ok()) << pxl::FormatReport(report);
+}
 
 struct PathCase {
   std::string name;

@@ -1,6 +1,8 @@
 // The plug-in as a library file, and spoolrun driving it from the command line.
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <set>
@@ -98,5 +100,79 @@ TEST_F(SpoolRunTest, WritesOneDocumentWhenAsked) {
   EXPECT_EQ(status, 1);
   EXPECT_NE(out.find("there is no document 2"), std::string::npos) << out;
 }
+
+TEST_F(SpoolRunTest, FailedJobLeavesNoOutputFile) {
+  std::string job = JobFile({"pages=1", "fault.first_write_size=1625", "BookletOn=1", "BookletKind=2",
+                             "fault.oversize_snippet=3"});
+  int status = -1;
+  std::string out = SpoolRun(job + " " + RootDir() + "/out.pxl", &status);
+  EXPECT_EQ(status, 1) << out;
+  EXPECT_NE(out.find("spoolrun: write "), std::string::npos) << out;
+  EXPECT_FALSE(std::ifstream(RootDir() + "/out.pxl").good());
+}
+
+// ---- every program: --help, and one clear line on stderr for each error ----
+
+struct UsageCase {
+  const char* name;
+  std::string command;  // run in the test's root folder; ROOT stands for it
+  int status;
+  std::string output;   // a piece of what the program prints
+  std::string leftOver; // a file that must not exist afterwards ("" for none)
+};
+
+void PrintTo(const UsageCase& c, std::ostream* os) { *os << c.name; }
+
+class ProgramUsageTest : public PrintTest, public ::testing::WithParamInterface<UsageCase> {};
+
+TEST_P(ProgramUsageTest, AnswersAsAUserExpects) {
+  const UsageCase& c = GetParam();
+  std::filesystem::create_directories(RootDir() + "/folder");
+  std::string command = c.command;
+  for (size_t at; (at = command.find("ROOT")) != std::string::npos;) command.replace(at, 4, RootDir());
+  int status = -1;
+  std::string out = RunCommand("cd " + RootDir() + " && " + BuildOut() + "/" + command, &status);
+  EXPECT_EQ(status, c.status) << out;
+  EXPECT_NE(out.find(c.output), std::string::npos) << out;
+  if (c.status != 0) {
+    // One line, and no crash report.
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
+    EXPECT_EQ(out.find("terminate"), std::string::npos) << out;
+  }
+  if (!c.leftOver.empty()) {
+    EXPECT_FALSE(std::filesystem::exists(RootDir() + "/" + c.leftOver)) << c.leftOver;
+  }
+}
+
+const std::string kSpoolRun = "spoolrun --root ROOT --printer \"PCL6 Printer\" ";
+
+INSTANTIATE_TEST_SUITE_P(
+    Programs, ProgramUsageTest,
+    ::testing::Values(
+        UsageCase{"KvjobHelp", "kvjob --help", 0, "fault.no_end_marker", "--help"},
+        UsageCase{"KvjobNoArguments", "kvjob", 2, "kvjob: no job file to write", ""},
+        UsageCase{"KvjobUnknownOption", "kvjob --pages=3", 2, "kvjob: unknown option --pages=3", "--pages=3"},
+        UsageCase{"KvjobBadItem", "kvjob a.job colour=red", 2, "kvjob: unknown key: colour", "a.job"},
+        UsageCase{"KvjobFolderForTheFile", "kvjob folder pages=1", 1, "kvjob: cannot write folder: Is a directory", ""},
+        UsageCase{"KvjobUnwritable", "kvjob missing/a.job pages=1", 1, "kvjob: cannot write missing/a.job: No such file",
+                  "missing/a.job"},
+        UsageCase{"PxlcheckHelp", "pxlcheck --help", 0, "--body", ""},
+        UsageCase{"PxlcheckNoArguments", "pxlcheck", 2, "pxlcheck: no file to check", ""},
+        UsageCase{"PxlcheckUnknownOption", "pxlcheck --fast x.pxl", 2, "pxlcheck: unknown option --fast", ""},
+        UsageCase{"PxlcheckMissingFile", "pxlcheck none.pxl", 2, "pxlcheck: cannot read none.pxl: No such file", ""},
+        UsageCase{"PxlcheckFolder", "pxlcheck folder", 2, "pxlcheck: cannot read folder: Is a directory", ""},
+        UsageCase{"SpoolrunHelp", "spoolrun --help", 0, "--doc N", ""},
+        UsageCase{"SpoolrunNoArguments", "spoolrun", 2, "spoolrun: no printer", ""},
+        UsageCase{"SpoolrunUnknownOption", kSpoolRun + "--fast a b", 2, "spoolrun: unknown option --fast", "b"},
+        UsageCase{"SpoolrunDocumentNotANumber", kSpoolRun + "a.job out.pxl --doc abc", 2,
+                  "spoolrun: --doc takes a document number from 1, not abc", "out.pxl"},
+        UsageCase{"SpoolrunDocumentZero", kSpoolRun + "a.job out.pxl --doc 0", 2, "--doc takes a document number", "out.pxl"},
+        UsageCase{"SpoolrunMissingJob", kSpoolRun + "none.job out.pxl", 2, "spoolrun: cannot read none.job: No such file",
+                  "out.pxl"},
+        UsageCase{"SpoolrunFolderForTheJob", kSpoolRun + "folder out.pxl", 2, "spoolrun: cannot read folder: Is a directory",
+                  "out.pxl"},
+        UsageCase{"SpoolrunNotARoot", "spoolrun --root ROOT/none --printer P a.job out.pxl", 2,
+                  "spoolrun: cannot use the machine root", "out.pxl"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

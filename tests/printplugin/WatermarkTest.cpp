@@ -257,7 +257,13 @@ INSTANTIATE_TEST_SUITE_P(
                   "(2380, 2797), half height 611"},
         PlaceCase{"SnapKeeps114", {"WatermarkSize=114", "WatermarkSizeSnap=1"},
                   "height -950 escapement 0 weight 400 italic 0", "(2380, 2855), half height 553"},
-        PlaceCase{"NoSnap", {"WatermarkSize=117"}, "height -975 escapement 0 weight 400 italic 0", "(2380, 2841), half height 567"}),
+        PlaceCase{"NoSnap", {"WatermarkSize=117"}, "height -975 escapement 0 weight 400 italic 0", "(2380, 2841), half height 567"},
+        // No line taller than the page's shorter side (4760 units, 571 points):
+        // a size from the settings block cannot make the rendering take unbounded memory.
+        PlaceCase{"BoundedByThePage", {"WatermarkSize=2000"}, "height -4758 escapement 0 weight 400 italic 0",
+                  "(2380, 639), half height 2769"},
+        PlaceCase{"NegativeBoundedByThePage", {"WatermarkSize=-30000"}, "height 4758 escapement 0 weight 400 italic 0",
+                  "(2380, 1029), half height 2379"}),
     [](const auto& info) { return info.param.name; });
 
 TEST_F(WatermarkTest, EmptyOutlineIsDrawnAgainWithTheCodePagesCharacterSet) {

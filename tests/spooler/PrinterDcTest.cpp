@@ -131,11 +131,12 @@ TEST_F(PrinterDcTest, DocumentIsANestedJobOfPclXl) {
   pxl::Report report = pxl::Check(stream, options);
   ASSERT_TRUE(report.ok()) << pxl::FormatReport(report);
   EXPECT_EQ(report.AllPages().size(), 1u);
-  std::vector<uint8_t> text = {'H', 'E', 'L', 'L', 'O', 0xF8, 0xAB, 0xA8};
+  // The text, then its XSpacingData (sint16 array of 5).
+  std::vector<uint8_t> text = {'H', 'E', 'L', 'L', 'O', 0xF8, 0xAB, 0xCB, 0xC0, 0x05};
   EXPECT_TRUE(Contains(stream, text));
   EXPECT_TRUE(Contains(stream, {0x9B}));              // LinePath
   EXPECT_TRUE(Contains(stream, {0x84, 0xC1}));        // CloseSubPath, then the pen width
-  EXPECT_TRUE(Contains(stream, {0xC3, 0xD3, 0xFF, 0xF8, 0xA1, 0x64}));  // 45 degrees
+  EXPECT_TRUE(Contains(stream, {0xC3, 0x2D, 0x00, 0xF8, 0xA1, 0x64}));  // 45 degrees, counter-clockwise
 }
 
 // A nested watermark job (NestedJob in its settings block) gives a page body

@@ -9,6 +9,7 @@
 #include <iterator>
 
 #include "JobStream.h"
+#include "PclXl.h"
 #include "PxlCheck.h"
 
 namespace {
@@ -208,6 +209,123 @@ INSTANTIATE_TEST_SUITE_P(
                    Bytes{0x1B, '%', '-', '1', '2', '3', '4', '5', 'X', '@', 'P', 'J', 'L', ' ', 'E', 'N', 'T', 'E', 'R',
                          ' ', 'L', 'A', 'N', 'G', 'U', 'A', 'G', 'E', '=', 'P', 'C', 'L', '\n'},
                    "PJL enters a language other than PCL XL"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- what a real interpreter rejects or draws off the page ----
+
+// A landscape A4 sheet (7016 x 4961 units at 600 per inch) whose page is
+// placed by `placement` and then paints `paint`.
+Bytes Sheet(const Bytes& placement, const Bytes& paint) {
+  Bytes page = {0xC0, 0x01, 0xF8, 0x28, 0xC0, 0x02, 0xF8, 0x25, 0x43};
+  page.insert(page.end(), placement.begin(), placement.end());
+  page.insert(page.end(), paint.begin(), paint.end());
+  page.push_back(0x44);
+  return Stream(page);
+}
+
+Bytes Origin(unsigned x, unsigned y) {
+  return {0xD3, uint8_t(x), uint8_t(x >> 8), uint8_t(y), uint8_t(y >> 8), 0xF8, 0x2A, 0x75};
+}
+Bytes Rotation(unsigned degrees) { return {0xC3, uint8_t(degrees), uint8_t(degrees >> 8), 0xF8, 0x29, 0x76}; }
+// SetPageScale 0.7069 in x and y.
+const Bytes kHalfScale = {0xD5, 0x66, 0xF7, 0x34, 0x3F, 0x66, 0xF7, 0x34, 0x3F, 0xF8, 0x2B, 0x77};
+// A Rectangle of a portrait page's body, near its foot.
+const Bytes kLowRectangle = {0xE1, 0x58, 0x02, 0xBC, 0x02, 0x08, 0x07, 0x58, 0x1B, 0xF8, 0x42, 0xA0};
+const Bytes kClipLeftHalf = {0xC0, 0x00, 0xF8, 0x53, 0xE1, 0, 0, 0, 0, 0xB3, 0x0D, 0x60, 0x13, 0xF8, 0x42, 0x68};
+
+Bytes Join(std::initializer_list<Bytes> parts) {
+  Bytes out;
+  for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
+  return out;
+}
+
+struct PlacementCase {
+  const char* name;
+  Bytes stream;
+  const char* error;  // "" when it passes
+};
+
+void PrintTo(const PlacementCase& c, std::ostream* os) { *os << c.name; }
+
+class PxlPlacementTest : public ::testing::TestWithParam<PlacementCase> {};
+
+TEST_P(PxlPlacementTest, IsCheckedAsAnInterpreterDrawsIt) {
+  pxl::Report report = pxl::Check(GetParam().stream);
+  EXPECT_EQ(report.error, GetParam().error);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pages, PxlPlacementTest,
+    ::testing::Values(
+        PlacementCase{"PortraitPageOnTheLeftHalf", Sheet(Join({Origin(0, 0), kHalfScale}), kLowRectangle), ""},
+        PlacementCase{"PortraitPageOnTheRightHalf", Sheet(Join({Origin(3508, 0), kHalfScale}), kLowRectangle), ""},
+        // The page turned counter-clockwise runs up from its origin.
+        PlacementCase{"TurnedAtTheFoot", Sheet(Join({Origin(0, 4960), Rotation(90), kHalfScale}), kLowRectangle), ""},
+        // Turned 270 degrees at the foot of the sheet the page runs down and left, off the sheet.
+        PlacementCase{"TurnedOffTheSheet", Sheet(Join({Origin(100, 4860), Rotation(270), kHalfScale}), kLowRectangle),
+                      "Rectangle drawn off the page at (-395, 5284) on media of 7016 x 4961"},
+        PlacementCase{"UnscaledPortraitPage", Sheet({}, kLowRectangle),
+                      "Rectangle drawn off the page at (600, 7000) on media of 7016 x 4961"},
+        PlacementCase{"TextPositionOffTheSheet",
+                      Sheet({}, {0xD3, 0x10, 0x00, 0x70, 0x17, 0xF8, 0x4C, 0x6B}),
+                      "a text position drawn off the page at (16, 6000) on media of 7016 x 4961"},
+        PlacementCase{"TextWithoutSpacing",
+                      Sheet({}, {0xC8, 0xC0, 0x02, 'A', 'B', 0xF8, 0xAB, 0xA8}), "Text of 2 characters without XSpacingData"},
+        PlacementCase{"TextWithSpacing",
+                      Sheet({}, {0xC8, 0xC0, 0x02, 'A', 'B', 0xF8, 0xAB, 0xC8, 0xC0, 0x02, 29, 29, 0xF8, 0xAF, 0xA8}), ""},
+        PlacementCase{"OneCharacterNeedsNoSpacing", Sheet({}, {0xC8, 0xC0, 0x01, 'A', 0xF8, 0xAB, 0xA8}), ""},
+        // The second page of a side painted inside the clip set for the first.
+        PlacementCase{"ClipOfThePreviousPage",
+                      Sheet(Join({kClipLeftHalf, kHalfScale, {0x74}, Origin(3508, 0), kHalfScale}), kLowRectangle),
+                      "Rectangle with the clip of the previous page placement (SetPageDefaultCTM without SetClipToPage)"},
+        PlacementCase{"ClipResetForTheNextPage",
+                      Sheet(Join({kClipLeftHalf, kHalfScale, {0x74, 0x69}, Origin(3508, 0), kHalfScale}), kLowRectangle), ""},
+        // A real interpreter rejects the attribute list a dangling watermark leaves before PopGS.
+        PlacementCase{"AttributesForPopGS", Sheet({0x61, 0xC0, 0x01, 0xF8, 0x26, 0x60}, {}), "PopGS takes no attributes"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PxlCheckTest, ListsEveryPageCommentOfABookletSide) {
+  Bytes side = {0xC0, 0x01, 0xF8, 0x26, 0x43, 0xC8, 0xC0, 0x01, '8', 0xF8, 0x81, 0x47, 0x74,
+                0xC8, 0xC0, 0x01, '1', 0xF8, 0x81, 0x47, 0x44};
+  pxl::Report report = pxl::Check(Stream(side));
+  ASSERT_TRUE(report.ok()) << report.error;
+  EXPECT_EQ(pxl::FormatReport(report), "page 1 media-source=1 comment=\"8\" comment=\"1\"\n");
+}
+
+// ---- page bodies: overlay and watermark files ----
+
+struct BodyCase {
+  const char* name;
+  Bytes body;
+  const char* error;  // "" when it passes
+};
+
+void PrintTo(const BodyCase& c, std::ostream* os) { *os << c.name; }
+
+class PxlBodyTest : public ::testing::TestWithParam<BodyCase> {};
+
+TEST_P(PxlBodyTest, IsCheckedAsAPageBody) {
+  pxl::Options options;
+  options.body = true;
+  pxl::Report report = pxl::Check(GetParam().body, options);
+  EXPECT_EQ(report.error, GetParam().error);
+}
+
+Bytes OverlayBody() { return printdriver::pclxl::OverlayBody(); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Bodies, PxlBodyTest,
+    ::testing::Values(
+        BodyCase{"OverlayForm", OverlayBody(), ""},
+        BodyCase{"SavedAndRestored", Join({{0x61}, OverlayBody(), {0x60}}), ""},
+        BodyCase{"WithTheJobsTrailer", Join({OverlayBody(), printdriver::pclxl::CloseSession()}),
+                 "CloseDataSource inside a page body"},
+        BodyCase{"WithAPage", Join({{0x43}, OverlayBody()}), "BeginPage inside a page body"},
+        BodyCase{"WithAnEscape", Join({OverlayBody(), {0x1B, '%'}}), "escape inside a page body"},
+        BodyCase{"DanglingValue", Join({OverlayBody(), {0xC0, 0x01}}), "data value without an attribute id"},
+        BodyCase{"DanglingAttributeList", Join({OverlayBody(), {0xC0, 0x01, 0xF8, 0x26}}),
+                 "attribute list without an operator"},
+        BodyCase{"StatePushed", Join({{0x61}, OverlayBody()}), "PushGS without PopGS in a page body"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PxlCheckTest, DefinedStreamMayBeExecuted) {
