@@ -4,6 +4,7 @@
 // where it was and keep the file's line endings.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 
@@ -17,6 +18,7 @@ struct Line {
   Kind kind;
   std::string name;   // section or key name, blanks trimmed
   std::string value;  // text after '=', untrimmed
+  std::string bytes = {};  // the line as it stands in the file with its ending; empty once rewritten
 };
 struct IniFile {
   std::vector<Line> lines;
@@ -49,9 +51,10 @@ IniFile Load(const std::string& path) {
     size_t end = text.find('\n', pos);
     if (end == std::string::npos) end = text.size();
     std::string raw = text.substr(pos, end - pos);
+    std::string bytes = text.substr(pos, end + 1 - pos);
     pos = end + 1;
     if (!raw.empty() && raw.back() == '\r') raw.pop_back();
-    Line line{raw, kOther, "", ""};
+    Line line{raw, kOther, "", "", bytes};
     std::string t = Trim(raw);
     if (!t.empty() && t[0] == '[') {
       size_t close = t.find(']');
@@ -69,8 +72,13 @@ IniFile Load(const std::string& path) {
 }
 
 bool Save(const std::string& path, const IniFile& ini) {
+  // Lines nobody touched go back byte for byte; rewritten and new ones end
+  // with the file's line ending.
   std::string text;
-  for (const auto& l : ini.lines) text += l.raw + ini.eol;
+  for (const auto& l : ini.lines) {
+    if (!text.empty() && text.back() != '\n') text += ini.eol;  // a last line without an ending had more after it
+    text += l.bytes.empty() ? l.raw + ini.eol : l.bytes;
+  }
   return wh::WriteFileAtomic(path, text);
 }
 
@@ -192,9 +200,11 @@ UINT ParseInt(const std::string& v) {
   while (i < v.size() && (v[i] == ' ' || v[i] == '\t')) i++;
   bool negative = i < v.size() && v[i] == '-';
   if (negative || (i < v.size() && v[i] == '+')) i++;
+  // Numbers beyond the 32-bit range saturate, as the C library's strtol does there.
+  const long long limit = negative ? 2147483648LL : 2147483647LL;
   long long n = 0;
-  for (; i < v.size() && isdigit((unsigned char)v[i]); i++) n = n * 10 + (v[i] - '0');
-  return (UINT)(negative ? -n : n);
+  for (; i < v.size() && isdigit((unsigned char)v[i]); i++) n = std::min(limit, n * 10 + (v[i] - '0'));
+  return (UINT)(INT)(negative ? -n : n);
 }
 
 UINT GetInt(const char* section, const char* key, INT def, const char* file) {
@@ -242,6 +252,7 @@ BOOL WriteString(const char* section, const char* key, const char* value, const 
         } else {
           ini.lines[i].raw = std::string(key) + "=" + value;
           ini.lines[i].value = value;
+          ini.lines[i].bytes.clear();
         }
         return Save(path, ini);
       }

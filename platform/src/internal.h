@@ -15,6 +15,15 @@ namespace wh {
 // ---- last error ----
 void SetError(DWORD code);
 
+// ---- code that goes away (a module unloading) ----
+// Takes down what runs code in [lo, hi) or belongs to `instance` (when not
+// NULL): its windows are destroyed, its timers killed, its window classes
+// unregistered, and idle, message-box and stall handlers in that code
+// dropped. With `callable` false the code is unmapped already: the windows
+// get the default procedure first, so none of it runs.
+void ReleaseCode(uintptr_t lo, uintptr_t hi, HINSTANCE instance, bool callable);
+void ForgetMsgBoxHandlerIn(uintptr_t lo, uintptr_t hi);
+
 // ---- root and profile ----
 const std::string& Root();                 // "" when no root is selected
 std::string ProfileGet(const std::string& key, const std::string& def = "");

@@ -91,6 +91,14 @@ void LoadAnswersLocked() {
 }
 }  // namespace
 
+namespace wh {
+void ForgetMsgBoxHandlerIn(uintptr_t lo, uintptr_t hi) {
+  std::lock_guard<std::recursive_mutex> lock(g_mutex);
+  uintptr_t p = (uintptr_t)(void*)g_handler;
+  if (p >= lo && p < hi) g_handler = nullptr;
+}
+}  // namespace wh
+
 extern "C" {
 
 WH_EXPORT void WINAPI WhLog_Add(int kind, const char* text, const char* caption, DWORD arg) {

@@ -33,7 +33,14 @@ struct Module {
 };
 
 std::recursive_mutex g_mutex;
-std::vector<std::unique_ptr<Module>> g_modules;
+// The module table outlives every module: an object that is still loaded at
+// exit runs its detach after the layer's static objects are gone, and finds
+// its record here. Never destroyed.
+std::vector<std::unique_ptr<Module>>& Modules() {
+  static auto* v = new std::vector<std::unique_ptr<Module>>;
+  return *v;
+}
+bool g_exiting = false;  // the process is ending: modules have had their detach
 uint32_t g_nextHandle = 0x10000000;
 const uint32_t kExeHandle = 0x00400000;
 
@@ -44,21 +51,21 @@ std::string ExePath() {
 }
 
 Module* ByHandle(HMODULE h) {
-  for (auto& m : g_modules)
+  for (auto& m : Modules())
     if (m->handle == (uint32_t)(uintptr_t)h && (uintptr_t)h <= 0xFFFFFFFFu) return m.get();
   return nullptr;
 }
 
 Module* ByBase(uintptr_t base) {
-  for (auto& m : g_modules)
+  for (auto& m : Modules())
     if (!m->builtin && m->base == base) return m.get();
   return nullptr;
 }
 
 void Erase(Module* m) {
-  for (auto it = g_modules.begin(); it != g_modules.end(); ++it)
+  for (auto it = Modules().begin(); it != Modules().end(); ++it)
     if (it->get() == m) {
-      g_modules.erase(it);
+      Modules().erase(it);
       return;
     }
 }
@@ -84,7 +91,7 @@ Module* FromAnchor(const void* anchor) {
   std::string path = info.dli_fname && *info.dli_fname ? info.dli_fname : ExePath();
   bool exe = path == program_invocation_name || (realpath(path.c_str(), real) ? real : path) == ExePath();
   if (exe)
-    for (auto& x : g_modules)
+    for (auto& x : Modules())
       if (x->handle == kExeHandle) {
         x->base = base;
         return x.get();
@@ -100,8 +107,8 @@ Module* FromAnchor(const void* anchor) {
     g_nextHandle += 0x10000;
     m->winPath = WinPathOf(m->linuxPath);
   }
-  g_modules.push_back(std::move(m));
-  return g_modules.back().get();
+  Modules().push_back(std::move(m));
+  return Modules().back().get();
 }
 
 uintptr_t BaseOfDl(void* dl) {
@@ -127,7 +134,7 @@ void RegisterKernel32Locked();
 Module* FindBuiltin(const std::string& name, const std::string& full, bool bare) {
   RegisterKernel32Locked();
   std::string file = BaseName(WithDll(name));
-  for (auto& m : g_modules) {
+  for (auto& m : Modules()) {
     if (!m->builtin || !SameNameNoCase(m->builtinName, file)) continue;
     if (bare) return m.get();
     std::string dir = DirName(full), linuxPath;
@@ -153,7 +160,7 @@ void SetExports(Module* m, const WH_EXPORT_ENTRY* exports, int count) {
 
 HMODULE RegisterBuiltinLocked(const char* name, const WH_EXPORT_ENTRY* exports, int count) {
   std::string file = BaseName(WithDll(name));
-  for (auto& m : g_modules)
+  for (auto& m : Modules())
     if (m->builtin && SameNameNoCase(m->builtinName, file)) {
       SetExports(m.get(), exports, count);
       return (HMODULE)(uintptr_t)m->handle;
@@ -164,8 +171,8 @@ HMODULE RegisterBuiltinLocked(const char* name, const WH_EXPORT_ENTRY* exports, 
   m->handle = g_nextHandle;
   g_nextHandle += 0x10000;
   SetExports(m.get(), exports, count);
-  g_modules.push_back(std::move(m));
-  return (HMODULE)(uintptr_t)g_modules.back()->handle;
+  Modules().push_back(std::move(m));
+  return (HMODULE)(uintptr_t)Modules().back()->handle;
 }
 
 void RegisterKernel32Locked() {
@@ -212,17 +219,62 @@ FARPROC Lookup(Module* m, LPCSTR name) {
   return (FARPROC)sym;
 }
 
+// The addresses an object's segments occupy.
+struct Range {
+  uintptr_t lo = 0, hi = 0;
+};
+Range CodeRange(uintptr_t base) {
+  struct Query {
+    uintptr_t base;
+    Range range;
+  } q{base, {}};
+  dl_iterate_phdr(
+      [](struct dl_phdr_info* info, size_t, void* data) {
+        auto* q = static_cast<Query*>(data);
+        if (info->dlpi_addr != q->base) return 0;
+        for (int i = 0; i < info->dlpi_phnum; i++) {
+          const auto& ph = info->dlpi_phdr[i];
+          if (ph.p_type != PT_LOAD) continue;
+          uintptr_t lo = q->base + ph.p_vaddr, hi = lo + ph.p_memsz;
+          if (!q->range.hi || lo < q->range.lo) q->range.lo = lo;
+          if (hi > q->range.hi) q->range.hi = hi;
+        }
+        return 1;
+      },
+      &q);
+  return q.range;
+}
+
+// At exit, before the layer's own static objects are destroyed, every module
+// still attached gets its detach (with a non-NULL reserved argument, as at
+// process end), last loaded first. Registered at the first attach, so it runs
+// before the destructors of everything that existed then.
+void DetachAtExit() {
+  std::vector<std::pair<HMODULE, WH_DLLMAIN_PROC>> due;
+  {
+    std::lock_guard<std::recursive_mutex> lock(g_mutex);
+    g_exiting = true;
+    for (auto it = Modules().rbegin(); it != Modules().rend(); ++it) {
+      Module& m = **it;
+      if (!m.attached) continue;
+      m.attached = false;
+      if (m.dllMain) due.emplace_back((HMODULE)(uintptr_t)m.handle, m.dllMain);
+    }
+  }
+  for (auto& [h, proc] : due) proc((HINSTANCE)h, DLL_PROCESS_DETACH, (LPVOID)1);
+}
+
 }  // namespace
 
 HMODULE ExecutableModule() {
   std::lock_guard<std::recursive_mutex> lock(g_mutex);
-  for (auto& x : g_modules)
+  for (auto& x : Modules())
     if (x->handle == kExeHandle) return (HMODULE)(uintptr_t)kExeHandle;
   auto rec = std::make_unique<Module>();
   rec->handle = kExeHandle;
   rec->linuxPath = ExePath();
   rec->winPath = ImagePath();
-  g_modules.push_back(std::move(rec));
+  Modules().push_back(std::move(rec));
   return (HMODULE)(uintptr_t)kExeHandle;
 }
 
@@ -272,7 +324,7 @@ WH_EXPORT HMODULE WINAPI LoadLibraryA(LPCSTR name) {
   }
   char real[4096];
   if (realpath(linuxPath.c_str(), real)) linuxPath = real;
-  for (auto& m : g_modules)
+  for (auto& m : Modules())
     if (!m->builtin && m->linuxPath == linuxPath && (m->refs > 0 || m->dl)) {
       m->refs++;
       return (HMODULE)(uintptr_t)m->handle;
@@ -293,8 +345,8 @@ WH_EXPORT HMODULE WINAPI LoadLibraryA(LPCSTR name) {
     rec->base = base;
     rec->handle = g_nextHandle;
     g_nextHandle += 0x10000;
-    g_modules.push_back(std::move(rec));
-    m = g_modules.back().get();
+    Modules().push_back(std::move(rec));
+    m = Modules().back().get();
   }
   m->linuxPath = linuxPath;
   m->winPath = WinPathOf(linuxPath);
@@ -325,6 +377,7 @@ WH_EXPORT BOOL WINAPI FreeLibrary(HMODULE module) {
   if (--m->refs > 0 || m->builtin) return TRUE;
   void* dl = m->dl;
   std::string path = m->linuxPath;
+  Range range = CodeRange(m->base);
   m->dl = nullptr;
   lock.unlock();
   if (dl) dlclose(dl);  // the destructors run here: DllMain's detach
@@ -334,7 +387,15 @@ WH_EXPORT BOOL WINAPI FreeLibrary(HMODULE module) {
   if (still) {
     dlclose(still);
   } else {
-    for (auto& x : g_modules)
+    // Its windows, timers, classes and handlers go too. A module with a
+    // DllMain released them at its detach; this is for those without one,
+    // whose code is unmapped by now.
+    if (range.hi) {
+      lock.unlock();
+      ReleaseCode(range.lo, range.hi, module, false);
+      lock.lock();
+    }
+    for (auto& x : Modules())
       if (!x->builtin && x->linuxPath == path && x->refs == 0) {
         Erase(x.get());
         break;
@@ -407,7 +468,7 @@ WH_EXPORT HMODULE WINAPI GetModuleHandleA(LPCSTR name) {
   if (!bare && !FullPath(given, full)) return nullptr;
   std::lock_guard<std::recursive_mutex> lock(g_mutex);
   RegisterKernel32Locked();
-  for (auto& m : g_modules) {
+  for (auto& m : Modules()) {
     if (m->builtin) {
       if (SameNameNoCase(m->builtinName, BaseName(given))) return (HMODULE)(uintptr_t)m->handle;
       continue;
@@ -431,6 +492,8 @@ WH_EXPORT void WINAPI WhModule_AttachDllMain(const void* anchor, WH_DLLMAIN_PROC
   HMODULE h;
   {
     std::lock_guard<std::recursive_mutex> lock(g_mutex);
+    static bool exitHandler = false;
+    if (!exitHandler) exitHandler = atexit(DetachAtExit) == 0;
     Module* m = FromAnchor(anchor);
     if (!m || m->attached) return;
     m->dllMain = proc;
@@ -450,6 +513,7 @@ WH_EXPORT void WINAPI WhModule_AttachDllMain(const void* anchor, WH_DLLMAIN_PROC
 WH_EXPORT void WINAPI WhModule_DetachDllMain(const void* anchor) {
   WH_DLLMAIN_PROC proc = nullptr;
   HMODULE h = nullptr;
+  bool exiting;
   {
     std::lock_guard<std::recursive_mutex> lock(g_mutex);
     Dl_info info{};
@@ -461,12 +525,29 @@ WH_EXPORT void WINAPI WhModule_DetachDllMain(const void* anchor) {
       h = (HMODULE)(uintptr_t)m->handle;
     }
     m->attached = false;
+    exiting = g_exiting;
   }
   if (proc) proc((HINSTANCE)h, DLL_PROCESS_DETACH, nullptr);
+  // The object is being unloaded: what it left behind goes with it while its
+  // code is still there (at process end nothing is taken down).
+  if (!exiting) WhModule_ReleaseObjects(anchor);
   std::lock_guard<std::recursive_mutex> lock(g_mutex);
   Dl_info info{};
   if (dladdr(anchor, &info))
     if (Module* m = ByBase((uintptr_t)info.dli_fbase)) Erase(m);  // the object is going away
+}
+
+WH_EXPORT void WINAPI WhModule_ReleaseObjects(const void* anchor) {
+  Dl_info info{};
+  if (!dladdr(anchor, &info) || !info.dli_fbase) return;
+  uintptr_t base = (uintptr_t)info.dli_fbase;
+  Range range = CodeRange(base);
+  HMODULE h = nullptr;
+  {
+    std::lock_guard<std::recursive_mutex> lock(g_mutex);
+    if (Module* m = ByBase(base)) h = (HMODULE)(uintptr_t)m->handle;
+  }
+  if (range.hi) ReleaseCode(range.lo, range.hi, h, true);
 }
 
 WH_EXPORT void WINAPI WhModule_RegisterResources(const void* anchor, const void* blob, size_t size) {
@@ -487,7 +568,7 @@ WH_EXPORT BOOL WINAPI WhModule_UnregisterBuiltin(const char* name) {
   if (!name) return FALSE;
   std::lock_guard<std::recursive_mutex> lock(g_mutex);
   std::string file = BaseName(WithDll(name));
-  for (auto& m : g_modules)
+  for (auto& m : Modules())
     if (m->builtin && SameNameNoCase(m->builtinName, file)) {
       Erase(m.get());
       return TRUE;

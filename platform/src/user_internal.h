@@ -112,6 +112,9 @@ std::shared_ptr<Window> Find(HWND h);
 std::vector<HWND>& TopLevel();
 // Called by DestroyWindow: drops the window's timers and queued messages.
 void ForgetWindowInQueue(HWND h);
+// Kills the timers whose procedure lies in [lo, hi) and drops idle and stall
+// handlers there.
+void ForgetCodeInQueue(uintptr_t lo, uintptr_t hi);
 void ResetQueue();
 // Calls the stall handler (tests fail there).
 void Stall(const char* what);

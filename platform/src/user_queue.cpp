@@ -108,6 +108,19 @@ void ForgetWindowInQueue(HWND h) {
   }
 }
 
+void ForgetCodeInQueue(uintptr_t lo, uintptr_t hi) {
+  auto in = [&](const void* p) { return (uintptr_t)p >= lo && (uintptr_t)p < hi; };
+  std::lock_guard<std::recursive_mutex> lock(Lock());
+  for (auto& [tid, q] : Queues())
+    q.timers.erase(std::remove_if(q.timers.begin(), q.timers.end(),
+                                  [&](const Timer& t) { return t.proc && in((const void*)t.proc); }),
+                   q.timers.end());
+  auto& idle = IdleHandlers();
+  idle.erase(std::remove_if(idle.begin(), idle.end(), [&](WH_IDLE_HANDLER h) { return in((const void*)h); }),
+             idle.end());
+  if (g_stall && in((const void*)g_stall)) g_stall = nullptr;
+}
+
 void ResetQueue() {
   std::lock_guard<std::recursive_mutex> lock(Lock());
   Queues().clear();

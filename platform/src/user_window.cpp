@@ -380,6 +380,38 @@ void DestroyTree(HWND h, bool first) {
 }  // namespace
 }  // namespace wh::user
 
+namespace wh {
+void ReleaseCode(uintptr_t lo, uintptr_t hi, HINSTANCE instance, bool callable) {
+  using namespace wh::user;
+  auto in = [&](const void* p) { return p && (uintptr_t)p >= lo && (uintptr_t)p < hi; };
+  std::vector<HWND> doomed;
+  {
+    std::lock_guard<std::recursive_mutex> lock(Lock());
+    for (auto& w : T().slots) {
+      if (!w || w->foreign || w->destroying) continue;
+      if (in((const void*)w->proc) || (w->cls && in((const void*)w->cls->proc)) ||
+          (instance && w->instance == instance)) {
+        if (!callable) w->proc = DefWindowProcA;
+        doomed.push_back(w->handle);
+      }
+    }
+  }
+  // A window goes with its parent or owner when they go too.
+  for (HWND h : doomed)
+    if (IsWindow(h)) DestroyWindow(h);
+  ForgetCodeInQueue(lo, hi);
+  ForgetMsgBoxHandlerIn(lo, hi);
+  std::lock_guard<std::recursive_mutex> lock(Lock());
+  auto& classes = T().classes;
+  classes.erase(std::remove_if(classes.begin(), classes.end(),
+                               [&](const std::shared_ptr<WindowClass>& c) {
+                                 return c->windows == 0 &&
+                                        (in((const void*)c->proc) || (instance && c->instance == instance));
+                               }),
+                classes.end());
+}
+}  // namespace wh
+
 using namespace wh::user;
 
 extern "C" {

@@ -77,6 +77,39 @@ TEST_F(IniTest, Integers) {
   for (const auto& c : cases)
     EXPECT_EQ((int)GetPrivateProfileIntA("Scanner", c.key, c.def, "kvds32.ini"), c.expected) << c.key;
   EXPECT_EQ((SHORT)GetPrivateProfileIntW(u"Scanner", u"Brightness", 0, u"kvds32.ini"), -40);
+
+  // Numbers past the 32-bit range saturate.
+  WriteWinFile("C:\\WINDOWS\\big.ini",
+               "[n]\r\nhuge=99999999999999999999\r\nlow=-99999999999999999999\r\nmax=2147483647\r\n"
+               "min=-2147483648\r\nover=2147483648\r\n");
+  struct Big {
+    const char* key;
+    INT expected;
+  } big[] = {{"huge", 2147483647}, {"low", (INT)0x80000000}, {"max", 2147483647}, {"min", (INT)0x80000000},
+             {"over", 2147483647}};
+  for (const auto& c : big) EXPECT_EQ((INT)GetPrivateProfileIntA("n", c.key, 0, "big.ini"), c.expected) << c.key;
+}
+
+// A write replaces its one line: every other byte stays, odd line endings included.
+TEST_F(IniTest, AWriteKeepsEveryOtherByteOfTheFile) {
+  struct Case {
+    const char* before;
+    const char* key;
+    const char* after;
+  } cases[] = {
+      {"[a]\r\nkey=value\r\r\n[b]\r\nx=1\r\n", "x", "[a]\r\nkey=value\r\r\n[b]\r\nx=2\r\n"},
+      {"[b]\r\nk2\r\r\r\nx=1\n[c]\ny=\r\n", "x", "[b]\r\nk2\r\r\r\nx=2\r\n[c]\ny=\r\n"},
+      {"[b]\nx=1\r\nz=3", "x", "[b]\nx=2\nz=3"},
+      {"[b]\nz=3", "x", "[b]\nz=3\nx=2\n"},
+  };
+  for (const auto& c : cases) {
+    WriteWinFile("C:\\WINDOWS\\odd.ini", c.before);
+    ASSERT_TRUE(WritePrivateProfileStringA("b", c.key, "2", "odd.ini"));
+    EXPECT_EQ(ReadWinFile("C:\\WINDOWS\\odd.ini"), c.after) << c.before;
+  }
+  WriteWinFile("C:\\WINDOWS\\odd.ini", "[a]\r\nkey=value\r\r\n[b]\r\nk2\r\r\r\nx=1\r\n");
+  ASSERT_TRUE(WritePrivateProfileStringA("b", "x", "2", "odd.ini"));
+  EXPECT_EQ(Get("a", "key", "", 64, nullptr, "odd.ini"), "value\r");  // read as before the write
 }
 
 TEST_F(IniTest, WritesReplaceInPlaceAndKeepEverythingElse) {

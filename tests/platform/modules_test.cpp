@@ -1,7 +1,9 @@
 // LoadLibrary, reference counts, DllMain on LoadLibrary and on a plain
 // dlopen, GetProcAddress, built-in modules and resources.
 #include <dlfcn.h>
+#include <sys/wait.h>
 
+#include <cstdio>
 #include <cstring>
 
 #include "winhost/resources.h"
@@ -21,11 +23,14 @@ int Count(const std::string& text, const std::string& part) {
 }
 }  // namespace
 
+const char* const kPlainDll = "C:\\WINDOWS\\SYSTEM32\\Plain.dll";
+
 class ModulesTest : public WinhostTest {
  protected:
   void SetUp() override {
     WinhostTest::SetUp();
     InstallFile(TESTMOD_PATH, "C:\\WINDOWS\\SYSTEM32\\TestMod.dll");
+    InstallFile(TESTMOD_PLAIN_PATH, kPlainDll);
   }
 };
 
@@ -205,6 +210,82 @@ TEST_F(ModulesTest, ResourcesOfTheModule) {
   char buf[8];
   EXPECT_EQ(LoadStringA(h, 1, buf, sizeof buf), 0);
   FreeLibrary(h);
+}
+
+// What a module leaves behind: windows, timers, its class and its idle
+// handler. `alive` says whether they must still be there.
+struct ModObjects {
+  HWND window;
+  const char* cls;
+  void Expect(bool alive) const {
+    WNDCLASSA wc;
+    EXPECT_EQ(IsWindow(window) != 0, alive);
+    EXPECT_EQ(GetClassInfoA(nullptr, cls, &wc) != 0, alive);
+    EXPECT_EQ(KillTimer(window, 1) != 0, alive);
+  }
+};
+
+TEST_F(ModulesTest, ReleasingAModuleTakesDownItsWindowsTimersClassesAndHandlers) {
+  HMODULE h = LoadLibraryA("TestMod.dll");
+  ASSERT_NE(h, nullptr);
+  auto make = As<HWND (*)(void)>(GetProcAddress(h, "TestMod_MakeObjects"));
+  auto destroyed = As<int (*)(void)>(GetProcAddress(h, "TestMod_Destroyed"));
+  auto release = As<void (*)(void)>(GetProcAddress(h, "TestMod_Release"));
+  ASSERT_TRUE(make && destroyed && release);
+  // A window of other code, owned by nothing of the module, stays.
+  HWND other = CreateWindowExA(0, "static", "other", WS_OVERLAPPED, 0, 0, 50, 50, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(other, nullptr);
+
+  ModObjects objects{make(), "TestModClass"};
+  ASSERT_NE(objects.window, nullptr);
+  release();
+  EXPECT_EQ(destroyed(), 2);  // the window and its child saw WM_DESTROY while the code was there
+  objects.Expect(false);
+  EXPECT_TRUE(IsWindow(other));
+  for (int i = 0; i < 5; i++) WhUser_Pump();  // no timer or idle handler of the module is left to run
+
+  // Unloading does it by itself, and a reload (mapped elsewhere after another
+  // object took the place) starts clean.
+  objects = {make(), "TestModClass"};
+  EXPECT_TRUE(FreeLibrary(h));
+  objects.Expect(false);
+  HMODULE plain = LoadLibraryA(kPlainDll);
+  ASSERT_NE(plain, nullptr);
+  h = LoadLibraryA("TestMod.dll");
+  ASSERT_NE(h, nullptr);
+  make = As<HWND (*)(void)>(GetProcAddress(h, "TestMod_MakeObjects"));
+  objects = {make(), "TestModClass"};
+  objects.Expect(true);  // (kills the window timer)
+  EXPECT_TRUE(FreeLibrary(h));
+  objects.Expect(false);
+
+  // A module without a DllMain is unmapped before the layer hears of it: its
+  // window goes without any of its code running.
+  auto plainMake = As<HWND (*)(void)>(GetProcAddress(plain, "Plain_MakeObjects"));
+  ASSERT_NE(plainMake, nullptr);
+  ModObjects plainObjects{plainMake(), "PlainClass"};
+  ASSERT_NE(plainObjects.window, nullptr);
+  EXPECT_TRUE(FreeLibrary(plain));
+  plainObjects.Expect(false);
+  for (int i = 0; i < 5; i++) WhUser_Pump();
+  EXPECT_TRUE(IsWindow(other));
+  DestroyWindow(other);
+}
+
+// A process that loads a module with a DllMain and ends without unloading it
+// exits normally: the detach runs while the layer still stands.
+TEST_F(ModulesTest, ExitWithAModuleStillLoaded) {
+  std::string cmd = std::string("WINHOST_TRACE=1 '") + EXIT_HELPER_PATH + "' '" + RootDir() + "' '" + TESTMOD_PATH +
+                    "' 2>&1";
+  FILE* p = popen(cmd.c_str(), "r");
+  ASSERT_NE(p, nullptr);
+  std::string out;
+  char buf[256];
+  while (size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
+  int status = pclose(p);
+  ASSERT_TRUE(WIFEXITED(status)) << out;
+  EXPECT_EQ(WEXITSTATUS(status), 0) << out;
+  EXPECT_EQ(Count(out, "testmod detach"), 1) << out;
 }
 
 TEST(ResourceBlobs, MalformedBlobsFailCleanly) {

@@ -5,6 +5,7 @@
 #include "winhost/win32.h"
 
 namespace {
+HWND g_window = nullptr;
 unsigned char g_blob[1024];
 size_t g_size = 0;
 int g_attachString = -1;
@@ -82,6 +83,8 @@ BOOL WINAPI TestModMain(HINSTANCE instance, DWORD reason, LPVOID) {
     OutputDebugStringA("testmod attach\n");
   } else if (reason == DLL_PROCESS_DETACH) {
     OutputDebugStringA("testmod detach\n");
+    // A detach that closes its window, as a source's does.
+    if (IsWindow(g_window)) DestroyWindow(g_window);
   }
   return TRUE;
 }
@@ -97,3 +100,35 @@ WH_DLLMAIN(TestModMain)
 extern "C" WH_EXPORT int TestMod_Add(int a, int b) { return a + b; }
 extern "C" WH_EXPORT int TestMod_AttachString(void) { return g_attachString; }
 extern "C" WH_EXPORT HMODULE TestMod_Self(void) { return WhModule_FromAddress((const void*)&TestMod_Add); }
+
+// Objects whose code lives in this module, for the unload tests: a class of
+// its own, a window of it with a child, a window timer and a thread timer
+// with procedures here, and an idle handler.
+namespace {
+int g_destroyed = 0;
+
+LRESULT CALLBACK TestModProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_DESTROY) g_destroyed++;
+  return DefWindowProcA(h, msg, wp, lp);
+}
+void CALLBACK TestModTimer(HWND, UINT, UINT_PTR, DWORD) {}
+BOOL WINAPI TestModIdle(void) { return FALSE; }
+}  // namespace
+
+extern "C" WH_EXPORT HWND TestMod_MakeObjects(void) {
+  HINSTANCE self = (HINSTANCE)WhModule_FromAddress((const void*)&TestMod_Add);
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = TestModProc;
+  wc.hInstance = self;
+  wc.lpszClassName = "TestModClass";
+  RegisterClassA(&wc);
+  g_window = CreateWindowExA(0, "TestModClass", "mod", WS_OVERLAPPEDWINDOW, 0, 0, 100, 80, nullptr, nullptr, self,
+                             nullptr);
+  CreateWindowExA(0, "TestModClass", "child", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, g_window, nullptr, self, nullptr);
+  SetTimer(g_window, 1, 100, TestModTimer);
+  SetTimer(nullptr, 0, 100, TestModTimer);
+  WhUser_AddIdleHandler(TestModIdle);
+  return g_window;
+}
+extern "C" WH_EXPORT int TestMod_Destroyed(void) { return g_destroyed; }
+extern "C" WH_EXPORT void TestMod_Release(void) { WhModule_ReleaseObjects((const void*)&TestMod_Add); }

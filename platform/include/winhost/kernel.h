@@ -419,6 +419,15 @@ void WINAPI WhModule_AttachDllMain(const void* anchor, WH_DLLMAIN_PROC proc);
 void WINAPI WhModule_DetachDllMain(const void* anchor);
 // The module that contains `anchor` (the executable's for an address in it).
 HMODULE WINAPI WhModule_FromAddress(const void* anchor);
+// Takes down everything of the module that contains `anchor`: windows whose
+// procedure (or class procedure) lies in it or that were created with its
+// instance handle are destroyed (they get WM_DESTROY while its code is still
+// there), timers with a procedure in it are killed, its window classes are
+// unregistered and idle, message-box and stall handlers in it are dropped.
+// A module calls it when it closes or detaches; the layer calls it itself
+// when a module with a WH_DLLMAIN unloads (and after FreeLibrary unmaps one
+// without), so no window procedure is left pointing into unmapped code.
+void WINAPI WhModule_ReleaseObjects(const void* anchor);
 
 #define WH_DLLMAIN(proc)                                                                      \
   static void __attribute__((constructor)) wh_dllmain_attach_(void) {                         \
