@@ -26,8 +26,10 @@ static uint16_t U16(long v) { return static_cast<uint16_t>(v < 0 ? 0 : v > 0xFFF
 static bool IsFileRun(void) { return g_runKind == 5 || g_runKind == 6; }
 
 // The batch file of a one-pass batch holds the bed as the device sees it:
-// each job's own levels and tones apply once, when it is read back.
-static bool IsBatchFileWrite(void) { return g_runKind == 3; }
+// each job's own levels and tones apply once, when it is read back. Film
+// is the exception: its inversion comes from the device gamma set, which
+// only a scan from the device can apply.
+static bool IsRawBatchWrite(bool negative) { return g_runKind == 3 && !negative; }
 
 static bool IsNegative(const ScanJob* job) { return UI_SourceCodeOf(job->source) == QX_SOURCE_NEGATIVE; }
 
@@ -97,7 +99,7 @@ static int FillLevels(ScanWindowBlock* w, const ScanJob* job, int mode) {
     lv[2 * c + 1] = U16(job->shadow[from]);
   }
   const bool negative = IsNegative(job);
-  if (g_runKind == 2 || IsFileRun() || IsBatchFileWrite() || (Inverted(job) && !negative)) {
+  if (g_runKind == 2 || IsFileRun() || IsRawBatchWrite(negative) || (Inverted(job) && !negative)) {
     for (int c = 0; c < 4; ++c) lv[2 * c] = 255, lv[2 * c + 1] = 0;
     return 1;
   }
@@ -328,10 +330,10 @@ int Dev_BuildScanWindow(WindowRoot* root, ScanSettings* settings, ScanJob* job, 
   root->window = WhToken_FromPointer(w);
   root->options = WhToken_FromPointer(o);
 
-  // The gamma block: above 1 bit, never from a file nor into the batch
+  // The gamma block: above 1 bit, never from a file nor into the raw batch
   // file, and for a prescan only where the preview must show the film or the
   // current settings.
-  const bool wanted = bits > 1 && !IsFileRun() && !IsBatchFileWrite() &&
+  const bool wanted = bits > 1 && !IsFileRun() && !IsRawBatchWrite(negative) &&
                       (g_runKind != 0 || negative || g_prefs.prevCurrentParam);
   const bool accepted = Dev_CapsU8(42) & QX_GAMMA_ACCEPTED;
   g_hostToneMap = (wanted && !accepted) || g_runKind == 5 ? 1 : 0;

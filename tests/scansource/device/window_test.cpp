@@ -490,6 +490,7 @@ TEST_F(BlockTest, GammaBlockOnlyWhereItIsWanted) {
       {"temporary file has none", 2083, 6, 2101, 0, 1, false, 0},
       {"batch file: the host maps", 2083, 5, 2101, 0, 1, false, 1},
       {"writing the batch file: raw lines", 2083, 3, 2101, 0, 1, false, 0},
+      {"writing the batch file of a negative: the film", 2083, 3, 2103, 0, 1, true, 0},
       {"device without gamma: the host maps", 2083, 1, 2101, 0, 0, false, 1},
   };
   for (const Case& c : cases) {
