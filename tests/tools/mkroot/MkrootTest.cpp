@@ -76,6 +76,8 @@ struct Profile {
   const char* os;
   const char* systemFolder;  // as the profile names it
 };
+// Listed by its profile, not as bytes.
+void PrintTo(const Profile& p, std::ostream* os) { *os << p.os; }
 
 class MkrootProfiles : public Mkroot, public ::testing::WithParamInterface<Profile> {};
 

@@ -11,6 +11,8 @@ struct BadCase {
   std::string message;  // a part of the error text
   int line;
 };
+// Listed by its name, not as bytes.
+void PrintTo(const BadCase& c, std::ostream* os) { *os << c.name; }
 
 class RcErrors : public ScriptTest, public ::testing::WithParamInterface<BadCase> {
  protected:
