@@ -68,7 +68,7 @@ TEST_F(Programs, HelpNamesEveryCommandAndExitsZero) {
   const Case cases[] = {
       {"twainhost",
        {"--root", "--source", "--app", "identity", "triplet", "cap get", "cap set", "scan", "--xfer", "--out", "--cap",
-        "--frame", "--pages", "--cancel-after"}},
+        "--frame", "--pages", "--cancel-after", "--ui", "--script"}},
       {"mkroot", {"--os", "--force", "--show", "--check", "--root"}},
       {"wh_rc", {"-I", "-D", "-l", "-o", "-c", "-d"}},
   };
@@ -89,6 +89,11 @@ TEST_F(Programs, MisuseGetsOneLineOnStderrAndLeavesNoFile) {
   const fs::path noFolder = scratch_ / "no-such-folder" / "out.file";
   const fs::path inFile = scratch_ / "a-file" / "out.file";
   std::ofstream(scratch_ / "empty.rc") << "";
+  std::ofstream(scratch_ / "bad.script") << "# a comment\nclick 1\nkey Ctrl+Q\nwiggle 3\n";
+  std::ofstream(scratch_ / "bad-key.script") << "key Ctrl+NoSuchKey\n";
+  std::ofstream(scratch_ / "wait.script") << "wait 100\n";
+  InstallFile(BuildOut() + "/bronvik.so", "C:\\WINDOWS\\BRONVIK.DLL");
+  InstallFile(ZENTRO_LOC_FILE, "C:\\WINDOWS\\Zentro.loc");
   struct Case {
     const char* what;
     const char* program;
@@ -124,6 +129,22 @@ TEST_F(Programs, MisuseGetsOneLineOnStderrAndLeavesNoFile) {
        "does not exist", noFolder},
       {"scan below a file", "twainhost", root + " " + source + " scan --xfer memory --out " + Q(inFile),
        "does not exist", {}},
+      {"a script without --ui", "twainhost",
+       root + " " + source + " scan --xfer memory --script " + Q(scratch_ / "wait.script") + " --out " + Q(out),
+       "give --ui too", out},
+      {"an unknown script action", "twainhost",
+       root + " " + source + " scan --xfer memory --ui --script " + Q(scratch_ / "bad.script") + " --out " + Q(out),
+       "bad.script:4: unknown action wiggle", out},
+      {"an unknown key", "twainhost",
+       root + " " + source + " scan --xfer memory --ui --script " + Q(scratch_ / "bad-key.script") + " --out " + Q(out),
+       "bad-key.script:1: bad key", out},
+      {"a missing script", "twainhost",
+       root + " " + source + " scan --xfer memory --ui --script " + Q(scratch_ / "none.script") + " --out " + Q(out),
+       "cannot read", out},
+      // The window is shown and pumped; the script runs out before any image.
+      {"a script that never scans", "twainhost",
+       root + " " + source + " scan --xfer memory --ui --script " + Q(scratch_ / "wait.script") + " --out " + Q(out),
+       "no image", out},
       {"mkroot without a folder", "mkroot", "", "no folder given", {}},
       {"mkroot unknown option", "mkroot", Q(scratch_ / "m") + " --frobnicate", "unknown option --frobnicate",
        scratch_ / "m"},
