@@ -5,6 +5,14 @@
 # (the uninstall entry now selects the maintenance run: repair), then a
 # removal, with the dialog libraries answering from their script in ROOT/sim.ini.
 set -euo pipefail
+usage() { echo "usage: installer/demo.sh ROOT   (a machine root made by mkroot, with the sample package)"; }
+case "${1:-}" in
+  -h | --help) usage; exit 0 ;;
+  "") echo "installer/demo.sh: no machine root given ($(usage))" >&2; exit 2 ;;
+  -*) echo "installer/demo.sh: unknown option $1 ($(usage))" >&2; exit 2 ;;
+esac
+[ $# -eq 1 ] || { echo "installer/demo.sh: one machine root only ($(usage))" >&2; exit 2; }
+[ -d "$1" ] || { echo "installer/demo.sh: no folder $1" >&2; exit 1; }
 root=$(cd "$1" && pwd)
 setup="$root/C/PACKAGE/SETUP.EXE"
 [ -x "$setup" ] || { echo "no sample package in $root (make the root with mkroot)" >&2; exit 1; }

@@ -147,7 +147,8 @@ void Accept(FileDialog* f) {
   OPENFILENAMEA* o = f->ofn;
   std::string base = BaseName(full);
   if (base.find('.') == std::string::npos && o->lpstrDefExt && *o->lpstrDefExt) {
-    full += "." + std::string(o->lpstrDefExt);
+    full += '.';
+    full += o->lpstrDefExt;
     base = BaseName(full);
   }
   std::string dir = DirName(full);

@@ -51,7 +51,7 @@ class Reader {
     if (!ok_ || first == 0) return "";
     if (first == 0xFFFF) {
       *ordinal = get<WORD>();
-      return "#" + std::to_string(*ordinal);
+      return std::string("#").append(std::to_string(*ordinal));
     }
     pos_ -= 2;
     return text();

@@ -59,7 +59,7 @@ std::string ShortStem(const std::string& n, std::string* ext) {
     if (ValidShortChar(c) && b6.size() < 6) b6 += (char)toupper(c);
   for (unsigned char c : e)
     if (ValidShortChar(c) && e3.size() < 3) e3 += (char)toupper(c);
-  if (b6.empty()) b6 = "_";
+  if (b6.empty()) b6.push_back('_');
   *ext = e3;
   return b6;
 }

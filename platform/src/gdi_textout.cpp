@@ -79,7 +79,9 @@ bool DrawString(Dc& dc, int x, int y, UINT options, const RECT* rect, const std:
     return true;
   }
   DrawScope scope(dc);
-  std::optional<Region> savedClip = dc.st.clip;
+  // Copied by hand: GCC 12 at -O3 warns falsely on copying the optional whole.
+  std::optional<Region> savedClip;
+  if (dc.st.clip) savedClip.emplace(*dc.st.clip);
   if (rect && (options & ETO_OPAQUE))
     PaintRegion(dc, Region(RectToDevice(dc, *rect)), SolidPaint(dc, dc.st.bk), R2_COPYPEN);
   if (rect && (options & ETO_CLIPPED)) {
@@ -121,7 +123,7 @@ bool DrawString(Dc& dc, int x, int y, UINT options, const RECT* rect, const std:
     }
   }
   PaintRegion(dc, Region::FromSpans(std::move(spans)), SolidPaint(dc, dc.st.text), R2_COPYPEN);
-  dc.st.clip = savedClip;
+  dc.st.clip = std::move(savedClip);
   return true;
 }
 

@@ -12,6 +12,14 @@
 
 namespace {
 
+// "[name]", built by appending (GCC 12 at -O3 warns falsely on "[" + string).
+std::string SectionHeader(const char* section) {
+  std::string header = "[";
+  header += section;
+  header += ']';
+  return header;
+}
+
 enum Kind { kOther, kSection, kKey };
 struct Line {
   std::string raw;
@@ -266,7 +274,7 @@ BOOL WriteString(const char* section, const char* key, const char* value, const 
   }
   if (!value) return TRUE;
   if (!ini.lines.empty() && !Trim(ini.lines.back().raw).empty()) ini.lines.push_back(Line{"", kOther, "", ""});
-  ini.lines.push_back(Line{"[" + std::string(section) + "]", kSection, Trim(section), ""});
+  ini.lines.push_back(Line{SectionHeader(section), kSection, Trim(section), ""});
   ini.lines.push_back(Line{std::string(key) + "=" + value, kKey, want, value});
   return Save(path, ini);
 }
@@ -313,7 +321,7 @@ BOOL WriteSection(const char* section, const char* data, const char* file) {
   }
   if (!data) return TRUE;
   if (!ini.lines.empty() && !Trim(ini.lines.back().raw).empty()) ini.lines.push_back(Line{"", kOther, "", ""});
-  ini.lines.push_back(Line{"[" + std::string(section) + "]", kSection, Trim(section), ""});
+  ini.lines.push_back(Line{SectionHeader(section), kSection, Trim(section), ""});
   ini.lines.insert(ini.lines.end(), body.begin(), body.end());
   return Save(path, ini);
 }

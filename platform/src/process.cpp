@@ -35,14 +35,20 @@ std::string DefaultImagePath() {
 }
 
 std::string DefaultCommandLine() {
-  std::string line = "\"" + (g_imagePath.empty() ? DefaultImagePath() : g_imagePath) + "\"";
+  std::string line = "\"";
+  line += g_imagePath.empty() ? DefaultImagePath() : g_imagePath;
+  line += '"';
   std::ifstream in("/proc/self/cmdline", std::ios::binary);
   std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   size_t pos = all.find('\0');
   while (pos != std::string::npos && pos + 1 < all.size()) {
     size_t end = all.find('\0', pos + 1);
     std::string arg = all.substr(pos + 1, end - pos - 1);
-    line += " " + (arg.find(' ') != std::string::npos ? "\"" + arg + "\"" : arg);
+    const bool quote = arg.find(' ') != std::string::npos;
+    line += ' ';
+    if (quote) line += '"';
+    line += arg;
+    if (quote) line += '"';
     pos = end;
   }
   return line;

@@ -106,9 +106,9 @@ void ApplyOs(std::map<std::string, std::string>& p, const OsProfile& os) {
   p["platform"] = std::to_string(os.platform);
   p["csd"] = os.csd;
   p["spmajor"] = std::to_string(os.spMajor);
-  p["spminor"] = "0";
-  p["exknown"] = os.exKnown ? "1" : "0";
-  p["versionword"] = "";
+  p["spminor"] = std::string("0");
+  p["exknown"] = std::string(os.exKnown ? "1" : "0");
+  p["versionword"] = std::string();
 }
 
 std::string ToDec(unsigned long v) { return std::to_string(v); }

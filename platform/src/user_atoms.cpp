@@ -89,7 +89,7 @@ WH_EXPORT UINT WINAPI GlobalGetAtomNameA(ATOM atom, LPSTR out, int size) {
   if (!out || size <= 0) return 0;
   std::string name;
   if (atom < 0xC000) {
-    name = "#" + std::to_string(atom);
+    name = std::string("#").append(std::to_string(atom));
   } else {
     std::lock_guard<std::recursive_mutex> lock(wh::user::Lock());
     auto it = Atoms().find(atom);

@@ -36,7 +36,7 @@ std::string Upper(std::string s) {
 }
 
 std::string ClassKey(LPCSTR name) {
-  if ((uintptr_t)name <= 0xFFFF) return "#" + std::to_string((uintptr_t)name);
+  if ((uintptr_t)name <= 0xFFFF) return std::string("#").append(std::to_string((uintptr_t)name));
   return Upper(name);
 }
 
@@ -1384,7 +1384,7 @@ WH_EXPORT LRESULT WINAPI SendMessageA(HWND window, UINT message, WPARAM wParam, 
 
 namespace {
 std::string PropKey(LPCSTR name) {
-  if ((uintptr_t)name <= 0xFFFF) return "#" + std::to_string((uintptr_t)name);
+  if ((uintptr_t)name <= 0xFFFF) return std::string("#").append(std::to_string((uintptr_t)name));
   ATOM a = GlobalFindAtomA(name);  // a name and its atom name the same property
   return a ? "#" + std::to_string(a) : "$" + Upper(name);
 }

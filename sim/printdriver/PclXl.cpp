@@ -6,7 +6,9 @@
 namespace printdriver::pclxl {
 namespace {
 
-void Append(Bytes& out, std::initializer_list<uint8_t> bytes) { out.insert(out.end(), bytes); }
+void Append(Bytes& out, std::initializer_list<uint8_t> bytes) {
+  for (uint8_t b : bytes) out.push_back(b);
+}
 void AppendText(Bytes& out, const std::string& s) { out.insert(out.end(), s.begin(), s.end()); }
 void AppendU16(Bytes& out, unsigned v) {
   out.push_back(static_cast<uint8_t>(v));

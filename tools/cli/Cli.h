@@ -6,7 +6,7 @@
 
 namespace cli {
 
-// Selects the machine root: `given` (from --root), else WINHOST_ROOT. Fails
+// (wh_cli) Selects the machine root: `given` (from --root), else WINHOST_ROOT. Fails
 // with the reason when neither names one, the folder is missing, or it is no
 // machine root (a folder laid out by mkroot holds machine.ini).
 bool UseRoot(const std::string& given, std::string* error);

@@ -4,10 +4,14 @@
 //   mkroot DIR [--os CODE] [--force] [--show] [--check]
 //   mkroot --root DIR --check        (or WINHOST_ROOT)
 //
+// A root that cannot be completed (no manifest, a file that cannot be
+// installed) is taken away again, so that no half-made root passes for one.
+//
 // --force replaces an existing machine root (never a folder that is not one).
 // --show lists what was installed. --check takes the port lock through the
 // installed tolvar.dll, shows a second process refused while it is held, and
 // releases it.
+#include <errno.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -53,6 +57,29 @@ std::string ExecutableDir() {
   std::error_code ec;
   fs::path self = fs::read_symlink("/proc/self/exe", ec);
   return ec ? "." : self.parent_path().string();
+}
+
+// Why a machine root cannot be laid out at `dir`, or "" when it can be tried.
+std::string LayoutProblem(const fs::path& dir) {
+  std::error_code ec;
+  if (fs::exists(dir, ec) && !fs::is_directory(dir, ec)) return "it is a file, not a folder";
+  fs::path parent = dir.parent_path();
+  while (!parent.empty() && !fs::exists(parent, ec)) parent = parent.parent_path();
+  if (parent.empty()) return "no existing folder above it";
+  if (!fs::is_directory(parent, ec)) return parent.string() + " is a file, not a folder";
+  if (access(parent.c_str(), W_OK) != 0) return parent.string() + ": " + std::strerror(errno);
+  return "";
+}
+
+// Takes away a root this run began: the folder as it was before (absent, or
+// empty when it existed).
+void Discard(const fs::path& dir, bool existed) {
+  std::error_code ec;
+  if (!existed) {
+    fs::remove_all(dir, ec);
+    return;
+  }
+  for (const auto& entry : fs::directory_iterator(dir, ec)) fs::remove_all(entry.path(), ec);
 }
 
 // Copies every "source|WINPATH" line of the manifest into the current root.
@@ -148,8 +175,15 @@ int main(int argc, char** argv) {
     } else if (a == "--help" || a == "-h") {
       Usage(stdout);
       return 0;
-    } else if (a.empty() || a[0] == '-' || !o.dir.empty()) {
-      Usage(stderr);
+    } else if (a == "--os" || a == "--root") {
+      std::fprintf(stderr, "mkroot: %s needs a value (mkroot --help lists the options)\n", a.c_str());
+      return 2;
+    } else if (a.empty() || a[0] == '-') {
+      std::fprintf(stderr, "mkroot: unknown option %s (mkroot --help lists the options)\n", a.c_str());
+      return 2;
+    } else if (!o.dir.empty()) {
+      std::fprintf(stderr, "mkroot: one folder only: %s and %s (mkroot --help lists the options)\n", o.dir.c_str(),
+                   a.c_str());
       return 2;
     } else {
       o.dir = a;
@@ -157,17 +191,20 @@ int main(int argc, char** argv) {
   }
   if (o.dir.empty() && std::getenv("WINHOST_ROOT")) o.dir = std::getenv("WINHOST_ROOT");
   if (o.dir.empty()) {
-    Usage(stderr);
+    std::fprintf(stderr, "mkroot: no folder given and WINHOST_ROOT is not set (mkroot --help lists the options)\n");
     return 2;
   }
   if (!WhOs_Known(o.os.c_str())) {
-    std::fprintf(stderr, "mkroot: unknown --os %s\n", o.os.c_str());
-    Usage(stderr);
+    std::fprintf(stderr, "mkroot: unknown --os %s (known:", o.os.c_str());
+    for (int i = 0; i < WhOs_Count(); ++i) std::fprintf(stderr, " %s", WhOs_Code(i));
+    std::fprintf(stderr, ")\n");
     return 2;
   }
   fs::path dir = fs::absolute(o.dir);
   std::error_code ec;
   bool exists = fs::exists(dir) && !fs::is_empty(dir, ec);
+  // An empty folder the user made stays when a layout fails; one this run made goes.
+  const bool emptyFolder = fs::is_directory(dir, ec) && !exists;
   // --check on a machine that is already there only checks it.
   bool create = !(o.check && IsRoot(dir) && !o.force);
   if (create && exists) {
@@ -186,8 +223,18 @@ int main(int argc, char** argv) {
     }
   }
   if (create) {
-    if (!WhRoot_Create(dir.c_str(), o.os.c_str())) {
-      std::fprintf(stderr, "mkroot: cannot lay out a machine at %s\n", dir.c_str());
+    // The manifest is read first: without it the root would be half made.
+    const std::string manifest = ExecutableDir() + "/root-manifest.txt";
+    if (!fs::is_regular_file(manifest)) {
+      std::fprintf(stderr, "mkroot: cannot read the root manifest %s (mkroot runs from the build's out folder)\n",
+                   manifest.c_str());
+      return 1;
+    }
+    const std::string why = LayoutProblem(dir);
+    if (!why.empty() || !WhRoot_Create(dir.c_str(), o.os.c_str())) {
+      std::fprintf(stderr, "mkroot: cannot lay out a machine at %s: %s\n", dir.c_str(),
+                   why.empty() ? "the layer could not write it" : why.c_str());
+      Discard(dir, emptyFolder);
       return 1;
     }
   }
@@ -199,7 +246,12 @@ int main(int argc, char** argv) {
   if (create) {
     if (o.show) std::printf("machine root %s (%s):\n", dir.c_str(), o.os.c_str());
     int installed = 0;
-    if (!Install(ExecutableDir() + "/root-manifest.txt", o.show, installed)) status = 1;
+    if (!Install(ExecutableDir() + "/root-manifest.txt", o.show, installed)) {
+      // A root that lacks some of its files must not pass for one.
+      Discard(dir, emptyFolder);
+      std::fprintf(stderr, "mkroot: the machine root at %s was not made\n", dir.c_str());
+      return 1;
+    }
     std::printf("%d files installed into %s\n", installed, dir.c_str());
   }
   if (o.check && !CheckPortLock()) status = 1;

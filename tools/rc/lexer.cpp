@@ -464,10 +464,19 @@ class Preprocessor {
     }
   }
 
+  // Tokens the macros of one line may add: macros that each expand to several copies
+  // of the next grow exponentially, and such a line fails instead.
+  static constexpr size_t kMaxExpansion = 1u << 18;
+
   void Expand(const std::vector<Token>& in, std::vector<Token>& out, int depth) {
+    if (depth == 0) expandLimit_ = out.size() + in.size() + kMaxExpansion;
     for (const Token& t : in) {
       auto it = t.kind == Token::Ident ? macros_.find(t.text) : macros_.end();
       if (it == macros_.end() || it->second.function || expanding_.count(t.text) || depth > 64) {
+        if (out.size() >= expandLimit_) {
+          expanding_.clear();
+          Fail(t.file, t.line, "macro expansion too large (more than " + std::to_string(kMaxExpansion) + " tokens added)");
+        }
         out.push_back(t);
         continue;
       }
@@ -482,7 +491,28 @@ class Preprocessor {
     }
   }
 
-  // #if expressions: C operators on 64-bit signed values; unknown names are 0.
+  // #if expressions: C operators on 64-bit signed values; unknown names are
+  // 0. The arithmetic wraps around (it is done on unsigned values) rather
+  // than overflow, INT64_MIN / -1 gives INT64_MIN (remainder 0), and
+  // parentheses and unary operators nest at most kMaxNesting deep.
+  static constexpr int kMaxNesting = 256;
+
+  // Counts the nesting of the expression being read; too deep fails.
+  struct Nest {
+    Nest(Preprocessor& p, const std::string& path, int no) : pp(p) {
+      if (++pp.nesting_ > kMaxNesting) {
+        pp.nesting_ = 0;
+        pp.Fail(path, no, "#if expression nested too deeply (more than " + std::to_string(kMaxNesting) + " levels)");
+      }
+    }
+    ~Nest() {
+      if (pp.nesting_ > 0) --pp.nesting_;
+    }
+    Preprocessor& pp;
+  };
+
+  static long long Wrap(uint64_t v) { return static_cast<long long>(v); }
+
   long long Evaluate(const std::vector<Token>& raw, const std::string& path, int no) {
     std::vector<Token> withDefined;
     for (size_t i = 0; i < raw.size(); ++i) {
@@ -503,12 +533,14 @@ class Preprocessor {
     std::vector<Token> toks;
     Expand(withDefined, toks, 0);
     size_t pos = 0;
+    nesting_ = 0;
     long long v = CondExpr(toks, pos, path, no);
     if (pos != toks.size()) Fail(path, no, "bad #if expression");
     return v;
   }
 
   long long CondExpr(const std::vector<Token>& t, size_t& pos, const std::string& path, int no) {
+    Nest nest(*this, path, no);
     long long c = Binary(t, pos, 0, path, no);
     if (pos < t.size() && t[pos].is("?")) {
       ++pos;
@@ -562,15 +594,17 @@ class Preprocessor {
       else if (op == ">=")
         lhs = lhs >= rhs;
       else if (op == "<<")
-        lhs <<= (rhs & 63);
+        lhs = Wrap(static_cast<uint64_t>(lhs) << (rhs & 63));
       else if (op == ">>")
         lhs >>= (rhs & 63);
       else if (op == "+")
-        lhs += rhs;
+        lhs = Wrap(static_cast<uint64_t>(lhs) + static_cast<uint64_t>(rhs));
       else if (op == "-")
-        lhs -= rhs;
+        lhs = Wrap(static_cast<uint64_t>(lhs) - static_cast<uint64_t>(rhs));
       else if (op == "*")
-        lhs *= rhs;
+        lhs = Wrap(static_cast<uint64_t>(lhs) * static_cast<uint64_t>(rhs));
+      else if (rhs == -1)
+        lhs = op == "/" ? Wrap(0 - static_cast<uint64_t>(lhs)) : 0;
       else if (op == "/")
         lhs /= rhs;
       else
@@ -581,9 +615,10 @@ class Preprocessor {
 
   long long Unary(const std::vector<Token>& t, size_t& pos, const std::string& path, int no) {
     if (pos >= t.size()) Fail(path, no, "bad #if expression");
+    Nest nest(*this, path, no);
     const Token& k = t[pos++];
     if (k.is("!")) return !Unary(t, pos, path, no);
-    if (k.is("-")) return -Unary(t, pos, path, no);
+    if (k.is("-")) return Wrap(0 - static_cast<uint64_t>(Unary(t, pos, path, no)));
     if (k.is("+")) return Unary(t, pos, path, no);
     if (k.is("~")) return ~Unary(t, pos, path, no);
     if (k.is("(")) {
@@ -600,6 +635,8 @@ class Preprocessor {
   const PreprocessOptions& options_;
   std::map<std::string, Macro> macros_;
   std::set<std::string> expanding_;
+  size_t expandLimit_ = 0;  // the output size the line being expanded may reach
+  int nesting_ = 0;         // of the #if expression being read
   unsigned codePage_ = 1252;
   int lastLine_ = 1;
   Preprocessed out_;

@@ -8,14 +8,20 @@
 #include <fstream>
 #include <iostream>
 
+#include <string>
+#include <vector>
+
+#include "Cli.h"
 #include "compiler.h"
 
 namespace {
 
-int Usage() {
-  std::fprintf(stderr,
-               "usage: wh_rc [-I DIR]... [-D NAME[=VALUE]]... [-l LANGID] [-o OUT.res] [-c OUT.cpp] [-d OUT.d] "
-               "SCRIPT.rc\n");
+const char kUsage[] =
+    "usage: wh_rc [-I DIR]... [-D NAME[=VALUE]]... [-l LANGID] [-o OUT.res] [-c OUT.cpp] [-d OUT.d] SCRIPT.rc\n";
+
+// A command line that cannot be run: one line saying why, exit 2.
+int Misuse(const std::string& why) {
+  std::fprintf(stderr, "wh_rc: %s (wh_rc --help shows the usage)\n", why.c_str());
   return 2;
 }
 
@@ -44,10 +50,7 @@ int main(int argc, char** argv) {
     std::string a = argv[i];
     auto value = [&](const char* flag) -> std::string {
       if (a.size() > 2) return a.substr(2);
-      if (i + 1 >= argc) {
-        std::fprintf(stderr, "wh_rc: %s needs a value\n", flag);
-        std::exit(Usage());
-      }
+      if (i + 1 >= argc) std::exit(Misuse(std::string(flag) + " needs a value"));
       return argv[++i];
     };
     if (a.rfind("-I", 0) == 0) {
@@ -61,8 +64,7 @@ int main(int argc, char** argv) {
       char* end = nullptr;
       unsigned long id = std::strtoul(lang.c_str(), &end, 0);
       if (lang.empty() || *end || id > 0xFFFF) {
-        std::fprintf(stderr, "wh_rc: bad language id %s\n", lang.c_str());
-        return Usage();
+        return Misuse("bad language id " + lang);
       }
       options.language = static_cast<uint16_t>(id);
     } else if (a.rfind("-o", 0) == 0) {
@@ -72,45 +74,56 @@ int main(int argc, char** argv) {
     } else if (a.rfind("-d", 0) == 0) {
       depOut = value("-d");
     } else if (a == "-h" || a == "--help") {
-      Usage();
+      std::fputs(kUsage, stdout);
       return 0;
     } else if (!a.empty() && a[0] == '-') {
-      std::fprintf(stderr, "wh_rc: unknown option %s\n", a.c_str());
-      return Usage();
+      return Misuse("unknown option " + a);
     } else if (script.empty()) {
       script = a;
     } else {
-      return Usage();
+      return Misuse("one script only: " + script + " and " + a);
     }
   }
-  if (script.empty() || (resOut.empty() && cppOut.empty())) return Usage();
+  if (script.empty()) return Misuse("no script given");
+  if (resOut.empty() && cppOut.empty()) return Misuse("no output given (-o OUT.res or -c OUT.cpp)");
+  // Every file is checked before anything is written, and a failure takes
+  // away what this run wrote, so that no empty or partial output is left.
+  std::string error;
+  bool ok = cli::CheckInputFile(script, &error);
+  for (const std::string* out : {&resOut, &cppOut, &depOut})
+    ok = ok && (out->empty() || cli::CheckOutputFile(*out, &error));
+  if (!ok) {
+    std::fprintf(stderr, "wh_rc: %s\n", error.c_str());
+    return 1;
+  }
+  std::vector<std::string> written;
+  auto fail = [&](const std::string& why) {
+    for (const std::string& path : written) std::remove(path.c_str());
+    std::fprintf(stderr, "wh_rc: %s\n", why.c_str());
+    return 1;
+  };
 
   try {
     rc::Compiled compiled = rc::Compile(script, nullptr, options);
     rc::Bytes blob = rc::WriteResFile(compiled.resources);
-    if (!resOut.empty() && !WriteFile(resOut, blob.data(), blob.size())) {
-      std::fprintf(stderr, "wh_rc: cannot write %s\n", resOut.c_str());
-      return 1;
+    if (!resOut.empty()) {
+      written.push_back(resOut);
+      if (!WriteFile(resOut, blob.data(), blob.size())) return fail("cannot write " + resOut);
     }
     if (!cppOut.empty()) {
       std::string src = rc::WriteRegistrationSource(blob, script);
-      if (!WriteFile(cppOut, src.data(), src.size())) {
-        std::fprintf(stderr, "wh_rc: cannot write %s\n", cppOut.c_str());
-        return 1;
-      }
+      written.push_back(cppOut);
+      if (!WriteFile(cppOut, src.data(), src.size())) return fail("cannot write " + cppOut);
     }
     if (!depOut.empty()) {
       std::string d = EscapeMake(cppOut.empty() ? resOut : cppOut) + ":";
       for (const std::string& dep : compiled.dependencies) d += " \\\n  " + EscapeMake(dep);
       d += "\n";
-      if (!WriteFile(depOut, d.data(), d.size())) {
-        std::fprintf(stderr, "wh_rc: cannot write %s\n", depOut.c_str());
-        return 1;
-      }
+      written.push_back(depOut);
+      if (!WriteFile(depOut, d.data(), d.size())) return fail("cannot write " + depOut);
     }
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "wh_rc: error: %s\n", e.what());
-    return 1;
+    return fail(std::string("error: ") + e.what());
   }
   return 0;
 }

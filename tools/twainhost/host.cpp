@@ -15,7 +15,6 @@ T EntryOf(FARPROC proc) {
   return reinterpret_cast<T>(reinterpret_cast<void (*)()>(proc));
 }
 
-
 }  // namespace
 
 TwainHost::TwainHost(const std::string& productName) {

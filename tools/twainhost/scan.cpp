@@ -1,9 +1,13 @@
-// twainhost scan: opens the source, applies capabilities, enables it without
-// its user interface, takes each image by memory, native or file transfer
-// and writes it as a BMP file, printing its image information and timing.
+// twainhost scan: opens the source, applies capabilities and the frame,
+// enables it (without its user interface, or with it under --ui), takes each
+// image by memory, native or file transfer and writes it as a BMP file,
+// printing its image information and timing.
 //
-//   scan --xfer memory|native|file --out FILE.bmp [--cap NAME=VALUE ...] [--cancel-after N]
+//   scan --xfer memory|native|file --out FILE.bmp [--cap NAME=VALUE ...] [--frame L,T,R,B] [--pages N]
+//        [--cancel-after N] [--ui [--script FILE]]
 //
+// A capability value the source adjusts is printed as the source took it.
+// `--pages N` turns the document feeder on and takes N images.
 // Further images of one session (a feeder) go to FILE-2.bmp, FILE-3.bmp ...
 // `--cancel-after N` (memory transfers only) ends the transfer (MSG_ENDXFER)
 // after N strips, as an application does when its user cancels. A native
@@ -21,6 +25,7 @@
 #include "capvalue.h"
 #include "commands.h"
 #include "names.h"
+#include "ui.h"
 #include "winhost/host.h"
 
 namespace {
@@ -385,14 +390,21 @@ int CmdScan(TwainHost& host, const std::vector<std::string>& args) {
   std::vector<std::string> capTexts;
   int cancelAfter = -1, pages = 0;
   double frame[4];
-  bool hasFrame = false;
+  bool hasFrame = false, withUi = false;
+  std::string scriptPath;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
-    if (a != "--xfer" && a != "--out" && a != "--cap" && a != "--cancel-after" && a != "--frame" && a != "--pages")
+    if (a == "--ui") {
+      withUi = true;
+      continue;
+    }
+    if (a != "--script" && a != "--xfer" && a != "--out" && a != "--cap" && a != "--cancel-after" && a != "--frame" && a != "--pages")
       return Misuse(a.size() > 1 && a[0] == '-' ? "unknown option " + a : "unexpected argument " + a);
     if (i + 1 >= args.size()) return Misuse(a + " needs a value");
     const std::string& v = args[++i];
-    if (a == "--xfer") {
+    if (a == "--script") {
+      scriptPath = v;
+    } else if (a == "--xfer") {
       xfer = v;
     } else if (a == "--out") {
       out = v;
@@ -415,9 +427,15 @@ int CmdScan(TwainHost& host, const std::vector<std::string>& args) {
   if (xfer != "memory" && xfer != "native" && xfer != "file") return Misuse("unknown transfer " + xfer);
   if (out.empty()) return Misuse("no --out FILE");
   if (xfer != "memory" && cancelAfter >= 0) return Misuse("--cancel-after is for memory transfers");
+  if (!scriptPath.empty() && !withUi) return Misuse("--script drives the user interface: give --ui too");
   // The output is checked before the scan, so that a scan is never lost to
   // a file that cannot be written.
   std::string error;
+  std::vector<UiAction> script;
+  if (!scriptPath.empty() && (!cli::CheckInputFile(scriptPath, &error) || !LoadUiScript(scriptPath, &script, &error))) {
+    fprintf(stderr, "twainhost: %s\n", error.c_str());
+    return 2;
+  }
   char winPath[260];
   if (xfer == "file" && (WhRoot_UnmapPath(out.c_str(), winPath, sizeof winPath) == 0 || !winPath[0])) {
     fprintf(stderr, "twainhost: %s is not inside the machine root\n", out.c_str());
@@ -446,11 +464,17 @@ int CmdScan(TwainHost& host, const std::vector<std::string>& args) {
   if (status == 0 && hasFrame && !SetFrame(host, frame)) status = 1;
 
   TW_USERINTERFACE ui{};
-  if (status == 0) {
+  bool ready = false;
+  if (status == 0 && withUi) {
+    ready = RunUserInterface(host, &ui, script, &error);
+    if (!ready) {
+      fprintf(stderr, "twainhost: %s\n", error.c_str());
+      status = 1;
+    }
+  } else if (status == 0) {
     rc = host.Call(DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, &ui);
     if (rc != TWRC_SUCCESS) status = (Failure(host, "enable", rc), 1);
   }
-  bool ready = false;
   host.RunEventLoop([&](const TwainNotice& n) { ready = ready || n.msg == MSG_XFERREADY; });
   if (status == 0 && !ready) {
     printf("enable: no MSG_XFERREADY\n");

@@ -192,10 +192,18 @@ void Machine::HandleWrite(uint32_t now, uint8_t block, const std::vector<uint8_t
     std::string diff, range;
     for (int i = 0; i < kSettingsSize; ++i) {
       uint8_t v = f[9 + i];
-      if (v != s_.settings[i])
-        diff += (diff.empty() ? "" : ",") + std::to_string(i) + ":" + std::to_string(s_.settings[i]) + ">" +
-                std::to_string(v);
-      if (v < kSettingMin[i] || v > kSettingMax[i]) range += (range.empty() ? "" : ",") + std::to_string(i);
+      if (v != s_.settings[i]) {
+        if (!diff.empty()) diff += ',';
+        diff += std::to_string(i);
+        diff += ':';
+        diff += std::to_string(s_.settings[i]);
+        diff += '>';
+        diff += std::to_string(v);
+      }
+      if (v < kSettingMin[i] || v > kSettingMax[i]) {
+        if (!range.empty()) range += ',';
+        range += std::to_string(i);
+      }
       s_.settings[i] = v;
     }
     log_("settings diff=" + (diff.empty() ? std::string("-") : diff));

@@ -376,6 +376,12 @@ struct ScanCase {
   uint8_t channel;
   uint16_t dpi;
 };
+// Listed and named by its mode, depth, channel and resolution.
+std::string ScanCaseName(const ScanCase& c) {
+  return "mode" + std::to_string(c.mode) + "_" + std::to_string(c.bits) + "bit_channel" + std::to_string(c.channel) +
+         "_" + std::to_string(c.dpi) + "dpi";
+}
+void PrintTo(const ScanCase& c, std::ostream* os) { *os << ScanCaseName(c); }
 
 class WindowScanTest : public DeviceTest, public ::testing::WithParamInterface<ScanCase> {};
 
@@ -463,6 +469,7 @@ INSTANTIATE_TEST_SUITE_P(Layouts, WindowScanTest,
                          ::testing::Values(ScanCase{QX_MODE_GREY, 8, 0, 300}, ScanCase{QX_MODE_GREY, 8, 0x40, 150},
                                            ScanCase{QX_MODE_COLOR, 8, 0, 600},
                                            ScanCase{QX_MODE_COLOR, 16, 0, 100},
-                                           ScanCase{QX_MODE_LINEART, 1, 0, 1200}));
+                                           ScanCase{QX_MODE_LINEART, 1, 0, 1200}),
+                         [](const ::testing::TestParamInfo<ScanCase>& i) { return ScanCaseName(i.param); });
 
 }  // namespace

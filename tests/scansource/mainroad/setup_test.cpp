@@ -74,6 +74,8 @@ struct OpenFailure {
   const char* simValue;
   const char* boxText;  // the box's text, or null when none is shown or it is not fixed here
 };
+// Listed by the step that fails, not as bytes.
+void PrintTo(const OpenFailure& f, std::ostream* os) { *os << f.what; }
 
 const OpenFailure kOpenFailures[] = {
     {"localisation_file", "C:\\WINDOWS\\Zentro.loc", nullptr, nullptr,

@@ -27,6 +27,8 @@ struct Scenario {
   bool holderAlive;  // what the process check says of the recorded holder
   std::vector<Step> steps;
 };
+// Listed by its name, not as bytes.
+void PrintTo(const Scenario& s, std::ostream* os) { *os << s.name; }
 
 class PortLockRules : public ::testing::TestWithParam<Scenario> {};
 

@@ -76,6 +76,8 @@ struct Profile {
   const char* os;
   const char* systemFolder;  // as the profile names it
 };
+// Listed by its profile, not as bytes.
+void PrintTo(const Profile& p, std::ostream* os) { *os << p.os; }
 
 class MkrootProfiles : public Mkroot, public ::testing::WithParamInterface<Profile> {};
 
@@ -149,6 +151,69 @@ TEST_F(Mkroot, RejectsAnUnknownProfile) {
   EXPECT_NE(output_.find("unknown --os win2050"), std::string::npos) << output_;
   EXPECT_NE(output_.find("win98"), std::string::npos) << output_;
   EXPECT_FALSE(fs::exists(dir_));
+}
+
+}  // namespace
+
+namespace {
+
+// A copy of mkroot beside a manifest of the test's own: a root it cannot
+// complete is taken away again, and an empty folder given to it stays empty.
+TEST_F(Mkroot, AnIncompleteLayoutLeavesNoRoot) {
+  const fs::path bin = scratch_ / "bin";
+  fs::create_directories(bin);
+  fs::copy_file(Out() + "/mkroot", bin / "mkroot");
+  auto runCopy = [&](const fs::path& target) {
+    const std::string cmd = "'" + (bin / "mkroot").string() + "' '" + target.string() + "' 2>&1";
+    FILE* p = popen(cmd.c_str(), "r");
+    output_.clear();
+    char buf[512];
+    while (p && fgets(buf, sizeof buf, p)) output_ += buf;
+    const int status = p ? pclose(p) : -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  };
+  struct Case {
+    const char* what;
+    const char* manifest;  // nullptr: none beside the program
+    const char* message;
+  };
+  const Case cases[] = {
+      {"no manifest", nullptr, "cannot read the root manifest"},
+      {"a source that is missing", "/nonexistent/lib.dll|C:\\WINDOWS\\LIB.DLL\n", "cannot install /nonexistent/lib.dll"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(bin / "root-manifest.txt");
+    if (c.manifest) std::ofstream(bin / "root-manifest.txt") << c.manifest;
+    fs::remove_all(dir_);
+    EXPECT_EQ(runCopy(dir_), 1);
+    EXPECT_NE(output_.find(c.message), std::string::npos) << output_;
+    EXPECT_FALSE(fs::exists(dir_)) << output_;
+    fs::create_directories(dir_);
+    EXPECT_EQ(runCopy(dir_), 1);
+    EXPECT_TRUE(fs::is_directory(dir_) && fs::is_empty(dir_)) << output_;
+  }
+}
+
+TEST_F(Mkroot, ArgumentErrorsNameTheirCause) {
+  struct Case {
+    std::string args;
+    int status;
+    const char* message;
+  };
+  std::ofstream(scratch_ / "file") << "x";
+  const Case cases[] = {
+      {"'" + dir_.string() + "' --frobnicate", 2, "unknown option --frobnicate"},
+      {"'" + dir_.string() + "' --os", 2, "--os needs a value"},
+      {"'" + dir_.string() + "' '" + (scratch_ / "b").string() + "'", 2, "one folder only"},
+      {"'" + (scratch_ / "file" / "machine").string() + "'", 1, "is a file, not a folder"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    EXPECT_EQ(Run(c.args), c.status);
+    EXPECT_NE(output_.find(c.message), std::string::npos) << output_;
+    EXPECT_FALSE(fs::exists(dir_));
+  }
 }
 
 }  // namespace

@@ -225,6 +225,8 @@ struct TextCase {
   std::string script;  // a string table entry 1 with this text
   std::u16string expected;
 };
+// Listed by its name, not as bytes.
+void PrintTo(const TextCase& c, std::ostream* os) { *os << c.name; }
 
 class RcText : public ScriptTest, public ::testing::WithParamInterface<TextCase> {};
 

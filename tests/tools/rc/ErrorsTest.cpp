@@ -11,6 +11,8 @@ struct BadCase {
   std::string message;  // a part of the error text
   int line;
 };
+// Listed by its name, not as bytes.
+void PrintTo(const BadCase& c, std::ostream* os) { *os << c.name; }
 
 class RcErrors : public ScriptTest, public ::testing::WithParamInterface<BadCase> {
  protected:
@@ -35,6 +37,13 @@ TEST_P(RcErrors, FailsWithFileLineAndReason) {
   }
 }
 
+// Forty macros, each expanding to two copies of the next: 2^40 tokens.
+std::string DoublingMacros() {
+  std::string s;
+  for (int i = 0; i < 40; ++i) s += "#define M" + std::to_string(i) + " M" + std::to_string(i + 1) + " M" + std::to_string(i + 1) + "\n";
+  return s + "1 RCDATA BEGIN\nM0\nEND\n";
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, RcErrors,
     ::testing::Values(
@@ -52,8 +61,29 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"long_accelerator", "1 ACCELERATORS BEGIN\n\"ab\", 1\nEND\n", "accelerator key", 2},
         BadCase{"division_by_zero", "1 RCDATA BEGIN 1 / 0 END\n", "division by zero", 1},
         BadCase{"error_directive", "#if 1\n#error stop here\n#endif\n", "#error stop here", 2},
+        BadCase{"deep_parentheses", "\n#if " + std::string(200000, '(') + "1" + std::string(200000, ')') + "\n#endif\n",
+                "nested too deeply", 2},
+        BadCase{"deep_unary", "#if " + std::string(200000, '!') + "1\n#endif\n", "nested too deeply", 1},
+        BadCase{"exponential_macros", DoublingMacros(), "macro expansion too large", 42},
         BadCase{"unknown_menu_option", "1 MENU BEGIN\nMENUITEM \"a\", 1, , BOLD\nEND\n", "unknown menu option", 2}),
     [](const ::testing::TestParamInfo<BadCase>& i) { return std::string(i.param.name); });
+
+// #if arithmetic wraps around in 64 bits instead of overflowing.
+TEST_F(ScriptTest, ConditionArithmeticWrapsAround) {
+  const char* const conditions[] = {
+      "(1 << 63) / -1 == (1 << 63)",
+      "(1 << 63) % -1 == 0",
+      "4294967295 * 4294967295 == 1 - (1 << 33)",
+      "(1 << 63) - 1 + 1 == (1 << 63)",
+      "-(1 << 63) == (1 << 63)",
+      "(0 - 1) / 2 == 0 && -7 % 3 == -1",
+  };
+  for (const char* condition : conditions) {
+    SCOPED_TRACE(condition);
+    const rc::Compiled c = Compile(std::string("#if ") + condition + "\n1 RCDATA BEGIN 1 END\n#endif\n");
+    EXPECT_EQ(c.resources.size(), 1u);
+  }
+}
 
 TEST_F(ScriptTest, UnbalancedConditionalIsAnError) {
   EXPECT_THROW(Compile("#ifdef X\n1 RCDATA BEGIN 1 END\n"), rc::Error);
