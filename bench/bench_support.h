@@ -2,8 +2,6 @@
 // the machine root, and timing a step as the median of several runs.
 #pragma once
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
@@ -15,14 +13,9 @@
 
 namespace bench {
 
-// The folder of the running executable (the build's output folder).
-inline std::string ExeDir() {
-  char path[4096];
-  ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-  if (n <= 0) return ".";
-  path[n] = 0;
-  return std::filesystem::path(path).parent_path().string();
-}
+// The build's output folder, which holds the deliverables and stand-ins a
+// benchmark installs (the benchmarks themselves live in a folder of their own).
+inline std::string ExeDir() { return WH_BUILD_OUT_DIR; }
 
 // Copies a built file to a Windows path of the current machine root.
 inline bool Install(const std::string& from, const std::string& winPath) {

@@ -11,6 +11,7 @@
 // Then the peak resident size of a memory transfer with a 1 MiB buffer: A4
 // at 600 dpi in colour against a 2 x 2 inch scan, each in a fresh child
 // process, after a warm-up scan, with the peak reset just before the scan.
+// --help (bench_args.cpp) says what the columns are.
 #include <stdlib.h>
 #include <string.h>
 #include <sys/wait.h>
@@ -39,23 +40,6 @@ using bench::Median;
 using bench::Milliseconds;
 
 namespace {
-
-constexpr char kUsage[] =
-    "usage: scan_memxfer_bench [--help]\n"
-    "\n"
-    "Scans an A4 page from the simulated scanner through the data source at 300\n"
-    "and 600 dpi in colour, grey and line art, in the memory (1 MiB buffer),\n"
-    "native and file transfers, in a machine root of its own under the temporary\n"
-    "folder. Columns (milliseconds, medians of three runs):\n"
-    "  page    the whole scan: open, enable, transfer, close\n"
-    "  xfer    the transfer: image information to the last byte\n"
-    "  device  the time inside the simulated scanner's reads (its read meter)\n"
-    "  source  the source's own time: xfer - device\n"
-    "  copy    a memory copy of the same bytes\n"
-    "  table   one pass of a 256-entry table over the same bytes\n"
-    "  src/tbl source / table;  page/copy  page / copy\n"
-    "Then the peak resident size of a memory transfer of A4 at 600 dpi in colour\n"
-    "against a 2 x 2 inch scan, each in a child process of its own.\n";
 
 enum class Kind { kMemory, kNative, kFile };
 
@@ -260,16 +244,7 @@ bool MeasurePeak(const Page& page, Peak& result) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  for (int i = 1; i < argc; ++i) {
-    if (strcmp(argv[i], "--help") == 0 || strcmp(argv[i], "-h") == 0) {
-      std::fputs(kUsage, stdout);
-      return 0;
-    }
-    std::fprintf(stderr, "scan_memxfer_bench: unknown argument %s\n\n%s", argv[i], kUsage);
-    return 2;
-  }
-
+int main() {
   // The peaks first, while this process is still small and has no threads.
   const Page colour600{2081, 2136, kA4}, small600{2081, 2136, kTwoInches};
   Peak large, small;

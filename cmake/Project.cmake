@@ -1,6 +1,10 @@
-# wh_own_target(TARGET): our own code builds with warnings on and treated as errors.
+# wh_own_target(TARGET): our own code builds with warnings on; with WH_WERROR
+# (the project's scripts and CI turn it on) they are errors.
 function(wh_own_target target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Werror -Wno-unused-parameter)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
+  if(WH_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
 endfunction()
 
 # wh_subdirs(): add every sub-folder that holds a CMakeLists.txt, in name order.

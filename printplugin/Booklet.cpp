@@ -75,10 +75,10 @@ bool ParseBlock(SplJobData* pData, const BYTE* block, DWORD size, BookletInfo& i
     into.slot[kBeginPage].length = static_cast<BYTE>(length - 8);
     std::memcpy(into.slot[kBeginPage].data, data + 8, length - 8u);
     KvTrace("%s : index = %d, size = %d \r\n", kSlotNames[kBeginPage], index, length);
-  } else {
-    BYTE index = 0, length = 0;
-    const BYTE* data = nullptr;
-    if (!items.Next(index, length, data)) return Refuse(pData, "a booklet block item runs past the write");
+  } else if (!StoreItem(pData, items, into, kBeginPage)) {
+    // A booklet of neither kind still prints its sides (DrvSplEndDoc): its
+    // leading item is the BeginPage snippet they open with.
+    return false;
   }
   for (int slot = kEndPage; slot <= kBorderData; ++slot)
     if (!StoreItem(pData, items, into, slot)) return false;
@@ -224,14 +224,44 @@ ReplayPlan PlanDeviceBooklet(const FileInfo& info, const ReplaySettings& s) {
   return b.Take();
 }
 
+ReplayPlan PlanBookletAsCaptured(const FileInfo& pages, const ReplaySettings& s) {
+  PlanBuilder b(pages);
+  if (pages.iTotalPage == 0) {
+    b.Range(0, pages.dwCount);
+    return b.Take();
+  }
+  b.Header();
+  for (INT k = 1; k <= pages.iTotalPage; ++k) {
+    Snip(b, kBeginPage);
+    if (s.overlayMode == 1) {
+      Snip(b, kExecStream2);
+      Snip(b, kSetPageScale);
+      Snip(b, kSetClipMode);
+      Snip(b, kExecStream1);
+      b.Bytes(&kSetPageDefaultCTM, 1);
+    }
+    Origin(b, k, kSetPageOrigin0, kSetPageOrigin0 + 2);
+    Snip(b, kSetPageScale);
+    Snip(b, kSetClipMode);
+    b.Page(k);
+    Snip(b, kEndPage);
+  }
+  b.Trailer();
+  return b.Take();
+}
+
 void DoBooklet(SplJobData* pData, HANDLE hPrinter, DWORD dwFlags) {
   if (SpoolFileReadable(pData))
     PlayPlan(pData, hPrinter, PlanBooklet(pData->file_info, ReplaySettingsOf(GlobalDevMode, dwFlags)));
+  else
+    PlayAsCaptured(pData, hPrinter, false);
   ReleaseOrientTable();
 }
 
 void Hardware_DoBooklet(SplJobData* pData, HANDLE hPrinter, DWORD dwFlags) {
-  if (SpoolFileReadable(pData)) {
+  if (!SpoolFileReadable(pData)) {
+    PlayAsCaptured(pData, hPrinter, false);
+  } else {
     ReplaySettings s = ReplaySettingsOf(GlobalDevMode, dwFlags);
     WCHAR ini[MAX_PATH] = {};
     GetMultiLangINIFile(hPrinter, ini);

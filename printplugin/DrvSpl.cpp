@@ -32,9 +32,11 @@ void KvTrace(const char* format, ...) {
   OutputDebugStringW(wide.c_str());
 }
 
-void FailJob(SplJobData* pData, const char* reason) {
+void FailJob(SplJobData* pData, const char* reason, DWORD error) {
   pData->dwState |= JS_FAILED;
+  pData->dwFailError = error;
   KvTrace("KVXLUMPD: job %u failed: %s \n", static_cast<unsigned>(pData->dwJobId), reason);
+  SetLastError(error);
 }
 
 int KvMessageBox(const char* text, UINT type) {
@@ -87,7 +89,11 @@ BOOL WINAPI DrvSplWritePrinter(HANDLE hDriver, LPVOID pBuf, DWORD cbBuf, LPDWORD
   SplJobData* pData = Job(hDriver);
   if (!pData || !pcWritten || (!pBuf && cbBuf)) return FALSE;
   ++pData->dwWrites;
-  if (pData->dwState & JS_FAILED) return FALSE;
+  if (pData->dwState & JS_FAILED) {
+    // Every write after the stream broke the contract fails the same way.
+    SetLastError(pData->dwFailError);
+    return FALSE;
+  }
   if (pData->dwWrites == 1 && cbBuf == kDevModeSize) return HandleFirstWrite(pData, pBuf, cbBuf, pcWritten);
   return HandleLaterWrite(pData, pBuf, cbBuf, pcWritten);
 }
@@ -101,7 +107,10 @@ BOOL WINAPI DrvSplStartPage(HANDLE hDriver) {
 BOOL WINAPI DrvSplEndPage(HANDLE hDriver) {
   TraceEntry("DrvSplEndPage");
   SplJobData* pData = Job(hDriver);
-  return pData ? TextOutReplay(pData) : TRUE;
+  if (!pData) return TRUE;
+  BOOL result = TextOutReplay(pData);
+  ++pData->dwPagesEnded;
+  return result;
 }
 
 void WINAPI DrvSplEndDoc(HANDLE hDriver) {
@@ -125,10 +134,13 @@ void WINAPI DrvSplEndDoc(HANDLE hDriver) {
   } else if ((flags & JF_SPOOLED) && !HasFile(pData->hTempFile)) {
     KvTrace("KVXLUMPD: no spool file to replay \n");
   } else if (flags & JF_BOOKLET) {
-    if (dm.BookletKind() == 2)
-      Hardware_DoBooklet(pData, hPrinter, flags);
-    else if (dm.ManualDuplex() == 2)
+    if (dm.BookletKind() != 2 && dm.ManualDuplex() == 2)
       DoBooklet(pData, hPrinter, flags);
+    else
+      // The device booklet; and a booklet whose settings name neither kind,
+      // which cannot be honoured but still prints: its sides one after the
+      // other, as the device booklet sends them.
+      Hardware_DoBooklet(pData, hPrinter, flags);
   } else if (flags & JF_MANUALDUPLEX) {
     DoManualDuplex(pData, hPrinter, flags);
   } else if (flags & JF_OHP) {

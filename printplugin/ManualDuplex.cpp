@@ -42,7 +42,10 @@ ReplayPlan PlanManualDuplex(const FileInfo& info, const ReplaySettings& s) {
 }
 
 void DoManualDuplex(SplJobData* pData, HANDLE hPrinter, DWORD dwFlags) {
-  if (!SpoolFileReadable(pData)) return;
+  if (!SpoolFileReadable(pData)) {
+    PlayAsCaptured(pData, hPrinter, true);
+    return;
+  }
   PlayPlan(pData, hPrinter, PlanManualDuplex(pData->file_info, ReplaySettingsOf(GlobalDevMode, dwFlags)));
 }
 

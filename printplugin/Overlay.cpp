@@ -222,8 +222,9 @@ OverlayOutcome OverlayPrintQuestion(SplJobData* pData) {
 
 BOOL WriteToOverlayFile(SplJobData* pData, LPVOID pBuf, DWORD cbBuf, LPDWORD pcWritten) {
   const BYTE* p = static_cast<const BYTE*>(pBuf);
-  // Only the first page goes into the overlay.
-  if (pData->dwPagesStarted != 1) {
+  // Only the first page goes into the overlay: nothing before it starts and
+  // nothing after it ends (a one-page job's trailer included).
+  if (pData->dwPagesStarted != 1 || pData->dwPagesEnded != 0) {
     *pcWritten = cbBuf;
     return TRUE;
   }

@@ -1,5 +1,7 @@
 #include "ReplayPlan.h"
 
+#include <algorithm>
+
 #include "Features.h"
 #include "SpoolFile.h"
 
@@ -216,30 +218,75 @@ bool SpoolFileReadable(SplJobData* pData) {
   if (!HasFile(pData->hTempFile)) return false;
   DWORD size = GetFileSize(pData->hTempFile, nullptr);
   if (size == INVALID_FILE_SIZE || !PageTableCoversFile(pData->file_info, size)) {
-    KvTrace(" the page table does not cover the spool file: no replay\n");
+    KvTrace(" the page table does not cover the spool file: the pages as they came\n");
     return false;
   }
   return true;
 }
 
+FileInfo CapturedPages(const FileInfo& info, DWORD fileSize) {
+  FileInfo pages{};
+  pages.dwCount = fileSize;
+  // After a failed file write the recorded offsets no longer point into the
+  // file: it is sent whole.
+  if (info.dwCount != fileSize) {
+    pages.dwPage[0] = fileSize;
+    return pages;
+  }
+  const INT recorded = info.iTotalPage < 0 ? 0 : std::min<INT>(info.iTotalPage, kMaxPages);
+  DWORD last = 0;
+  INT n = 0;
+  while (n < recorded && info.dwPage[n] >= last && info.dwPage[n] <= fileSize) {
+    last = pages.dwPage[n] = info.dwPage[n];
+    ++n;
+  }
+  pages.iTotalPage = n;
+  // The end entry where it was recorded for the last page kept, else the
+  // end of the file: without an end marker the last page runs to the end.
+  DWORD end = info.dwPage[n];
+  pages.dwPage[n] = n == recorded && end >= last && end <= fileSize && end != 0 ? end : fileSize;
+  return pages;
+}
+
+ReplayPlan PlanAsCaptured(const FileInfo& pages, bool prefixes) {
+  PlanBuilder b(pages);
+  if (prefixes && pages.iTotalPage > 0 && pages.dwPage[0] >= 8) {
+    // The first page opens with the first side's prefix, as a replay would.
+    b.HeaderWithoutPrefixes();
+    b.PrefixA();
+    b.Range(pages.dwPage[0], pages.dwCount);
+  } else {
+    b.Range(0, pages.dwCount);
+  }
+  return b.Take();
+}
+
+BOOL PlayAsCaptured(SplJobData* pData, HANDLE hPrinter, bool prefixes) {
+  if (!HasFile(pData->hTempFile)) return FALSE;
+  DWORD size = GetFileSize(pData->hTempFile, nullptr);
+  if (size == INVALID_FILE_SIZE) return FALSE;
+  FileInfo pages = CapturedPages(pData->file_info, size);
+  ReplayPlan plan = (pData->dwFlags & JF_BOOKLET) ? PlanBookletAsCaptured(pages, ReplaySettingsOf(GlobalDevMode, pData->dwFlags))
+                                                 : PlanAsCaptured(pages, prefixes);
+  BOOL played = PlayPlan(pData, hPrinter, plan);
+  if (played) KvMessageBox(kAsCapturedMessage, MB_OK | MB_ICONWARNING);
+  return played;
+}
+
 BOOL DoReverseCollatePrn(SplJobData* pData, HANDLE hPrinter, DWORD dwFlags) {
-  if (!SpoolFileReadable(pData)) return FALSE;
+  if (!SpoolFileReadable(pData)) return PlayAsCaptured(pData, hPrinter, true);
   return PlayPlan(pData, hPrinter, PlanReverseCollate(pData->file_info, ReplaySettingsOf(GlobalDevMode, dwFlags)));
 }
 
 BOOL DoCollatePrinting(SplJobData* pData, HANDLE hPrinter) {
-  if (!SpoolFileReadable(pData)) return FALSE;
+  if (!SpoolFileReadable(pData)) return PlayAsCaptured(pData, hPrinter, false);
   return PlayPlan(pData, hPrinter, PlanCollate(pData->file_info, ReplaySettingsOf(GlobalDevMode, pData->dwFlags)));
 }
 
 void DoOhpPrinting(SplJobData* pData, HANDLE hPrinter, DWORD dwFlags) {
-  if (!SpoolFileReadable(pData)) return;
+  if (!SpoolFileReadable(pData)) {
+    PlayAsCaptured(pData, hPrinter, true);
+    return;
+  }
   PlayPlan(pData, hPrinter, PlanOhp(pData->file_info, ReplaySettingsOf(GlobalDevMode, dwFlags)));
-}
-
-BOOL PlaySpoolFileInOrder(SplJobData* pData, HANDLE hPrinter) {
-  if (!SpoolFileReadable(pData)) return FALSE;
-  ReplayPlan plan;
-  plan.steps.push_back({ReplayStep::kRange, 0, pData->file_info.dwCount});
-  return PlayPlan(pData, hPrinter, plan);
 }

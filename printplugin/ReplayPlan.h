@@ -102,7 +102,25 @@ BOOL PlayPlan(SplJobData* pData, HANDLE hPrinter, const ReplayPlan& plan);
 BOOL DoReverseCollatePrn(SplJobData* pData, HANDLE hPrinter, DWORD dwFlags);
 BOOL DoCollatePrinting(SplJobData* pData, HANDLE hPrinter);
 void DoOhpPrinting(SplJobData* pData, HANDLE hPrinter, DWORD dwFlags);
-// The spool file as it was written (header, pages, trailer), once.
-BOOL PlaySpoolFileInOrder(SplJobData* pData, HANDLE hPrinter);
 // The spool file exists and its page table covers it.
 bool SpoolFileReadable(SplJobData* pData);
+
+// ---- a replay that cannot be done ----
+// When the page table does not cover the spool file (no end marker, a failed
+// file write), the job is not dropped: the captured pages print once, in the
+// order they came, and a message says so.
+constexpr char kAsCapturedMessage[] =
+    "The pages could not be printed in the order the job asks for: they are printed as they came.";
+// The pages of a spool file of `fileSize` bytes that the table can still
+// tell: those whose start lies in the file in order, the last running to
+// the end of the file when its end was not recorded; none when the file is
+// not as long as the table says (its offsets are then of no use).
+FileInfo CapturedPages(const FileInfo& info, DWORD fileSize);
+// The whole file once; with `prefixes` the header's side prefixes are read
+// and the first side's prefix opens the first page.
+ReplayPlan PlanAsCaptured(const FileInfo& pages, bool prefixes);
+// Booklet pages carry no page of their own: each goes alone on a side.
+ReplayPlan PlanBookletAsCaptured(const FileInfo& pages, const ReplaySettings& s);
+// Plays the captured pages as they came and shows the message; FALSE
+// without a spool file or a buffer.
+BOOL PlayAsCaptured(SplJobData* pData, HANDLE hPrinter, bool prefixes);

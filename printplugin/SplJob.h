@@ -10,6 +10,9 @@ constexpr DWORD kPageTableEntries = 2000;
 // The end entry needs a slot of its own, so a job records at most 1999 pages.
 constexpr INT kMaxPages = static_cast<INT>(kPageTableEntries) - 1;
 constexpr DWORD PRINT_BUF_SIZE = 8192;
+#ifndef ERROR_INVALID_DATA
+#define ERROR_INVALID_DATA 13L
+#endif
 
 // dwState
 constexpr DWORD JS_STARTED = 0x1;
@@ -43,12 +46,18 @@ struct SplJobData {
   DWORD dwFlags;
   DWORD dwWrites;
   DWORD dwPagesStarted;
+  // Incremented by every DrvSplEndPage call: page 1 is open while
+  // dwPagesStarted is 1 and this is still 0.
+  DWORD dwPagesEnded;
   FileInfo file_info;
   WCHAR szTempDir[MAX_PATH];
   WCHAR szTempFile[MAX_PATH];
   HANDLE hTempFile;
   BYTE PrefixA[4];
   BYTE PrefixB[4];
+  // The last error of the write that broke the contract (JS_FAILED); every
+  // later write fails with it too.
+  DWORD dwFailError;
 };
 
 inline bool HasFile(HANDLE h) { return h != nullptr && h != INVALID_HANDLE_VALUE; }
@@ -69,6 +78,7 @@ extern HINSTANCE hInst;
 // ---- trace ----
 // Debug output through OutputDebugStringW (printf-style, ASCII).
 void KvTrace(const char* format, ...) __attribute__((format(printf, 1, 2)));
-// Marks the job broken with a trace of the reason.
-void FailJob(SplJobData* pData, const char* reason);
+// Marks the job broken with a trace of the reason, and sets the last error
+// (ERROR_INVALID_DATA unless another code says more) for the failing call.
+void FailJob(SplJobData* pData, const char* reason, DWORD error = ERROR_INVALID_DATA);
 int KvMessageBox(const char* text, UINT type);

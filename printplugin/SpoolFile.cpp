@@ -38,7 +38,7 @@ BOOL HandleMarker(SplJobData* pData, const BYTE* p, DWORD n, LPDWORD pcWritten) 
   switch (p[3]) {
     case 0xAA:
       if (info.iTotalPage >= kMaxPages) {
-        FailJob(pData, "more pages than the page table holds");
+        FailJob(pData, "more pages than the page table holds", ERROR_NOT_ENOUGH_MEMORY);
         return FALSE;
       }
       if (pData->dwFlags & JF_BOOKLET) {
@@ -48,7 +48,7 @@ BOOL HandleMarker(SplJobData* pData, const BYTE* p, DWORD n, LPDWORD pcWritten) 
         }
         CheckOrientationArray(pData);
         if (static_cast<DWORD>(info.iTotalPage) >= booklet_info.OrientCapacity) {
-          FailJob(pData, "no memory for the orientation table");
+          FailJob(pData, "no memory for the orientation table", ERROR_NOT_ENOUGH_MEMORY);
           return FALSE;
         }
         booklet_info.OrientTable[info.iTotalPage] = p[4];

@@ -2,6 +2,7 @@
 // more after an orientation change) into a watermark file, through a nested
 // job on a printer DC of the same printer, and that this library inserts
 // wherever the job stream carries the watermark marker.
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -79,50 +80,70 @@ unsigned long LittleEndian(const BYTE* p, size_t n) {
 }
 
 // Empty when `data` is a body that can stand inside a page, else what is wrong.
+// Besides the tags, the order is checked as an interpreter reads it: every
+// data value is named by an attribute id, every attribute list ends with an
+// operator, and embedded data follows an operator.
 std::string BodyProblem(const BYTE* data, DWORD size) {
   if (size == 0) return "the file is empty";
   size_t at = 0;
   int saved = 0;
+  bool value = false;       // a data value waits for its attribute id
+  bool attributes = false;  // an attribute list waits for its operator
+  bool afterOperator = false;
   auto cut = [&](size_t need) { return need > size - at; };
+  auto where = [&](size_t byte) { return " at byte " + std::to_string(byte); };
   while (at < size) {
     BYTE b = data[at];
     if (b == 0x00 || (b >= 0x09 && b <= 0x0D) || b == 0x20) {
       ++at;
     } else if (b == 0x1B) {
-      return "an escape at byte " + std::to_string(at);
+      return "an escape" + where(at);
     } else if (ElementSize(b) != 0) {
+      if (value) return "a data value without an attribute id" + where(at);
       size_t count = Count(b);
       ++at;
       if (IsArray(b)) {
         if (cut(1)) return "a value cut short";
         BYTE lengthType = data[at];
         size_t width = lengthType == 0xC0 ? 1 : lengthType == 0xC1 ? 2 : 0;
-        if (width == 0) return "an array length that is not ubyte or uint16 at byte " + std::to_string(at);
+        if (width == 0) return "an array length that is not ubyte or uint16" + where(at);
         if (cut(1 + width)) return "a value cut short";
         count = LittleEndian(data + at + 1, width);
         at += 1 + width;
       }
       if (cut(count * ElementSize(b))) return "a value cut short";
       at += count * ElementSize(b);
+      value = true;
+      afterOperator = false;
     } else if (b == 0xF8 || b == 0xF9) {
+      if (!value) return "an attribute id without a value" + where(at);
       if (cut(b == 0xF8 ? 2 : 3)) return "an attribute id cut short";
       at += b == 0xF8 ? 2 : 3;
+      value = false;
+      attributes = true;
     } else if (b == 0xFA || b == 0xFB) {
+      if (!afterOperator) return "embedded data that does not follow an operator" + where(at);
       size_t width = b == 0xFA ? 4 : 1;
       if (cut(1 + width)) return "embedded data cut short";
       unsigned long length = LittleEndian(data + at + 1, width);
       at += 1 + width;
       if (cut(length)) return "embedded data cut short";
       at += length;
+      afterOperator = false;
     } else if (IsOperator(b)) {
-      if (IsStructureOperator(b)) return "an operator that opens or ends a page, session or stream at byte " + std::to_string(at);
+      if (value) return "a data value without an attribute id" + where(at);
+      if (IsStructureOperator(b)) return "an operator that opens or ends a page, session or stream" + where(at);
       if (b == kPushGS) ++saved;
-      if (b == kPopGS && --saved < 0) return "PopGS without PushGS at byte " + std::to_string(at);
+      if (b == kPopGS && --saved < 0) return "PopGS without PushGS" + where(at);
       ++at;
+      attributes = false;
+      afterOperator = true;
     } else {
-      return "an unknown tag at byte " + std::to_string(at);
+      return "an unknown tag" + where(at);
     }
   }
+  if (value) return "a data value without an attribute id at the end";
+  if (attributes) return "an attribute list without an operator at the end";
   if (saved != 0) return "PushGS without PopGS";
   return {};
 }
@@ -170,6 +191,19 @@ int WatermarkPoints(const PrivateDevMode& dm) {
     if (size >= 120 && size <= 125) size = 126;
   }
   return size;
+}
+
+// The size bounded by the page: a line of text taller than the printable
+// page's shorter side does not fit it in any direction, and a size taken
+// unchecked from the settings block would let the rendering take unbounded
+// memory. A negative size (a cell height) is bounded the same way.
+int PointsThePageHolds(HDC dc, int points) {
+  int width = GetDeviceCaps(dc, PHYSICALWIDTH) - 2 * GetDeviceCaps(dc, PHYSICALOFFSETX);
+  int height = GetDeviceCaps(dc, PHYSICALHEIGHT) - 2 * GetDeviceCaps(dc, PHYSICALOFFSETY);
+  int dpi = GetDeviceCaps(dc, LOGPIXELSY);
+  if (dpi <= 0 || width <= 0 || height <= 0) return points;
+  int most = std::max(1, MulDiv(std::min(width, height), 72, dpi));
+  return std::clamp(points, -most, most);
 }
 
 bool ToWide(const PrivateDevMode& dm, DWORD offset, DWORD bytes, WCHAR* out) {
@@ -277,7 +311,7 @@ BOOL MakeWatermarkData(PrivateDevMode* copy, HANDLE hPrinter) {
   }
 
   LOGFONTW font{};
-  font.lfHeight = -MulDiv(WatermarkPoints(dm), GetDeviceCaps(dc, LOGPIXELSY), 72);
+  font.lfHeight = -MulDiv(PointsThePageHolds(dc, WatermarkPoints(dm)), GetDeviceCaps(dc, LOGPIXELSY), 72);
   font.lfWidth = 0;
   font.lfEscapement = dm.WatermarkAngle() * 10;
   font.lfOrientation = dm.WatermarkAngle() * 10;

@@ -164,6 +164,10 @@ void CAdvanced::OnRefresh() {
   }
   if (!ok) RcpApp()->ShowError(IDS_NOT_RESPONDING);
   // After a failed read the page shows what MachineData held before.
+  UpdateFromData();
+}
+
+void CAdvanced::UpdateFromData() {
   MachineData& d = g_machineData;
   m_receiveMode = d.receiveMode;
   m_speaker = d.speaker;

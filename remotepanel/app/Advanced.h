@@ -22,6 +22,8 @@ class CAdvanced : public CPropertyPage {
   void OnChangeItem();
   void OnApplyButton();
   void OnRefresh();
+  // Shows the machine values of MachineData without asking the machine.
+  void UpdateFromData();
   void OnChangeTerminalName();
   void OnChangeTerminalNumber();
   void OnChangeCustomerName();

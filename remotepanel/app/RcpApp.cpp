@@ -1,6 +1,9 @@
 #include "RcpApp.h"
 
+#include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "MachineData.h"
 #include "PortState.h"
@@ -59,6 +62,53 @@ bool TryUsb(const char* libraryName) {
   return true;
 }
 }  // namespace
+
+const char kUsage[] =
+    "usage: remotepanel [--root DIR] [--help]\n"
+    "  --root DIR  run on the machine root DIR (else WINHOST_ROOT)\n"
+    "  --help      print this text and end\n";
+
+namespace {
+// The arguments as the command line separates them: blanks between them,
+// double quotes around one that holds blanks.
+std::vector<std::string> SplitArguments(const char* line) {
+  std::vector<std::string> words;
+  const char* p = line ? line : "";
+  for (;;) {
+    while (*p == ' ' || *p == '\t') ++p;
+    if (!*p) return words;
+    std::string word;
+    bool quoted = false;
+    for (; *p && (quoted || (*p != ' ' && *p != '\t')); ++p) {
+      if (*p == '"') quoted = !quoted;
+      else word += *p;
+    }
+    words.push_back(word);
+  }
+}
+
+// A failure of a start from the command line: one line on standard error.
+void CommandLineError(const char* text) { std::fprintf(stderr, "remotepanel: %s\n", text); }
+}  // namespace
+
+CommandLineChoice ReadCommandLine(const char* arguments, CString* message) {
+  std::vector<std::string> words = SplitArguments(arguments);
+  for (size_t i = 0; i < words.size(); ++i) {
+    const std::string& word = words[i];
+    if (word == "--help") return CommandLineChoice::Help;
+    if (word == "--root") {
+      if (i + 1 == words.size()) {
+        *message = "--root needs a folder";
+        return CommandLineChoice::Bad;
+      }
+      ++i;  // the program entry has selected it
+      continue;
+    }
+    *message = (word[0] == '-' ? "unknown option " : "unexpected argument ") + CString(word.c_str()) + " (see --help)";
+    return CommandLineChoice::Bad;
+  }
+  return CommandLineChoice::Run;
+}
 
 CRcpApp* RcpApp() { return static_cast<CRcpApp*>(AfxGetApp()); }
 
@@ -136,6 +186,19 @@ int QueryTwice() {
 }
 
 BOOL CRcpApp::InitInstance() {
+  CString problem;
+  switch (ReadCommandLine(m_lpCmdLine, &problem)) {
+    case CommandLineChoice::Run:
+      break;
+    case CommandLineChoice::Help:
+      std::fputs(kUsage, stdout);
+      return FALSE;
+    case CommandLineChoice::Bad:
+      CommandLineError(problem);
+      m_exitCode = 2;
+      return FALSE;
+  }
+
   AfxEnableControlContainer();
   AfxEnable3dControlsStatic();
 
@@ -150,10 +213,14 @@ BOOL CRcpApp::InitInstance() {
   InitDeviceData();
   if (!AcquirePort(kPanelClient)) {
     MessageBoxA(NULL, LoadText(IDS_PORT_BUSY), title, MB_ICONERROR);
+    m_exitCode = 1;
     return FALSE;
   }
-  // Without memory for the phone book the panel cannot work; it ends quietly.
-  if (!AllocatePhonebook()) return FALSE;
+  if (!AllocatePhonebook()) {
+    CommandLineError("out of memory for the phone book");
+    m_exitCode = 1;
+    return FALSE;
+  }
   DetectOsFamily();
 
   for (;;) {
@@ -165,13 +232,20 @@ BOOL CRcpApp::InitInstance() {
     }
     if (answered) break;
     int choice = MessageBoxA(NULL, LoadText(IDS_NOT_RESPONDING), title, MB_ICONERROR | MB_ABORTRETRYIGNORE);
-    if (choice == IDABORT) return FALSE;
+    if (choice == IDABORT) {
+      m_exitCode = 1;
+      return FALSE;
+    }
     if (choice == IDIGNORE) break;
   }
 
   CRcpDlg dialog;
   m_pMainWnd = &dialog;
-  dialog.DoModal();
+  // -1: the dialog could not be made, or its loop could not go on.
+  if (dialog.DoModal() == -1) {
+    CommandLineError("the main dialog could not go on");
+    m_exitCode = 1;
+  }
   m_pMainWnd = nullptr;
   SetForegroundWindow(GetDesktopWindow());
   return FALSE;
@@ -180,7 +254,8 @@ BOOL CRcpApp::InitInstance() {
 int CRcpApp::ExitInstance() {
   ReleasePort(kPanelClient);
   FreePhonebook();
-  return CWinApp::ExitInstance();
+  int code = CWinApp::ExitInstance();
+  return m_exitCode ? m_exitCode : code;
 }
 
 int CRcpApp::ShowError(int stringId) {

@@ -15,7 +15,19 @@ class CRcpApp : public CWinApp {
 
  protected:
   DECLARE_MESSAGE_MAP()
+
+ private:
+  // Non-zero when start-up or the main dialog failed; the program's exit code.
+  int m_exitCode = 0;
 };
+
+// What the command line asks for: "--root DIR" (the machine root, which the
+// program entry selects before the program starts) and "--help".
+enum class CommandLineChoice { Run, Help, Bad };
+// Reads the arguments; for Bad, *message says what is wrong.
+CommandLineChoice ReadCommandLine(const char* arguments, CString* message);
+// The usage text that --help prints.
+extern const char kUsage[];
 
 // The application object of the process (the program's, or a test's).
 CRcpApp* RcpApp();

@@ -6,8 +6,10 @@
 #include "Info.h"
 #include "MachineData.h"
 #include "Phonebook.h"
+#include "Protocol.h"
 #include "RcpApp.h"
 #include "Settings.h"
+#include "SettingsFile.h"
 #include "resource.h"
 
 CPropertySheet g_sheet;
@@ -20,6 +22,7 @@ CFwUp* g_firmwarePage = nullptr;
 namespace {
 constexpr COLORREF kTabMask = 0x00FF0000;  // blue
 constexpr int kTabImages = 5;
+constexpr char kSettingsFilter[] = "Settings files(*.STF)|*.stf|All files (*.*)|*.*||";
 
 void DeletePages() {
   delete g_phonebookPage;
@@ -53,6 +56,10 @@ ON_BN_CLICKED(IDC_EXIT, OnExit)
 ON_BN_CLICKED(IDC_HELPBUTTON, OnHelpButton)
 ON_COMMAND(ID_HELP, OnHelpButton)
 ON_COMMAND(ID_HELP_ABOUT, OnAbout)
+ON_COMMAND(ID_FILE_LOADSETTINGS, OnLoadSettings)
+ON_COMMAND(ID_FILE_SAVESETTINGS, OnSaveSettings)
+ON_COMMAND(ID_FILE_LOADPHONEBOOK, OnLoadPhonebook)
+ON_COMMAND(ID_FILE_SAVEPHONEBOOK, OnSavePhonebook)
 END_MESSAGE_MAP()
 
 CRcpDlg::CRcpDlg() : CDialog(IDD_RCP) {}
@@ -147,6 +154,61 @@ void CRcpDlg::OnAbout() {
   CAboutDlg about;
   about.DoModal();
 }
+
+INT_PTR RunFileDialog(CFileDialog& dlg) {
+  char folder[256] = "";
+  GetCurrentDirectoryA(sizeof folder, folder);
+  dlg.m_ofn.lpstrInitialDir = folder;
+  INT_PTR result = dlg.DoModal();
+  dlg.m_ofn.lpstrInitialDir = nullptr;
+  return result;
+}
+
+CString ChosenPath(const CFileDialog& dlg, const char* extension) {
+  CString path = dlg.GetPathName();
+  if (dlg.GetFileExt().IsEmpty()) path += extension;
+  return path;
+}
+
+// Saving takes the machine block afresh (silently: a machine that does not
+// answer leaves the values read before) and the settings as the Settings
+// page keeps them in MachineData.
+void CRcpDlg::OnSaveSettings() {
+  CFileDialog dlg(FALSE, "STF", nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, kSettingsFilter, this);
+  if (RunFileDialog(dlg) != IDOK) return;
+  ReadMachineBlock();
+  if (!SaveSettingsFile(ChosenPath(dlg, ".STF"))) RcpApp()->ShowError(IDS_SETTINGS_NOT_CREATED);
+}
+
+// Loading changes only MachineData and the pages; nothing goes to the
+// machine until a page's Apply. A file that loads nothing says why.
+void CRcpDlg::OnLoadSettings() {
+  CFileDialog dlg(TRUE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, kSettingsFilter, this);
+  if (RunFileDialog(dlg) != IDOK) return;
+  switch (LoadSettingsFile(ChosenPath(dlg, ".STF"))) {
+    case kSettingsLoaded:
+      break;
+    case kSettingsNotOpened:
+      RcpApp()->ShowError(IDS_SETTINGS_NOT_OPENED);
+      return;
+    case kSettingsIncomplete:
+      RcpApp()->ShowError(IDS_SETTINGS_INCOMPLETE);
+      return;
+    case kSettingsOutOfRange:
+      RcpApp()->ShowError(IDS_SETTINGS_OUT_OF_RANGE);
+      return;
+  }
+  if (g_settingsPage && g_settingsPage->m_hWnd) g_settingsPage->UpdateFromData();
+  // The Advanced page shows the loaded values too once it has a window; one
+  // not yet shown reads the machine when it first is, as it always does.
+  if (g_advancedPage && g_advancedPage->m_hWnd) g_advancedPage->UpdateFromData();
+}
+
+void CRcpDlg::OnLoadPhonebook() {
+  LoadPhonebookCommand(this, g_phonebookPage && g_phonebookPage->m_hWnd ? g_phonebookPage : nullptr);
+}
+
+void CRcpDlg::OnSavePhonebook() { SavePhonebookCommand(this); }
 
 void CRcpDlg::OnPaint() {
   if (!IsIconic()) {

@@ -26,6 +26,10 @@ class CRcpDlg : public CDialog {
   void OnExit();
   void OnHelpButton();
   void OnAbout();
+  void OnLoadSettings();
+  void OnSaveSettings();
+  void OnLoadPhonebook();
+  void OnSavePhonebook();
 
  protected:
   DECLARE_MESSAGE_MAP()
@@ -44,6 +48,13 @@ extern CAdvanced* g_advancedPage;
 extern CPhonebook* g_phonebookPage;
 extern CInfo* g_infoPage;
 extern CFwUp* g_firmwarePage;
+
+// Runs a file dialog that starts in the current directory; IDOK when a
+// name was chosen.
+INT_PTR RunFileDialog(CFileDialog& dlg);
+// The chosen path, with the extension (".STF") appended when the chosen
+// name has none.
+CString ChosenPath(const CFileDialog& dlg, const char* extension);
 
 // Enables (non-zero) or greys (zero) the phone-book file commands of the main window's menu.
 void EnablePhonebookMenu(int enable);

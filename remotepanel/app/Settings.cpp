@@ -9,13 +9,6 @@
 #include "resource.h"
 
 namespace {
-// The settings-block positions of the values.
-enum {
-  kCassetteSize, kBypassSize, kBypassType, kSendingConfirmation, kAutoJournal, kRemoteReceiveCode, kPowerSave,
-  kEcmMode, kRxReduction, kHorizontalReduction, kDiscardSize, kRedialInterval, kRedialCount, kRingsToAnswer,
-  kMemoryTransmission, kLocalId, kClockMode
-};
-
 struct NumberEdit {
   int edit, spin, slot, minimum, maximum;
   CString CSettings::*member;

@@ -5,6 +5,12 @@
 #include <cstdint>
 
 inline constexpr int kSettingsCount = 17;
+// The positions of the values in the settings block, in wire order.
+enum SettingIndex {
+  kCassetteSize, kBypassSize, kBypassType, kSendingConfirmation, kAutoJournal, kRemoteReceiveCode, kPowerSave,
+  kEcmMode, kRxReduction, kHorizontalReduction, kDiscardSize, kRedialInterval, kRedialCount, kRingsToAnswer,
+  kMemoryTransmission, kLocalId, kClockMode
+};
 inline constexpr int kOneTouchCount = 40;
 inline constexpr int kSpeedDialCount = 80;
 

@@ -586,25 +586,18 @@ void CGroupDialDlg::OnCancel() {
 
 namespace {
 constexpr char kPbfFilter[] = "Phonebook Files(*.pbf)|*.pbf|All files (*.*)|*.*||";
-
-// The chosen name with ".PBF" appended when it has no extension.
-CString WithExtension(const CFileDialog& dlg) {
-  CString path = dlg.GetPathName();
-  if (dlg.GetFileExt().IsEmpty()) path += ".PBF";
-  return path;
-}
 }  // namespace
 
 void LoadPhonebookCommand(CWnd* owner, CPhonebook* page) {
   CFileDialog dlg(TRUE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, kPbfFilter, owner);
-  if (dlg.DoModal() != IDOK) return;
-  if (!LoadPhonebookFile(WithExtension(dlg))) return;
+  if (RunFileDialog(dlg) != IDOK) return;
+  if (!LoadPhonebookFile(ChosenPath(dlg, ".PBF"))) return;
   if (page) page->FillList();
   CPhonebook::CountGroupRefs();
 }
 
 void SavePhonebookCommand(CWnd* owner) {
   CFileDialog dlg(FALSE, "PBF", nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, kPbfFilter, owner);
-  if (dlg.DoModal() != IDOK) return;
-  SavePhonebookFile(WithExtension(dlg));
+  if (RunFileDialog(dlg) != IDOK) return;
+  SavePhonebookFile(ChosenPath(dlg, ".PBF"));
 }

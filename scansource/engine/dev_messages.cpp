@@ -3,9 +3,11 @@
 #include <string.h>
 
 #include "dev_command.h"
+#include "ui_effects.h"
 
-// The window system has no focus window to offer yet: boxes have no owner.
-static HWND FocusWindow(void) { return nullptr; }
+// The boxes belong to the window that has the focus, so that they come up in
+// front of the application or the scan window rather than behind them.
+static HWND FocusWindow(void) { return UIFx_FocusWindow(); }
 
 int Dev_ShowMessage(int n) {
   char file[MAX_PATH];

@@ -9,6 +9,7 @@
 #include "joblist.h"
 #include "tone_sets.h"
 #include "uivalue.h"
+#include "uivalue_internal.h"
 #include "unit_codes.h"
 
 int g_hostToneMap;
@@ -24,7 +25,15 @@ static uint16_t U16(long v) { return static_cast<uint16_t>(v < 0 ? 0 : v > 0xFFF
 
 static bool IsFileRun(void) { return g_runKind == 5 || g_runKind == 6; }
 
+// The batch file of a one-pass batch holds the bed as the device sees it:
+// each job's own levels and tones apply once, when it is read back.
+static bool IsBatchFileWrite(void) { return g_runKind == 3; }
+
 static bool IsNegative(const ScanJob* job) { return UI_SourceCodeOf(job->source) == QX_SOURCE_NEGATIVE; }
+
+// The job's inversion as it takes effect: off with colour matching or high
+// bit depth, reversed for the application class that asks for it.
+static bool Inverted(const ScanJob* job) { return UIV_Invert(job) != 0; }
 
 // A 1/1200-inch coordinate in pixels at the optical resolution.
 static long ToDevicePixels(long v) {
@@ -88,7 +97,7 @@ static int FillLevels(ScanWindowBlock* w, const ScanJob* job, int mode) {
     lv[2 * c + 1] = U16(job->shadow[from]);
   }
   const bool negative = IsNegative(job);
-  if (g_runKind == 2 || IsFileRun() || (job->invert && !negative)) {
+  if (g_runKind == 2 || IsFileRun() || IsBatchFileWrite() || (Inverted(job) && !negative)) {
     for (int c = 0; c < 4; ++c) lv[2 * c] = 255, lv[2 * c + 1] = 0;
     return 1;
   }
@@ -192,7 +201,7 @@ HGLOBAL Dev_BuildGammaBlock(WindowRoot* root, DeviceInfo* info, ScanJob* job, in
                          static_cast<uint8_t>(outBits)};
     memcpy(p, &header, sizeof header);
     uint8_t* out = p + sizeof header;
-    const bool backwards = job->invert && !IsNegative(job);
+    const bool backwards = Inverted(job) && !IsNegative(job);
     const int shift = inBits - 8;
     const int scale = 1 << shift;
     for (int k = 0; k < tables; ++k) {
@@ -277,7 +286,7 @@ int Dev_BuildScanWindow(WindowRoot* root, ScanSettings* settings, ScanJob* job, 
   w->max24 = 255;
   w->threshold = U16(job->threshold);
   int brightness = job->brightness;
-  if (mode == QX_MODE_LINEART && job->invert) brightness = -brightness;
+  if (mode == QX_MODE_LINEART && Inverted(job)) brightness = -brightness;
   w->brightness = U16(Img_BrightnessToLevel(brightness));
   const int levelsFlag = FillLevels(w, job, mode);
   w->one46 = 1;
@@ -319,9 +328,11 @@ int Dev_BuildScanWindow(WindowRoot* root, ScanSettings* settings, ScanJob* job, 
   root->window = WhToken_FromPointer(w);
   root->options = WhToken_FromPointer(o);
 
-  // The gamma block: above 1 bit, never from a file, and for a prescan only
-  // where the preview must show the film or the current settings.
-  const bool wanted = bits > 1 && !IsFileRun() && (g_runKind != 0 || negative || g_prefs.prevCurrentParam);
+  // The gamma block: above 1 bit, never from a file nor into the batch
+  // file, and for a prescan only where the preview must show the film or the
+  // current settings.
+  const bool wanted = bits > 1 && !IsFileRun() && !IsBatchFileWrite() &&
+                      (g_runKind != 0 || negative || g_prefs.prevCurrentParam);
   const bool accepted = Dev_CapsU8(42) & QX_GAMMA_ACCEPTED;
   g_hostToneMap = (wanted && !accepted) || g_runKind == 5 ? 1 : 0;
   const bool build = wanted && accepted;
@@ -330,7 +341,7 @@ int Dev_BuildScanWindow(WindowRoot* root, ScanSettings* settings, ScanJob* job, 
   if (build && (Dev_CapsU8(44) & (QX_INPUT_10BIT | QX_INPUT_12BIT)) && !negative) {
     // The gamma block applies levels and inversion at the device's depth.
     flags &= ~1;
-    if (job->invert) flags &= ~4;
+    if (Inverted(job)) flags &= ~4;
   }
   Img_BuildOutputTables(256, g_runKind == 6 ? 0 : 1);
   Img_BuildToneTables(256, flags, levelsFlag);

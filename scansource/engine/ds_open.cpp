@@ -23,6 +23,7 @@
 #include "ui_windows.h"
 #include "uivalue.h"
 #include "util_path.h"
+#include "util_timers.h"
 #include "xfer.h"
 #include "xfer_run.h"
 
@@ -151,7 +152,11 @@ TW_UINT16 DS_OpenSource(void) {
     return TWRC_FAILURE;
   }
   Dev_SetDefaultInfo(&g_deviceInfo);
-  if (!OpenDevice()) {
+  // Opening the device can take seconds while it answers busy.
+  HCURSOR before = SetCursor(LoadCursorA(nullptr, IDC_WAIT));
+  const bool opened = OpenDevice();
+  SetCursor(before);
+  if (!opened) {
     Loc_Free();
     Dev_ReleasePort(2);
     return TWRC_FAILURE;
@@ -178,7 +183,24 @@ TW_UINT16 DS_OpenSource(void) {
   return TWRC_SUCCESS;
 }
 
+// What the source itself holds in the window system outside the scan
+// window: a transfer under way ends as an abandoned one (its device scan
+// ended, its progress dialog destroyed), and the source's timers stop. The
+// library may be unloaded right after the close, and nothing may be left
+// that points into it.
+static void EndWhatTheSourceHolds(void) {
+  if (g_xferState.phase == kXferPhaseReading) {
+    g_xferState.phase = kXferPhaseEnded;
+    Xfer_ReadStrip(nullptr);
+  }
+  g_xferState.phase = kXferPhaseEnded;
+  Xfer_Progress(206);
+  Xfer_SetWatchdog(0);
+  UI_SetTimer(0);
+}
+
 TW_UINT16 DS_CloseSource(void) {
+  EndWhatTheSourceHolds();
   Dev_ReleasePort(2);
   UIFx_PumpMessages();
   HWND mainWnd = MainWindow();
@@ -215,6 +237,7 @@ TW_UINT16 DS_EnableSource(int showUI) {
     // Without the scan window the application's transfer is a scan of the
     // current job, not a prescan.
     g_runKind = 1;
+    Xfer_ProgressNewRun();
     return TWRC_SUCCESS;
   }
   HWND mainWnd = MainWindow();

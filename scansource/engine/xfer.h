@@ -56,6 +56,9 @@ void Xfer_Pack4BitGray(uint8_t* destination, int samples, int lines, const uint8
 
 // The progress dialog and the preview scan.
 int Xfer_Progress(int code);
+// A new scan run (Scan pressed, or an enable without the scan window): the
+// parking texts are counted afresh.
+void Xfer_ProgressNewRun(void);
 INT_PTR CALLBACK Xfer_ProgressDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 void Xfer_PumpMessages(void);
 int Xfer_PreviewScan(void);

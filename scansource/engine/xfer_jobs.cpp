@@ -188,6 +188,7 @@ void Xfer_RunJobs(int start) {
     JobList_Refresh(1);
     TellPreview(UIM_MARQUEE_OFF);
     x.phase = kXferPhaseSetUp;
+    Xfer_ProgressNewRun();
     if (!Job_IsBatchMode()) {
       g_runKind = 1;
     } else if (Dev_BatchInOnePass()) {

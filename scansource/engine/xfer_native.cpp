@@ -1,6 +1,7 @@
 // The native transfer (the whole image as a packed DIB in one global block
 // that the application frees) and the file transfer (that DIB in a BMP
 // file), both built on a private memory transfer through the strip reader.
+#include <stdio.h>
 #include <string.h>
 
 #include <initializer_list>
@@ -9,6 +10,7 @@
 #include "joblist.h"
 #include "loc_table.h"
 #include "ui_handles.h"
+#include "util_path.h"
 #include "util_timers.h"
 #include "xfer.h"
 #include "xfer_run.h"
@@ -192,17 +194,65 @@ TW_UINT16 Xfer_NativeImage(HGLOBAL* out) {
   return TWRC_XFERDONE;
 }
 
+namespace {
+
+// The file a file transfer writes. A name in a Windows form is a file of the
+// machine, through the layer; any other name is the Linux client's own path,
+// absolute or relative to the process's working directory, written where
+// the client said.
+class TransferFile {
+ public:
+  explicit TransferFile(const char* name) : name_(name), windows_(Path_IsWindowsForm(name) != 0) {
+    if (!name[0]) return;
+    if (windows_) {
+      OFSTRUCT where{};
+      file_ = OpenFile(name, &where, OF_CREATE | OF_WRITE);
+    } else {
+      host_ = fopen(name, "wb");
+    }
+  }
+  ~TransferFile() { Close(); }
+  TransferFile(const TransferFile&) = delete;
+  TransferFile& operator=(const TransferFile&) = delete;
+
+  bool IsOpen() const { return windows_ ? file_ != HFILE_ERROR : host_ != nullptr; }
+  bool Write(const void* data, uint32_t bytes) {
+    if (windows_) return _lwrite(file_, static_cast<const char*>(data), bytes) == bytes;
+    return fwrite(data, 1, bytes, host_) == bytes;
+  }
+  // Closes the file; false when what was written did not all reach it.
+  bool Close() {
+    bool ok = true;
+    if (file_ != HFILE_ERROR) _lclose(file_);
+    if (host_) ok = fclose(host_) == 0;
+    file_ = HFILE_ERROR;
+    host_ = nullptr;
+    return ok;
+  }
+  void Delete() {
+    Close();
+    if (windows_) DeleteFileA(name_);
+    else remove(name_);
+  }
+
+ private:
+  const char* name_;
+  bool windows_;
+  HFILE file_ = HFILE_ERROR;
+  FILE* host_ = nullptr;
+};
+
+}  // namespace
+
 TW_UINT16 Xfer_FileImage(const char* name) {
   // The file is created before the scan, so that a name that cannot be
   // written costs no page (a feeder sheet would be gone).
-  OFSTRUCT where{};
-  const HFILE file = name && name[0] ? OpenFile(name, &where, OF_CREATE | OF_WRITE) : HFILE_ERROR;
-  if (file == HFILE_ERROR) return Fail(TWCC_OPERATIONERROR);
+  TransferFile file(name ? name : "");
+  if (!file.IsOpen()) return Fail(TWCC_OPERATIONERROR);
   HGLOBAL block = nullptr;
   TW_UINT16 rc = Xfer_NativeImage(&block);
   if (rc != TWRC_XFERDONE || !block) {
-    _lclose(file);
-    DeleteFileA(name);
+    file.Delete();
     if (block) GlobalFree(block);
     return rc == TWRC_XFERDONE ? TWRC_FAILURE : rc;
   }
@@ -214,14 +264,12 @@ TW_UINT16 Xfer_FileImage(const char* name) {
     uint8_t header[14] = {'B', 'M'};
     Put32(header + 2, 14 + dibBytes);
     Put32(header + 10, 14 + kHeaderBytes + 4 * colours);
-    if (_lwrite(file, reinterpret_cast<const char*>(header), sizeof header) == sizeof header &&
-        _lwrite(file, reinterpret_cast<const char*>(dib), dibBytes) == dibBytes) {
-      rc = TWRC_XFERDONE;
-    }
+    if (file.Write(header, sizeof header) && file.Write(dib, dibBytes)) rc = TWRC_XFERDONE;
     GlobalUnlock(block);
   }
   GlobalFree(block);
-  _lclose(file);
+  // A file that failed half-way is left on disk.
+  if (!file.Close() && rc == TWRC_XFERDONE) rc = Fail(TWCC_OPERATIONERROR);
   return rc;
 }
 

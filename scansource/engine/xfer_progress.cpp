@@ -18,7 +18,7 @@ enum { kBarControl = 10451, kAbortButton = 22010, kCursorTimer = 100 };
 
 ProgressState g_progress;
 HWND g_progressWnd;
-int g_parkingCount;  // how often a scan has reached its parking text
+int g_parkingCount;  // how often the scans of this run have reached their parking text
 
 void SendToDialog(WPARAM kind, LPARAM value) {
   if (g_progressWnd) {
@@ -37,6 +37,8 @@ void ShowText(int textId) {
 }  // namespace
 
 const ProgressState& Xfer_ProgressState(void) { return g_progress; }
+
+void Xfer_ProgressNewRun(void) { g_parkingCount = 0; }
 
 HWND Xfer_ProgressWindow(void) { return g_progressWnd; }
 

@@ -441,7 +441,16 @@ TW_UINT16 Xfer_ReadStrip(pTW_IMAGEMEMXFER record) {
   uint8_t* buffer = nullptr;
   const bool isHandle = (record->Memory.Flags & TWMF_HANDLE) != 0;
   if (isHandle) {
-    buffer = static_cast<uint8_t*>(GlobalLock(static_cast<HGLOBAL>(record->Memory.TheMem)));
+    // A handle's block has a size the layer knows: one smaller than the
+    // length the record declares would take the strip past its end. A
+    // pointer buffer cannot be measured and is trusted as declared.
+    const HGLOBAL block = static_cast<HGLOBAL>(record->Memory.TheMem);
+    const SIZE_T size = block ? GlobalSize(block) : 0;
+    if (size != 0 && size < record->Memory.Length) {
+      g_conditionCode = TWCC_BADVALUE;
+      return EndTransfer(TWRC_FAILURE, record, outcome);
+    }
+    if (size != 0) buffer = static_cast<uint8_t*>(GlobalLock(block));
   } else if (record->Memory.Flags & TWMF_POINTER) {
     buffer = static_cast<uint8_t*>(record->Memory.TheMem);
   } else {
@@ -483,9 +492,10 @@ TW_UINT16 Xfer_ReadStrip(pTW_IMAGEMEMXFER record) {
       }
     } else {
       if (g_hostToneMap) Img_ApplyToneLine(at, lineBytes, lines, x.colourMode, g_windowBlock.channel, 0);
-      if (scanMode == 2082) RgbToCmyk(buffer, at, lines * lineBytes / 3);
       if (x.colourMode == QX_MODE_LINEART || x.colourMode == QX_MODE_HALFTONE) {
-        const bool invert = job && job->invert;
+        // The job's effective inversion, which also holds what the
+        // application's class asks for.
+        const bool invert = job && ValueInt(7224);
         if (invert != (g_appClass == 2)) InvertStrip(at, lineBytes, lines);
       }
       if (job && job->autoAdjust && !UI_IsLineArt()) {
@@ -507,6 +517,9 @@ TW_UINT16 Xfer_ReadStrip(pTW_IMAGEMEMXFER record) {
           rc = TWRC_FAILURE;
         }
       }
+      // CMYK inks come from the finished RGB pixels, so the conversion runs
+      // last, over the adjusted colours.
+      if (rc == TWRC_SUCCESS && scanMode == 2082) RgbToCmyk(buffer, at, lines * lineBytes / 3);
     }
   }
   if (rc != TWRC_SUCCESS) return EndTransfer(rc, record, outcome);

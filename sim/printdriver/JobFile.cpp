@@ -1,7 +1,8 @@
 #include "JobFile.h"
 
-#include <fstream>
-#include <iterator>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 namespace printdriver {
 
@@ -51,18 +52,42 @@ bool DecodeJobFile(std::span<const uint8_t> data, std::vector<JobRecord>& record
   return true;
 }
 
-bool WriteWholeFile(const std::string& path, std::span<const uint8_t> data) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (!out) return false;
-  out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
-  return static_cast<bool>(out);
+bool WriteWholeFile(const std::string& path, std::span<const uint8_t> data, std::string* error) {
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) {
+    if (error) *error = std::strerror(errno);
+    return false;
+  }
+  bool ok = std::fwrite(data.data(), 1, data.size(), f) == data.size();
+  int writeError = errno;
+  if (std::fclose(f) != 0 && ok) {
+    ok = false;
+    writeError = errno;
+  }
+  if (!ok) {
+    // No half-written file is left behind.
+    std::remove(path.c_str());
+    if (error) *error = std::strerror(writeError);
+  }
+  return ok;
 }
 
-bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& data) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return true;
+bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& data, std::string* error) {
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) {
+    if (error) *error = std::strerror(errno);
+    return false;
+  }
+  data.clear();
+  char buffer[65536];
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) data.insert(data.end(), buffer, buffer + n);
+  // A folder opens but does not read.
+  bool ok = std::ferror(f) == 0;
+  int readError = errno;
+  std::fclose(f);
+  if (!ok && error) *error = std::strerror(readError);
+  return ok;
 }
 
 }  // namespace printdriver

@@ -27,7 +27,9 @@ std::vector<uint8_t> EncodeJobFile(const std::vector<JobRecord>& records);
 // length past the end, a reserved length, a truncated length field).
 bool DecodeJobFile(std::span<const uint8_t> data, std::vector<JobRecord>& records, std::string& error);
 
-bool WriteWholeFile(const std::string& path, std::span<const uint8_t> data);
-bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& data);
+// False with the system's reason in `error` (when given) for a file that
+// cannot be written or read, a folder included.
+bool WriteWholeFile(const std::string& path, std::span<const uint8_t> data, std::string* error = nullptr);
+bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& data, std::string* error = nullptr);
 
 }  // namespace printdriver

@@ -125,13 +125,18 @@ std::vector<JobRecord> RenderJob(const JobDescription& job) {
   // The replays that strip the header's last 8 bytes as side prefixes.
   const bool prefixes = !nested && !booklet && (n("ManualDuplex") != 0 || ohp || n("PageOrder") != 0);
   const long copies = n("dmCopies");
-  const bool deviceCopies = n("DeviceCopies") == 1 || n("Collate") == 0;
+  // Copies the device makes: uncollated ones by PageCopies on every page,
+  // collated ones by the job's quantity; the plug-in makes collated copies
+  // itself when DeviceCopies is 0.
+  const bool collate = n("Collate") == 1;
+  const int pageCopies = !collate && copies > 1 ? static_cast<int>(copies) : 1;
+  const int jobCopies = collate && n("DeviceCopies") != 0 && copies > 1 ? static_cast<int>(copies) : 1;
 
   std::vector<JobRecord> out;
   std::vector<uint8_t> block = settings.bytes();
   if (job.firstWriteSize > 0) block.resize(static_cast<size_t>(job.firstWriteSize), 0);
   out.push_back(Write(block));
-  out.push_back(Write(PjlEnter()));
+  out.push_back(Write(PjlEnter(jobCopies)));
   out.push_back(Write(StreamHeader()));
   std::vector<uint8_t> session = BeginSession();
   std::vector<uint8_t> source = OpenDataSource();
@@ -191,7 +196,7 @@ std::vector<JobRecord> RenderJob(const JobDescription& job) {
       out.push_back(Write(TextRun(page.text)));
       if (textOut) out.push_back(Write(kTextOutEnd));
     }
-    std::vector<uint8_t> endPage = EndPage(deviceCopies && copies > 1 ? static_cast<int>(copies) : 1);
+    std::vector<uint8_t> endPage = EndPage(pageCopies);
     if (textOut) {
       // The captured text goes out at the end-page call, before EndPage.
       out.push_back(Call(JobRecord::kEndPage));

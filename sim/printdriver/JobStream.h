@@ -33,7 +33,7 @@ struct JobDescription {
   bool noEndMarker = false;
   int firstWriteSize = 0;  // 0: the settings block as it is
   int oversizeSnippet = -1;  // a booklet block item (from 0) too long for its slot
-  int rotationSelector = 2;  // the booklet block's rotation selector
+  int rotationSelector = 1;  // the booklet block's rotation selector: 1 landscape sheet, 2 portrait sheet
 };
 
 // Parses "key=value" items: pages=N, orientation=1,2,… (per page, the last

@@ -9,6 +9,7 @@
 // body only, to be inserted into the pages of another job: after the settings
 // block, a Comment "KVWMK <orientation> <text>", the RGB colour space and the
 // drawing in RGB colours; no header, no page, no markers and no trailer.
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -31,6 +32,9 @@ struct Context {
   int orientation = 1;
   bool watermarkMarker = false;
   bool nested = false;
+  // Overlay creation (OverlayMode 2): the first page becomes a page form, so
+  // the pages carry their bodies only, without markers, BeginPage or EndPage.
+  bool pageForm = false;
   bool ok = true;
 };
 
@@ -156,30 +160,38 @@ Bytes PathBytes(const Context& c, const WH_PRN_OP& op) {
 }
 
 Bytes TextBytes(const Context& c, const WH_PRN_OP& op) {
-  std::string face;
-  for (int i = 0; i < LF_FACESIZE && op.font.lfFaceName[i]; ++i)
-    face.push_back(op.font.lfFaceName[i] < 0x80 ? static_cast<char>(op.font.lfFaceName[i]) : '?');
-  if (face.empty()) face = "Courier";
+  // Every face is drawn with the resident Courier: its advance (0.6 of the
+  // size) is what the spacing below needs, and the printer has it whatever
+  // face the application named.
+  std::string face = "Courier";
   face.resize(16, ' ');  // resident font names are 16 bytes
   std::string text;
   for (int i = 0; i < op.textLength; ++i) text.push_back(op.text[i] < 0x80 ? static_cast<char>(op.text[i]) : '?');
+  const int size = std::abs(op.font.lfHeight) > 0 ? std::abs(op.font.lfHeight) : 48;
   Bytes out;
   AppendUByteArray(out, face);
   Append(out, {0xF8, 0xA8, 0xC1});
-  AppendU16(out, static_cast<unsigned>(std::abs(op.font.lfHeight) > 0 ? std::abs(op.font.lfHeight) : 48));
+  AppendU16(out, static_cast<unsigned>(size));
   Append(out, {0xF8, 0xA6, 0xC1});
   AppendU16(out, 277);                     // Roman-8
   Append(out, {0xF8, 0xAA, 0x6F});         // SetFont
-  // The escapement is in tenths of a degree, counter-clockwise on the page.
+  // The escapement is in tenths of a degree, counter-clockwise on the page,
+  // as a positive CharAngle turns the characters.
+  const double degrees = op.font.lfEscapement / 10.0;
   Append(out, {0xC3});
-  AppendU16(out, static_cast<unsigned>(static_cast<int16_t>(-(op.font.lfEscapement / 10))));
+  AppendU16(out, static_cast<unsigned>(static_cast<int16_t>(op.font.lfEscapement / 10)));
   Append(out, {0xF8, 0xA1, 0x64});         // SetCharAngle
   Append(out, {0xC0, 0x00, 0xF8, 0x05, 0x79});  // NullPen
   AppendColour(out, c, op.textColor, 0x63);
   AppendPoint(out, op.origin, 0x4C);
   out.push_back(0x6B);
   AppendUByteArray(out, text);
-  Append(out, {0xF8, 0xAB, 0xA8});         // Text
+  Append(out, {0xF8, 0xAB});
+  // Each character moves the cursor along the text's direction; y grows down the page.
+  const double advance = 0.6 * size, radians = degrees * 3.14159265358979323846 / 180;
+  printdriver::pclxl::AppendTextSpacing(out, text.size(), static_cast<int>(std::lround(advance * std::cos(radians))),
+                                        static_cast<int>(std::lround(-advance * std::sin(radians))));
+  out.push_back(0xA8);                     // Text
   return out;
 }
 
@@ -206,6 +218,7 @@ __attribute__((visibility("default"))) void* WINAPI DrvRenderStartDoc(HANDLE pri
   c->orientation = Field(c->settings, "dmOrientation") == 2 ? 2 : 1;
   c->watermarkMarker = Field(c->settings, "WatermarkOn") != 0;
   c->nested = Field(c->settings, "NestedJob") != 0;
+  c->pageForm = Field(c->settings, "OverlayMode") == 2;
   if (c->nested) {
     if (!Write(*c, c->settings)) {
       delete c;
@@ -234,8 +247,10 @@ __attribute__((visibility("default"))) BOOL WINAPI DrvRenderStartPage(void* cont
     Append(body, {0xC0, 0x02, 0xF8, 0x03, 0x6A});    // SetColorSpace eRGB
     return Write(c, body);
   }
-  Write(c, Bytes{0x1B, 0xF0, 0x10, 0xAA, static_cast<uint8_t>(c.orientation)});
-  Write(c, printdriver::pclxl::BeginPage(c.orientation));
+  if (!c.pageForm) {
+    Write(c, Bytes{0x1B, 0xF0, 0x10, 0xAA, static_cast<uint8_t>(c.orientation)});
+    Write(c, printdriver::pclxl::BeginPage(c.orientation));
+  }
   if (c.watermarkMarker) {
     const char* marker = "TimeToInsertWatermark";
     Write(c, Bytes(marker, marker + std::strlen(marker)));
@@ -256,7 +271,7 @@ __attribute__((visibility("default"))) void WINAPI DrvRenderDraw(void* context, 
 
 __attribute__((visibility("default"))) BOOL WINAPI DrvRenderEndPage(void* context) {
   auto& c = *static_cast<Context*>(context);
-  if (!c.nested) Write(c, printdriver::pclxl::EndPage(1));
+  if (!c.nested && !c.pageForm) Write(c, printdriver::pclxl::EndPage(1));
   if (!EndPagePrinter(c.printer)) c.ok = false;
   return c.ok;
 }

@@ -8,14 +8,41 @@
 #include "JobFile.h"
 #include "JobStream.h"
 
+namespace {
+
+constexpr char kUsage[] =
+    "usage: kvjob OUT.job [key=value ...]\n"
+    "Writes the job file of a described print job, as the printer driver hands it to the spooler.\n"
+    "  pages=N                  number of pages\n"
+    "  orientation=1,2,...      1 portrait, 2 landscape, per page (the last repeats)\n"
+    "  text.K=TEXT              a line of text on page K (from 1)\n"
+    "  printer=NAME             the printer the settings block names\n"
+    "  FIELD=VALUE              a settings-block field (PageOrder=1, dmCopies=2, ...)\n"
+    "  booklet.selector=1|2     the booklet block's rotation selector\n"
+    "  fault.no_end_marker=1    leave the end marker out\n"
+    "  fault.first_write_size=N write a first block of N bytes\n"
+    "  fault.oversize_snippet=N make booklet block item N too long for its slot\n"
+    "  --help                   show this text\n";
+
+}  // namespace
+
 int main(int argc, char** argv) {
-  if (argc < 2) {
-    std::fprintf(stderr,
-                 "usage: kvjob OUT.job [pages=N] [orientation=1,2,...] [text.K=TEXT] [printer=NAME]\n"
-                 "             [FIELD=VALUE ...] [fault.no_end_marker=1] [fault.first_write_size=N]\n");
+  std::vector<std::string> args(argv + 1, argv + argc);
+  for (const std::string& a : args) {
+    if (a == "--help" || a == "-h") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
+    if (!a.empty() && a[0] == '-') {
+      std::fprintf(stderr, "kvjob: unknown option %s (kvjob --help for the usage)\n", a.c_str());
+      return 2;
+    }
+  }
+  if (args.empty()) {
+    std::fprintf(stderr, "kvjob: no job file to write (kvjob --help for the usage)\n");
     return 2;
   }
-  std::vector<std::string> items(argv + 2, argv + argc);
+  std::vector<std::string> items(args.begin() + 1, args.end());
   printdriver::JobDescription job;
   std::string error;
   if (!printdriver::ParseDescription(items, job, error)) {
@@ -23,8 +50,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::vector<uint8_t> data = printdriver::EncodeJobFile(printdriver::RenderJob(job));
-  if (!printdriver::WriteWholeFile(argv[1], data)) {
-    std::fprintf(stderr, "kvjob: cannot write %s\n", argv[1]);
+  if (!printdriver::WriteWholeFile(args[0], data, &error)) {
+    std::fprintf(stderr, "kvjob: cannot write %s: %s\n", args[0].c_str(), error.c_str());
     return 1;
   }
   return 0;

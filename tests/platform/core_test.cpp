@@ -4,6 +4,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <malloc.h>
+
 #include <cstring>
 
 #include "winhost_test.h"
@@ -238,8 +240,9 @@ TEST_F(CoreTest, GlobalMemoryExactSizesZeroFillLocksAndFailures) {
   EXPECT_EQ(WhMem_LiveGlobalBlocks(), live + 1);
   EXPECT_EQ(GlobalFree(g), nullptr);
   EXPECT_EQ(WhMem_LiveGlobalBlocks(), live);
-  EXPECT_EQ(GlobalLock(g), nullptr);  // freed
   EXPECT_EQ(GlobalFree(nullptr), nullptr);
+  EXPECT_EQ(GlobalLock(nullptr), nullptr);
+  EXPECT_EQ(GlobalSize(nullptr), 0u);
 
   // The second allocation from now fails; so does any of a given size.
   Fault("GlobalAlloc", 2);
@@ -258,6 +261,58 @@ TEST_F(CoreTest, GlobalMemoryExactSizesZeroFillLocksAndFailures) {
   GlobalFree(a);
   GlobalFree(c);
   free(b);  // an outside program may release a block with free()
+}
+
+// A source manager on Linux hands over blocks from calloc and frees the
+// layer's reply blocks with free(); both kinds are valid handles.
+TEST_F(CoreTest, GlobalMemoryTakesTheCLibrarysBlocks) {
+  int live = WhMem_LiveGlobalBlocks();
+  auto* c = (unsigned char*)calloc(1, 500);
+  ASSERT_NE(c, nullptr);
+  EXPECT_GE(GlobalSize(c), 500u);
+  EXPECT_EQ(GlobalSize(c), malloc_usable_size(c));
+  EXPECT_EQ(GlobalLock(c), c);
+  EXPECT_EQ(GlobalFlags(c), 0u);
+  EXPECT_EQ(GlobalHandle(c), c);
+  EXPECT_FALSE(GlobalUnlock(c));
+  EXPECT_EQ(GetLastError(), (DWORD)NO_ERROR);
+  HGLOBAL grown = GlobalReAlloc(c, 2000, GMEM_MOVEABLE);
+  ASSERT_NE(grown, nullptr);
+  EXPECT_EQ(GlobalSize(grown), 2000u);  // now one of the layer's, with its bytes
+  EXPECT_EQ(GlobalFree(grown), nullptr);
+  EXPECT_EQ(WhMem_LiveGlobalBlocks(), live);
+  EXPECT_EQ(LocalFree(malloc(10)), nullptr);  // freed by the C library's free
+
+  // Addresses that cannot be blocks stay invalid handles.
+  alignas(16) static unsigned char image[64];
+  alignas(16) unsigned char stack[64] = {};
+  for (void* bad : {(void*)image, (void*)stack, (void*)(image + 1)}) {
+    SetLastError(0);
+    EXPECT_EQ(GlobalLock(bad), nullptr);
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_INVALID_HANDLE);
+    EXPECT_EQ(GlobalSize(bad), 0u);
+    EXPECT_EQ(GlobalFree(bad), bad);
+  }
+
+  // A reply block freed with free(), then a client's calloc: where the C
+  // library hands the same address out again, the layer's old size for it
+  // must not answer. Each size is tried a few times so that the same-size
+  // bin of the allocator gives the address back.
+  for (size_t first : {100u, 1000u, 70000u}) {
+    for (size_t later : {first + 4, first - 4, first * 3}) {
+      HGLOBAL reply = GlobalAlloc(GHND, first);
+      ASSERT_NE(reply, nullptr);
+      free(reply);
+      auto* block = (unsigned char*)calloc(1, later);
+      ASSERT_NE(block, nullptr);
+      SCOPED_TRACE(std::to_string(first) + " then " + std::to_string(later) + (block == reply ? " (reused)" : ""));
+      EXPECT_GE(GlobalSize(block), later);
+      EXPECT_LE(GlobalSize(block), malloc_usable_size(block));
+      EXPECT_EQ(GlobalLock(block), block);
+      EXPECT_FALSE(GlobalUnlock(block));
+      EXPECT_EQ(GlobalFree(block), nullptr);
+    }
+  }
 }
 
 TEST_F(CoreTest, StringComparisonIsAConsistentWordOrder) {

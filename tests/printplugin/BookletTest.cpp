@@ -51,6 +51,7 @@ class SideReader {
       pos_ += 4 * Size(b);
     } else if (b == 0xF8) {
       if (d_[pos_] == 0x26) media_ = d_[last_.first];
+      if (d_[pos_] == 0x28) sheet_ = d_[last_.first];
       pos_ += 1;
     } else if (b == 0xFA) {
       pos_ += 4 + (d_[pos_] | (d_[pos_ + 1] << 8) | (d_[pos_ + 2] << 16) | (d_[pos_ + 3] << 24));
@@ -69,8 +70,13 @@ class SideReader {
         media_ = -1;
         break;
       case 0x75: {  // SetPageOrigin
-        static const std::map<std::pair<unsigned, unsigned>, int> slots = {
-            {{100, 4860}, 0}, {{3600, 4860}, 1}, {{120, 200}, 2}, {{3620, 200}, 3}};
+        // On a landscape sheet the halves are left and right; on a portrait
+        // sheet top and bottom, and a turned portrait page starts at the right.
+        static const std::map<std::pair<unsigned, unsigned>, int> landscape = {
+            {{0, 0}, 0}, {{3508, 0}, 1}, {{0, 4960}, 2}, {{3508, 4960}, 3}};
+        static const std::map<std::pair<unsigned, unsigned>, int> portrait = {
+            {{4960, 0}, 0}, {{4960, 3508}, 1}, {{0, 0}, 2}, {{0, 3508}, 3}};
+        const auto& slots = sheet_ == 1 ? landscape : portrait;
         auto it = slots.find({U16(last_.first), U16(last_.first + 2)});
         origin_ = it == slots.end() ? "?" : std::to_string(it->second);
         break;
@@ -98,6 +104,7 @@ class SideReader {
   std::pair<size_t, uint8_t> last_{0, 0};
   std::vector<uint8_t> array_;
   int media_ = -1;
+  int sheet_ = -1;  // the BeginPage Orientation of the side: 1 landscape
   std::string origin_ = "-", turn_, out_;
 };
 
@@ -134,28 +141,31 @@ TEST_P(ManualBookletTest, ImposesThePagesInTwoPasses) {
 }
 
 // Side i of 2s: binding 0 puts page i (even i) or T+1-i (odd i) first;
-// binding 1 the other way round. Portrait pages turn 270 degrees with the
-// stand-in's rotation selector 2.
+// binding 1 the other way round. With the stand-in's rotation selector 1 (its
+// default) the sheet is landscape and only landscape pages turn, by 90
+// degrees; with selector 2 it is portrait and portrait pages turn by 270.
 INSTANTIATE_TEST_SUITE_P(
     Imposition, ManualBookletTest,
     ::testing::Values(
-        BookletCase{"EightPages", {"pages=8"}, {"A 4@0r 5@1r | 2@0r 7@1r", "B 8@0r 1@1r | 6@0r 3@1r"}},
+        BookletCase{"EightPages", {"pages=8"}, {"A 4@0 5@1 | 2@0 7@1", "B 8@0 1@1 | 6@0 3@1"}},
         BookletCase{"EightPagesBinding1", {"pages=8", "BookletBinding=1"},
-                    {"A 5@0r 4@1r | 7@0r 2@1r", "B 1@0r 8@1r | 3@0r 6@1r"}},
+                    {"A 5@0 4@1 | 7@0 2@1", "B 1@0 8@1 | 3@0 6@1"}},
         BookletCase{"EightPagesDescending", {"pages=8", "SecondPassOrder=1"},
-                    {"A 4@0r 5@1r | 2@0r 7@1r", "B 6@0r 3@1r | 8@0r 1@1r"}},
-        BookletCase{"EightPagesNoSecondPass", {"pages=8", "SecondPassOrder=2"}, {"A 4@0r 5@1r | 2@0r 7@1r", ""}},
+                    {"A 4@0 5@1 | 2@0 7@1", "B 6@0 3@1 | 8@0 1@1"}},
+        BookletCase{"EightPagesNoSecondPass", {"pages=8", "SecondPassOrder=2"}, {"A 4@0 5@1 | 2@0 7@1", ""}},
         // Positions 6, 7 and 8 are blank.
-        BookletCase{"FivePages", {"pages=5"}, {"A 4@0r 5@1r | 2@0r", "B 1@1r | 3@1r"}},
-        BookletCase{"FivePagesBinding1", {"pages=5", "BookletBinding=1"}, {"A 5@0r 4@1r | 2@1r", "B 1@0r | 3@0r"}},
-        BookletCase{"SixPages", {"pages=6"}, {"A 4@0r 5@1r | 2@0r", "B 1@1r | 6@0r 3@1r"}},
-        BookletCase{"TwoPages", {"pages=2"}, {"A 2@0r", "B 1@1r"}},
+        BookletCase{"FivePages", {"pages=5"}, {"A 4@0 5@1 | 2@0", "B 1@1 | 3@1"}},
+        BookletCase{"FivePagesBinding1", {"pages=5", "BookletBinding=1"}, {"A 5@0 4@1 | 2@1", "B 1@0 | 3@0"}},
+        BookletCase{"SixPages", {"pages=6"}, {"A 4@0 5@1 | 2@0", "B 1@1 | 6@0 3@1"}},
+        BookletCase{"TwoPages", {"pages=2"}, {"A 2@0", "B 1@1"}},
         // One page: no split, no message.
-        BookletCase{"OnePage", {"pages=1"}, {"A 1@1r"}},
+        BookletCase{"OnePage", {"pages=1"}, {"A 1@1"}},
         // A binding the driver does not offer binds as 0.
-        BookletCase{"UnknownBinding", {"pages=2", "BookletBinding=5"}, {"A 2@0r", "B 1@1r"}},
+        BookletCase{"UnknownBinding", {"pages=2", "BookletBinding=5"}, {"A 2@0", "B 1@1"}},
         // Landscape pages take origins 2 and 3 and turn 90 degrees only with selector 1.
-        BookletCase{"LandscapeSelector2", {"pages=2", "orientation=2"}, {"A 2@2", "B 1@3"}},
+        BookletCase{"LandscapeSelector2", {"pages=2", "orientation=2", "booklet.selector=2"}, {"A 2@2", "B 1@3"}},
+        BookletCase{"PortraitSelector2", {"pages=2", "booklet.selector=2"}, {"A 2@0r", "B 1@1r"}},
+        BookletCase{"LandscapeDefault", {"pages=2", "orientation=2"}, {"A 2@2l", "B 1@3l"}},
         BookletCase{"LandscapeSelector1", {"pages=2", "orientation=2", "booklet.selector=1"}, {"A 2@2l", "B 1@3l"}},
         BookletCase{"PortraitSelector1", {"pages=4", "orientation=1,2", "booklet.selector=1"},
                     {"A 2@2l 3@3l", "B 4@2l 1@1"}}),
@@ -197,17 +207,17 @@ TEST_P(DeviceBookletTest, SendsEverySideInOneDocument) {
 
 INSTANTIATE_TEST_SUITE_P(
     Orders, DeviceBookletTest,
-    ::testing::Values(DeviceCase{"FourPages", {"pages=4"}, "", "4@0r 1@1r | 2@0r 3@1r", 1},
-                      DeviceCase{"FourPagesDescending", {"pages=4"}, "BookletOrder=1", "2@0r 3@1r | 4@0r 1@1r", 0},
-                      DeviceCase{"EightPages", {"pages=8"}, "", "8@0r 1@1r | 2@0r 7@1r | 6@0r 3@1r | 4@0r 5@1r", 1},
+    ::testing::Values(DeviceCase{"FourPages", {"pages=4"}, "", "4@0 1@1 | 2@0 3@1", 1},
+                      DeviceCase{"FourPagesDescending", {"pages=4"}, "BookletOrder=1", "2@0 3@1 | 4@0 1@1", 0},
+                      DeviceCase{"EightPages", {"pages=8"}, "", "8@0 1@1 | 2@0 7@1 | 6@0 3@1 | 4@0 5@1", 1},
                       // One page: side 2 and its empty write are left out.
-                      DeviceCase{"OnePage", {"pages=1"}, "", "1@1r", 0},
+                      DeviceCase{"OnePage", {"pages=1"}, "", "1@1", 0},
                       DeviceCase{"FirstSheetVariant", {"pages=8", "FirstSheetVariant=1"}, "",
-                                 "U 8@0r 1@1r | U 2@0r 7@1r | 6@0r 3@1r | 4@0r 5@1r", 1},
+                                 "U 8@0 1@1 | U 2@0 7@1 | 6@0 3@1 | 4@0 5@1", 1},
                       DeviceCase{"TwoCollatedCopies", {"pages=2", "Collate=1", "dmCopies=2"}, "",
-                                 "1@1r | 2@0r | 1@1r | 2@0r", 2},
+                                 "1@1 | 2@0 | 1@1 | 2@0", 2},
                       DeviceCase{"DeviceCopies", {"pages=2", "Collate=1", "dmCopies=2", "DeviceCopies=1"}, "",
-                                 "1@1r | 2@0r", 1}),
+                                 "1@1 | 2@0", 1}),
     [](const auto& info) { return info.param.name; });
 
 TEST_F(BookletTest, BorderDataIsNeverSent) {
@@ -216,10 +226,12 @@ TEST_F(BookletTest, BorderDataIsNeverSent) {
   EXPECT_EQ(out.find("\xBD\xBD\xBD"), std::string::npos);
 }
 
-TEST_F(BookletTest, BookletOfNeitherKindPrintsNothing) {
+// Settings that name no booklet kind cannot be honoured, but the pages still
+// print: imposed by the job's own snippets, side after side.
+TEST_F(BookletTest, BookletOfNeitherKindStillPrintsItsPages) {
   ASSERT_TRUE(Print({"pages=4", "BookletOn=1"}).completed);
   ASSERT_EQ(Documents(), 1);
-  EXPECT_TRUE(DocumentBytes(0).empty());
+  EXPECT_EQ(Sides(0), "4@0 1@1 | 2@0 3@1");
 }
 
 // A booklet block the plug-in cannot hold fails the job: nothing is printed.
@@ -276,7 +288,7 @@ TEST_F(BookletTest, RefusedBlockLeavesTheStoredSnippetsForTheNextJob) {
   ASSERT_FALSE(Print({"pages=2", "BookletOn=1", "BookletKind=2", "fault.oversize_snippet=5"}).completed);
   WhSpool_ClearRecorder();
   ASSERT_TRUE(Print({"pages=2", "BookletOn=1", "BookletKind=2"}).completed);
-  EXPECT_EQ(Sides(0), "1@1r | 2@0r");
+  EXPECT_EQ(Sides(0), "1@1 | 2@0");
 }
 
 }  // namespace

@@ -15,7 +15,7 @@ const std::vector<uint8_t> kTextStart = {0x1B, 0xFB, 0x0B, 0xFA};
 const std::vector<uint8_t> kTextEnd = {0x1B, 0xFB, 0x0B, 0xFB};
 
 class CaptureTest : public PrintTest {
- protected:
+ public:
   static JobRecord W(const std::vector<uint8_t>& bytes) { return JobRecord{JobRecord::kWrite, bytes}; }
   static JobRecord W(const std::string& bytes) { return JobRecord{JobRecord::kWrite, Bytes(bytes)}; }
   static JobRecord StartPage() { return JobRecord{JobRecord::kStartPage, {}}; }
@@ -238,44 +238,115 @@ TEST_F(CaptureTest, The1999thPageStillFits) {
   EXPECT_EQ(comments.back(), "KVPAGE 001");
 }
 
+// ---- a replay that cannot be done ----
+
+constexpr const char* kAsCameBox =
+    "The pages could not be printed in the order the job asks for: they are printed as they came.";
+
 struct UncoveredCase {
   const char* name;
   std::vector<std::string> job;
-  const char* box;  // "" for a silent failure
+  const char* pages;  // the pages printed, as PageSummary gives them
 };
 
 void PrintTo(const UncoveredCase& c, std::ostream* os) { *os << c.name; }
 
 class UncoveredTableTest : public CaptureTest, public ::testing::WithParamInterface<UncoveredCase> {};
 
-TEST_P(UncoveredTableTest, MissingEndMarkerRefusesTheReplay) {
+// Without the end marker the page table does not cover the spool file: the
+// job is not dropped, its pages print once as they came, and a box says so.
+TEST_P(UncoveredTableTest, MissingEndMarkerPrintsThePagesAsTheyCame) {
   std::vector<std::string> job = GetParam().job;
   job.push_back("fault.no_end_marker=1");
   ASSERT_TRUE(Print(job).completed);
-  EXPECT_EQ(DocumentBytes(0).size(), 0u);
-  if (*GetParam().box) {
-    ASSERT_EQ(BoxCount(), 1);
-    EXPECT_STREQ(Box(0).text, GetParam().box);
-  } else {
-    EXPECT_EQ(BoxCount(), 0);
-  }
+  ASSERT_EQ(Documents(), 1);
+  EXPECT_EQ(PrintedPages(0), GetParam().pages);
+  ASSERT_EQ(BoxCount(), 1);
+  EXPECT_STREQ(Box(0).text, kAsCameBox);
+  EXPECT_EQ(Box(0).style, static_cast<DWORD>(MB_OK | MB_ICONWARNING));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Replays, UncoveredTableTest,
-    ::testing::Values(UncoveredCase{"PageOrder", {"pages=3", "PageOrder=1"}, "Failed to print in reverse order"},
-                      UncoveredCase{"Collation", {"pages=3", "Collate=1", "dmCopies=2"}, "Failed in collation printing"},
-                      UncoveredCase{"Transparencies", {"pages=3", "OhpMedia=3", "OhpInterleave=1"}, ""}),
+    ::testing::Values(UncoveredCase{"PageOrder", {"pages=3", "PageOrder=1"}, "A1 2 3"},
+                      UncoveredCase{"Collation", {"pages=3", "Collate=1", "dmCopies=2"}, "1 2 3"},
+                      UncoveredCase{"Transparencies", {"pages=3", "OhpMedia=3", "OhpInterleave=1"}, "A1 2 3"},
+                      UncoveredCase{"ManualDuplex", {"pages=4", "ManualDuplex=1"}, "A1 2 3 4"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(CaptureTest, SpoolFileShorterThanItsPageTableRefusesTheReplay) {
+TEST_F(CaptureTest, SpoolFileShorterThanItsPageTablePrintsWhatItHolds) {
   // The spool file's second data write fails; the job goes on, the table does not match the file.
   Fault("WriteFile", 2);
-  ASSERT_TRUE(Print({"pages=3", "PageOrder=1"}).completed);
-  EXPECT_EQ(DocumentBytes(0).size(), 0u);
+  ASSERT_TRUE(PrintRecords({Settings({{"PageOrder", 1}}), W("head"), W("lost"), W("AAAABBBB"), W(kPageStart),
+                            W("one"), W(kPageStart), W("two"), W(kEnd), W("tail")})
+                  .completed);
+  EXPECT_EQ(Output(), "headAAAABBBBonetwotail");
   ASSERT_EQ(BoxCount(), 1);
-  EXPECT_STREQ(Box(0).text, "Failed to print in reverse order");
+  EXPECT_STREQ(Box(0).text, kAsCameBox);
 }
+
+TEST_F(CaptureTest, PageTableCoveringTheFileIsReplayedWithoutABox) {
+  ASSERT_TRUE(Print({"pages=3", "PageOrder=1"}).completed);
+  EXPECT_EQ(PrintedPages(0), "B3 2 1");
+  EXPECT_EQ(BoxCount(), 0);
+}
+
+// ---- the last error of a write that breaks the stream contract ----
+
+struct ContractCase {
+  const char* name;
+  std::vector<JobRecord> records;
+  int failedRecord;
+  DWORD lastError;
+};
+
+void PrintTo(const ContractCase& c, std::ostream* os) { *os << c.name; }
+
+class ContractErrorTest : public CaptureTest, public ::testing::WithParamInterface<ContractCase> {};
+
+TEST_P(ContractErrorTest, FailingWriteSetsAMeaningfulLastError) {
+  // A leftover code from an earlier call must not show through.
+  SetLastError(ERROR_FILE_NOT_FOUND);
+  spoolrun::JobResult result = PrintRecords(GetParam().records);
+  EXPECT_FALSE(result.completed);
+  EXPECT_EQ(result.failedRecord, GetParam().failedRecord);
+  EXPECT_EQ(result.lastError, GetParam().lastError);
+}
+
+std::vector<ContractCase> ContractCases() {
+  std::vector<JobRecord> pages = {CaptureTest::W("H")};
+  for (int i = 0; i < 2000; ++i) {
+    pages.push_back(CaptureTest::W(kPageStart));
+    pages.push_back(CaptureTest::W("p"));
+  }
+  JobRecord pageOrder = CaptureTest::W(std::vector<uint8_t>{});
+  {
+    printdriver::SettingsBlock block("PCL6 Printer");
+    block.SetNumber("PageOrder", 1);
+    pageOrder.bytes = block.bytes();
+  }
+  pages.insert(pages.begin(), pageOrder);
+  JobRecord wrongSizes = pageOrder;
+  wrongSizes.bytes[68] = 0x10;  // dmSize
+  JobRecord booklet = pageOrder;
+  {
+    printdriver::SettingsBlock block("PCL6 Printer");
+    block.SetNumber("BookletOn", 1);
+    block.SetNumber("BookletKind", 2);
+    booklet.bytes = block.bytes();
+  }
+  const std::vector<uint8_t> shortMarker = {0x1B, 0xF0, 0x10};
+  const std::vector<uint8_t> badBlock = {0x1B, 0xF0, 0x10, 0x00, 0x00, 0x09, 0x43};
+  return {
+      {"TooManyPages", pages, 2 + 2 * 1999, ERROR_NOT_ENOUGH_MEMORY},
+      {"ShortMarker", {pageOrder, CaptureTest::W("H"), CaptureTest::W(shortMarker)}, 2, 13 /* ERROR_INVALID_DATA */},
+      {"BadBookletBlock", {booklet, CaptureTest::W("H"), CaptureTest::W(badBlock)}, 2, 13},
+      {"WrongSettingsSizes", {wrongSizes, CaptureTest::W("H")}, 0, 13},
+  };
+}
+
+INSTANTIATE_TEST_SUITE_P(Failures, ContractErrorTest, ::testing::ValuesIn(ContractCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CaptureTest, SpoolFileThatCannotBeCreatedFailsTheDataWrites) {
   Fault("CreateFile", 1);

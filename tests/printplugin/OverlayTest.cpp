@@ -28,17 +28,29 @@ class OverlayTest : public PrintTest {
   std::string BoxText(int i) const { return Box(i).text ? Box(i).text : ""; }
 };
 
-TEST_F(OverlayTest, CreationWritesTheFirstPageAndPrintsNothing) {
+class OverlayPagesTest : public OverlayTest, public ::testing::WithParamInterface<int> {};
+
+// A one-page form is the normal overlay: its trailer, which comes after the
+// page has ended, must not go into it either.
+TEST_P(OverlayPagesTest, CreationWritesTheFirstPageBodyOnlyAndPrintsNothing) {
   Answer("Create Page Overlay ?", IDOK);
-  spoolrun::JobResult result = Create("FORM1.OVL");
+  spoolrun::JobResult result = Print({"pages=" + std::to_string(GetParam()), "OverlayMode=2", "OverlayName=FORM1.OVL"});
   ASSERT_TRUE(result.completed) << result.failure;
   EXPECT_TRUE(DocumentBytes(0).empty());
   ASSERT_EQ(BoxCount(), 1);
   EXPECT_STREQ(Box(0).caption, "FORM1.OVL");
   EXPECT_EQ(Box(0).style, static_cast<DWORD>(MB_OKCANCEL | MB_ICONQUESTION | MB_SYSTEMMODAL));
-  // Exactly page 1's writes: no header, no later page.
-  EXPECT_EQ(OverlayFile("FORM1.OVL"), Text(printdriver::pclxl::OverlayBody()));
+  // Exactly page 1's writes: no header, no later page, no trailer.
+  std::string form = OverlayFile("FORM1.OVL");
+  EXPECT_EQ(form, Text(printdriver::pclxl::OverlayBody()));
+  pxl::Options body;
+  body.body = true;
+  pxl::Report report = pxl::Check(Bytes(form), body);
+  EXPECT_TRUE(report.ok()) << pxl::FormatReport(report);
 }
+
+INSTANTIATE_TEST_SUITE_P(Pages, OverlayPagesTest, ::testing::Values(1, 2, 3),
+                         [](const auto& info) { return std::to_string(info.param) + "Pages"; });
 
 struct PathCase {
   std::string name;
@@ -149,7 +161,7 @@ class OverlayPrintTest : public OverlayTest, public ::testing::WithParamInterfac
 
 TEST_P(OverlayPrintTest, InsertsTheOverlayData) {
   Answer("Create Page Overlay ?", IDOK);
-  ASSERT_TRUE(Create("FORM1.OVL").completed);
+  ASSERT_TRUE(Print({"pages=1", "OverlayMode=2", "OverlayName=FORM1.OVL"}).completed);
   WhSpool_ClearRecorder();
   std::vector<std::string> job = GetParam().job;
   job.insert(job.end(), {"OverlayMode=1", "OverlayName=FORM1.OVL"});
@@ -195,9 +207,9 @@ TEST_F(OverlayTest, BookletSidesRunTheOverlayBeforeTheirPages) {
   using namespace printdriver::pclxl;
   std::string exec = Text(ExecOverlayStream());
   std::string opening = exec + Text(SetPageScale()) + Text(SetClipMode()) + exec + "\x74";
-  size_t first = out.find(Text(BookletBeginPage(true, false)) + opening);
+  size_t first = out.find(Text(BookletBeginPage(true, false, 1)) + opening);
   ASSERT_NE(first, std::string::npos);
-  EXPECT_NE(out.find(Text(BookletBeginPage(true, false)) + opening, first + 1), std::string::npos);
+  EXPECT_NE(out.find(Text(BookletBeginPage(true, false, 1)) + opening, first + 1), std::string::npos);
 }
 
 struct RefusalCase {

@@ -91,12 +91,19 @@ TEST_P(WatermarkInsertTest, EveryPageCarriesTheRenderedWatermark) {
     EXPECT_NE(file.find(std::string("\xC1\x02\x00\xF8\x4B\x7A", 6)), std::string::npos);
     EXPECT_NE(file.find(std::string("\xC8\xC0\x03\xFF\x00\x00\xF8\x0B\x79", 9)), std::string::npos);
     EXPECT_NE(file.find(std::string("\xC0\x00\xF8\x04\x63\x86", 6)), std::string::npos);
-    EXPECT_EQ(file.find("\xC8\xC0\x05" "DRAFT\xF8\xAB\xA8"), std::string::npos);
+    EXPECT_EQ(file.find("\xC8\xC0\x05" "DRAFT\xF8\xAB"), std::string::npos);
   } else {
-    // The text itself, filled with the red brush.
-    EXPECT_NE(file.find("\xC8\xC0\x05" "DRAFT\xF8\xAB\xA8"), std::string::npos);
+    // The text itself, filled with the red brush, each character 0.6 of the
+    // 600-unit size (360) after the last: without the spacing an interpreter
+    // puts every glyph on one spot.
+    EXPECT_NE(file.find("\xC8\xC0\x05" "DRAFT\xF8\xAB\xCB\xC0\x05\x68\x01\x68\x01\x68\x01\x68\x01\x68\x01\xF8\xAF\xA8"s),
+              std::string::npos);
     EXPECT_NE(file.find(std::string("\xC8\xC0\x03\xFF\x00\x00\xF8\x0B\x63", 9)), std::string::npos);
   }
+  pxl::Options body;
+  body.body = true;
+  pxl::Report bodyReport = pxl::Check(Bytes(file), body);
+  EXPECT_TRUE(bodyReport.ok()) << pxl::FormatReport(bodyReport);
   size_t printed = static_cast<size_t>(std::count(c.pages.begin(), c.pages.end(), ' ')) + 1;
   EXPECT_EQ(Occurrences(Output(), Insertion(file)), static_cast<int>(printed));
   EXPECT_EQ(PageWatermarks(0, c.direct), (std::vector<std::string>(printed, "KVWMK 1 DRAFT")));
@@ -401,7 +408,18 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         BadFileCase{"Empty", "", "the file is empty"},
         BadFileCase{"CutValue", std::string("\xC8\xC1\x0D\x00KVWMK", 9), "a value cut short"},
-        BadFileCase{"CutEmbeddedData", std::string("\xFA\x10\x00\x00\x00" "abc", 8), "embedded data cut short"},
+        BadFileCase{"CutEmbeddedData", std::string("\x47\xFA\x10\x00\x00\x00" "abc", 9), "embedded data cut short"},
+        BadFileCase{"EmbeddedDataWithoutOperator", std::string("\xFA\x01\x00\x00\x00" "a", 6),
+                    "embedded data that does not follow an operator at byte 0"},
+        // A real interpreter rejects these at the PopGS after the insertion.
+        BadFileCase{"DanglingValue", std::string("\xC0\x01", 2), "a data value without an attribute id at the end"},
+        BadFileCase{"DanglingAttributeList", std::string("\xC0\x01\xF8\x26", 4),
+                    "an attribute list without an operator at the end"},
+        BadFileCase{"TwoValuesForOneId", std::string("\xC0\x01\xC0\x02\xF8\x26\x6A", 7),
+                    "a data value without an attribute id at byte 2"},
+        BadFileCase{"ValueBeforeAnOperator", std::string("\xC0\x01\x6A", 3),
+                    "a data value without an attribute id at byte 2"},
+        BadFileCase{"IdWithoutValue", std::string("\xF8\x26\x6A", 3), "an attribute id without a value at byte 0"},
         BadFileCase{"Text", "WMK", "an unknown tag at byte 1"},
         BadFileCase{"Escape", std::string("\x61\x60\x1B%-12345X", 11), "an escape at byte 2"},
         BadFileCase{"EndsThePage", std::string("\xC0\x01\xF8\x03\x6A\x44", 6),

@@ -29,7 +29,12 @@ void PanelAppTest::TearDown() {
   PanelDeviceTest::TearDown();
 }
 
-int PanelAppTest::RunApp() { return AfxWinMain(app_); }
+int PanelAppTest::RunApp(const std::string& arguments) {
+  std::string line = "\"C:\\Program Files\\Remote Control Panel\\remotepanel.exe\"";
+  if (!arguments.empty()) line += " " + arguments;
+  WhProcess_SetCommandLine(line.c_str());
+  return AfxWinMain(app_);
+}
 
 void WINAPI PanelAppTest::RunStep(HWND dialog, void* data) {
   (*static_cast<std::function<void(HWND)>*>(data))(dialog);

@@ -25,8 +25,9 @@ class PanelAppTest : public PanelDeviceTest {
   void SetUp() override;
   void TearDown() override;
 
-  // Runs the program's start-up and main dialog; answers the exit code.
-  int RunApp();
+  // Runs the program's start-up and main dialog with those arguments on its
+  // command line; answers the exit code.
+  int RunApp(const std::string& arguments = "");
   // A step run inside the innermost modal loop once it goes idle.
   static void Step(std::function<void(HWND)> body);
   // Clicks the tab at index of the main dialog's sheet.

@@ -22,6 +22,7 @@ struct StartCase {
   int notResponding = 0;
   const char* box = nullptr;  // another box's text
   size_t releases = 1;        // PortRelease calls at exit
+  int exit = 0;               // the program's exit code: 1 when it could not start
 };
 
 std::ostream& operator<<(std::ostream& os, const StartCase& c) { return os << c.name; }
@@ -39,17 +40,17 @@ std::vector<StartCase> Cases() {
       {"Nt4UsesEcp", "nt4", {}, {}, false, {}, true, kAllPages, {kEcp}},
       {"Win98PipeClosedUsesLpt1", "win98", {{"usb_pipe", "closed"}}, {}, false, {}, true, kAllPages, {kLpt}},
       {"NoLockLibraryStartsNormally", "xp", {}, {}, true, {}, true, kAllPages, {kUsb}},
-      {"PortBusy", "xp", {}, {"mode = refuse"}, false, {}, false, {}, {}, 0, "Port is busy"},
+      {"PortBusy", "xp", {}, {"mode = refuse"}, false, {}, false, {}, {}, 0, "Port is busy", 1, 1},
       // The library without its entry is let go at once: nothing to release at exit.
       {"LockWithoutAcquireEntryIsBusy", "xp", {}, {"hide = PortAcquire"}, false, {}, false, {}, {}, 0,
-       "Port is busy", 0},
+       "Port is busy", 0, 1},
       {"Win98SilentMachineAbort", "win98", {{"mute", "1"}}, {}, false, {IDABORT}, false, {},
-       {kUsb, kUsb, kLpt, kLpt}, 1},
+       {kUsb, kUsb, kLpt, kLpt}, 1, nullptr, 1, 1},
       // The Settings page's own read fails as well and says so once more.
       {"XpSilentMachineIgnoreShowsAllPages", "xp", {{"mute", "1"}, {"feature_level", "0"}}, {}, false,
        {IDIGNORE, IDOK}, true, kAllPages, {kUsb, kUsb, kEcp, kEcp}, 2},
       {"RetryRepeatsDetection", "xp", {{"mute", "1"}}, {}, false, {IDRETRY, IDABORT}, false, {},
-       {kUsb, kUsb, kEcp, kEcp, kUsb, kUsb, kEcp, kEcp}, 2},
+       {kUsb, kUsb, kEcp, kEcp, kUsb, kUsb, kEcp, kEcp}, 2, nullptr, 1, 1},
   };
 }
 
@@ -72,7 +73,7 @@ TEST_P(StartupTest, Runs) {
     pages = TabTexts();
     ClickControl(AfxGetMainWnd()->m_hWnd, 1006);  // Exit
   });
-  EXPECT_EQ(RunApp(), 0);
+  EXPECT_EQ(RunApp(), c.exit);
 
   EXPECT_EQ(dialogRan, c.dialog);
   if (c.dialog) {

@@ -42,7 +42,7 @@ void UIFx_SendToRulers(UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 void UIFx_QuickEditShow(int index, const char* text) { Record("QuickEditShow(%d,%s)", index, text); }
 void UIFx_VisibleBed(RECT* out) { *out = RECT{1, 2, 3, 4}; }
-HWND UIFx_FocusWindow(void) { return nullptr; }
+HWND UIFx_FocusWindow(void) { return GetFocus(); }
 int UIFx_TakeDialogMessage(HWND mainWnd, HACCEL accel, void* msg) {
   Record("TakeDialogMessage");
   return g_takeDialogMessage;

@@ -85,7 +85,7 @@ TEST_F(TwainHostTest, TripletsPrintReturnAndConditionCodes) {
 }
 
 TEST_F(TwainHostTest, NoticesThroughTheSourceManagerReachTheApplication) {
-  InstallFile(BuildOut() + "/notice_source.ds", "C:\\WINDOWS\\TWAIN_32\\Test\\notice.ds");
+  InstallFile(std::string(NOTICE_SOURCE_PATH), "C:\\WINDOWS\\TWAIN_32\\Test\\notice.ds");
   const std::string command = "'" + BuildOut() + "/twainhost' --root '" + RootDir() +
                               "' --source 'C:\\WINDOWS\\TWAIN_32\\Test\\notice.ds' triplet"
                               " DG_CONTROL DAT_IDENTITY MSG_OPENDS DG_CONTROL DAT_USERINTERFACE MSG_ENABLEDS 2>&1";

@@ -22,7 +22,7 @@ class PrinterDcTest : public WinhostTest {
   void SetUp() override {
     WinhostTest::SetUp();
     InstallFile(BuildOut() + "/KVPCL6.so", std::string(kDriverDir) + "\\KVPCL6.DLL");
-    InstallFile(BuildOut() + "/RECDRV.so", std::string(kDriverDir) + "\\RECDRV.DLL");
+    InstallFile(std::string(RECDRV_PATH), std::string(kDriverDir) + "\\RECDRV.DLL");
     WH_PRINTER_DEF def{kPrinter, "LPT1:", "KV PCL6 Driver", "KVPCL6.DLL", "RECDRV.DLL", nullptr};
     ASSERT_TRUE(WhSpool_AddPrinter(&def));
   }

@@ -231,7 +231,7 @@ class DriverJobTest : public SpoolerTest {
  protected:
   void SetUp() override {
     SpoolerTest::SetUp();
-    InstallFile(BuildOut() + "/SPLITDRV.so", std::string(kDriverDir) + "\\SPLITDRV.DLL");
+    InstallFile(std::string(SPLITDRV_PATH), std::string(kDriverDir) + "\\SPLITDRV.DLL");
     Define("Office", "LPT1:", "SPLITDRV.DLL");
   }
 };

@@ -1,5 +1,6 @@
 #include "PxlCheck.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -31,12 +32,18 @@ class Checker {
       : data_(data), options_(options), report_(report) {}
 
   void Run() {
+    if (options_.body) {
+      report_.body = true;
+      report_.streams.emplace_back();
+      ReadOperators(true);
+      return;
+    }
     if (!StartsWithUel(pos_)) Fail(pos_, "the stream does not begin with UEL");
     while (true) {
       pos_ += kUelSize;
       if (!ReadPjl()) return;  // a UEL with nothing after it ends the file
       ReadStreamHeader();
-      ReadOperators();
+      ReadOperators(false);
     }
   }
 
@@ -161,20 +168,75 @@ class Checker {
     return true;
   }
 
-  void ReadOperators() {
+  // The page's user space as the page's media sees it: x' = a x + c y + e,
+  // y' = b x + d y + f, in session units.
+  struct Matrix {
+    double a = 1, b = 0, c = 0, d = 1, e = 0, f = 0;
+    void Translate(double x, double y) {
+      e += a * x + c * y;
+      f += b * x + d * y;
+    }
+    // A positive PageAngle turns the page counter-clockwise as it lies on
+    // the media, whose y axis points down.
+    void Rotate(double degrees) {
+      double r = degrees * 3.14159265358979323846 / 180, cs = std::cos(r), sn = std::sin(r);
+      double na = a * cs - c * sn, nb = b * cs - d * sn, nc = a * sn + c * cs, nd = b * sn + d * cs;
+      a = na, b = nb, c = nc, d = nd;
+    }
+    void Scale(double sx, double sy) { a *= sx, b *= sx, c *= sy, d *= sy; }
+    void Apply(double x, double y, double& ox, double& oy) const {
+      ox = a * x + c * y + e;
+      oy = b * x + d * y + f;
+    }
+  };
+  // What PushGS saves and PopGS restores, as far as the checks need it.
+  struct GraphicsState {
+    Matrix ctm;
+    bool clipSet = false;     // a clip path narrower than the page
+    bool staleClip = false;   // that clip was set before the last SetPageDefaultCTM
+  };
+
+  double Element(const Value& v, size_t i) const {
+    size_t size = ElementSize(v.type);
+    if (i >= v.count) return 0;
+    uint64_t raw = ReadUnsigned(static_cast<size_t>(v.bytes.data() - data_.data()) + i * size, size);
+    if (IsRealType(v.type)) {
+      uint32_t bits = static_cast<uint32_t>(raw);
+      float f;
+      std::memcpy(&f, &bits, sizeof f);
+      return f;
+    }
+    if (IsSignedType(v.type)) return size == 2 ? static_cast<int16_t>(raw) : static_cast<int32_t>(raw);
+    return static_cast<double>(raw);
+  }
+
+  void ReadOperators(bool body) {
     StreamInfo& stream = report_.streams.back();
-    bool session = false, ended = false, dataSource = false, inPage = false, inStreamDef = false;
+    bool session = body, ended = false, dataSource = body, inPage = body, inStreamDef = false;
     bool afterOperator = false;
     int savedStates = 0;  // PushGS without its PopGS on the current page
     std::optional<Value> value;
     size_t valueAt = 0;
     std::vector<std::pair<uint16_t, Value>> attrs;
+    size_t attrsAt = 0;
     std::set<uint16_t> attrIds;
     std::set<std::string> streams;
     std::string streamName;
+    // Geometry: session units per inch, the page's media in those units
+    // (0 when not known) and the graphics state.
+    double unitsPerInch = 0, mediaWidth = 0, mediaHeight = 0;
+    GraphicsState gs;
+    std::vector<GraphicsState> saved;
+    if (body) stream.pages.emplace_back();
 
     while (true) {
-      if (pos_ >= data_.size()) Fail(pos_, ended ? "missing UEL after EndSession" : "stream ends before EndSession");
+      if (pos_ >= data_.size()) {
+        if (!body) Fail(pos_, ended ? "missing UEL after EndSession" : "stream ends before EndSession");
+        if (value) Fail(valueAt, "data value without an attribute id");
+        if (!attrs.empty()) Fail(attrsAt, "attribute list without an operator");
+        if (savedStates > 0) Fail(pos_, "PushGS without PopGS in a page body");
+        return;
+      }
       uint8_t b = data_[pos_];
       if (SkipMarker()) continue;
       if (IsWhiteSpace(b)) {
@@ -182,6 +244,7 @@ class Checker {
         continue;
       }
       if (b == 0x1B) {
+        if (body) Fail(pos_, "escape inside a page body");
         if (!StartsWithUel(pos_)) Fail(pos_, "escape inside the PCL XL stream");
         if (!ended) Fail(pos_, "UEL before EndSession");
         return;  // the caller reads on after the UEL
@@ -202,6 +265,7 @@ class Checker {
         pos_ += 1 + width;
         if (!value) Fail(at, "attribute id without a value");
         if (!attrIds.insert(id).second) Fail(at, "attribute repeated in one attribute list");
+        if (attrs.empty()) attrsAt = valueAt;
         attrs.emplace_back(id, *value);
         value.reset();
         afterOperator = false;
@@ -232,12 +296,37 @@ class Checker {
         return nullptr;
       };
       std::string name = OperatorName(b);
+      if (body && IsStructureOperator(b)) Fail(at, name + " inside a page body");
       if (!session && b != kBeginSession && b != kComment) Fail(at, name + " before BeginSession");
+      if (!attrs.empty() && TakesNoAttributes(b)) Fail(attrsAt, name + " takes no attributes");
+      // A point of the page's user space must land on the media.
+      auto onMedia = [&](double x, double y, const std::string& what) {
+        if (mediaWidth <= 0) return;
+        double mx = 0, my = 0;
+        gs.ctm.Apply(x, y, mx, my);
+        constexpr double kSlack = 1;  // rounding of scaled coordinates
+        if (mx < -kSlack || my < -kSlack || mx > mediaWidth + kSlack || my > mediaHeight + kSlack) {
+          char text[160];
+          std::snprintf(text, sizeof text, "%s drawn off the page at (%.0f, %.0f) on media of %.0f x %.0f", what.c_str(),
+                        mx, my, mediaWidth, mediaHeight);
+          Fail(at, text);
+        }
+      };
+      if (IsPaintingOperator(b) && inPage && gs.staleClip)
+        Fail(at, name + " with the clip of the previous page placement (SetPageDefaultCTM without SetClipToPage)");
       switch (b) {
-        case kBeginSession:
+        case kBeginSession: {
           if (session) Fail(at, "second BeginSession");
           session = true;
+          const Value* units = attr(kAttrUnitsPerMeasure);
+          const Value* measure = attr(kAttrMeasure);
+          double perMeasure = units ? Element(*units, 0) : 0;
+          double measureInches = 1;  // eInch
+          if (measure && Element(*measure, 0) == 1) measureInches = 1 / 25.4;  // eMillimeter
+          if (measure && Element(*measure, 0) == 2) measureInches = 1 / 254.0;  // eTenthsOfAMillimeter
+          unitsPerInch = perMeasure / measureInches;
           break;
+        }
         case kEndSession:
           if (inPage) Fail(at, "EndSession inside a page");
           if (dataSource) Fail(at, "EndSession with the data source open");
@@ -257,9 +346,21 @@ class Checker {
           if (!dataSource) Fail(at, "BeginPage before OpenDataSource");
           inPage = true;
           savedStates = 0;
+          gs = GraphicsState{};
+          saved.clear();
           PageInfo page;
           if (const Value* source = attr(kAttrMediaSource)) page.mediaSource = static_cast<int>(FirstElement(*source));
           stream.pages.push_back(page);
+          mediaWidth = mediaHeight = 0;
+          const Value* size = attr(kAttrMediaSize);
+          double w = 0, h = 0;
+          if (size && !IsArrayType(size->type) && unitsPerInch > 0 &&
+              MediaSizeInches(static_cast<unsigned>(Element(*size, 0)), w, h)) {
+            const Value* orientation = attr(kAttrOrientation);
+            bool landscape = orientation && (static_cast<int>(Element(*orientation, 0)) % 2 == 1);
+            mediaWidth = (landscape ? h : w) * unitsPerInch;
+            mediaHeight = (landscape ? w : h) * unitsPerInch;
+          }
           break;
         }
         case kEndPage:
@@ -268,11 +369,20 @@ class Checker {
           inPage = false;
           break;
         case kPushGS:
-          if (inPage) ++savedStates;
+          if (inPage) {
+            ++savedStates;
+            saved.push_back(gs);
+          }
           break;
         case kPopGS:
           if (inPage && savedStates == 0) Fail(at, "PopGS without PushGS");
-          if (inPage) --savedStates;
+          if (inPage) {
+            --savedStates;
+            if (!saved.empty()) {
+              gs = saved.back();
+              saved.pop_back();
+            }
+          }
           break;
         case kComment:
           if (inPage) {
@@ -283,6 +393,8 @@ class Checker {
             } else if (text && !page.hasComment) {
               page.comment = Text(*text);
               page.hasComment = true;
+            } else if (text) {
+              page.laterComments.push_back(Text(*text));
             }
           }
           break;
@@ -305,14 +417,57 @@ class Checker {
         case kExecStream: {
           const Value* n = attr(kAttrStreamName);
           if (!n) Fail(at, "ExecStream without StreamName");
-          if (!streams.count(Text(*n))) Fail(at, "ExecStream of a stream not defined before: \"" + Text(*n) + "\"");
+          // A body cannot see the streams of the job it goes into.
+          if (!body && !streams.count(Text(*n))) Fail(at, "ExecStream of a stream not defined before: \"" + Text(*n) + "\"");
           break;
         }
         case kRemoveStream:
           if (const Value* n = attr(kAttrStreamName)) streams.erase(Text(*n));
           break;
+        case kSetPageOrigin:
+          if (const Value* origin = attr(kAttrPageOrigin)) gs.ctm.Translate(Element(*origin, 0), Element(*origin, 1));
+          break;
+        case kSetPageRotation:
+          if (const Value* angle = attr(kAttrPageAngle)) gs.ctm.Rotate(Element(*angle, 0));
+          break;
+        case kSetPageScale:
+          if (const Value* scale = attr(kAttrPageScale)) gs.ctm.Scale(Element(*scale, 0), Element(*scale, 1));
+          break;
+        case kSetPageDefaultCTM:
+          gs.ctm = Matrix{};
+          if (gs.clipSet) gs.staleClip = true;
+          break;
+        case kSetClipToPage:
+          gs.clipSet = gs.staleClip = false;
+          break;
+        case kSetClipReplace:
+          gs.clipSet = true;
+          gs.staleClip = false;
+          break;
+        case kSetClipIntersect:
+        case kSetClipRectangle:
+        case kSetPathToClip:
+          // These narrow the clip there is, a stale one included.
+          gs.clipSet = true;
+          break;
+        case kSetCursor:
+          if (const Value* point = attr(kAttrPoint)) {
+            if (inPage) onMedia(Element(*point, 0), Element(*point, 1), "a text position");
+          }
+          break;
+        case kText: {
+          if (!inPage) Fail(at, name + " outside a page");
+          const Value* text = attr(kAttrTextData);
+          if (text && text->count > 1 && !attr(kAttrXSpacingData))
+            Fail(at, "Text of " + std::to_string(text->count) + " characters without XSpacingData");
+          break;
+        }
         default:
           if (IsPaintingOperator(b) && !inPage) Fail(at, name + " outside a page");
+          if (const Value* box = attr(kAttrBoundingBox); box && IsPaintingOperator(b) && box->count == 4) {
+            double x1 = Element(*box, 0), y1 = Element(*box, 1), x2 = Element(*box, 2), y2 = Element(*box, 3);
+            for (auto [x, y] : {std::pair{x1, y1}, {x2, y1}, {x1, y2}, {x2, y2}}) onMedia(x, y, name);
+          }
           break;
       }
       attrs.clear();
@@ -359,10 +514,15 @@ std::string FormatReport(const Report& report) {
   for (size_t s = 0; s < report.streams.size(); ++s) {
     if (s > 0) out += "stream " + std::to_string(s + 1) + "\n";
     for (const auto& page : report.streams[s].pages) {
-      out += "page " + std::to_string(++pageNumber) + " media-source=";
-      out += page.mediaSource < 0 ? "-" : std::to_string(page.mediaSource);
+      if (report.body) {
+        out += "body";
+      } else {
+        out += "page " + std::to_string(++pageNumber) + " media-source=";
+        out += page.mediaSource < 0 ? "-" : std::to_string(page.mediaSource);
+      }
       out += " comment=";
       out += page.hasComment ? "\"" + page.comment + "\"" : "-";
+      for (const auto& later : page.laterComments) out += " comment=\"" + later + "\"";
       for (const auto& inserted : page.insertedComments) out += " inserted=\"" + inserted + "\"";
       out += "\n";
     }

@@ -153,6 +153,62 @@ size_t ElementSize(uint8_t type) {
 
 bool IsArrayType(uint8_t type) { return type >= 0xC8 && type <= 0xCD; }
 
+bool IsSignedType(uint8_t type) {
+  uint8_t index = type & 0x07;
+  return index == 3 || index == 4;
+}
+
+bool IsRealType(uint8_t type) { return (type & 0x07) == 5; }
+
+bool TakesNoAttributes(uint8_t op) {
+  switch (op) {
+    case 0x42:  // EndSession
+    case 0x49:  // CloseDataSource
+    case 0x51:  // EndFontHeader
+    case 0x54:  // EndChar
+    case 0x57:  // SetDefaultGS
+    case 0x5D:  // EndStream
+    case 0x60:  // PopGS
+    case 0x61:  // PushGS
+    case 0x69:  // SetClipToPage
+    case 0x74:  // SetPageDefaultCTM
+    case 0x84:  // CloseSubPath
+    case 0x85:  // NewPath
+    case 0x86:  // PaintPath
+    case 0xB2:  // EndImage
+    case 0xB5:  // EndRastPattern
+    case 0xB8:  // EndScan
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool IsStructureOperator(uint8_t op) {
+  switch (op) {
+    case 0x41: case 0x42:  // BeginSession, EndSession
+    case 0x43: case 0x44:  // BeginPage, EndPage
+    case 0x48: case 0x49:  // OpenDataSource, CloseDataSource
+    case 0x5B: case 0x5C: case 0x5D:  // BeginStream, ReadStream, EndStream
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool MediaSizeInches(unsigned mediaSize, double& width, double& height) {
+  constexpr double kMm = 1.0 / 25.4;
+  switch (mediaSize) {
+    case 0: width = 8.5, height = 11; return true;             // Letter
+    case 1: width = 8.5, height = 14; return true;             // Legal
+    case 2: width = 210 * kMm, height = 297 * kMm; return true;  // A4
+    case 3: width = 7.25, height = 10.5; return true;          // Executive
+    case 4: width = 11, height = 17; return true;              // Ledger
+    case 5: width = 297 * kMm, height = 420 * kMm; return true;  // A3
+    default: return false;
+  }
+}
+
 size_t FixedElementCount(uint8_t type) {
   if (type >= 0xC0 && type <= 0xC5) return 1;
   if (type >= 0xD0 && type <= 0xD5) return 2;

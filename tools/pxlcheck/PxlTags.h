@@ -22,6 +22,17 @@ enum Tag : uint8_t {
   kEndStream = 0x5D,
   kExecStream = 0x5E,
   kRemoveStream = 0x5F,
+  kSetClipReplace = 0x62,
+  kSetClipIntersect = 0x67,
+  kSetClipRectangle = 0x68,
+  kSetClipToPage = 0x69,
+  kSetCursor = 0x6B,
+  kSetPageDefaultCTM = 0x74,
+  kSetPageOrigin = 0x75,
+  kSetPageRotation = 0x76,
+  kSetPageScale = 0x77,
+  kSetPathToClip = 0x80,
+  kText = 0xA8,
 
   kUByte = 0xC0,
   kUInt16 = 0xC1,
@@ -39,9 +50,20 @@ enum Tag : uint8_t {
 };
 
 enum Attribute : uint16_t {
+  kAttrMediaSize = 0x25,
   kAttrMediaSource = 0x26,
+  kAttrOrientation = 0x28,
+  kAttrPageAngle = 0x29,
+  kAttrPageOrigin = 0x2A,
+  kAttrPageScale = 0x2B,
+  kAttrBoundingBox = 0x42,
+  kAttrPoint = 0x4C,
   kAttrCommentData = 0x81,
+  kAttrMeasure = 0x86,
+  kAttrUnitsPerMeasure = 0x89,
   kAttrStreamName = 0x8B,
+  kAttrTextData = 0xAB,
+  kAttrXSpacingData = 0xAF,
 };
 
 bool IsWhiteSpace(uint8_t b);
@@ -54,6 +76,14 @@ size_t ElementSize(uint8_t type);
 // Elements of a scalar (1), xy (2) or box (4) type; 0 for arrays and non-types.
 size_t FixedElementCount(uint8_t type);
 bool IsArrayType(uint8_t type);
+bool IsSignedType(uint8_t type);
+bool IsRealType(uint8_t type);
+// Operators that take no attributes: a list before one is an error.
+bool TakesNoAttributes(uint8_t op);
+// Operators that open or end a session, data source, page or stream definition.
+bool IsStructureOperator(uint8_t op);
+// Width and height in inches of an enumerated MediaSize; false for one not known here.
+bool MediaSizeInches(unsigned mediaSize, double& width, double& height);
 const char* OperatorName(uint8_t b);
 
 }  // namespace pxl

@@ -4,6 +4,7 @@
 // other (a document the job printed into a file of its own, such as a
 // rendered watermark, stays in that file), or document N (from 1) alone. Prints the documents, the driver's trace and every
 // message box. Exit status 1 when the job was refused or a call failed.
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,9 +18,28 @@
 
 namespace {
 
-int Usage() {
-  std::fprintf(stderr, "usage: spoolrun [--root DIR] --printer NAME JOBFILE OUTFILE [--doc N]\n");
+constexpr char kUsage[] =
+    "usage: spoolrun [--root DIR] --printer NAME JOBFILE OUTFILE [--doc N]\n"
+    "Feeds a job file through the printer's spool-side driver and writes what reached the printer.\n"
+    "  --root DIR      the machine root (else WINHOST_ROOT)\n"
+    "  --printer NAME  the printer to print on\n"
+    "  --doc N         write document N (from 1) alone instead of every document\n"
+    "  --help          show this text\n"
+    "OUTFILE is written only when the job completed; exit status 1 when the job failed.\n";
+
+int Usage(const std::string& problem) {
+  std::fprintf(stderr, "spoolrun: %s (spoolrun --help for the usage)\n", problem.c_str());
   return 2;
+}
+
+// A document number from 1; false for anything else.
+bool ParseDocument(const char* text, int& out) {
+  char* end = nullptr;
+  errno = 0;
+  long v = std::strtol(text, &end, 10);
+  if (end == text || *end != 0 || errno != 0 || v < 1 || v > 1000000) return false;
+  out = static_cast<int>(v);
+  return true;
 }
 
 }  // namespace
@@ -29,22 +49,29 @@ int main(int argc, char** argv) {
   int onlyDoc = 0;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
-    if (a == "--root" && i + 1 < argc)
+    if (a == "--help" || a == "-h") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
+    bool takesValue = a == "--root" || a == "--printer" || a == "--doc";
+    if (takesValue && i + 1 >= argc) return Usage(a + " needs a value");
+    if (a == "--root")
       root = argv[++i];
-    else if (a == "--printer" && i + 1 < argc)
+    else if (a == "--printer")
       printer = argv[++i];
-    else if (a == "--doc" && i + 1 < argc)
-      onlyDoc = std::atoi(argv[++i]);
-    else if (!a.empty() && a[0] == '-')
-      return Usage();
+    else if (a == "--doc") {
+      if (!ParseDocument(argv[++i], onlyDoc)) return Usage(std::string("--doc takes a document number from 1, not ") + argv[i]);
+    } else if (!a.empty() && a[0] == '-')
+      return Usage("unknown option " + a);
     else if (jobFile.empty())
       jobFile = a;
     else if (outFile.empty())
       outFile = a;
     else
-      return Usage();
+      return Usage("more than two files");
   }
-  if (printer.empty() || jobFile.empty() || outFile.empty() || onlyDoc < 0) return Usage();
+  if (printer.empty()) return Usage("no printer (--printer NAME)");
+  if (jobFile.empty() || outFile.empty()) return Usage("JOBFILE and OUTFILE are needed");
   if (!root.empty() && !WhRoot_Use(root.c_str())) {
     std::fprintf(stderr, "spoolrun: cannot use the machine root %s\n", root.c_str());
     return 2;
@@ -54,8 +81,9 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::vector<uint8_t> data;
-  if (!printdriver::ReadWholeFile(jobFile, data)) {
-    std::fprintf(stderr, "spoolrun: cannot read %s\n", jobFile.c_str());
+  std::string reason;
+  if (!printdriver::ReadWholeFile(jobFile, data, &reason)) {
+    std::fprintf(stderr, "spoolrun: cannot read %s: %s\n", jobFile.c_str(), reason.c_str());
     return 2;
   }
   std::vector<printdriver::JobRecord> records;
@@ -87,17 +115,18 @@ int main(int argc, char** argv) {
     out.insert(out.end(), bytes.begin(), bytes.end());
   }
   WhSpool_UnloadDrivers();
+  // A failed job leaves no output file: what reached the printer is not the job.
+  if (!result.completed) {
+    std::fprintf(stderr, "spoolrun: %s (error %u)\n", result.failure.c_str(), result.lastError);
+    return 1;
+  }
   if (onlyDoc > documents) {
     std::fprintf(stderr, "spoolrun: there is no document %d (%d reached the printer)\n", onlyDoc, documents);
     return 1;
   }
-  if (!printdriver::WriteWholeFile(outFile, out)) {
-    std::fprintf(stderr, "spoolrun: cannot write %s\n", outFile.c_str());
+  if (!printdriver::WriteWholeFile(outFile, out, &reason)) {
+    std::fprintf(stderr, "spoolrun: cannot write %s: %s\n", outFile.c_str(), reason.c_str());
     return 2;
-  }
-  if (!result.completed) {
-    std::fprintf(stderr, "spoolrun: %s (error %u)\n", result.failure.c_str(), result.lastError);
-    return 1;
   }
   return 0;
 }

@@ -88,17 +88,6 @@ TW_UINT32 ReadItem(const TW_UINT8* p, TW_UINT16 itemType) {
 
 void WriteItem(TW_UINT8* p, TW_UINT16 itemType, TW_UINT32 value) { memcpy(p, &value, ItemSize(itemType)); }
 
-TW_UINT32 Fix32Of(double x) {
-  const double scaled = x * 65536.0 + (x < 0 ? -0.5 : 0.5);
-  const int32_t n = scaled >= 2147483647.0 ? INT32_MAX : scaled <= -2147483648.0 ? INT32_MIN : (int32_t)scaled;
-  TW_FIX32 f;
-  f.Whole = static_cast<TW_INT16>(n >> 16);
-  f.Frac = static_cast<TW_UINT16>(n & 0xFFFF);
-  TW_UINT32 item;
-  memcpy(&item, &f, sizeof item);
-  return item;
-}
-
 double RealOf(TW_UINT32 item) {
   TW_FIX32 f;
   memcpy(&f, &item, sizeof f);
@@ -116,6 +105,27 @@ TW_HANDLE NewBlock(SIZE_T size, void** data) {
 }
 
 }  // namespace
+
+TW_UINT32 Fix32Of(double x) {
+  const double scaled = x * 65536.0 + (x < 0 ? -0.5 : 0.5);
+  const int32_t n = scaled >= 2147483647.0 ? INT32_MAX : scaled <= -2147483648.0 ? INT32_MIN : (int32_t)scaled;
+  TW_FIX32 f;
+  f.Whole = static_cast<TW_INT16>(n >> 16);
+  f.Frac = static_cast<TW_UINT16>(n & 0xFFFF);
+  TW_UINT32 item;
+  memcpy(&item, &f, sizeof item);
+  return item;
+}
+
+bool ReadOneValue(TW_HANDLE container, TW_UINT16* itemType, TW_UINT32* item) {
+  const SIZE_T size = container ? GlobalSize(container) : 0;
+  const TW_UINT8* data = size >= sizeof(TW_ONEVALUE) ? static_cast<const TW_UINT8*>(GlobalLock(container)) : nullptr;
+  if (!data) return false;
+  memcpy(itemType, data, 2);
+  *item = ReadItem(data + 2, *itemType);
+  GlobalUnlock(container);
+  return true;
+}
 
 bool ParseCapName(const std::string& text, TW_UINT16* cap) {
   uint32_t value;

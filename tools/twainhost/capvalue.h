@@ -39,6 +39,11 @@ TW_HANDLE NewEnumeration(TW_UINT16 itemType, const std::vector<TW_UINT32>& items
 TW_HANDLE NewRange(TW_UINT16 itemType, const TW_UINT32 (&values)[5]);  // min, max, step, default, current
 TW_HANDLE NewArray(TW_UINT16 itemType, const std::vector<TW_UINT32>& items);
 
+// A real as a TWTY_FIX32 item (rounded, saturating).
+TW_UINT32 Fix32Of(double x);
+// The item of a one-value container (checked against the block's size).
+bool ReadOneValue(TW_HANDLE container, TW_UINT16* itemType, TW_UINT32* item);
+
 // An item as text: a real for TWTY_FIX32, a signed number for the signed
 // types, followed by the value's name where it has one.
 std::string FormatCapItem(TW_UINT16 cap, TW_UINT16 itemType, TW_UINT32 item);

@@ -1,6 +1,8 @@
 #include "host.h"
 
+#include <dlfcn.h>
 #include <string.h>
+#include <sys/stat.h>
 
 #include "winhost/host.h"
 
@@ -12,6 +14,7 @@ template <typename T>
 T EntryOf(FARPROC proc) {
   return reinterpret_cast<T>(reinterpret_cast<void (*)()>(proc));
 }
+
 
 }  // namespace
 
@@ -39,17 +42,73 @@ TwainHost::~TwainHost() {
   g_host = nullptr;
 }
 
+namespace {
+
+// A Linux path is one the Linux source manager could be given: absolute or
+// relative to the working folder ("./x.ds"); anything else is a Windows path.
+bool IsLinuxPath(const std::string& path) { return !path.empty() && (path[0] == '/' || path[0] == '.'); }
+
+// Why a file the loader was pointed at cannot be loaded, or "" when it looks loadable.
+std::string FileProblem(const std::string& linuxPath) {
+  struct stat st {};
+  if (stat(linuxPath.c_str(), &st) != 0) return "no such file";
+  if (S_ISDIR(st.st_mode)) return "it is a folder, not a data source file";
+  return "";
+}
+
+// What dlopen says about a file (the reason a load failed), "" when it loads.
+std::string DlopenReason(const std::string& linuxPath) {
+  void* dl = dlopen(linuxPath.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (dl) {
+    dlclose(dl);
+    return "";
+  }
+  const char* reason = dlerror();
+  return reason ? reason : "not a loadable library";
+}
+
+}  // namespace
+
 bool TwainHost::LoadSource(const std::string& path, std::string* error) {
   UnloadSource();
-  module_ = LoadLibraryA(path.c_str());
-  if (!module_) {
-    *error = "cannot load " + path;
-    return false;
+  if (IsLinuxPath(path)) {
+    const std::string problem = FileProblem(path);
+    if (!problem.empty()) {
+      *error = "cannot load " + path + ": " + problem;
+      return false;
+    }
+    dl_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!dl_) {
+      const char* reason = dlerror();
+      *error = "cannot load " + path + ": " + (reason ? reason : "not a loadable library");
+      return false;
+    }
+    dsEntry_ = reinterpret_cast<DSENTRYPROC>(dlsym(dl_, "DS_Entry"));
+    getName_ = reinterpret_cast<int (*)(char*)>(dlsym(dl_, "GetDataSourceName"));
+  } else {
+    module_ = LoadLibraryA(path.c_str());
+    if (!module_) {
+      const DWORD code = GetLastError();
+      char mapped[4096] = "";
+      std::string reason;
+      if (!WhRoot_MapPath(path.c_str(), mapped, sizeof mapped)) {
+        reason = "the path does not map into the machine root " + std::string(WhRoot_Dir());
+      } else if (!(reason = FileProblem(mapped)).empty()) {
+        reason += " (looked for " + std::string(mapped) + ")";
+      } else if (code == ERROR_DLL_INIT_FAILED) {
+        reason = "its initialisation failed";
+      } else {
+        reason = DlopenReason(mapped);
+        if (reason.empty()) reason = "error " + std::to_string(code);
+      }
+      *error = "cannot load " + path + ": " + reason;
+      return false;
+    }
+    dsEntry_ = EntryOf<DSENTRYPROC>(GetProcAddress(module_, "DS_Entry"));
+    getName_ = EntryOf<int (*)(char*)>(GetProcAddress(module_, "GetDataSourceName"));
   }
-  dsEntry_ = EntryOf<DSENTRYPROC>(GetProcAddress(module_, "DS_Entry"));
-  getName_ = EntryOf<int (*)(char*)>(GetProcAddress(module_, "GetDataSourceName"));
   if (!dsEntry_) {
-    *error = path + " has no DS_Entry";
+    *error = "cannot load " + path + ": it has no DS_Entry (not a data source)";
     UnloadSource();
     return false;
   }
@@ -58,7 +117,9 @@ bool TwainHost::LoadSource(const std::string& path, std::string* error) {
 
 void TwainHost::UnloadSource() {
   if (module_) FreeLibrary(module_);
+  if (dl_) dlclose(dl_);
   module_ = nullptr;
+  dl_ = nullptr;
   dsEntry_ = nullptr;
   getName_ = nullptr;
 }

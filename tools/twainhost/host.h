@@ -23,7 +23,10 @@ class TwainHost {
   TwainHost(const TwainHost&) = delete;
   TwainHost& operator=(const TwainHost&) = delete;
 
-  // Loads the data source by its path (a Windows path in the machine root).
+  // Loads the data source by its path: a Windows path in the machine root
+  // (loaded as the Windows source manager does, through LoadLibrary), or a
+  // Linux path, one that starts with '/' or '.' (opened with dlopen, as the
+  // Linux source manager does). A failure says why.
   bool LoadSource(const std::string& path, std::string* error);
   void UnloadSource();
 
@@ -53,7 +56,8 @@ class TwainHost {
 
   TW_IDENTITY app_{};
   TW_IDENTITY source_{};
-  HMODULE module_ = nullptr;
+  HMODULE module_ = nullptr;  // loaded by a Windows path
+  void* dl_ = nullptr;        // loaded by a Linux path
   DSENTRYPROC dsEntry_ = nullptr;
   int (*getName_)(char*) = nullptr;
   TW_UINT32 nextId_ = 1;

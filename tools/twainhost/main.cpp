@@ -1,15 +1,16 @@
 // twainhost: a scriptable TWAIN application for one data source.
 //
-//   twainhost [--root DIR] --source FILE [--app NAME] identity
-//   twainhost [--root DIR] --source FILE [--app NAME] triplet DG DAT MSG [DG DAT MSG ...]
+//   twainhost [--root DIR] --source FILE [--app NAME] COMMAND ...
 //
-// The root comes from --root or WINHOST_ROOT; FILE is the source's path in
-// the root ("C:\WINDOWS\TWAIN_32\Zentro32\Zentro32.ds"). `identity` prints the
-// source's identity, one "name: value" a line. `triplet` sends each request
-// in turn with a zeroed record of its kind (MSG_OPENDS with the identity the
-// manager assigns) and prints its return code and, after a failure, the
-// condition code that DAT_STATUS reports; notices the source sends through
-// DSM_Entry are printed as they are delivered.
+// The root comes from --root or WINHOST_ROOT. FILE is the source's Windows
+// path in the root ("C:\WINDOWS\TWAIN_32\Zentro32\Zentro32.ds") or a
+// Linux path to the file ("/usr/local/lib/twain/zentro/Zentro32.ds", "./x.ds").
+// `identity` prints the source's identity, one "name: value" a line.
+// `triplet` sends each request in turn with a zeroed record of its kind
+// (MSG_OPENDS with the identity the manager assigns) and prints its return
+// code and, after a failure, the condition code that DAT_STATUS reports;
+// notices the source sends through DSM_Entry are printed as they are
+// delivered. `cap` and `scan` are described in their own files and in --help.
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -18,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "Cli.h"
 #include "commands.h"
 #include "host.h"
 #include "names.h"
@@ -25,12 +27,37 @@
 
 namespace {
 
-int Usage() {
-  fprintf(stderr,
-          "usage: twainhost [--root DIR] --source FILE [--app NAME] identity\n"
-          "       twainhost [--root DIR] --source FILE [--app NAME] triplet DG DAT MSG [DG DAT MSG ...]\n");
+const char kHelp[] =
+    "usage: twainhost [--root DIR] --source FILE [--app NAME] COMMAND ...\n"
+    "\n"
+    "A TWAIN application with its own source manager, for one data source.\n"
+    "  --root DIR     the machine root (default: WINHOST_ROOT)\n"
+    "  --source FILE  the data source: a Windows path in the root, or a Linux path (starting with / or .)\n"
+    "  --app NAME     the application's product name (default twainhost)\n"
+    "\n"
+    "commands:\n"
+    "  identity                                 print the source's identity\n"
+    "  triplet DG DAT MSG [DG DAT MSG ...]      send each request with a zeroed record\n"
+    "  cap get|getcurrent|getdefault|reset|querysupport NAME\n"
+    "  cap set NAME VALUE                       set a one value\n"
+    "  cap set NAME enum CURRENTINDEX VALUE...  set an enumeration\n"
+    "  cap set NAME range MIN MAX STEP DEFAULT CURRENT\n"
+    "  cap set NAME array VALUE...              set an array\n"
+    "  scan --xfer memory|native|file --out FILE.bmp [options]\n"
+    "       --cap NAME=VALUE         set a capability first (adjusted values are reported)\n"
+    "       --frame L,T,R,B          the scan frame in inches (DAT_IMAGELAYOUT)\n"
+    "       --pages N                scan N pages from the document feeder\n"
+    "       --cancel-after N         end a memory transfer after N strips\n"
+    "       --ui                     enable the source with its user interface\n"
+    "       --script FILE            user actions for the interface, run when it waits (with --ui)\n";
+
+// A command line that cannot be run: one line saying why, exit 2.
+int Misuse(const std::string& why) {
+  fprintf(stderr, "twainhost: %s (twainhost --help lists the commands)\n", why.c_str());
   return 2;
 }
+
+int Usage() { return Misuse("bad arguments"); }
 
 void PrintNotice(const TwainNotice& n) {
   printf("notice: %s\n", TwainName("MSG_", n.msg));
@@ -119,19 +146,21 @@ int main(int argc, char** argv) {
   std::vector<std::string> rest;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
-    if ((a == "--root" || a == "--source" || a == "--app") && i + 1 < argc) {
+    if (!rest.empty()) {
+      rest.push_back(a);  // the command's own arguments
+    } else if (a == "--help" || a == "-h") {
+      fputs(kHelp, stdout);
+      return 0;
+    } else if (a == "--root" || a == "--source" || a == "--app") {
+      if (i + 1 >= argc) return Misuse(a + " needs a value");
       (a == "--root" ? root : a == "--source" ? source : app) = argv[++i];
+    } else if (a.size() > 1 && a[0] == '-') {
+      return Misuse("unknown option " + a);
     } else {
       rest.push_back(a);
     }
   }
-  if (source.empty() || rest.empty()) return Usage();
-  if (!root.empty() && !WhRoot_Use(root.c_str())) {
-    fprintf(stderr, "twainhost: cannot use the machine root %s\n", root.c_str());
-    return 2;
-  }
-  const std::string command = rest.front();
-  rest.erase(rest.begin());
+  if (rest.empty()) return Misuse("no command given");
 
   static const std::map<std::string, int (*)(TwainHost&, const std::vector<std::string>&)> kCommands = {
       {"identity", CmdIdentity},
@@ -139,11 +168,18 @@ int main(int argc, char** argv) {
       {"cap", CmdCap},
       {"scan", CmdScan},
   };
+  const std::string command = rest.front();
+  rest.erase(rest.begin());
   const auto found = kCommands.find(command);
-  if (found == kCommands.end()) return Usage();
+  if (found == kCommands.end()) return Misuse("unknown command " + command);
+  if (source.empty()) return Misuse("no data source given (--source FILE)");
 
-  TwainHost host(app);
   std::string error;
+  if (!cli::UseRoot(root, &error)) {
+    fprintf(stderr, "twainhost: %s\n", error.c_str());
+    return 1;
+  }
+  TwainHost host(app);
   if (!host.LoadSource(source, &error)) {
     fprintf(stderr, "twainhost: %s\n", error.c_str());
     return 1;

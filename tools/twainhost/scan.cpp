@@ -17,13 +17,11 @@
 #include <string>
 #include <vector>
 
+#include "Cli.h"
+#include "capvalue.h"
 #include "commands.h"
 #include "names.h"
 #include "winhost/host.h"
-#if __has_include("capvalue.h")
-#include "capvalue.h"
-#define TWAINHOST_HAS_CAPS 1
-#endif
 
 namespace {
 
@@ -177,11 +175,98 @@ TW_UINT16 Failure(TwainHost& host, const char* what, TW_UINT16 rc) {
   return rc;
 }
 
-int Usage() {
+// A scan command line that cannot be run: one line saying why, exit 2.
+int Misuse(const std::string& why) {
   fprintf(stderr,
-          "usage: twainhost ... scan --xfer memory|native|file --out FILE.bmp [--cap NAME=VALUE ...] "
-          "[--cancel-after N]\n");
+          "twainhost: scan: %s (usage: twainhost ... scan --xfer memory|native|file --out FILE.bmp [--cap NAME=VALUE ...] "
+          "[--frame L,T,R,B] [--pages N] [--cancel-after N] [--ui [--script FILE]])\n",
+          why.c_str());
   return 2;
+}
+
+bool ParseCount(const std::string& text, int* value) {
+  char* end = nullptr;
+  const long n = strtol(text.c_str(), &end, 10);
+  if (text.empty() || *end || n < 0 || n > 100000) return false;
+  *value = static_cast<int>(n);
+  return true;
+}
+
+// "L,T,R,B" in inches: four non-negative numbers with L < R and T < B.
+bool ParseFrame(const std::string& text, double frame[4]) {
+  const char* p = text.c_str();
+  for (int i = 0; i < 4; ++i) {
+    char* end = nullptr;
+    frame[i] = strtod(p, &end);
+    if (end == p || frame[i] < 0 || frame[i] > 1000) return false;
+    p = end;
+    if (i < 3 && *p++ != ',') return false;
+  }
+  return *p == 0 && frame[0] < frame[2] && frame[1] < frame[3];
+}
+
+double Inches(const TW_FIX32& f) { return f.Whole + f.Frac / 65536.0; }
+
+TW_FIX32 Fix32(double inches) {
+  const TW_UINT32 item = Fix32Of(inches);
+  TW_FIX32 f;
+  memcpy(&f, &item, sizeof f);
+  return f;
+}
+
+// Sets one capability; a value the source changed (TWRC_CHECKSTATUS) is
+// reported with what the source took instead. False when the set failed.
+bool SetCap(TwainHost& host, const CapValue& value, const std::string& text) {
+  TW_CAPABILITY cap{};
+  cap.Cap = value.cap;
+  cap.ConType = TWON_ONEVALUE;
+  cap.hContainer = NewOneValue(value.itemType, value.item);
+  const TW_UINT16 rc = host.Call(DG_CONTROL, DAT_CAPABILITY, MSG_SET, &cap);
+  if (cap.hContainer) GlobalFree(cap.hContainer);
+  if (rc != TWRC_SUCCESS && rc != TWRC_CHECKSTATUS) {
+    Failure(host, ("cap " + text).c_str(), rc);
+    return false;
+  }
+  if (rc == TWRC_CHECKSTATUS) {
+    TW_CAPABILITY current{};
+    current.Cap = value.cap;
+    current.ConType = TWON_DONTCARE16;
+    std::string now = "a value it did not report";
+    TW_UINT16 itemType;
+    TW_UINT32 item;
+    if (host.Call(DG_CONTROL, DAT_CAPABILITY, MSG_GETCURRENT, &current) == TWRC_SUCCESS &&
+        current.ConType == TWON_ONEVALUE && ReadOneValue(current.hContainer, &itemType, &item)) {
+      now = FormatCapItem(value.cap, itemType, item);
+    }
+    if (current.hContainer) GlobalFree(current.hContainer);
+    printf("cap %s: adjusted by the source to %s (TWRC_CHECKSTATUS)\n", text.c_str(), now.c_str());
+  }
+  return true;
+}
+
+// Sets the scan frame; a frame the source changed is reported as it took it.
+bool SetFrame(TwainHost& host, const double frame[4]) {
+  TW_IMAGELAYOUT layout{};
+  layout.Frame.Left = Fix32(frame[0]);
+  layout.Frame.Top = Fix32(frame[1]);
+  layout.Frame.Right = Fix32(frame[2]);
+  layout.Frame.Bottom = Fix32(frame[3]);
+  layout.DocumentNumber = layout.PageNumber = layout.FrameNumber = static_cast<TW_UINT32>(-1);
+  const TW_UINT16 rc = host.Call(DG_IMAGE, DAT_IMAGELAYOUT, MSG_SET, &layout);
+  if (rc != TWRC_SUCCESS && rc != TWRC_CHECKSTATUS) {
+    Failure(host, "frame", rc);
+    return false;
+  }
+  if (rc == TWRC_CHECKSTATUS) {
+    TW_IMAGELAYOUT now{};
+    if (host.Call(DG_IMAGE, DAT_IMAGELAYOUT, MSG_GET, &now) == TWRC_SUCCESS) {
+      printf("frame: adjusted by the source to %.3f,%.3f,%.3f,%.3f (TWRC_CHECKSTATUS)\n", Inches(now.Frame.Left),
+             Inches(now.Frame.Top), Inches(now.Frame.Right), Inches(now.Frame.Bottom));
+    } else {
+      printf("frame: adjusted by the source (TWRC_CHECKSTATUS)\n");
+    }
+  }
+  return true;
 }
 
 // Transfers one image; 0 done, 1 failed, 2 cancelled.
@@ -296,27 +381,58 @@ int FileImage(TwainHost& host, const std::string& path) {
 
 int CmdScan(TwainHost& host, const std::vector<std::string>& args) {
   std::string xfer, out;
-  std::vector<std::string> caps;
-  int cancelAfter = -1;
+  std::vector<CapValue> caps;
+  std::vector<std::string> capTexts;
+  int cancelAfter = -1, pages = 0;
+  double frame[4];
+  bool hasFrame = false;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
-    if (i + 1 >= args.size()) return Usage();
+    if (a != "--xfer" && a != "--out" && a != "--cap" && a != "--cancel-after" && a != "--frame" && a != "--pages")
+      return Misuse(a.size() > 1 && a[0] == '-' ? "unknown option " + a : "unexpected argument " + a);
+    if (i + 1 >= args.size()) return Misuse(a + " needs a value");
+    const std::string& v = args[++i];
     if (a == "--xfer") {
-      xfer = args[++i];
+      xfer = v;
     } else if (a == "--out") {
-      out = args[++i];
+      out = v;
     } else if (a == "--cap") {
-      caps.push_back(args[++i]);
+      CapValue value;
+      std::string error;
+      if (!ParseCapAssignment(v, &value, &error)) return Misuse(error);
+      caps.push_back(value);
+      capTexts.push_back(v);
     } else if (a == "--cancel-after") {
-      char* end = nullptr;
-      cancelAfter = static_cast<int>(strtol(args[++i].c_str(), &end, 10));
-      if (!end || *end || cancelAfter < 0) return Usage();
-    } else {
-      return Usage();
+      if (!ParseCount(v, &cancelAfter)) return Misuse("--cancel-after takes a number of strips, not " + v);
+    } else if (a == "--frame") {
+      if (!ParseFrame(v, frame)) return Misuse("--frame takes L,T,R,B in inches with L < R and T < B, not " + v);
+      hasFrame = true;
+    } else if (!ParseCount(v, &pages) || pages == 0) {
+      return Misuse("--pages takes a number of pages of at least 1, not " + v);
     }
   }
-  if ((xfer != "memory" && xfer != "native" && xfer != "file") || out.empty()) return Usage();
-  if (xfer != "memory" && cancelAfter >= 0) return Usage();
+  if (xfer.empty()) return Misuse("no --xfer memory|native|file");
+  if (xfer != "memory" && xfer != "native" && xfer != "file") return Misuse("unknown transfer " + xfer);
+  if (out.empty()) return Misuse("no --out FILE");
+  if (xfer != "memory" && cancelAfter >= 0) return Misuse("--cancel-after is for memory transfers");
+  // The output is checked before the scan, so that a scan is never lost to
+  // a file that cannot be written.
+  std::string error;
+  char winPath[260];
+  if (xfer == "file" && (WhRoot_UnmapPath(out.c_str(), winPath, sizeof winPath) == 0 || !winPath[0])) {
+    fprintf(stderr, "twainhost: %s is not inside the machine root\n", out.c_str());
+    return 1;
+  }
+  if (!cli::CheckOutputFile(out, &error)) {
+    fprintf(stderr, "twainhost: %s\n", error.c_str());
+    return 1;
+  }
+  if (pages > 0) {
+    // The document feeder, for this many pages.
+    CapValue feeder{CAP_FEEDERENABLED, TWTY_BOOL, 1}, count{CAP_XFERCOUNT, TWTY_INT16, static_cast<TW_UINT32>(pages)};
+    caps.insert(caps.begin(), {feeder, count});
+    capTexts.insert(capTexts.begin(), {"CAP_FEEDERENABLED=TRUE", "CAP_XFERCOUNT=" + std::to_string(pages)});
+  }
 
   TW_UINT16 rc = host.OpenSource();
   if (rc != TWRC_SUCCESS) {
@@ -324,32 +440,10 @@ int CmdScan(TwainHost& host, const std::vector<std::string>& args) {
     return 1;
   }
   int status = 0;
-  for (const std::string& text : caps) {
-#ifdef TWAINHOST_HAS_CAPS
-    CapValue value;
-    std::string error;
-    if (!ParseCapAssignment(text, &value, &error)) {
-      fprintf(stderr, "twainhost: %s\n", error.c_str());
-      status = 2;
-      break;
-    }
-    TW_CAPABILITY cap{};
-    cap.Cap = value.cap;
-    cap.ConType = TWON_ONEVALUE;
-    cap.hContainer = NewOneValue(value.itemType, value.item);
-    rc = host.Call(DG_CONTROL, DAT_CAPABILITY, MSG_SET, &cap);
-    if (cap.hContainer) GlobalFree(cap.hContainer);
-    if (rc != TWRC_SUCCESS && rc != TWRC_CHECKSTATUS) {
-      Failure(host, ("cap " + text).c_str(), rc);
-      status = 1;
-      break;
-    }
-#else
-    fprintf(stderr, "twainhost: --cap %s: capabilities cannot be set by this build\n", text.c_str());
-    status = 2;
-    break;
-#endif
+  for (size_t i = 0; status == 0 && i < caps.size(); ++i) {
+    if (!SetCap(host, caps[i], capTexts[i])) status = 1;
   }
+  if (status == 0 && hasFrame && !SetFrame(host, frame)) status = 1;
 
   TW_USERINTERFACE ui{};
   if (status == 0) {
@@ -366,7 +460,8 @@ int CmdScan(TwainHost& host, const std::vector<std::string>& args) {
   if (status == 0) host.Call(DG_CONTROL, DAT_SETUPMEMXFER, MSG_GET, &setup);
   const uint32_t bufferBytes = setup.Preferred ? setup.Preferred : 65536;
 
-  for (int n = 1; status == 0 && n <= kMaxImages; ++n) {
+  const int maxImages = pages > 0 ? pages : kMaxImages;
+  for (int n = 1; status == 0 && n <= maxImages; ++n) {
     Image img;
     rc = host.Call(DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &img.info);
     if (rc != TWRC_SUCCESS) {

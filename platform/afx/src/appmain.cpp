@@ -51,6 +51,7 @@ std::string CommandLine(const std::string& program, int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  for (int i = 1; i + 1 < argc; ++i) if (strcmp(argv[i], "--root") == 0 && !WhRoot_Use(argv[i + 1])) return fprintf(stderr, "%s: cannot use the machine root %s\n", argv[0], argv[i + 1]), 2;
   if (WhRoot_Dir() && *WhRoot_Dir()) {
     char cwd[PATH_MAX];
     std::string current = getcwd(cwd, sizeof cwd) ? WindowsPathOf(cwd) : std::string();

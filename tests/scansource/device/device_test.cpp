@@ -220,6 +220,29 @@ TEST_F(DeviceTest, DeviceMessagesFromTheMessageFile) {
   }
 }
 
+// Device and status boxes belong to the window with the focus, so that they
+// come up in front of it; with no focus they have no owner.
+TEST_F(DeviceTest, DeviceBoxesBelongToTheFocusWindow) {
+  HWND app = CreateWindowA("static", "app", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 100, 100, nullptr, nullptr,
+                           nullptr, nullptr);
+  ASSERT_NE(app, nullptr);
+  DevStatus jam{};
+  jam.length = 24;
+  jam.status = 0x3D00;
+  SetFocus(app);
+  for (const bool focused : {true, false}) {
+    SCOPED_TRACE(focused ? "focus" : "no focus");
+    if (!focused) DestroyWindow(app);
+    ASSERT_EQ(GetFocus(), focused ? app : nullptr);
+    WhLog_Clear();
+    Dev_ShowMessage(8);
+    Dev_ShowStatus(1, 1, &jam);
+    ASSERT_EQ(BoxCount(), 2);
+    const DWORD owner = focused ? static_cast<DWORD>(reinterpret_cast<UINT_PTR>(app)) : 0;
+    for (int i = 0; i < 2; ++i) EXPECT_EQ(Box(i).owner, owner) << i;
+  }
+}
+
 TEST_F(DeviceTest, DeviceMessageWithoutAFileIsUnknown) {
   Dev_ShowMessage(8);
   ASSERT_EQ(BoxCount(), 1);

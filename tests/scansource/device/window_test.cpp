@@ -430,6 +430,50 @@ TEST_F(BlockTest, GammaBlockAtTheDevicesDepth) {
   }
 }
 
+// On a deep device the gamma block carries the inversion, and only where the
+// job's inversion takes effect: colour matching and high bit depth switch it
+// off, and one application class asks for the opposite of the flag.
+TEST_F(BlockTest, GammaBlockInvertsWhereTheJobsInversionHolds) {
+  ASSERT_EQ(Img_AllocToneTables(), 1);
+  g_deviceCaps[44] = QX_INPUT_10BIT;
+  SetCapsU16(12, 0x200);
+  for (int c = 0; c < 4; ++c) job_->gamma[c] = 100, job_->highlight[c] = 255, job_->shadow[c] = 0;
+  struct Case {
+    const char* name;
+    int appClass, scanMode, invert, colorMatch, highBitDepth;
+    bool backwards;
+  } cases[] = {
+      {"inverted grey", 1, 2083, 1, 0, 0, true},
+      {"plain grey", 1, 2083, 0, 0, 0, false},
+      {"inverted colour", 1, 2081, 1, 0, 0, true},
+      {"colour matching switches inversion off", 1, 2081, 1, 1, 0, false},
+      {"high bit depth switches inversion off", 1, 2083, 1, 0, 1, false},
+      {"class 11 inverts a plain job", 11, 2083, 0, 0, 0, true},
+      {"class 11 keeps an inverted job plain", 11, 2083, 1, 0, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    g_appClass = c.appClass;
+    job_->scanMode = c.scanMode;
+    job_->invert = c.invert;
+    job_->colorMatch = c.colorMatch;
+    job_->highBitDepth = c.highBitDepth;
+    HGLOBAL gamma = nullptr;
+    Dev_BuildScanWindow(&g_windowRoot, &g_settings, job_, &gamma);
+    ASSERT_NE(gamma, nullptr);
+    const GammaView v = ReadGamma(gamma);
+    const int bytes = v.outBits > 8 ? 2 : 1;
+    const size_t entries = v.data.size() / bytes / v.tables;
+    const auto at = [&](size_t x) { return bytes == 1 ? v.data[x] : (v.data[2 * x] << 8) | v.data[2 * x + 1]; };
+    EXPECT_EQ(at(0) > at(entries - 1), c.backwards) << at(0) << " " << at(entries - 1);
+    // Inversion happens once: the tone tables never add a second one here.
+    const std::vector<int> t = Tone(kToneComposite, c.scanMode == 2081 ? 1 : 0);
+    EXPECT_LT(t[0], t[255]);
+    Dev_FreeGammaBlock(&g_windowRoot, gamma);
+  }
+  g_appClass = 0;
+}
+
 TEST_F(BlockTest, GammaBlockOnlyWhereItIsWanted) {
   ASSERT_EQ(Img_AllocToneTables(), 1);
   struct Case {
@@ -445,6 +489,7 @@ TEST_F(BlockTest, GammaBlockOnlyWhereItIsWanted) {
       {"prescan of a negative", 2083, 0, 2103, 0, 1, true, 0},
       {"temporary file has none", 2083, 6, 2101, 0, 1, false, 0},
       {"batch file: the host maps", 2083, 5, 2101, 0, 1, false, 1},
+      {"writing the batch file: raw lines", 2083, 3, 2101, 0, 1, false, 0},
       {"device without gamma: the host maps", 2083, 1, 2101, 0, 0, false, 1},
   };
   for (const Case& c : cases) {

@@ -2,6 +2,8 @@
 // file transfer (that DIB in a BMP file), against the simulated scanner.
 #include <stdio.h>
 #include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <iterator>
@@ -252,6 +254,56 @@ TEST_F(Native, FileTransferWritesTheDibAsABmpFile) {
   ASSERT_EQ(image.rc, TWRC_XFERDONE);
   ASSERT_EQ(image.dib.size(), bmp.size() - 14);
   EXPECT_EQ(memcmp(image.dib.data(), bmp.data() + 14, image.dib.size()), 0);
+}
+
+// The file transfer's name is a path of the Linux client unless it has a
+// Windows form: an absolute path and a name relative to the process's
+// working directory go where they say, a drive or a backslash goes into the
+// machine. A folder that does not exist fails before anything is scanned.
+TEST_F(Native, FileTransferTakesLinuxPathsAsTheyAreAndWindowsFormsIntoTheMachine) {
+  const std::string outside = RootDir() + "/linux";
+  ASSERT_EQ(mkdir(outside.c_str(), 0755), 0);
+  char before[4096];
+  ASSERT_NE(getcwd(before, sizeof before), nullptr);
+  ASSERT_EQ(chdir(outside.c_str()), 0);
+  struct Case {
+    std::string name;
+    std::string where;  // the Linux file expected, "" for none
+  } cases[] = {
+      {outside + "/absolute.bmp", outside + "/absolute.bmp"},
+      {"relative.bmp", outside + "/relative.bmp"},
+      {"sub/../relative2.bmp", ""},  // "sub" does not exist
+      {"C:\\DRIVE.BMP", MapPath("C:\\DRIVE.BMP")},
+      {"\\ROOTED.BMP", MapPath("C:\\ROOTED.BMP")},
+      {outside + "/missing/page.bmp", ""},
+  };
+  OpenJob(2083);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TW_SETUPFILEXFER file{};
+    snprintf(file.FileName, sizeof file.FileName, "%s", c.name.c_str());
+    file.Format = TWFF_BMP;
+    ASSERT_EQ(Call(DG_CONTROL, DAT_SETUPFILEXFER, MSG_SET, &file), TWRC_SUCCESS);
+    TW_UINT32 unused = 0;
+    const TW_UINT16 rc = Call(DG_IMAGE, DAT_IMAGEFILEXFER, MSG_GET, &unused);
+    if (c.where.empty()) {
+      EXPECT_EQ(rc, TWRC_FAILURE);
+      EXPECT_EQ(Cc(), TWCC_OPERATIONERROR);
+      EXPECT_EQ(State(), 6);
+      continue;
+    }
+    ASSERT_EQ(rc, TWRC_XFERDONE) << Cc();
+    std::ifstream in(c.where, std::ios::binary);
+    const std::vector<uint8_t> bmp((std::istreambuf_iterator<char>(in)), {});
+    ASSERT_EQ(bmp.size(), 14u + 40u + 1024u + 2500u);
+    EXPECT_EQ(bmp[0], 'B');
+    ASSERT_EQ(EndXfer(), TWRC_SUCCESS);
+    ASSERT_EQ(Disable(), TWRC_SUCCESS);
+    ASSERT_EQ(Enable(), TWRC_SUCCESS);
+  }
+  // Nothing of the Linux names reached the machine's drive.
+  EXPECT_FALSE(std::ifstream(MapPath("C:\\relative.bmp")).good());
+  ASSERT_EQ(chdir(before), 0);
 }
 
 }  // namespace

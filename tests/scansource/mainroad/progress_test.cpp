@@ -4,7 +4,9 @@
 #include <stdlib.h>
 
 #include "scan_fixture.h"
+#include "util_timers.h"
 #include "xfer_progress.h"
+#include "xfer_run.h"
 
 namespace {
 
@@ -137,6 +139,35 @@ TEST_F(Progress, AScanMovesTheBarStripByStrip) {
   for (size_t i = 1; i < g_runs.size(); ++i) EXPECT_GE(g_runs[i], g_runs[i - 1]) << i;
   EXPECT_GT(g_runs.back(), g_runs.front());
   EXPECT_EQ(Xfer_ProgressWindow(), nullptr);
+}
+
+// The application class that parks twice per scan ends the transfer's user
+// interface at the second parking text of a run; every run counts afresh,
+// whether it starts with an enable without the scan window or with Scan.
+TEST_F(Progress, ParkingEndsTheTransferInterfaceFromTheSecondTimeOfEachRun) {
+  Close();
+  app_ = AppIdentity(1, "Micrografx Picture Publisher");
+  ASSERT_EQ(Open(), TWRC_SUCCESS);
+  ASSERT_EQ(g_appClass, 7);
+  // Whether a parking text, with the scan window busy, ended the interface.
+  const auto parkingEnds = [] {
+    UI_SetBusy(1);
+    Xfer_Progress(201);
+    return g_uiBusy == 0;
+  };
+  ASSERT_EQ(Enable(), TWRC_SUCCESS);
+  EXPECT_FALSE(parkingEnds());
+  EXPECT_TRUE(parkingEnds());
+  EXPECT_TRUE(parkingEnds());
+  // Scan starts a run of its own.
+  Xfer_RunJobs(1);
+  EXPECT_FALSE(parkingEnds());
+  EXPECT_TRUE(parkingEnds());
+  // So does the next enable.
+  ASSERT_EQ(Disable(), TWRC_SUCCESS);
+  ASSERT_EQ(Enable(), TWRC_SUCCESS);
+  EXPECT_FALSE(parkingEnds());
+  EXPECT_TRUE(parkingEnds());
 }
 
 }  // namespace

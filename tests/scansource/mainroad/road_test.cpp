@@ -322,4 +322,54 @@ TEST_F(Road, BufferKindsAndSizes) {
   }
 }
 
+// A handle buffer is checked against its block: a block smaller than the
+// length the record declares is refused before anything is written into it,
+// and the transfer ends; one at least as large is filled as declared.
+TEST_F(Road, AHandleBufferMustHoldTheLengthItDeclares) {
+  const RECT frame{1200, 1200, 3600, 3600};  // 200 x 200 grey pixels
+  struct Case {
+    const char* name;
+    SIZE_T block;
+    TW_UINT32 length;
+    TW_UINT16 rc;
+  } cases[] = {
+      {"block smaller than declared", 4096, 65536, TWRC_FAILURE},
+      {"block as large as declared", 8000, 8000, TWRC_SUCCESS},
+      {"block larger than declared", 16384, 8000, TWRC_SUCCESS},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OpenForScan(2083, frame);
+    TW_IMAGEINFO info{};
+    ASSERT_EQ(Call(DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &info), TWRC_SUCCESS);
+    ASSERT_EQ(info.ImageWidth, 200);
+    HGLOBAL handle = GlobalAlloc(GMEM_MOVEABLE, c.block);
+    ASSERT_NE(handle, nullptr);
+    uint8_t* bytes = static_cast<uint8_t*>(GlobalLock(handle));
+    memset(bytes, 0xA5, c.block);
+    GlobalUnlock(handle);
+    TW_IMAGEMEMXFER x{};
+    x.Memory.Flags = TWMF_APPOWNS | TWMF_HANDLE;
+    x.Memory.Length = c.length;
+    x.Memory.TheMem = handle;
+    ASSERT_EQ(Call(DG_IMAGE, DAT_IMAGEMEMXFER, MSG_GET, &x), c.rc);
+    bytes = static_cast<uint8_t*>(GlobalLock(handle));
+    if (c.rc == TWRC_FAILURE) {
+      EXPECT_EQ(Cc(), TWCC_BADVALUE);
+      EXPECT_EQ(g_scanEnded, 1);
+      for (SIZE_T i = 0; i < c.block; ++i) ASSERT_EQ(bytes[i], 0xA5) << i;
+    } else {
+      const TW_UINT32 rows = x.Rows, written = x.BytesWritten;
+      EXPECT_EQ(rows, c.length / 200);
+      EXPECT_EQ(written, rows * 200);
+      EXPECT_EQ(bytes[5], Expected(-1, 5, 0));
+      for (SIZE_T i = written; i < c.block; ++i) ASSERT_EQ(bytes[i], 0xA5) << i;
+    }
+    GlobalUnlock(handle);
+    GlobalFree(handle);
+    ASSERT_EQ(EndXfer(), TWRC_SUCCESS);
+    ASSERT_EQ(Close(), TWRC_SUCCESS);
+  }
+}
+
 }  // namespace

@@ -235,6 +235,8 @@ TEST_F(ScanRun, BatchModeTakesTheJobsInBatchOrder) {
     ScanJob* upper = Job_New(0);
     ASSERT_NE(upper, nullptr);
     upper->frame = RECT{2400, 1200, 3600, 1500};
+    // Tones of their own, so that toning twice would show.
+    for (int c = 0; c < 4; ++c) lower->outputHigh[c] = upper->outputHigh[c] = 190;
     int batch = 2123;
     UIValue_Set(7115, &batch);
     UIValue_Set(7015, &lower);
@@ -248,13 +250,7 @@ TEST_F(ScanRun, BatchModeTakesTheJobsInBatchOrder) {
       const ScannedImage image = Transfer();
       ASSERT_EQ(image.lastRc, TWRC_XFERDONE) << image.lastCc;
       widths.push_back(image.info.ImageWidth);
-      // From the batch file the device's gamma and the host's tones both
-      // apply so far; the pixels are checked where the device scans each job.
-      if (onePass) {
-        ASSERT_EQ(EndXfer(), TWRC_SUCCESS);
-        Xfer_RunJobs(0);
-        continue;
-      }
+      // From the batch file as from the device, each job is toned once.
       for (int j = 0; j < image.info.ImageLength; j += 3)
         for (int i = 0; i < image.info.ImageWidth; i += 7) ASSERT_EQ(image.At(0, j, i), Expected(-1, i, j)) << i << "," << j;
       ASSERT_EQ(EndXfer(), TWRC_SUCCESS);

@@ -31,6 +31,8 @@ void ScanTest::SetUp() {
   g_scanEnded = 0;
   g_endScanByte = 0;
   g_xferState = XferState{};
+  // A loaded source starts without a file transfer name.
+  g_xferFileName[0] = 0;
 }
 
 void ScanTest::TearDown() {

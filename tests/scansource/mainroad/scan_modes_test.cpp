@@ -95,6 +95,45 @@ TEST_F(Modes, LineArtInvertFlagInvertsTheBits) {
   }
 }
 
+// The inversion that reaches the line art is the job's effective one: the
+// application class that asks for inverted line art gets the opposite of
+// the flag, and the class that reads its own page inverts again.
+TEST_F(Modes, LineArtFollowsTheEffectiveInversionOfTheApplicationsClass) {
+  struct Case {
+    const char* product;
+    int invert;
+    bool inverted;
+  } cases[] = {
+      {"TestApp", 0, false},
+      {"TestApp", 1, true},
+      {"Caere Application", 0, true},
+      {"Caere Application", 1, false},
+      {"OmniPage", 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.product << " invert " << c.invert);
+    app_ = AppIdentity(1, c.product);
+    ASSERT_EQ(Open(), TWRC_SUCCESS);
+    ScanJob* job = g_settings.currentJob;
+    job->scanMode = 2084;
+    job->frame = RECT{1200, 1200, 1800, 1500};
+    job->dpiCode = 2142;
+    job->invert = c.invert;
+    ASSERT_EQ(Enable(), TWRC_SUCCESS);
+    const ScannedImage image = Transfer();
+    ASSERT_EQ(image.lastRc, TWRC_XFERDONE) << image.lastCc;
+    for (int j = 0; j < image.info.ImageLength; ++j) {
+      for (int i = 0; i < WindowPixels(); ++i) {
+        const int bit = (image.At(0, j, i / 8) >> (7 - i % 8)) & 1;
+        const int on = Grey(*this, i, j) >= g_windowBlock.threshold ? 1 : 0;
+        ASSERT_EQ(bit, c.inverted ? 1 - on : on) << i << "," << j;
+      }
+    }
+    ASSERT_EQ(Disable(), TWRC_SUCCESS);
+    ASSERT_EQ(Close(), TWRC_SUCCESS);
+  }
+}
+
 TEST_F(Modes, SixteenGreysPackTwoPixelsAByte) {
   OpenForScan(2095);
   const ScannedImage image = Transfer();
@@ -181,6 +220,49 @@ TEST_F(Modes, CmykTurnsEachPixelsInksFromItsColour) {
       ASSERT_EQ(image.At(0, j, 4 * i + 3), k);
     }
   }
+}
+
+// With automatic adjustment the inks come from the adjusted colours: a
+// CMYK scan is the conversion of the RGB scan of the same job.
+TEST_F(Modes, CmykWithAutomaticAdjustmentConvertsTheAdjustedColours) {
+  ScannedImage scans[2];
+  const int modes[2] = {2081, 2082};
+  int adjusted = 0;  // RGB samples the adjustment changed
+  for (int k = 0; k < 2; ++k) {
+    ASSERT_EQ(Open(), TWRC_SUCCESS);
+    ScanJob* job = g_settings.currentJob;
+    job->scanMode = modes[k];
+    job->frame = RECT{1200, 1200, 1800, 1500};
+    job->dpiCode = 2142;
+    job->autoAdjust = 1;
+    ASSERT_EQ(Enable(), TWRC_SUCCESS);
+    scans[k] = Transfer();
+    ASSERT_EQ(scans[k].lastRc, TWRC_XFERDONE) << scans[k].lastCc;
+    ASSERT_EQ(scans[k].tiles.size(), 1u);
+    for (int j = 0; k == 0 && j < scans[k].info.ImageLength; ++j)
+      for (int i = 0; i < scans[k].info.ImageWidth; ++i)
+        for (int c = 0; c < 3; ++c) adjusted += scans[k].At(0, j, 3 * i + c) != Expected(c, i, j);
+    ASSERT_EQ(Disable(), TWRC_SUCCESS);
+    ASSERT_EQ(Close(), TWRC_SUCCESS);
+  }
+  const ScannedImage& rgb = scans[0];
+  const ScannedImage& cmyk = scans[1];
+  ASSERT_EQ(cmyk.info.PixelType, TWPT_CMYK);
+  ASSERT_EQ(cmyk.info.ImageWidth, rgb.info.ImageWidth);
+  ASSERT_EQ(cmyk.info.ImageLength, rgb.info.ImageLength);
+  for (int j = 0; j < rgb.info.ImageLength; ++j) {
+    for (int i = 0; i < rgb.info.ImageWidth; ++i) {
+      const int c = 255 - rgb.At(0, j, 3 * i), m = 255 - rgb.At(0, j, 3 * i + 1), y = 255 - rgb.At(0, j, 3 * i + 2);
+      const int k = std::min(c, std::min(m, y));
+      SCOPED_TRACE(testing::Message() << i << "," << j);
+      ASSERT_EQ(cmyk.At(0, j, 4 * i), c - k);
+      ASSERT_EQ(cmyk.At(0, j, 4 * i + 1), m - k);
+      ASSERT_EQ(cmyk.At(0, j, 4 * i + 2), y - k);
+      ASSERT_EQ(cmyk.At(0, j, 4 * i + 3), k);
+    }
+  }
+  // The adjustment did change the colours, or the comparison shows nothing.
+  EXPECT_GT(adjusted, 0);
 }
 
 int Grey(const ScanTest&, int i, int j) {

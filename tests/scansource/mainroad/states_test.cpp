@@ -7,6 +7,28 @@
 
 namespace {
 
+// The command library as the source binds it, passed through to the
+// simulated scanner's own entries, noting the cursor at every open.
+struct RealEntries {
+  PFN_QX_Open open;
+  PFN_QX_Close close;
+  PFN_QX_Command command;
+  PFN_QX_Read read;
+} g_real;
+std::vector<HCURSOR> g_openCursors;
+
+int32_t WINAPI WatchedOpen(uint32_t* handle, uint32_t port, DevStatus* status) {
+  g_openCursors.push_back(GetCursor());
+  return g_real.open(handle, port, status);
+}
+int32_t WINAPI PassClose(uint32_t handle, DevStatus* status) { return g_real.close(handle, status); }
+int32_t WINAPI PassCommand(uint32_t handle, uint32_t code, void* in, void* out, DevStatus* status) {
+  return g_real.command(handle, code, in, out, status);
+}
+int32_t WINAPI PassRead(uint32_t handle, void* buffer, uint32_t length, uint32_t* got, DevStatus* status) {
+  return g_real.read(handle, buffer, length, got, status);
+}
+
 class States : public ScanTest {
  protected:
   // Brings a really opened source (scanner, settings, tone tables) into
@@ -135,6 +157,37 @@ INSTANTIATE_TEST_SUITE_P(EveryRequest, StateTable,
                            }
                            return name + "_in_" + std::to_string(std::get<1>(info.param));
                          });
+
+// Opening the device waits while it answers busy: the wait cursor shows
+// for the whole open and the cursor before it comes back afterwards.
+TEST_F(States, TheDeviceOpensUnderTheWaitCursor) {
+  InstallFile(BuildOut() + "/bronvik.so", "C:\\SIM\\QXREAL.DLL");
+  HMODULE real = LoadLibraryA("C:\\SIM\\QXREAL.DLL");
+  ASSERT_NE(real, nullptr);
+  g_real.open = reinterpret_cast<PFN_QX_Open>(reinterpret_cast<void*>(GetProcAddress(real, "QX_Open")));
+  g_real.close = reinterpret_cast<PFN_QX_Close>(reinterpret_cast<void*>(GetProcAddress(real, "QX_Close")));
+  g_real.command = reinterpret_cast<PFN_QX_Command>(reinterpret_cast<void*>(GetProcAddress(real, "QX_Command")));
+  g_real.read = reinterpret_cast<PFN_QX_Read>(reinterpret_cast<void*>(GetProcAddress(real, "QX_Read")));
+  ASSERT_TRUE(g_real.open && g_real.close && g_real.command && g_real.read);
+  const WH_EXPORT_ENTRY exports[] = {
+      {"QX_Open", 0, reinterpret_cast<const void*>(&WatchedOpen)},
+      {"QX_Close", 0, reinterpret_cast<const void*>(&PassClose)},
+      {"QX_Command", 0, reinterpret_cast<const void*>(&PassCommand)},
+      {"QX_Read", 0, reinterpret_cast<const void*>(&PassRead)},
+  };
+  WhModule_RegisterBuiltin("BRONVIK.DLL", exports, 4);
+  g_openCursors.clear();
+  Set("open_fail_ms", "300");  // busy for a while: the open retries
+  HCURSOR arrow = LoadCursorA(nullptr, IDC_ARROW);
+  SetCursor(arrow);
+  ASSERT_EQ(Open(), TWRC_SUCCESS) << Cc();
+  EXPECT_FALSE(g_openCursors.empty());
+  for (HCURSOR cursor : g_openCursors) EXPECT_EQ(cursor, LoadCursorA(nullptr, IDC_WAIT));
+  EXPECT_EQ(GetCursor(), arrow);
+  ASSERT_EQ(Close(), TWRC_SUCCESS);
+  WhModule_UnregisterBuiltin("BRONVIK.DLL");
+  FreeLibrary(real);
+}
 
 TEST_F(States, OpenInStateFourFailsAndChangesNothing) {
   Reach(4);

@@ -371,7 +371,7 @@ TEST_F(ScannerTest, FeederSheetsAreSharedByProcesses) {
   SimScanner_LoadFeeder(2);
   auto feedOnce = [&] {
     std::string out;
-    FILE* p = popen(("'" + BuildOut() + "/sim_scanner_feed_once' '" + RootDir() + "'").c_str(), "r");
+    FILE* p = popen(("'" + std::string(FEED_ONCE_PATH) + "' '" + RootDir() + "'").c_str(), "r");
     if (!p) return out;
     char buf[64];
     while (fgets(buf, sizeof buf, p)) out += buf;

@@ -10,7 +10,7 @@ class RcModule : public WinhostTest {
  protected:
   void SetUp() override {
     WinhostTest::SetUp();
-    InstallFile(BuildOut() + "/rc_test_module.dll", "C:\\TEST\\RESMOD.DLL");
+    InstallFile(std::string(RC_TEST_MODULE_PATH), "C:\\TEST\\RESMOD.DLL");
     module_ = LoadLibraryA("C:\\TEST\\RESMOD.DLL");
     ASSERT_NE(module_, nullptr);
   }
