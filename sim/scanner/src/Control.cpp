@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "SimFiles.h"
+#include "winhost/kernel.h"
 
 namespace {
 
@@ -17,6 +18,14 @@ const char kState[] = "scanner.state";
 std::vector<std::string> g_lines;
 
 void LoadLog() { g_lines = simsupport::ReadLog(kLog); }
+
+// The meter entry of the BRONVIK.DLL loaded in this process, if any.
+using MeterEntry = void(WINAPI*)(ULONGLONG* out, int reset);
+MeterEntry LoadedMeter() {
+  HMODULE library = GetModuleHandleA("BRONVIK.DLL");
+  if (!library) return nullptr;
+  return reinterpret_cast<MeterEntry>(reinterpret_cast<void*>(GetProcAddress(library, "SimScanner_ReadMeterEntry")));
+}
 
 }  // namespace
 
@@ -81,4 +90,22 @@ DWORD SimScanner_LogTick(int index) {
 void SimScanner_ClearLog(void) {
   simsupport::ClearLog(kLog);
   g_lines.clear();
+}
+
+BOOL SimScanner_ReadMeter(SIMSCANNER_READ_METER* meter) {
+  ULONGLONG values[3] = {0, 0, 0};
+  MeterEntry entry = LoadedMeter();
+  if (entry) entry(values, 0);
+  if (meter) {
+    meter->calls = values[0];
+    meter->bytes = values[1];
+    meter->nanoseconds = values[2];
+  }
+  return entry ? TRUE : FALSE;
+}
+
+BOOL SimScanner_ResetReadMeter(void) {
+  MeterEntry entry = LoadedMeter();
+  if (entry) entry(nullptr, 1);
+  return entry ? TRUE : FALSE;
 }

@@ -154,73 +154,161 @@ bool FileSource::Pixel(uint32_t x, uint32_t y, uint32_t optical, uint32_t out[3]
   return true;
 }
 
-bool LineRenderer::Sample(uint32_t i, uint32_t j, int c, uint32_t& value, int& bits) {
+namespace {
+
+// At most this much is cached per window; a wider window (far beyond A4 at
+// 1200 dpi) renders each line from the tables instead.
+constexpr uint64_t kCacheBudget = uint64_t{16} << 20;
+
+// The pattern repeats every 256 steps of X / 8 + Y / 8 + sheet.
+constexpr uint32_t kPhases = 256;
+
+}  // namespace
+
+LineRenderer::LineRenderer(const WindowSpec& window, const GammaTables& gamma, FileSource* file)
+    : w_(window), gamma_(gamma), file_(file) {
   const ScanWindowBlock& b = w_.block;
-  const uint32_t x = BedPosition(b.left, i, b.xResolution, w_.optical);
-  const uint32_t y = BedPosition(b.top, j, b.yResolution, w_.optical);
-  const uint32_t pick = c >= 0 ? static_cast<uint32_t>(c) : ChannelOf(b.channel);
-  const bool lineArt = b.colorMode == QX_MODE_LINEART || b.colorMode == QX_MODE_HALFTONE;
-
+  lineArt_ = b.colorMode == QX_MODE_LINEART || b.colorMode == QX_MODE_HALFTONE;
+  halftone_ = b.colorMode == QX_MODE_HALFTONE;
+  channels_ = b.colorMode == QX_MODE_COLOR ? 3 : 1;
   if (file_) {
-    // The file's data as stored: the data source sends neither levels nor a
-    // gamma block for a scan from its own file.
-    uint32_t px[3] = {0, 0, 0};
-    if (!file_->Pixel(x, y, w_.optical, px)) return false;
-    bits = file_->bits();
-    if (file_->channels() == 1)
-      value = px[0];
-    else
-      value = pick < 3 ? px[pick] : (299u * px[0] + 587u * px[1] + 114u * px[2]) / 1000u;
-    return true;
+    scratch_.assign(w_.lineBytes, 0);
+    return;
   }
+  columnPhase_.resize(w_.pixels);
+  for (uint32_t i = 0; i < w_.pixels; ++i)
+    columnPhase_[i] = static_cast<uint8_t>(BedPosition(b.left, i, b.xResolution, w_.optical) / 8);
+  if (lineArt_) {
+    grey_.resize(kPhases);
+    for (uint32_t p = 0; p < kPhases; ++p) grey_[p] = static_cast<uint8_t>(BedSample(static_cast<uint8_t>(p), -1));
+  } else {
+    for (int c = 0; c < channels_; ++c) {
+      samples_[c].resize(kPhases);
+      for (uint32_t p = 0; p < kPhases; ++p)
+        samples_[c][p] = static_cast<uint16_t>(BedSample(static_cast<uint8_t>(p), channels_ == 3 ? c : -1));
+    }
+  }
+  slots_ = kPhases * (halftone_ ? 4 : 1);
+  if (uint64_t{slots_} * w_.lineBytes > kCacheBudget) {
+    slots_ = 0;
+    scratch_.assign(w_.lineBytes, 0);
+  } else {
+    cached_.assign(slots_, false);
+  }
+}
 
+uint32_t LineRenderer::BedSample(uint8_t phase, int c) const {
+  const ScanWindowBlock& b = w_.block;
+  const uint32_t pick = c >= 0 ? static_cast<uint32_t>(c) : ChannelOf(b.channel);
+  // BedValue depends on X / 8 + Y / 8 + sheet modulo 256 alone: the bed
+  // position (8 phase, 0) on the flatbed stands for every position of that phase.
   uint8_t rgb[3];
-  for (int k = 0; k < 3; ++k) rgb[k] = BedValue(x, y, k, sheet_);
+  for (int k = 0; k < 3; ++k) rgb[k] = BedValue(uint32_t{phase} * 8, 0, k, 0);
   uint8_t v = pick < 3 ? rgb[pick] : Luminance(rgb[0], rgb[1], rgb[2]);
   v = ApplyLevels(v, b.levels[0], b.levels[1]);
   if (c >= 0) v = ApplyLevels(v, b.levels[2 + 2 * c], b.levels[3 + 2 * c]);
-  value = v;
-  bits = 8;
-  if (!lineArt && gamma_.present()) {
+  if (lineArt_) return v;
+  uint32_t value = v;
+  int bits = 8;
+  if (gamma_.present()) {
     size_t t = 0;
     if (gamma_.tables.size() == 3 && pick < 3) t = pick;
     value = gamma_.tables[t][static_cast<size_t>(v) << (gamma_.inputBits - 8)];
     bits = gamma_.outputBits;
   }
+  return ScaleBits(value, bits, b.bitsPerSample);
+}
+
+void LineRenderer::RenderBed(uint32_t rowPhase, uint32_t ditherRow, uint8_t* out) const {
+  const ScanWindowBlock& b = w_.block;
+  const uint8_t* column = columnPhase_.data();
+  if (lineArt_) {
+    memset(out, 0, w_.lineBytes);
+    const uint8_t* grey = grey_.data();
+    for (uint32_t i = 0; i < w_.pixels; ++i) {
+      const int threshold = halftone_ ? DitherThreshold(i, ditherRow) : static_cast<int>(b.threshold);
+      if (grey[(column[i] + rowPhase) & 0xFFu] >= threshold) out[i / 8] |= static_cast<uint8_t>(0x80u >> (i % 8));
+    }
+    return;
+  }
+  uint8_t* p = out;
+  if (b.bitsPerSample > 8) {
+    for (uint32_t i = 0; i < w_.pixels; ++i)
+      for (int c = 0; c < channels_; ++c) {
+        const uint16_t v = samples_[c][(column[i] + rowPhase) & 0xFFu];
+        *p++ = static_cast<uint8_t>(v);
+        *p++ = static_cast<uint8_t>(v >> 8);
+      }
+    return;
+  }
+  if (channels_ == 3) {
+    const uint16_t *r = samples_[0].data(), *g = samples_[1].data(), *bl = samples_[2].data();
+    for (uint32_t i = 0; i < w_.pixels; ++i) {
+      const uint32_t phase = (column[i] + rowPhase) & 0xFFu;
+      *p++ = static_cast<uint8_t>(r[phase]);
+      *p++ = static_cast<uint8_t>(g[phase]);
+      *p++ = static_cast<uint8_t>(bl[phase]);
+    }
+    return;
+  }
+  const uint16_t* grey = samples_[0].data();
+  for (uint32_t i = 0; i < w_.pixels; ++i) *p++ = static_cast<uint8_t>(grey[(column[i] + rowPhase) & 0xFFu]);
+}
+
+bool LineRenderer::RenderFile(uint32_t j, uint8_t* out) {
+  // The file's data as stored: the data source sends neither levels nor a
+  // gamma block for a scan from its own file.
+  const ScanWindowBlock& b = w_.block;
+  const uint32_t y = BedPosition(b.top, j, b.yResolution, w_.optical);
+  const uint32_t select = ChannelOf(b.channel);
+  memset(out, 0, w_.lineBytes);
+  const int bits = file_->bits();
+  uint32_t px[3] = {0, 0, 0};
+  auto value = [&](int c) {
+    if (file_->channels() == 1) return px[0];
+    const uint32_t pick = c >= 0 ? static_cast<uint32_t>(c) : select;
+    return pick < 3 ? px[pick] : (299u * px[0] + 587u * px[1] + 114u * px[2]) / 1000u;
+  };
+  uint8_t* p = out;
+  for (uint32_t i = 0; i < w_.pixels; ++i) {
+    if (!file_->Pixel(BedPosition(b.left, i, b.xResolution, w_.optical), y, w_.optical, px)) return false;
+    if (lineArt_) {
+      bool white;
+      if (bits == 1) {
+        white = value(-1) != 0;
+      } else {
+        const uint32_t grey = ScaleBits(value(-1), bits, 8);
+        white = static_cast<int>(grey) >= (halftone_ ? DitherThreshold(i, j) : static_cast<int>(b.threshold));
+      }
+      if (white) out[i / 8] |= static_cast<uint8_t>(0x80u >> (i % 8));
+      continue;
+    }
+    for (int c = 0; c < channels_; ++c) {
+      const uint32_t v = ScaleBits(value(channels_ == 3 ? c : -1), bits, b.bitsPerSample);
+      *p++ = static_cast<uint8_t>(v);
+      if (b.bitsPerSample > 8) *p++ = static_cast<uint8_t>(v >> 8);
+    }
+  }
   return true;
 }
 
-bool LineRenderer::Render(uint32_t j, uint8_t* out) {
+const uint8_t* LineRenderer::Line(uint32_t j, uint32_t sheet) {
+  if (file_) return RenderFile(j, scratch_.data()) ? scratch_.data() : nullptr;
   const ScanWindowBlock& b = w_.block;
-  memset(out, 0, w_.lineBytes);
-  uint32_t value;
-  int bits;
-  if (b.colorMode == QX_MODE_LINEART || b.colorMode == QX_MODE_HALFTONE) {
-    for (uint32_t i = 0; i < w_.pixels; ++i) {
-      if (!Sample(i, j, -1, value, bits)) return false;
-      bool white;
-      if (bits == 1) {
-        white = value != 0;
-      } else {
-        const uint32_t grey = ScaleBits(value, bits, 8);
-        white = static_cast<int>(grey) >= (b.colorMode == QX_MODE_LINEART ? static_cast<int>(b.threshold)
-                                                                           : DitherThreshold(i, j));
-      }
-      if (white) out[i / 8] |= static_cast<uint8_t>(0x80u >> (i % 8));
-    }
-    return true;
+  const uint32_t rowPhase = (BedPosition(b.top, j, b.yResolution, w_.optical) / 8 + sheet) & 0xFFu;
+  const uint32_t ditherRow = halftone_ ? (j & 3u) : 0;
+  if (slots_ == 0) {
+    RenderBed(rowPhase, ditherRow, scratch_.data());
+    return scratch_.data();
   }
-  const int outBits = b.bitsPerSample;
-  const int channels = b.colorMode == QX_MODE_COLOR ? 3 : 1;
-  uint8_t* p = out;
-  for (uint32_t i = 0; i < w_.pixels; ++i)
-    for (int c = 0; c < channels; ++c) {
-      if (!Sample(i, j, channels == 3 ? c : -1, value, bits)) return false;
-      const uint32_t v = ScaleBits(value, bits, outBits);
-      *p++ = static_cast<uint8_t>(v);
-      if (outBits > 8) *p++ = static_cast<uint8_t>(v >> 8);
-    }
-  return true;
+  const uint32_t slot = rowPhase * (halftone_ ? 4 : 1) + ditherRow;
+  if (!cache_) cache_.reset(new uint8_t[size_t{slots_} * w_.lineBytes]);
+  uint8_t* line = cache_.get() + size_t{slot} * w_.lineBytes;
+  if (!cached_[slot]) {
+    RenderBed(rowPhase, ditherRow, line);
+    cached_[slot] = true;
+  }
+  return line;
 }
 
 }  // namespace simscanner

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -54,20 +55,39 @@ class FileSource {
   std::vector<uint8_t> line_;
 };
 
-// Renders line j of a window into `out` (lineBytes bytes).
+// The lines of one window. A line from the bed is the same for every line
+// at the same bed row modulo the pattern's period (and, for halftone, the
+// same dither row), so each distinct line is rendered once from per-window
+// tables and then served from a cache: a read costs about a copy. Lines
+// from a file are rendered pixel by pixel into one scratch line.
 class LineRenderer {
  public:
-  LineRenderer(const WindowSpec& window, const GammaTables& gamma, FileSource* file, uint32_t sheet)
-      : w_(window), gamma_(gamma), file_(file), sheet_(sheet) {}
-  bool Render(uint32_t j, uint8_t* out);
+  LineRenderer(const WindowSpec& window, const GammaTables& gamma, FileSource* file);
+  // Line j of the window (lineBytes bytes) for feeder sheet `sheet` (0 on
+  // the flatbed); valid until the next call. nullptr when the file cannot
+  // be read.
+  const uint8_t* Line(uint32_t j, uint32_t sheet);
 
  private:
-  // One output sample of channel c (0..2) or grey (-1) for pixel (i, j).
-  bool Sample(uint32_t i, uint32_t j, int c, uint32_t& value, int& bits);
+  void RenderBed(uint32_t rowKey, uint32_t ditherRow, uint8_t* out) const;
+  bool RenderFile(uint32_t j, uint8_t* out);
+  // One output sample of channel c (0..2) or grey (-1) from the bed, for a
+  // bed position whose pattern value sum (BedValue) is `phase`.
+  uint32_t BedSample(uint8_t phase, int c) const;
+
   const WindowSpec& w_;
   const GammaTables& gamma_;
   FileSource* file_;
-  uint32_t sheet_;
+  bool lineArt_ = false, halftone_ = false;
+  int channels_ = 1;
+  std::vector<uint8_t> columnPhase_;  // (X / 8) mod 256 of each output pixel
+  std::vector<uint16_t> samples_[3];  // output sample by pattern phase, per channel
+  std::vector<uint8_t> grey_;         // line art: grey value by pattern phase
+  // The cache: one slot per (row phase, dither row), filled when first asked for.
+  uint32_t slots_ = 0;
+  std::unique_ptr<uint8_t[]> cache_;
+  std::vector<bool> cached_;
+  std::vector<uint8_t> scratch_;
 };
 
 }  // namespace simscanner

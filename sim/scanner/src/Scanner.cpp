@@ -158,8 +158,8 @@ int32_t Scanner::Close(uint32_t handle, DevStatus* status) {
   if (f != cfg_.failures.end() && Fires(f->second)) return Finish(call, kFailed, f->second.status);
   handle_ = 0;
   reserved_ = windowSet_ = started_ = false;
-  file_.reset();
   renderer_.reset();
+  file_.reset();
   return Finish(call, kOk, 0);
 }
 
@@ -390,6 +390,8 @@ int32_t Scanner::SetWindow(Call& call, const void* in) {
   window_ = spec;
   gamma_ = std::move(gamma);
   file_ = std::move(file);
+  // The window's lines, kept for every scan of this window.
+  renderer_ = std::make_unique<LineRenderer>(window_, gamma_, file_.get());
   windowSet_ = true;
   char decoded[400];
   snprintf(decoded, sizeof decoded,
@@ -423,8 +425,7 @@ int32_t Scanner::Start(Call& call) {
   started_ = true;
   cursor_ = 0;
   lineIndex_ = -1;
-  line_.assign(window_.lineBytes, 0);
-  renderer_ = std::make_unique<LineRenderer>(window_, gamma_, file_.get(), sheet_);
+  line_ = nullptr;
   return Finish(call, kOk, 0);
 }
 
@@ -451,7 +452,6 @@ int32_t Scanner::End(Call& call, const void* in) {
       }
     }
     started_ = false;
-    renderer_.reset();
   }
   return Finish(call, kOk, 0);
 }
@@ -498,7 +498,8 @@ int32_t Scanner::Read(uint32_t handle, void* buffer, uint32_t length, uint32_t* 
   for (uint64_t done = 0; done < n;) {
     const uint64_t index = cursor_ / lineBytes, offset = cursor_ % lineBytes;
     if (lineIndex_ != static_cast<int64_t>(index)) {
-      if (!renderer_->Render(static_cast<uint32_t>(index), line_.data())) {
+      line_ = renderer_->Line(static_cast<uint32_t>(index), sheet_);
+      if (!line_) {
         call.log += " got=" + Num(done) + " refused=\"file unreadable\"";
         *bytesRead = static_cast<uint32_t>(done);
         return Finish(call, kFailed, kStatusBadBlock);
@@ -507,7 +508,7 @@ int32_t Scanner::Read(uint32_t handle, void* buffer, uint32_t length, uint32_t* 
     }
     uint64_t take = lineBytes - offset;
     if (take > n - done) take = n - done;
-    memcpy(dst + done, line_.data() + offset, take);
+    memcpy(dst + done, line_ + offset, take);
     done += take;
     cursor_ += take;
   }

@@ -65,9 +65,9 @@ class Scanner {
   uint32_t sheet_ = 0;      // feeder sheet being scanned (1-based), 0 none
   bool emptyPass_ = false;  // the feeder had no sheet at start
   uint64_t cursor_ = 0;     // bytes of the pass delivered
-  std::vector<uint8_t> line_;
+  std::unique_ptr<LineRenderer> renderer_;  // the lines of the programmed window
+  const uint8_t* line_ = nullptr;           // line lineIndex_ of the scan, from renderer_
   int64_t lineIndex_ = -1;
-  std::unique_ptr<LineRenderer> renderer_;
 };
 
 Scanner& Device();

@@ -221,6 +221,91 @@ TEST_F(ScannerTest, SizesAgreeWithReadsAndGrowWithResolution) {
   }
 }
 
+TEST_F(ScannerTest, TallWindowsRepeatThePatternDownTheBed) {
+  // 1200 dpi from an odd origin: the pattern's rows come round again after
+  // 2048 bed rows, and every bed row meets each dither row.
+  struct Case {
+    const char* what;
+    uint8_t mode, bits, channel;
+    uint16_t dpi, top;
+    bool feeder = false;  // the first sheet after loading: sheet 1
+  };
+  const Case cases[] = {
+      {"colour", QX_MODE_COLOR, 8, 0, 1200, 13},
+      {"colour 16-bit", QX_MODE_COLOR, 16, 0, 1200, 3},
+      {"grey luminance", QX_MODE_GREY, 8, 0, 1200, 5},
+      {"grey from the feeder", QX_MODE_GREY, 8, 0x40, 1200, 7, true},
+      {"halftone", QX_MODE_HALFTONE, 1, 0, 1200, 1},
+      {"line art from the feeder", QX_MODE_LINEART, 1, 0, 600, 11, true},
+  };
+  OpenDevice();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.feeder) SimScanner_LoadFeeder(1);
+    const uint16_t rows = static_cast<uint16_t>(2300 * 1200 / c.dpi);
+    Window win(c.mode, c.bits, c.dpi, 5, c.top, 5 + 43, static_cast<uint16_t>(c.top + rows));
+    win.w.channel = c.channel;
+    win.w.source = c.feeder ? QX_SOURCE_FEEDER : QX_SOURCE_FLATBED;
+    Expectation e(win.w);
+    e.sheet = c.feeder ? 1 : 0;
+    EXPECT_EQ(Scan(win, 997), e.Image());
+  }
+}
+
+TEST_F(ScannerTest, EachScanOfOneWindowCarriesItsOwnSheet) {
+  SimScanner_LoadFeeder(3);
+  OpenDevice();
+  Window win(QX_MODE_COLOR, 8, 300, 8, 8, 8 + 400, 8 + 600);
+  win.w.source = QX_SOURCE_FEEDER;
+  EXPECT_EQ(Wait(win.w.source), 0);
+  ASSERT_EQ(Cmd(QX_CMD_SET_WINDOW, win.Root()), 0);
+  Expectation e(win.w);
+  std::vector<uint8_t> image(e.Image().size());
+  for (uint32_t sheet = 1; sheet <= 3; ++sheet) {
+    ASSERT_EQ(Cmd(QX_CMD_START), 0);
+    uint32_t got = 0;
+    ASSERT_EQ(read_(handle_, image.data(), static_cast<uint32_t>(image.size()), &got, &status_), 0);
+    EXPECT_EQ(got, image.size());
+    e.sheet = sheet;
+    EXPECT_EQ(image, e.Image()) << "sheet " << sheet;
+    uint8_t endByte = 0;
+    ASSERT_EQ(Cmd(QX_CMD_END, &endByte), 0);
+  }
+  EXPECT_EQ(SimScanner_SheetsLeft(), 0);
+}
+
+TEST_F(ScannerTest, ReadMeterCountsTheReadsOfTheLoadedLibrary) {
+  SIMSCANNER_READ_METER meter{};
+  ASSERT_TRUE(SimScanner_ResetReadMeter());
+  ASSERT_TRUE(SimScanner_ReadMeter(&meter));
+  EXPECT_EQ(meter.calls, 0u);
+  EXPECT_EQ(meter.bytes, 0u);
+  EXPECT_EQ(meter.nanoseconds, 0u);
+
+  OpenDevice();
+  Window win(QX_MODE_GREY, 8, 100, 0, 0, 1200, 120);  // 100 x 10
+  EXPECT_EQ(Scan(win, 300).size(), 1000u);            // four reads, the last one short
+  uint32_t got = 7;
+  EXPECT_NE(read_(handle_, nullptr, 16, &got, &status_), 0) << "a refused read counts, with no bytes";
+  ASSERT_TRUE(SimScanner_ReadMeter(&meter));
+  EXPECT_EQ(meter.calls, 5u);
+  EXPECT_EQ(meter.bytes, 1000u);
+
+  ASSERT_TRUE(SimScanner_ResetReadMeter());
+  ASSERT_TRUE(SimScanner_ReadMeter(&meter));
+  EXPECT_EQ(meter.calls, 0u);
+  EXPECT_EQ(meter.bytes, 0u);
+
+  // Without the library in the process there is no meter.
+  ASSERT_EQ(close_(handle_, &status_), 0);
+  FreeLibrary(library_);
+  library_ = nullptr;
+  meter.calls = 99;
+  EXPECT_FALSE(SimScanner_ReadMeter(&meter));
+  EXPECT_EQ(meter.calls, 0u);
+  EXPECT_FALSE(SimScanner_ResetReadMeter());
+}
+
 TEST_F(ScannerTest, FeederConsumesOneSheetPerScanAndMarksEachSheet) {
   SimScanner_LoadFeeder(2);
   OpenDevice();

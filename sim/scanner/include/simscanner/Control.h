@@ -25,4 +25,19 @@ const char* SimScanner_LogLine(int index);
 DWORD SimScanner_LogTick(int index);
 void SimScanner_ClearLog(void);
 
+// The read meter of the BRONVIK.DLL loaded in this process: its QX_Read
+// calls, the bytes they delivered and the wall-clock time spent inside them
+// since it was loaded or the meter was reset, so that a tool can tell the
+// device's share of a transfer from the caller's own. It lives in the
+// loaded library: it starts again at zero when the library is loaded again.
+typedef struct SIMSCANNER_READ_METER {
+  ULONGLONG calls;
+  ULONGLONG bytes;
+  ULONGLONG nanoseconds;
+} SIMSCANNER_READ_METER;
+// FALSE (and the meter zero) when no BRONVIK.DLL is loaded in this process.
+BOOL SimScanner_ReadMeter(SIMSCANNER_READ_METER* meter);
+// Zeroes the meter; FALSE when no BRONVIK.DLL is loaded.
+BOOL SimScanner_ResetReadMeter(void);
+
 WH_END_C
