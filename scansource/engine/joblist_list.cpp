@@ -1,6 +1,8 @@
 #include <string.h>
 
 #include "joblist.h"
+#include "loc_table.h"
+#include "ui_handles.h"
 #include "ui_hooks.h"
 #include "uivalue.h"
 
@@ -11,8 +13,14 @@ static void MakeCurrent(ScanJob* job) { UIValue_Set(7015, &job); }
 static void AddToJobCount(int delta) {
   int count = g_settings.jobCount + delta;
   UIValue_Set(7108, &count);
-  // The scan button's caption ("Scan" or "Do job") follows once the scan
-  // window is built.
+  // The scan button says whether it scans the one job or runs the list.
+  if (HWND scan = g_uiHandles.buttons[1].wnd) {
+    char caption[128] = "";
+    Loc_GetString(g_settings.jobCount > 1 ? 22014 : 22013, caption, sizeof caption);
+    SetWindowTextA(scan, caption);
+    InvalidateRect(scan, nullptr, TRUE);
+    UpdateWindow(scan);
+  }
 }
 
 ScanJob* Job_New(int withDefaults) {

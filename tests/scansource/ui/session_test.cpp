@@ -14,6 +14,7 @@
 #include "ui_dialogs.h"
 #include "ui_hooks.h"
 #include "ui_joblist.h"
+#include "joblist.h"
 #include "loc_table.h"
 #include "ui_windows.h"
 #include "util_timers.h"
@@ -411,5 +412,19 @@ TEST_F(SessionTest, F1AsksForTheHelpOfTheShownPanel) {
   }
 }
 
-}  // namespace
+TEST_F(SessionTest, TheScanButtonRunsTheJobListOnceThereAreSeveralJobs) {
+  char scan[128] = "", doJob[128] = "", shown[128] = "";
+  Loc_GetString(22013, scan, sizeof scan);
+  Loc_GetString(22014, doJob, sizeof doJob);
+  ASSERT_STRNE(scan, doJob);
+  HWND button = g_uiHandles.buttons[1].wnd;
+  ASSERT_EQ(g_settings.jobCount, 1);
+  ASSERT_NE(Job_New(0), nullptr);
+  GetWindowTextA(button, shown, sizeof shown);
+  EXPECT_STREQ(shown, doJob);
+  ASSERT_EQ(Job_DeleteCurrent(), 1);
+  GetWindowTextA(button, shown, sizeof shown);
+  EXPECT_STREQ(shown, scan);
+}
 
+}  // namespace
