@@ -53,10 +53,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const std::string& key : Names(keys.data(), k)) {
       char value[512];
       DWORD v = GetPrivateProfileStringA(section.c_str(), key.c_str(), "def", value, sizeof value, kFile);
-      Check(v < sizeof value && strlen(value) == v, "value count differs from its text");
+      Check(v < sizeof value && value[v] == 0, "value not terminated at its count");
       char tight[4];
       DWORD t = GetPrivateProfileStringA(section.c_str(), key.c_str(), "default", tight, sizeof tight, kFile);
-      Check(t < sizeof tight && strlen(tight) == t, "tight value not cut to its buffer");
+      Check(t < sizeof tight && tight[t] == 0, "tight value not cut to its buffer");
       (void)GetPrivateProfileIntA(section.c_str(), key.c_str(), -7, kFile);
     }
     char sectionText[1024];
