@@ -128,26 +128,43 @@ FT_Library Library() {
   return lib;
 }
 
-FT_Face FaceAt(const std::string& file, int ppem) {
-  static std::map<std::pair<std::string, int>, FT_Face> faces;
-  auto key = std::make_pair(file, ppem);
-  auto it = faces.find(key);
-  if (it != faces.end()) return it->second;
+FT_Face NewFace(const std::string& file, int ppem) {
   FT_Face face = nullptr;
   if (!Library() || FT_New_Face(Library(), file.c_str(), 0, &face)) face = nullptr;
   if (face && FT_Set_Pixel_Sizes(face, 0, (FT_UInt)ppem)) {
     FT_Done_Face(face);
     face = nullptr;
   }
-  faces[key] = face;
   return face;
 }
+
+// One face per font file for its size tables (a handful of files). Never destroyed.
+FT_Face ProbeFace(const std::string& file) {
+  static auto& probes = *new std::map<std::string, FT_Face>;
+  auto it = probes.find(file);
+  if (it != probes.end()) return it->second;
+  return probes[file] = NewFace(file, 16);
+}
+
+int g_realized = 0;       // live realisations
+size_t g_glyphBytes = 0;  // bitmap bytes their glyphs hold
+// Realisations kept for reuse beyond those in use; the least recently used go first.
+const size_t kCachedFonts = 32;
 
 int Scale(long units, int ppem, int upem) { return (int)std::lround((double)units * ppem / (upem ? upem : 2048)); }
 }  // namespace
 
+Realized::Realized() { g_realized++; }
+Realized::~Realized() {
+  for (const auto& [ch, g] : glyphs) g_glyphBytes -= g.bits.size();
+  if (face) FT_Done_Face((FT_Face)face);
+  g_realized--;
+}
+
 std::shared_ptr<Realized> RealizeFont(Dc& dc) {
-  static std::map<std::string, std::shared_ptr<Realized>> cache;
+  // Most recently used last. Fonts that are deleted leave it as newer ones
+  // come, so a long-running process keeps a bounded number of faces and glyphs.
+  static auto& cache = *new std::vector<std::pair<std::string, std::shared_ptr<Realized>>>;
   std::shared_ptr<FontObj> font = dc.st.font ? dc.st.font : StockFont(SYSTEM_FONT);
   const LOGFONTW& lf = font->lf;
   std::u16string face(lf.lfFaceName, WLen(lf.lfFaceName));
@@ -161,8 +178,13 @@ std::shared_ptr<Realized> RealizeFont(Dc& dc) {
   int esc = ((lf.lfEscapement % 3600) + 3600) % 3600;
   std::string key = file + "|" + std::to_string(h < 0 ? -devH : devH) + "|" + std::to_string(esc) + "|" +
                     std::to_string(lf.lfUnderline) + std::to_string(lf.lfStrikeOut) + "|" + std::to_string(lf.lfWeight);
-  auto it = cache.find(key);
-  if (it != cache.end()) return it->second;
+  for (auto it = cache.begin(); it != cache.end(); ++it)
+    if (it->first == key) {
+      auto found = *it;
+      cache.erase(it);
+      cache.push_back(found);
+      return found.second;
+    }
   auto r = std::make_shared<Realized>();
   r->file = file;
   r->family = family;
@@ -177,7 +199,7 @@ std::shared_ptr<Realized> RealizeFont(Dc& dc) {
                              (family == "DejaVu Serif" ? FF_ROMAN : r->fixedPitch ? FF_MODERN : FF_SWISS));
   // Windows sizes from the OS/2 table: a negative height is the em, a
   // positive one the whole cell (ascent + descent).
-  FT_Face probe = FaceAt(file, 16);
+  FT_Face probe = ProbeFace(file);
   int upem = probe ? probe->units_per_EM : 2048;
   long winAsc = 1901, winDesc = 483, avg = 1038, strike = 530;
   if (probe) {
@@ -194,7 +216,7 @@ std::shared_ptr<Realized> RealizeFont(Dc& dc) {
   r->internalLeading = std::max(0, r->Height() - r->ppem);
   r->aveWidth = std::max(1, Scale(avg, r->ppem, upem));
   r->strikePos = Scale(strike, r->ppem, upem);
-  FT_Face f = FaceAt(file, r->ppem);
+  FT_Face f = NewFace(file, r->ppem);
   r->face = f;
   if (f) {
     r->maxWidth = Scale(f->max_advance_width, r->ppem, upem);
@@ -204,7 +226,13 @@ std::shared_ptr<Realized> RealizeFont(Dc& dc) {
     r->maxWidth = r->aveWidth * 2;
     r->underlinePos = std::max(1, r->descent / 2);
   }
-  cache[key] = r;
+  cache.emplace_back(key, r);
+  for (size_t i = 0; cache.size() > kCachedFonts && i < cache.size();) {
+    if (cache[i].second.use_count() == 1)
+      cache.erase(cache.begin() + (ptrdiff_t)i);
+    else
+      i++;
+  }
   return r;
 }
 
@@ -227,16 +255,27 @@ const Glyph& GetGlyph(Realized& r, char32_t ch) {
   if (it != r.glyphs.end()) return it->second;
   Glyph g;
   FT_Face f = (FT_Face)r.face;
-  if (!f) {
-    g.advance = ch == ' ' ? r.aveWidth : r.aveWidth;
-    g.missing = true;
-    return r.glyphs[ch] = g;
+  g.advance = r.aveWidth;
+  g.missing = !f;
+  if (f) {
+    FT_UInt index = FT_Get_Char_Index(f, ch);
+    g.missing = index == 0;
+    // The advance comes from the unrotated glyph, in whole pixels.
+    FT_Set_Transform(f, nullptr, nullptr);
+    g.advance = 0;
+    if (!FT_Load_Glyph(f, index, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP))
+      g.advance = (int)((f->glyph->advance.x + 32) >> 6);
   }
+  return r.glyphs[ch] = g;
+}
+
+const Glyph& GetGlyphBitmap(Realized& r, char32_t ch) {
+  Glyph& g = const_cast<Glyph&>(GetGlyph(r, ch));
+  if (g.rendered) return g;
+  g.rendered = true;
+  FT_Face f = (FT_Face)r.face;
+  if (!f) return g;
   FT_UInt index = FT_Get_Char_Index(f, ch);
-  g.missing = index == 0;
-  // The advance comes from the unrotated glyph, in whole pixels.
-  FT_Set_Transform(f, nullptr, nullptr);
-  if (!FT_Load_Glyph(f, index, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP)) g.advance = (int)((f->glyph->advance.x + 32) >> 6);
   SetRotation(f, r.escapement);
   if (!FT_Load_Glyph(f, index, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) &&
       !FT_Render_Glyph(f->glyph, FT_RENDER_MODE_MONO)) {
@@ -250,9 +289,10 @@ const Glyph& GetGlyph(Realized& r, char32_t ch) {
       const unsigned char* row = b.buffer + (ptrdiff_t)y * b.pitch;
       for (int x = 0; x < g.width; ++x) g.bits[(size_t)y * g.width + x] = (row[x >> 3] >> (7 - (x & 7))) & 1;
     }
+    g_glyphBytes += g.bits.size();
   }
   FT_Set_Transform(f, nullptr, nullptr);
-  return r.glyphs[ch] = g;
+  return g;
 }
 
 namespace {
@@ -422,3 +462,8 @@ WH_EXPORT int WINAPI EnumFontFamiliesA(HDC h, LPCSTR family, FONTENUMPROCA proc,
 }
 
 WH_END_C
+
+extern "C" {
+WH_EXPORT int WINAPI WhGdi_RealizedFonts(void) { return wh::gdi::g_realized; }
+WH_EXPORT size_t WINAPI WhGdi_GlyphBitmapBytes(void) { return wh::gdi::g_glyphBytes; }
+}  // extern "C"

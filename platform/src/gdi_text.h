@@ -24,6 +24,7 @@ struct Glyph {
   int left = 0, top = 0;      // bitmap offset from the pen position (top: above the baseline)
   int width = 0, height = 0;  // bitmap size
   std::vector<uint8_t> bits;  // one byte per pixel, 0 or 1
+  bool rendered = false;      // the bitmap has been made (text drawn on pixels needs it)
 };
 
 // A font at one pixel size and angle.
@@ -40,14 +41,21 @@ struct Realized {
   int strikePos = 0;                             // above the baseline
   int escapement = 0;                            // tenths of a degree, counter-clockwise
   BYTE charSet = 0, pitchAndFamily = 0;
-  void* face = nullptr;  // FT_Face, shared per file and size
+  void* face = nullptr;  // FT_Face at this size, owned by this realisation
   std::map<char32_t, Glyph> glyphs;
   int Height() const { return ascent + descent; }
+  Realized();
+  ~Realized();
+  Realized(const Realized&) = delete;
+  Realized& operator=(const Realized&) = delete;
 };
 
 // The selected font of a DC at the DC's scale (device pixels).
 std::shared_ptr<Realized> RealizeFont(Dc& dc);
+// A glyph's advance and whether the font has it; GetGlyphBitmap also makes
+// its bitmap, which only text drawn on pixels needs (a printer gets outlines).
 const Glyph& GetGlyph(Realized& r, char32_t ch);
+const Glyph& GetGlyphBitmap(Realized& r, char32_t ch);
 // The outline of a glyph at the pen position (device coordinates, baseline
 // at `origin`), rotated by the font's escapement, as path points.
 bool GlyphOutline(Realized& r, char32_t ch, double originX, double originY, std::vector<POINT>& points,

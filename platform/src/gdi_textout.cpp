@@ -103,7 +103,7 @@ bool DrawString(Dc& dc, int x, int y, UINT options, const RECT* rect, const std:
   }
   std::vector<std::array<int, 3>> spans;
   for (size_t i = 0; i < text.size(); ++i) {
-    const Glyph& g = GetGlyph(*r, text[i]);
+    const Glyph& g = GetGlyphBitmap(*r, text[i]);
     int gx = (int)std::lround(pens[i].first) + g.left, gy = (int)std::lround(pens[i].second) - g.top;
     for (int yy = 0; yy < g.height; ++yy)
       for (int xx = 0; xx < g.width; ++xx)

@@ -911,6 +911,10 @@ BOOL WINAPI WhGdi_WritePng(const DWORD* pixels, int width, int height, int strid
 // Number of live GDI objects (pens, brushes, fonts, bitmaps, palettes,
 // regions, DCs; stock objects excluded), for leak checks.
 int WINAPI WhGdi_LiveObjects(void);
+// Fonts realised at a size (in use or kept for reuse) and the bytes of glyph
+// bitmaps they hold, for checks that the font caches stay bounded.
+int WINAPI WhGdi_RealizedFonts(void);
+size_t WINAPI WhGdi_GlyphBitmapBytes(void);
 // Sets a system colour without the broadcast (the window system sends
 // WM_SYSCOLORCHANGE through SetSysColors).
 void WINAPI WhGdi_SetSysColor(int index, COLORREF color);

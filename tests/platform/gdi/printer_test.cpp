@@ -204,3 +204,29 @@ TEST_F(PrinterTest, Failures) {
 }
 
 }  // namespace
+
+// Text on a printer goes out as text and outlines: a 2000 pt font there makes
+// no glyph bitmaps (at 600 dpi each would take megabytes).
+TEST_F(PrinterTest, HugeTextMakesNoGlyphBitmaps) {
+  HDC dc = CreateDCA("WINSPOOL", "Office Printer", nullptr, nullptr);
+  ASSERT_NE(dc, nullptr);
+  DOCINFOA di{sizeof di, "big", nullptr, nullptr, 0};
+  ASSERT_GT(StartDocA(dc, &di), 0);
+  ASSERT_GT(StartPage(dc), 0);
+  size_t before = WhGdi_GlyphBitmapBytes();
+  HFONT font = CreateFontA(-MulDiv(2000, 600, 72), 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, "Arial");
+  HGDIOBJ old = SelectObject(dc, font);
+  ASSERT_TRUE(TextOutA(dc, 100, 100, "WATERMARK", 9));
+  SIZE size{};
+  ASSERT_TRUE(GetTextExtentPoint32A(dc, "WATERMARK", 9, &size));
+  EXPECT_GT(size.cx, 10000);
+  BeginPath(dc);
+  TextOutA(dc, 100, 100, "WM", 2);
+  EndPath(dc);
+  EXPECT_LE(WhGdi_GlyphBitmapBytes(), before);  // (others may have left the cache meanwhile)
+  SelectObject(dc, old);
+  DeleteObject(font);
+  EndPage(dc);
+  EndDoc(dc);
+  DeleteDC(dc);
+}

@@ -303,3 +303,24 @@ TEST_F(TextTest, FamiliesCharsetsAndFailures) {
 }
 
 }  // namespace
+
+// Fonts created, used and deleted one after another leave a bounded number of
+// realisations (and their faces and glyphs) behind.
+TEST_F(TextTest, DeletedFontsLeaveBoundedCaches) {
+  HDC dc = CreateCompatibleDC(nullptr);
+  HBITMAP bm = CreateCompatibleBitmap(dc, 200, 60);
+  HGDIOBJ oldBm = SelectObject(dc, bm);
+  int most = 0;
+  for (int i = 0; i < 200; i++) {
+    HFONT f = CreateFontA(-(8 + i), 0, 0, 0, i % 2 ? FW_BOLD : FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, "Arial");
+    HGDIOBJ old = SelectObject(dc, f);
+    ASSERT_TRUE(TextOutA(dc, 0, 0, "Ag", 2));
+    SelectObject(dc, old);
+    DeleteObject(f);
+    most = std::max(most, WhGdi_RealizedFonts());
+  }
+  EXPECT_LE(most, 64);
+  SelectObject(dc, oldBm);
+  DeleteObject(bm);
+  DeleteDC(dc);
+}
