@@ -73,7 +73,7 @@ class ManagerTest : public WinhostTest {
     ASSERT_EQ(mkdir((search_ + "/zentro").c_str(), 0755), 0);
     Copy(BuildOut() + "/Zentro32.ds", search_ + "/zentro/Zentro32.ds");
     setenv(TWAINDSM_SEARCH_ROOT_VARIABLE, search_.c_str(), 1);
-    manager_ = dlopen((BuildOut() + "/libtwaindsm.so.2").c_str(), RTLD_NOW | RTLD_LOCAL);
+    manager_ = dlopen(TWAINDSM_PATH, RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(manager_, nullptr) << dlerror();
     dsm_ = reinterpret_cast<DSMENTRYPROC>(dlsym(manager_, "DSM_Entry"));
     ASSERT_NE(dsm_, nullptr);
@@ -296,7 +296,7 @@ TEST_F(ManagerTest, CloseInTheMiddleOfAMemoryTransferThenReopenAndScan) {
   EnumWindows([](HWND, LPARAM count) -> BOOL { return ++*reinterpret_cast<int*>(count), TRUE; },
               reinterpret_cast<LPARAM>(&windows));
   EXPECT_EQ(windows, 0);
-  void* other = dlopen((BuildOut() + "/notice_source.ds").c_str(), RTLD_NOW | RTLD_LOCAL);
+  void* other = dlopen(NOTICE_SOURCE_PATH, RTLD_NOW | RTLD_LOCAL);
   ASSERT_NE(other, nullptr) << dlerror();
   // Whatever the closed source left behind gets its messages now.
   MSG msg;
