@@ -126,19 +126,6 @@ void ShowChannel(int kind) {
   }
 }
 
-// The settings reloaded after a reset: zoom, frame tool, controls, frame.
-void Reload() {
-  int zoom = g_settings.zoomPercent;
-  UIValue_Set(7106, &zoom);
-  if (HWND frameTool = g_uiHandles.tools[0].wnd) {
-    SendMessageA(frameTool, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(1, 1));
-    SendMessageA(frameTool, WM_LBUTTONUP, 0, MAKELPARAM(1, 1));
-  }
-  UI_RefreshControls();
-  Job_FitFrameToSource(0);
-  UI_UpdateLensResolutionItems();
-  UI_SetBusy(0);
-}
 
 // The resolution codes that allow no scale above a given one.
 bool CodeIn(int code, std::initializer_list<int> codes) {
@@ -179,7 +166,7 @@ int ButtonAction(int kind) {
     case 11: {
       const int slot = g_presetSlot;
       Cfg_ResetCurrent(&g_settings);
-      Reload();
+      UI_ReloadSettings();
       if (slot >= 1 && slot <= 5) {
         Cfg_SavePreset(&g_settings, slot);
         WritePrivateProfileStringA("Zentro", "SettingVer", "0", Cfg_PresetFile(slot));
@@ -193,7 +180,7 @@ int ButtonAction(int kind) {
         UIValue_Set(7106, &zoom);
       }
       UI_ShowPanelControls();
-      Reload();
+      UI_ReloadSettings();
       return 1;
     case 13:
       UI_SetBusy(1);
@@ -254,6 +241,20 @@ void SliderAction(int kind, HWND slider) {
 }
 
 }  // namespace
+
+// The settings reloaded after a reset: zoom, frame tool, controls, frame.
+void UI_ReloadSettings(void) {
+  int zoom = g_settings.zoomPercent;
+  UIValue_Set(7106, &zoom);
+  if (HWND frameTool = g_uiHandles.tools[0].wnd) {
+    SendMessageA(frameTool, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(1, 1));
+    SendMessageA(frameTool, WM_LBUTTONUP, 0, MAKELPARAM(1, 1));
+  }
+  UI_RefreshControls();
+  Job_FitFrameToSource(0);
+  UI_UpdateLensResolutionItems();
+  UI_SetBusy(0);
+}
 
 int UI_DoAction(int type, int kind, HWND control) {
   ScanJob* job = g_settings.currentJob;

@@ -27,6 +27,9 @@ int UI_ApplyQuickEditText(HWND edit, int index);
 int UI_OnQuickEditFocus(HWND edit);
 int UI_UpdateQuickEdit(HWND slider);
 void UI_ShowPanelControls(void);
+// After the settings were reloaded (a reset, a preset, a setting file): the
+// zoom, the frame tool, every control and the frame follow them.
+void UI_ReloadSettings(void);
 int UI_RebuildToneAndRedraw(int erase);
 void UI_OpenWebPage(void);
 // The help file named in kvds32.ini, or Zentro.hlp in the Windows directory.

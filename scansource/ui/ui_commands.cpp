@@ -102,18 +102,6 @@ void ShowScaleSteps(bool steps) {
   Show(b[75].wnd, !steps);
 }
 
-void Reload() {
-  int zoom = g_settings.zoomPercent;
-  UIValue_Set(7106, &zoom);
-  if (HWND frameTool = g_uiHandles.tools[0].wnd) {
-    SendMessageA(frameTool, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(1, 1));
-    SendMessageA(frameTool, WM_LBUTTONUP, 0, MAKELPARAM(1, 1));
-  }
-  UI_RefreshControls();
-  Job_FitFrameToSource(0);
-  UI_UpdateLensResolutionItems();
-  Busy(false);
-}
 
 bool IsColourClass(int id) { return id == 2081 || id == 2087 || id == 2096; }
 
@@ -444,14 +432,14 @@ int UI_OnCommand(int id) {
   switch (id) {
     case 2001:
       Busy(true);
-      if (Cfg_LoadDialog()) Reload();
+      if (Cfg_LoadDialog()) UI_ReloadSettings();
       else Busy(false);
       return 1;
     case 2002: Cfg_Save(&g_settings); return 1;
     case 2003: Cfg_SaveAsDialog(&g_settings); return 1;
-    case 2004: Cfg_LoadPreset(&g_settings, 1); Reload(); return 1;
+    case 2004: Cfg_LoadPreset(&g_settings, 1); UI_ReloadSettings(); return 1;
     case 2005: Busy(true); Cfg_SavePreset(&g_settings, 1); Busy(false); return 1;
-    case 2006: Cfg_LoadDefaults(&g_settings); Reload(); return 1;
+    case 2006: Cfg_LoadDefaults(&g_settings); UI_ReloadSettings(); return 1;
     case 2009:
       if (job) {
         job->highBitDepth = !job->highBitDepth;
