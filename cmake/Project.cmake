@@ -5,6 +5,13 @@ function(wh_own_target target)
   if(WH_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
+  # GCC 12 at -O2/-O3 reports overlapping copies inside libstdc++'s own
+  # char_traits for every "text" + std::string (GCC bug 105651); the warning
+  # points into the compiler's headers, not at a fault here, so it stays a
+  # warning there instead of failing the build.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    target_compile_options(${target} PRIVATE -Wno-restrict)
+  endif()
 endfunction()
 
 # wh_subdirs(): add every sub-folder that holds a CMakeLists.txt, in name order.

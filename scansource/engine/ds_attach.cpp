@@ -9,11 +9,12 @@
 // dir, a backslash unless it already ends with one, then name; cut to the
 // 256-character buffer.
 static void JoinPath(char (&out)[256], const char* dir, const char* name) {
-  out[0] = 0;
-  strncat(out, dir, sizeof out - 1);
-  const size_t n = strlen(out);
-  if (n == 0 || out[n - 1] != '\\') strncat(out, "\\", sizeof out - 1 - n);
-  strncat(out, name, sizeof out - 1 - strlen(out));
+  size_t n = strnlen(dir, sizeof out - 1);
+  memcpy(out, dir, n);
+  if ((n == 0 || out[n - 1] != '\\') && n < sizeof out - 1) out[n++] = '\\';
+  const size_t rest = strnlen(name, sizeof out - 1 - n);
+  memcpy(out + n, name, rest);
+  out[n + rest] = 0;
 }
 
 void DS_ProcessAttach(HINSTANCE instance) {
