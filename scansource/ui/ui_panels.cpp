@@ -312,9 +312,6 @@ static int NotBuilt(const char* name) {
   return 0;
 }
 
-int Enh_ShowDialog(int) { return NotBuilt("Enh_ShowDialog"); }
-int Enh_StartAutoAdjust(const RECT*) { return NotBuilt("Enh_StartAutoAdjust"); }
-int Enh_AutoAdjustFromPrescan(const RECT*) { return NotBuilt("Enh_AutoAdjustFromPrescan"); }
 int Dlg_ShowRotateFlip(void) { return NotBuilt("Dlg_ShowRotateFlip"); }
 int Pvw_SetPaperSize(int) { return NotBuilt("Pvw_SetPaperSize"); }
 

@@ -3,6 +3,8 @@
 // never left unpainted; each entry does the least its callers need.
 #include "ui_pending.h"
 
+#include <stdio.h>
+
 
 #define PENDING __attribute__((weak))
 
@@ -61,3 +63,22 @@ PENDING LRESULT CALLBACK Pvw_MicroWndProc(HWND wnd, UINT msg, WPARAM wParam, LPA
 
 // Missing: the tabbed-dialog class.
 PENDING int Tab_Register(HINSTANCE, int, int) { return 1; }
+
+namespace {
+int NotBuilt(const char* name) {
+  char text[96];
+  snprintf(text, sizeof text, "%s: not available yet\n", name);
+  OutputDebugStringA(text);
+  return 0;
+}
+}  // namespace
+
+// Missing: the prescan rendering; paints the destination white.
+PENDING void Pvw_PaintImage(HDC dc, HGLOBAL, int, const RECT*, const RECT* destination) {
+  if (destination) FillRect(dc, destination, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+}
+
+// Missing: the enhancement dialog and the automatic adjustment.
+PENDING int Enh_ShowDialog(int) { return NotBuilt("Enh_ShowDialog"); }
+PENDING int Enh_StartAutoAdjust(const RECT*) { return NotBuilt("Enh_StartAutoAdjust"); }
+PENDING int Enh_AutoAdjustFromPrescan(const RECT*) { return NotBuilt("Enh_AutoAdjustFromPrescan"); }
