@@ -3,6 +3,7 @@
 // call of a job file, end the document.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,9 +21,23 @@ struct JobResult {
   std::string failure;       // what failed, for people
 };
 
-// Stops at the first failing call and aborts the job, as a printing
-// application does when the spooler refuses a write.
+// The next record of a job, or null when there are no more; the record
+// stays valid until the next call. Null with `error` set: the job cannot be
+// read further.
+using RecordSource = std::function<const printdriver::JobRecord*(std::string& error)>;
+
+// Stops at the first failing call (or a record that cannot be read) and
+// aborts the job, as a printing application does when the spooler refuses
+// a write.
+JobResult RunJob(const std::string& printer, const RecordSource& next, const std::string& documentName = "spoolrun job");
 JobResult RunJob(const std::string& printer, const std::vector<printdriver::JobRecord>& records,
                  const std::string& documentName = "spoolrun job");
+
+// Writes what reached the printer to the host file `path`: every document
+// printed to the printer itself, one after the other (a document the job
+// printed into a file of its own stays out), or document `onlyDoc` (from 1)
+// alone. Streams the recorder's bytes; leaves no file when a write fails,
+// with the system's reason in `error`.
+bool SaveDocuments(const std::string& printer, int onlyDoc, const std::string& path, std::string& error);
 
 }  // namespace spoolrun

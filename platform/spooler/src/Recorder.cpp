@@ -1,5 +1,12 @@
 // The printer-output recorder: every document that reached a printer, with
-// the bytes of each WritePrinter call.
+// the bytes of each WritePrinter call. A document's bytes go to an unnamed
+// host temporary file as they arrive, so that the recorder holds only the
+// size of each write in memory, however large the job.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
 #include <map>
 
 #include "Spooler.h"
@@ -7,12 +14,24 @@
 namespace spool {
 namespace {
 
+// The piece in which a document is read back from its file.
+constexpr size_t kPiece = 256 * 1024;
+
 struct Document {
   DWORD jobId = 0;
   std::string name, datatype, outputFile;
-  std::vector<std::vector<BYTE>> writes;
-  DWORD bytes = 0;
+  int file = -1;                // the bytes, in a host temporary file made at the first byte
+  std::vector<uint64_t> ends;   // where each write ends in the file; it starts where the one before ends
+  uint64_t bytes = 0;
   bool ended = false, aborted = false;
+
+  Document() = default;
+  Document(const Document&) = delete;
+  Document& operator=(const Document&) = delete;
+  ~Document() {
+    if (file >= 0) close(file);
+  }
+  uint64_t Start(size_t write) const { return write == 0 ? 0 : ends[write - 1]; }
 };
 
 using DocumentList = std::vector<std::unique_ptr<Document>>;
@@ -22,20 +41,78 @@ std::map<std::string, DocumentList>& Printers() {
   return printers;
 }
 
+// The bytes of the write WhSpool_GetWrite answered last.
+std::vector<BYTE>& LastWrite() {
+  static std::vector<BYTE> bytes;
+  return bytes;
+}
+
 Document* Find(const std::string& printer, int index) {
   auto found = Printers().find(Upper(printer));
   if (found == Printers().end() || index < 0 || static_cast<size_t>(index) >= found->second.size()) return nullptr;
   return found->second[static_cast<size_t>(index)].get();
 }
 
+// A host temporary file that goes away with its descriptor.
+int TemporaryFile() {
+  const char* dir = std::getenv("TMPDIR");
+  std::string path = std::string(dir && *dir ? dir : "/tmp") + "/whspool-XXXXXX";
+  int fd = mkstemp(path.data());
+  if (fd >= 0) unlink(path.c_str());
+  return fd;
+}
+
+// Writes at `at` in the file, or where the file stands when `at` is -1.
+bool WriteAll(int fd, const BYTE* data, size_t size, off_t at = -1) {
+  while (size > 0) {
+    ssize_t n = at < 0 ? ::write(fd, data, size) : pwrite(fd, data, size, at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    data += n;
+    size -= static_cast<size_t>(n);
+    if (at >= 0) at += n;
+  }
+  return true;
+}
+
+// Reads `size` bytes of the document from `offset` into `out`; false when
+// the file gives fewer.
+bool ReadAt(const Document& doc, uint64_t offset, BYTE* out, size_t size) {
+  while (size > 0) {
+    ssize_t n = pread(doc.file, out, size, static_cast<off_t>(offset));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errno = EIO;
+      return false;
+    }
+    out += n;
+    size -= static_cast<size_t>(n);
+    offset += static_cast<uint64_t>(n);
+  }
+  return true;
+}
+
+// Hands the document's bytes to `sink` piece by piece; false when a read or
+// the sink fails.
+template <class Sink>
+bool ForEachPiece(const Document& doc, Sink sink) {
+  std::vector<BYTE> piece(static_cast<size_t>(std::min<uint64_t>(doc.bytes, kPiece)));
+  for (uint64_t at = 0; at < doc.bytes;) {
+    size_t n = static_cast<size_t>(std::min<uint64_t>(doc.bytes - at, kPiece));
+    if (!ReadAt(doc, at, piece.data(), n) || !sink(piece.data(), n)) return false;
+    at += n;
+  }
+  return true;
+}
+
 void WriteOutputFile(const Document& doc) {
   HANDLE file = CreateFileA(doc.outputFile.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
                             nullptr);
   if (file == INVALID_HANDLE_VALUE) return;
-  for (const auto& w : doc.writes) {
+  ForEachPiece(doc, [&](const BYTE* data, size_t size) {
     DWORD written = 0;
-    if (!w.empty()) WriteFile(file, w.data(), static_cast<DWORD>(w.size()), &written, nullptr);
-  }
+    return WriteFile(file, data, static_cast<DWORD>(size), &written, nullptr) && written == size;
+  });
   CloseHandle(file);
 }
 
@@ -54,13 +131,21 @@ int BeginDocument(const std::string& printer, DWORD jobId, const std::string& na
   return static_cast<int>(list.size() - 1);
 }
 
-void AppendWrite(const std::string& printer, int document, const void* data, DWORD size) {
+bool AppendWrite(const std::string& printer, int document, const void* data, DWORD size) {
   std::lock_guard<std::recursive_mutex> guard(Lock());
   Document* doc = Find(printer, document);
-  if (!doc) return;
-  const BYTE* bytes = static_cast<const BYTE*>(data);
-  doc->writes.emplace_back(bytes, bytes + (data ? size : 0));
-  doc->bytes += data ? size : 0;
+  if (!doc) return true;
+  if (!data) size = 0;
+  if (size > 0) {
+    if (doc->file < 0) doc->file = TemporaryFile();
+    // A write the file does not take is refused rather than recorded
+    // short; the next one goes where it would have begun.
+    if (doc->file < 0 || !WriteAll(doc->file, static_cast<const BYTE*>(data), size, static_cast<off_t>(doc->bytes)))
+      return false;
+  }
+  doc->bytes += size;
+  doc->ends.push_back(doc->bytes);
+  return true;
 }
 
 void EndDocument(const std::string& printer, int document, bool aborted) {
@@ -100,8 +185,8 @@ BOOL WINAPI WhSpool_GetDocument(const char* printer, int index, WH_SPOOL_DOCUMEN
   out->name = doc->name.c_str();
   out->datatype = doc->datatype.c_str();
   out->outputFile = doc->outputFile.c_str();
-  out->writes = static_cast<int>(doc->writes.size());
-  out->bytes = doc->bytes;
+  out->writes = static_cast<int>(doc->ends.size());
+  out->bytes = static_cast<DWORD>(doc->bytes);
   out->ended = doc->ended;
   out->aborted = doc->aborted;
   return TRUE;
@@ -110,10 +195,14 @@ BOOL WINAPI WhSpool_GetDocument(const char* printer, int index, WH_SPOOL_DOCUMEN
 BOOL WINAPI WhSpool_GetWrite(const char* printer, int document, int index, const BYTE** data, DWORD* size) {
   std::lock_guard<std::recursive_mutex> guard(Lock());
   Document* doc = Find(printer ? printer : "", document);
-  if (!doc || index < 0 || static_cast<size_t>(index) >= doc->writes.size()) return FALSE;
-  const auto& w = doc->writes[static_cast<size_t>(index)];
-  if (data) *data = w.data();
-  if (size) *size = static_cast<DWORD>(w.size());
+  if (!doc || index < 0 || static_cast<size_t>(index) >= doc->ends.size()) return FALSE;
+  const size_t i = static_cast<size_t>(index);
+  const uint64_t start = doc->Start(i);
+  std::vector<BYTE>& bytes = LastWrite();
+  bytes.resize(static_cast<size_t>(doc->ends[i] - start));
+  if (!bytes.empty() && !ReadAt(*doc, start, bytes.data(), bytes.size())) return FALSE;
+  if (data) *data = bytes.data();
+  if (size) *size = static_cast<DWORD>(bytes.size());
   return TRUE;
 }
 
@@ -121,19 +210,25 @@ DWORD WINAPI WhSpool_GetDocumentBytes(const char* printer, int document, BYTE* o
   std::lock_guard<std::recursive_mutex> guard(Lock());
   Document* doc = Find(printer ? printer : "", document);
   if (!doc) return 0;
-  DWORD copied = 0;
-  for (const auto& w : doc->writes) {
-    for (BYTE b : w) {
-      if (!out || copied >= size) break;
-      out[copied++] = b;
-    }
+  size_t n = static_cast<size_t>(std::min<uint64_t>(doc->bytes, size));
+  if (out && n > 0 && !ReadAt(*doc, 0, out, n)) return 0;
+  return static_cast<DWORD>(doc->bytes);
+}
+
+BOOL WINAPI WhSpool_WriteDocumentTo(const char* printer, int document, int fd) {
+  std::lock_guard<std::recursive_mutex> guard(Lock());
+  Document* doc = Find(printer ? printer : "", document);
+  if (!doc) {
+    errno = EINVAL;
+    return FALSE;
   }
-  return doc->bytes;
+  return ForEachPiece(*doc, [&](const BYTE* data, size_t size) { return WriteAll(fd, data, size); });
 }
 
 void WINAPI WhSpool_ClearRecorder(void) {
   std::lock_guard<std::recursive_mutex> guard(Lock());
   Printers().clear();
+  std::vector<BYTE>().swap(LastWrite());
 }
 
 }  // extern "C"
