@@ -105,18 +105,20 @@ bool JobFileReader::CheckAll() {
 
 bool JobFileReader::Rewind() {
   pos_ = 0;
+  stuck_ = false;
   error_.clear();
   return file_ && std::fseek(file_, 0, SEEK_SET) == 0;
 }
 
 bool JobFileReader::Fail(std::string message) {
   error_ = std::move(message);
+  stuck_ = true;
   return false;
 }
 
 bool JobFileReader::Next(JobRecord& record, bool withBytes) {
   record.bytes.clear();
-  if (!file_ || !error_.empty() || pos_ >= size_) return false;
+  if (!file_ || stuck_ || pos_ >= size_) return false;
   const uint64_t at = pos_;
   uint8_t field[4];
   if (size_ - pos_ < 4) return Fail(TruncatedLength(at));

@@ -57,6 +57,7 @@ class JobFileReader {
   std::FILE* file_ = nullptr;
   uint64_t size_ = 0;
   uint64_t pos_ = 0;
+  bool stuck_ = false;  // a record failed: nothing more until Rewind
   std::string error_;
 };
 

@@ -1,6 +1,12 @@
 // The spooler stand-in: printers of the root, the size protocol of the Get
 // calls, jobs with and without a spool-side driver, and the recorder.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -197,6 +203,66 @@ TEST_F(SpoolerTest, DocumentWithAnOutputFileIsWrittenThere) {
   WH_SPOOL_DOCUMENT doc{};
   ASSERT_TRUE(WhSpool_GetDocument("Office", 0, &doc));
   EXPECT_STREQ(doc.outputFile, "C:\\WINDOWS\\OUT.BIN");
+}
+
+// Writes of many sizes, some past the recorder's read-back piece, so that
+// every way of reading a document back crosses piece and write boundaries.
+TEST_F(SpoolerTest, LargeDocumentReadsBackExactlyEveryWay) {
+  Define("Office", "LPT1:");
+  HANDLE h = Open("Office");
+  ASSERT_NE(Start(h, "big", "C:\\WINDOWS\\BIG.BIN"), 0u);
+  std::vector<std::string> writes;
+  std::string all;
+  unsigned seed = 7;
+  for (size_t size : {0u, 1u, 8192u, 300000u, 5u, 262144u, 262145u, 0u, 70000u}) {
+    std::string w(size, '\0');
+    for (char& c : w) c = static_cast<char>((seed = seed * 1103515245u + 12345u) >> 16);
+    ASSERT_TRUE(Write(h, w));
+    writes.push_back(w);
+    all += w;
+  }
+  ASSERT_TRUE(EndDocPrinter(h));
+  WH_SPOOL_DOCUMENT doc{};
+  ASSERT_TRUE(WhSpool_GetDocument("Office", 0, &doc));
+  EXPECT_EQ(doc.bytes, all.size());
+  EXPECT_EQ(Writes("Office", 0), writes);
+  EXPECT_TRUE(ReadWinFile("C:\\WINDOWS\\BIG.BIN") == all) << "the output file differs";
+
+  std::vector<BYTE> head(100000);
+  EXPECT_EQ(WhSpool_GetDocumentBytes("Office", 0, head.data(), static_cast<DWORD>(head.size())), all.size());
+  EXPECT_EQ(std::memcmp(head.data(), all.data(), head.size()), 0) << "only the first bytes, exactly";
+
+  std::string saved = RootDir() + "/saved.bin";
+  int fd = open(saved.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(write(fd, "<", 1), 1);
+  EXPECT_TRUE(WhSpool_WriteDocumentTo("Office", 0, fd));
+  EXPECT_FALSE(WhSpool_WriteDocumentTo("Office", 5, fd)) << "no such document";
+  close(fd);
+  std::ifstream in(saved, std::ios::binary);
+  std::string back((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_TRUE(back == "<" + all) << "appended where the file stood, " << back.size() << " bytes";
+}
+
+// Document bytes live in a host temporary file: a write it cannot take is
+// refused, never recorded short, and the document goes on once it can.
+TEST_F(SpoolerTest, WriteTheRecorderCannotKeepIsRefused) {
+  Define("Office", "LPT1:");
+  HANDLE h = Open("Office");
+  ASSERT_NE(Start(h, "doc"), 0u);
+  const char* was = std::getenv("TMPDIR");
+  std::string saved = was ? was : "";
+  setenv("TMPDIR", (RootDir() + "/no such folder").c_str(), 1);
+  EXPECT_TRUE(Write(h, "")) << "an empty write needs no file";
+  EXPECT_FALSE(Write(h, "lost"));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_WRITE_FAULT));
+  if (was)
+    setenv("TMPDIR", saved.c_str(), 1);
+  else
+    unsetenv("TMPDIR");
+  EXPECT_TRUE(Write(h, "kept"));
+  ASSERT_TRUE(EndDocPrinter(h));
+  EXPECT_EQ(Writes("Office", 0), (std::vector<std::string>{"", "kept"}));
 }
 
 TEST_F(SpoolerTest, OnlyRawDataIsTaken) {
