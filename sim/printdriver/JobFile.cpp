@@ -89,6 +89,9 @@ bool JobFileReader::Open(const std::string& path, std::string& error) {
     return false;
   }
   size_ = static_cast<uint64_t>(st.st_size);
+  // A large buffer: records are read a MiB at a time, and the length-only
+  // pass seeks within the buffer.
+  std::setvbuf(file_, nullptr, _IOFBF, 1024 * 1024);
   return Rewind();
 }
 

@@ -92,20 +92,32 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "spoolrun: %s: %s\n", jobFile.c_str(), reader.error().c_str());
     return 2;
   }
+  // The layer keeps every line the driver traces (a line or more a
+  // record): they are printed and let go as the job runs, the message boxes
+  // kept aside for after the trace, so that a long job does not pile them up.
+  std::vector<std::string> boxes;
+  auto passOnLog = [&boxes]() {
+    std::fputs(WhLog_DebugText(), stdout);
+    for (int i = 0, n = WhLog_Count(WH_EV_MSGBOX); i < n; ++i) {
+      WH_EVENT box{};
+      WhLog_Get(WH_EV_MSGBOX, i, &box);
+      char caption[64];
+      std::snprintf(caption, sizeof caption, "\" style 0x%X answer %d\n", static_cast<unsigned>(box.style), box.answer);
+      boxes.push_back(std::string("message box: \"") + (box.text ? box.text : "") + "\" caption \"" +
+                      (box.caption ? box.caption : "") + caption);
+    }
+    WhLog_Clear();
+  };
   printdriver::JobRecord record;
+  size_t handedOver = 0;
   spoolrun::JobResult result = spoolrun::RunJob(printer, [&](std::string& error) {
+    if (++handedOver % 4096 == 0) passOnLog();
     if (reader.Next(record)) return &record;
     error = reader.error();
     return static_cast<printdriver::JobRecord*>(nullptr);
   });
-
-  std::fputs(WhLog_DebugText(), stdout);
-  for (int i = 0, n = WhLog_Count(WH_EV_MSGBOX); i < n; ++i) {
-    WH_EVENT box{};
-    WhLog_Get(WH_EV_MSGBOX, i, &box);
-    std::printf("message box: \"%s\" caption \"%s\" style 0x%X answer %d\n", box.text ? box.text : "",
-                box.caption ? box.caption : "", static_cast<unsigned>(box.style), box.answer);
-  }
+  passOnLog();
+  for (const std::string& box : boxes) std::fputs(box.c_str(), stdout);
   int documents = WhSpool_DocumentCount(printer.c_str());
   for (int d = 0; d < documents; ++d) {
     WH_SPOOL_DOCUMENT doc{};

@@ -1,12 +1,14 @@
 // The printer-output recorder: every document that reached a printer, with
 // the bytes of each WritePrinter call. A document's bytes go to an unnamed
-// host temporary file as they arrive, so that the recorder holds only the
-// size of each write in memory, however large the job.
+// host temporary file, gathered into pieces of up to a MiB while the
+// document is open, so that the recorder holds only the size of each write
+// and one piece in memory, however large the job.
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 
 #include "Spooler.h"
@@ -14,15 +16,17 @@
 namespace spool {
 namespace {
 
-// The piece in which a document is read back from its file.
-constexpr size_t kPiece = 256 * 1024;
+// The piece in which writes are gathered and a document is read back.
+constexpr size_t kPiece = 1024 * 1024;
 
 struct Document {
   DWORD jobId = 0;
   std::string name, datatype, outputFile;
   int file = -1;                // the bytes, in a host temporary file made at the first byte
-  std::vector<uint64_t> ends;   // where each write ends in the file; it starts where the one before ends
-  uint64_t bytes = 0;
+  std::vector<uint64_t> ends;   // where each write ends in the document; it starts where the one before ends
+  uint64_t bytes = 0;           // in all: the first `stored` in the file, the rest in `gathered`
+  uint64_t stored = 0;
+  std::vector<BYTE> gathered;
   bool ended = false, aborted = false;
 
   Document() = default;
@@ -75,11 +79,12 @@ bool WriteAll(int fd, const BYTE* data, size_t size, off_t at = -1) {
   return true;
 }
 
-// Reads `size` bytes of the document from `offset` into `out`; false when
-// the file gives fewer.
+// Reads `size` bytes of the document from `offset` into `out`, from the
+// file and the gathered bytes; false when the file gives fewer.
 bool ReadAt(const Document& doc, uint64_t offset, BYTE* out, size_t size) {
-  while (size > 0) {
-    ssize_t n = pread(doc.file, out, size, static_cast<off_t>(offset));
+  while (size > 0 && offset < doc.stored) {
+    ssize_t n = pread(doc.file, out, static_cast<size_t>(std::min<uint64_t>(size, doc.stored - offset)),
+                      static_cast<off_t>(offset));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       if (n == 0) errno = EIO;
@@ -89,6 +94,17 @@ bool ReadAt(const Document& doc, uint64_t offset, BYTE* out, size_t size) {
     size -= static_cast<size_t>(n);
     offset += static_cast<uint64_t>(n);
   }
+  if (size > 0) std::memcpy(out, doc.gathered.data() + (offset - doc.stored), size);
+  return true;
+}
+
+// Moves the gathered bytes to the file; they stay gathered when it does not
+// take them.
+bool Store(Document& doc) {
+  if (doc.gathered.empty()) return true;
+  if (!WriteAll(doc.file, doc.gathered.data(), doc.gathered.size(), static_cast<off_t>(doc.stored))) return false;
+  doc.stored += doc.gathered.size();
+  doc.gathered.clear();
   return true;
 }
 
@@ -138,10 +154,18 @@ bool AppendWrite(const std::string& printer, int document, const void* data, DWO
   if (!data) size = 0;
   if (size > 0) {
     if (doc->file < 0) doc->file = TemporaryFile();
-    // A write the file does not take is refused rather than recorded
-    // short; the next one goes where it would have begun.
-    if (doc->file < 0 || !WriteAll(doc->file, static_cast<const BYTE*>(data), size, static_cast<off_t>(doc->bytes)))
-      return false;
+    // A write the file does not take is refused, never recorded short;
+    // what was gathered before it stays.
+    if (doc->file < 0) return false;
+    if (doc->gathered.size() + size > kPiece && !Store(*doc)) return false;
+    const BYTE* bytes = static_cast<const BYTE*>(data);
+    if (size >= kPiece) {
+      if (!WriteAll(doc->file, bytes, size, static_cast<off_t>(doc->stored))) return false;
+      doc->stored += size;
+    } else {
+      if (doc->gathered.capacity() < kPiece) doc->gathered.reserve(kPiece);
+      doc->gathered.insert(doc->gathered.end(), bytes, bytes + size);
+    }
   }
   doc->bytes += size;
   doc->ends.push_back(doc->bytes);
@@ -154,6 +178,8 @@ void EndDocument(const std::string& printer, int document, bool aborted) {
   if (!doc || doc->ended) return;
   doc->ended = true;
   doc->aborted = aborted;
+  // An ended document gives its piece back (kept when the file is full).
+  if (Store(*doc)) std::vector<BYTE>().swap(doc->gathered);
   if (!doc->outputFile.empty() && !aborted) WriteOutputFile(*doc);
 }
 
