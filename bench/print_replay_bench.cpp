@@ -211,8 +211,9 @@ bool PrintOnce(const std::string& jobFile, const std::string& outFile, Figures& 
   WhLog_Clear();
   Clock::time_point start = Clock::now(), captured{};
   printdriver::JobFileReader reader;
+  spoolrun::PrinterOutput output;
   std::string error;
-  if (!reader.Open(jobFile, error) || !reader.CheckAll()) return false;
+  if (!reader.Open(jobFile, error) || !reader.CheckAll() || !output.Begin(kPrinter, outFile, error)) return false;
   printdriver::JobRecord record;
   spoolrun::JobResult result = spoolrun::RunJob(kPrinter, [&](std::string& readError) {
     if (reader.Next(record)) return &record;
@@ -220,7 +221,7 @@ bool PrintOnce(const std::string& jobFile, const std::string& outFile, Figures& 
     captured = Clock::now();
     return static_cast<printdriver::JobRecord*>(nullptr);
   });
-  if (!result.completed || !spoolrun::SaveDocuments(kPrinter, 0, outFile, error)) return false;
+  if (!result.completed || !output.Finish(error)) return false;
   Clock::time_point end = Clock::now();
   capture.push_back(Ms(start, captured));
   replay.push_back(Ms(captured, end));

@@ -159,6 +159,18 @@ TEST_F(SpoolRunTest, MalformedRecordAfterAGoodJobPrintsNothing) {
   EXPECT_EQ(out.find("DrvSplStartDoc"), std::string::npos) << "the job was refused before it started\n" << out;
 }
 
+TEST_F(SpoolRunTest, FailedJobLeavesAnEarlierOutputFileAsItWas) {
+  std::ofstream(RootDir() + "/out.pxl") << "earlier";
+  std::string job = JobFile({"pages=1", "fault.first_write_size=1625", "BookletOn=1", "BookletKind=2",
+                             "fault.oversize_snippet=3"});
+  int status = -1;
+  std::string out = SpoolRun(job + " " + RootDir() + "/out.pxl", &status);
+  EXPECT_EQ(status, 1) << out;
+  EXPECT_EQ(Text(Output()), "earlier");
+  for (const auto& entry : std::filesystem::directory_iterator(RootDir()))
+    EXPECT_EQ(entry.path().filename().string().find("out.pxl.part"), std::string::npos) << entry.path();
+}
+
 TEST_F(SpoolRunTest, WritesOneDocumentWhenAsked) {
   std::string job = JobFile({"pages=2", "PageOrder=1"});
   int status = -1;

@@ -265,6 +265,71 @@ TEST_F(SpoolerTest, WriteTheRecorderCannotKeepIsRefused) {
   EXPECT_EQ(Writes("Office", 0), (std::vector<std::string>{"", "kept"}));
 }
 
+std::string HostFileText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// Documents passed on to a sink arrive whole and in the order they began,
+// even when they overlap and one ends first; a document into a file of its
+// own stays out, and one begun after the sink ended is kept as before.
+TEST_F(SpoolerTest, SinkTakesDocumentsWholeInTheOrderTheyBegan) {
+  Define("Office", "LPT1:");
+  std::string path = RootDir() + "/sink.bin";
+  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  ASSERT_GE(fd, 0);
+  ASSERT_TRUE(WhSpool_SetSink("office", fd));
+  HANDLE first = Open("Office"), second = Open("Office"), third = Open("Office");
+  ASSERT_NE(Start(first, "first"), 0u);
+  ASSERT_NE(Start(second, "second"), 0u);
+  ASSERT_NE(Start(third, "own file", "C:\\WINDOWS\\OWN.BIN"), 0u);
+  const std::string big(1500000, 'B');  // past the recorder's piece: it goes on while the first is open
+  EXPECT_TRUE(Write(first, "a1"));
+  EXPECT_TRUE(Write(second, "b1"));
+  EXPECT_TRUE(Write(third, "own"));
+  EXPECT_TRUE(Write(second, big));
+  EXPECT_TRUE(Write(first, "a2"));
+  ASSERT_TRUE(EndDocPrinter(second));
+  EXPECT_TRUE(Write(first, "a3"));
+  ASSERT_TRUE(EndDocPrinter(third));
+  ASSERT_TRUE(EndDocPrinter(first));
+  ASSERT_TRUE(WhSpool_SetSink("Office", -1));
+  close(fd);
+  EXPECT_TRUE(HostFileText(path) == "a1a2a3b1" + big) << HostFileText(path).size() << " bytes";
+  EXPECT_EQ(ReadWinFile("C:\\WINDOWS\\OWN.BIN"), "own");
+
+  WH_SPOOL_DOCUMENT doc{};
+  ASSERT_TRUE(WhSpool_GetDocument("Office", 1, &doc));
+  EXPECT_EQ(doc.writes, 2);
+  EXPECT_EQ(doc.bytes, 2 + big.size());
+  const BYTE* data = nullptr;
+  EXPECT_FALSE(WhSpool_GetWrite("Office", 1, 0, &data, nullptr)) << "passed on, not kept";
+  EXPECT_EQ(Writes("Office", 2), (std::vector<std::string>{"own"}));
+
+  HANDLE later = Open("Office");
+  ASSERT_NE(Start(later, "later"), 0u);
+  EXPECT_TRUE(Write(later, "kept"));
+  ASSERT_TRUE(EndDocPrinter(later));
+  EXPECT_EQ(Writes("Office", 3), (std::vector<std::string>{"kept"}));
+}
+
+// Ending the sink passes on what is still held, open documents included.
+TEST_F(SpoolerTest, EndingTheSinkPassesOnOpenDocuments) {
+  Define("Office", "LPT1:");
+  std::string path = RootDir() + "/sink.bin";
+  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  ASSERT_GE(fd, 0);
+  ASSERT_TRUE(WhSpool_SetSink("Office", fd));
+  HANDLE first = Open("Office"), second = Open("Office");
+  ASSERT_NE(Start(first, "first"), 0u);
+  ASSERT_NE(Start(second, "second"), 0u);
+  EXPECT_TRUE(Write(second, "b"));
+  EXPECT_TRUE(Write(first, "a"));
+  ASSERT_TRUE(WhSpool_SetSink("Office", -1));
+  close(fd);
+  EXPECT_EQ(HostFileText(path), "ab");
+}
+
 TEST_F(SpoolerTest, OnlyRawDataIsTaken) {
   Define("Office", "LPT1:");
   HANDLE h = Open("Office");

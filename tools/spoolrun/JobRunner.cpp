@@ -104,4 +104,48 @@ bool SaveDocuments(const std::string& printer, int onlyDoc, const std::string& p
   return ok;
 }
 
+bool PrinterOutput::Begin(const std::string& printer, const std::string& path, std::string& error) {
+  Discard();
+  printer_ = printer;
+  path_ = path;
+  temporary_ = path + ".part-XXXXXX";
+  fd_ = mkostemp(temporary_.data(), O_CLOEXEC);
+  if (fd_ < 0 || !WhSpool_SetSink(printer.c_str(), fd_)) {
+    error = std::strerror(errno);
+    Discard();
+    return false;
+  }
+  return true;
+}
+
+// Ends the sink, passing on what the recorder still holds, and closes the file.
+bool PrinterOutput::Stop() {
+  if (fd_ < 0) return false;
+  bool ok = WhSpool_SetSink(printer_.c_str(), -1) != FALSE;
+  int error = errno;
+  if (close(fd_) != 0 && ok) {
+    ok = false;
+    error = errno;
+  }
+  fd_ = -1;
+  errno = error;
+  return ok;
+}
+
+bool PrinterOutput::Finish(std::string& error) {
+  bool ok = Stop() && std::rename(temporary_.c_str(), path_.c_str()) == 0;
+  if (!ok) {
+    error = std::strerror(errno);
+    std::remove(temporary_.c_str());
+  }
+  temporary_.clear();
+  return ok;
+}
+
+void PrinterOutput::Discard() {
+  Stop();
+  if (!temporary_.empty()) std::remove(temporary_.c_str());
+  temporary_.clear();
+}
+
 }  // namespace spoolrun

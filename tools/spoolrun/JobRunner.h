@@ -40,4 +40,26 @@ JobResult RunJob(const std::string& printer, const std::vector<printdriver::JobR
 // with the system's reason in `error`.
 bool SaveDocuments(const std::string& printer, int onlyDoc, const std::string& path, std::string& error);
 
+// The printer output of a job written to `path` as the job prints (the
+// documents printed to the printer itself, one after the other): the
+// recorder passes them on to a temporary file beside `path`, which takes
+// its name when the job completed and goes away otherwise, so that a failed
+// job leaves no output file and an earlier one as it was.
+class PrinterOutput {
+ public:
+  PrinterOutput() = default;
+  PrinterOutput(const PrinterOutput&) = delete;
+  PrinterOutput& operator=(const PrinterOutput&) = delete;
+  ~PrinterOutput() { Discard(); }
+  // False with the system's reason in `error` when the file cannot be made.
+  bool Begin(const std::string& printer, const std::string& path, std::string& error);
+  bool Finish(std::string& error);
+  void Discard();
+
+ private:
+  bool Stop();
+  std::string printer_, path_, temporary_;
+  int fd_ = -1;
+};
+
 }  // namespace spoolrun

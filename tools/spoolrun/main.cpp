@@ -108,6 +108,13 @@ int main(int argc, char** argv) {
     }
     WhLog_Clear();
   };
+  // Every document goes to the output file as it prints; one document alone
+  // is taken from the recorder afterwards.
+  spoolrun::PrinterOutput output;
+  if (onlyDoc == 0 && !output.Begin(printer, outFile, reason)) {
+    std::fprintf(stderr, "spoolrun: cannot write %s: %s\n", outFile.c_str(), reason.c_str());
+    return 2;
+  }
   printdriver::JobRecord record;
   size_t handedOver = 0;
   spoolrun::JobResult result = spoolrun::RunJob(printer, [&](std::string& error) {
@@ -135,7 +142,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "spoolrun: there is no document %d (%d reached the printer)\n", onlyDoc, documents);
     return 1;
   }
-  if (!spoolrun::SaveDocuments(printer, onlyDoc, outFile, reason)) {
+  if (onlyDoc == 0 ? !output.Finish(reason) : !spoolrun::SaveDocuments(printer, onlyDoc, outFile, reason)) {
     std::fprintf(stderr, "spoolrun: cannot write %s: %s\n", outFile.c_str(), reason.c_str());
     return 2;
   }

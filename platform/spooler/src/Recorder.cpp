@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <map>
 
 #include "Spooler.h"
@@ -28,6 +29,11 @@ struct Document {
   uint64_t stored = 0;
   std::vector<BYTE> gathered;
   bool ended = false, aborted = false;
+  // Passed on to its printer's sink instead of kept; the first such
+  // document still open writes straight to the sink (`sink`), later ones
+  // wait in their own file until it ends.
+  bool passedOn = false;
+  int sink = -1;
 
   Document() = default;
   Document(const Document&) = delete;
@@ -43,6 +49,18 @@ using DocumentList = std::vector<std::unique_ptr<Document>>;
 std::map<std::string, DocumentList>& Printers() {
   static std::map<std::string, DocumentList> printers;
   return printers;
+}
+
+// A printer's sink: the host file its documents are passed on to, and
+// those of them not yet passed on whole, in the order they began.
+struct Sink {
+  int fd = -1;
+  std::deque<Document*> waiting;
+};
+
+std::map<std::string, Sink>& Sinks() {
+  static std::map<std::string, Sink> sinks;
+  return sinks;
 }
 
 // The bytes of the write WhSpool_GetWrite answered last.
@@ -98,12 +116,19 @@ bool ReadAt(const Document& doc, uint64_t offset, BYTE* out, size_t size) {
   return true;
 }
 
-// Moves the gathered bytes to the file; they stay gathered when it does not
-// take them.
+// Puts bytes after those stored: into the sink for the document writing
+// there, else into its file.
+bool Put(Document& doc, const BYTE* data, size_t size) {
+  if (!(doc.sink >= 0 ? WriteAll(doc.sink, data, size) : WriteAll(doc.file, data, size, static_cast<off_t>(doc.stored))))
+    return false;
+  doc.stored += size;
+  return true;
+}
+
+// Moves the gathered bytes on; they stay gathered when they cannot be put.
 bool Store(Document& doc) {
   if (doc.gathered.empty()) return true;
-  if (!WriteAll(doc.file, doc.gathered.data(), doc.gathered.size(), static_cast<off_t>(doc.stored))) return false;
-  doc.stored += doc.gathered.size();
+  if (!Put(doc, doc.gathered.data(), doc.gathered.size())) return false;
   doc.gathered.clear();
   return true;
 }
@@ -119,6 +144,33 @@ bool ForEachPiece(const Document& doc, Sink sink) {
     at += n;
   }
   return true;
+}
+
+// The document next in its sink: what it holds goes there, and its later
+// writes go straight after.
+bool Promote(Document& doc, int fd) {
+  bool ok = ForEachPiece(doc, [&](const BYTE* data, size_t size) { return WriteAll(fd, data, size); });
+  if (doc.file >= 0) close(doc.file);
+  doc.file = -1;
+  std::vector<BYTE>().swap(doc.gathered);
+  doc.stored = doc.bytes;
+  doc.sink = fd;
+  return ok;
+}
+
+// Passes on the documents at the head of a sink that have ended, and starts
+// the next one writing there; with `all`, every document, ended or not.
+bool Advance(Sink& sink, bool all) {
+  bool ok = true;
+  while (!sink.waiting.empty()) {
+    Document* front = sink.waiting.front();
+    if (front->sink < 0) ok = Promote(*front, sink.fd) && ok;
+    if (!front->ended && !all) break;
+    ok = Store(*front) && ok;
+    front->sink = -1;
+    sink.waiting.pop_front();
+  }
+  return ok;
 }
 
 void WriteOutputFile(const Document& doc) {
@@ -142,6 +194,12 @@ int BeginDocument(const std::string& printer, DWORD jobId, const std::string& na
   doc->name = name;
   doc->datatype = datatype.empty() ? "RAW" : datatype;
   doc->outputFile = outputFile;
+  auto sink = Sinks().find(Upper(printer));
+  if (sink != Sinks().end() && sink->second.fd >= 0 && outputFile.empty()) {
+    doc->passedOn = true;
+    sink->second.waiting.push_back(doc.get());
+    if (sink->second.waiting.size() == 1) doc->sink = sink->second.fd;
+  }
   DocumentList& list = Printers()[Upper(printer)];
   list.push_back(std::move(doc));
   return static_cast<int>(list.size() - 1);
@@ -153,15 +211,14 @@ bool AppendWrite(const std::string& printer, int document, const void* data, DWO
   if (!doc) return true;
   if (!data) size = 0;
   if (size > 0) {
-    if (doc->file < 0) doc->file = TemporaryFile();
-    // A write the file does not take is refused, never recorded short;
-    // what was gathered before it stays.
-    if (doc->file < 0) return false;
+    if (doc->file < 0 && doc->sink < 0) doc->file = TemporaryFile();
+    // A write that cannot be put is refused, never recorded short; what
+    // was gathered before it stays.
+    if (doc->file < 0 && doc->sink < 0) return false;
     if (doc->gathered.size() + size > kPiece && !Store(*doc)) return false;
     const BYTE* bytes = static_cast<const BYTE*>(data);
     if (size >= kPiece) {
-      if (!WriteAll(doc->file, bytes, size, static_cast<off_t>(doc->stored))) return false;
-      doc->stored += size;
+      if (!Put(*doc, bytes, size)) return false;
     } else {
       if (doc->gathered.capacity() < kPiece) doc->gathered.reserve(kPiece);
       doc->gathered.insert(doc->gathered.end(), bytes, bytes + size);
@@ -181,14 +238,22 @@ void EndDocument(const std::string& printer, int document, bool aborted) {
   // An ended document gives its piece back (kept when the file is full).
   if (Store(*doc)) std::vector<BYTE>().swap(doc->gathered);
   if (!doc->outputFile.empty() && !aborted) WriteOutputFile(*doc);
+  auto sink = Sinks().find(Upper(printer));
+  if (doc->passedOn && sink != Sinks().end()) Advance(sink->second, false);
 }
 
 void DropDocument(const std::string& printer, int document) {
   std::lock_guard<std::recursive_mutex> guard(Lock());
   auto found = Printers().find(Upper(printer));
   if (found == Printers().end()) return;
-  // Only the last document can be dropped: the one just begun for a refused job.
-  if (document >= 0 && static_cast<size_t>(document) + 1 == found->second.size()) found->second.pop_back();
+  // Only the last document can be dropped: the one just begun for a refused
+  // job, which holds no bytes.
+  if (document < 0 || static_cast<size_t>(document) + 1 != found->second.size()) return;
+  Document* doc = found->second.back().get();
+  auto sink = Sinks().find(Upper(printer));
+  if (sink != Sinks().end()) std::erase(sink->second.waiting, doc);
+  found->second.pop_back();
+  if (sink != Sinks().end()) Advance(sink->second, false);
 }
 
 }  // namespace spool
@@ -221,7 +286,7 @@ BOOL WINAPI WhSpool_GetDocument(const char* printer, int index, WH_SPOOL_DOCUMEN
 BOOL WINAPI WhSpool_GetWrite(const char* printer, int document, int index, const BYTE** data, DWORD* size) {
   std::lock_guard<std::recursive_mutex> guard(Lock());
   Document* doc = Find(printer ? printer : "", document);
-  if (!doc || index < 0 || static_cast<size_t>(index) >= doc->ends.size()) return FALSE;
+  if (!doc || doc->passedOn || index < 0 || static_cast<size_t>(index) >= doc->ends.size()) return FALSE;
   const size_t i = static_cast<size_t>(index);
   const uint64_t start = doc->Start(i);
   std::vector<BYTE>& bytes = LastWrite();
@@ -236,7 +301,7 @@ DWORD WINAPI WhSpool_GetDocumentBytes(const char* printer, int document, BYTE* o
   std::lock_guard<std::recursive_mutex> guard(Lock());
   Document* doc = Find(printer ? printer : "", document);
   if (!doc) return 0;
-  size_t n = static_cast<size_t>(std::min<uint64_t>(doc->bytes, size));
+  size_t n = doc->passedOn ? 0 : static_cast<size_t>(std::min<uint64_t>(doc->bytes, size));
   if (out && n > 0 && !ReadAt(*doc, 0, out, n)) return 0;
   return static_cast<DWORD>(doc->bytes);
 }
@@ -244,15 +309,24 @@ DWORD WINAPI WhSpool_GetDocumentBytes(const char* printer, int document, BYTE* o
 BOOL WINAPI WhSpool_WriteDocumentTo(const char* printer, int document, int fd) {
   std::lock_guard<std::recursive_mutex> guard(Lock());
   Document* doc = Find(printer ? printer : "", document);
-  if (!doc) {
+  if (!doc || doc->passedOn) {
     errno = EINVAL;
     return FALSE;
   }
   return ForEachPiece(*doc, [&](const BYTE* data, size_t size) { return WriteAll(fd, data, size); });
 }
 
+BOOL WINAPI WhSpool_SetSink(const char* printer, int fd) {
+  std::lock_guard<std::recursive_mutex> guard(Lock());
+  Sink& sink = Sinks()[Upper(printer ? printer : "")];
+  bool ok = sink.fd < 0 || Advance(sink, true);
+  sink.fd = fd;
+  return ok;
+}
+
 void WINAPI WhSpool_ClearRecorder(void) {
   std::lock_guard<std::recursive_mutex> guard(Lock());
+  for (auto& [name, sink] : Sinks()) sink.waiting.clear();
   Printers().clear();
   std::vector<BYTE>().swap(LastWrite());
 }

@@ -69,6 +69,17 @@ DWORD WINAPI WhSpool_GetDocumentBytes(const char* printer, int document, BYTE* o
 // stands, in pieces, for a tool that saves what reached the printer without
 // holding it; FALSE with errno set when a read or write fails.
 BOOL WINAPI WhSpool_WriteDocumentTo(const char* printer, int document, int fd);
+// Passes the documents a printer prints to the printer itself (those
+// without an output file) on to the host file descriptor `fd`, where it
+// stands, instead of keeping them: for a tool that saves what reached the
+// printer without holding it. Documents begun while it is set go there whole
+// and in the order they began, as they are written (one that begins while
+// another is open waits in a file of its own until that one ends). Their
+// counts stay; their bytes cannot be read back (WhSpool_GetWrite fails,
+// WhSpool_GetDocumentBytes copies none). A new call, -1 to stop, first
+// passes on everything still held; FALSE when a write of that fails.
+BOOL WINAPI WhSpool_SetSink(const char* printer, int fd);
+// Forgets every document (a sink stays set).
 void WINAPI WhSpool_ClearRecorder(void);
 
 // ---- drivers -------------------------------------------------------------------------
