@@ -209,6 +209,9 @@ bool PrintOnce(const std::string& jobFile, const std::string& outFile, Figures& 
   // with none, as spoolrun prints and drops them as it goes.
   WhSpool_ClearRecorder();
   WhLog_Clear();
+  // The last run's output goes before the clock starts, as the copy's is
+  // truncated before its clock starts.
+  std::remove(outFile.c_str());
   Clock::time_point start = Clock::now(), captured{};
   printdriver::JobFileReader reader;
   spoolrun::PrinterOutput output;
