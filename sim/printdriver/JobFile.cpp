@@ -147,7 +147,8 @@ bool WriteWholeFile(const std::string& path, std::span<const uint8_t> data, std:
     if (error) *error = std::strerror(errno);
     return false;
   }
-  bool ok = std::fwrite(data.data(), 1, data.size(), f) == data.size();
+  // An empty span may have no data pointer at all.
+  bool ok = data.empty() || std::fwrite(data.data(), 1, data.size(), f) == data.size();
   int writeError = errno;
   if (std::fclose(f) != 0 && ok) {
     ok = false;

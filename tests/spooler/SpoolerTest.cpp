@@ -270,15 +270,36 @@ std::string HostFileText(const std::string& path) {
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
+// A printer "Office" whose documents go to a sink file.
+class SinkTest : public SpoolerTest {
+ protected:
+  void SetUp() override {
+    SpoolerTest::SetUp();
+    if (HasFatalFailure()) return;
+    Define("Office", "LPT1:");
+    path_ = RootDir() + "/sink.bin";
+    fd_ = open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd_, 0);
+    ASSERT_TRUE(WhSpool_SetSink("office", fd_));
+  }
+  void TearDown() override {
+    WhSpool_SetSink("Office", -1);
+    if (fd_ >= 0) close(fd_);
+    SpoolerTest::TearDown();
+  }
+  // What reached the sink, once it is ended.
+  std::string Passed() {
+    EXPECT_TRUE(WhSpool_SetSink("Office", -1));
+    return HostFileText(path_);
+  }
+  std::string path_;
+  int fd_ = -1;
+};
+
 // Documents passed on to a sink arrive whole and in the order they began,
 // even when they overlap and one ends first; a document into a file of its
 // own stays out, and one begun after the sink ended is kept as before.
-TEST_F(SpoolerTest, SinkTakesDocumentsWholeInTheOrderTheyBegan) {
-  Define("Office", "LPT1:");
-  std::string path = RootDir() + "/sink.bin";
-  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  ASSERT_GE(fd, 0);
-  ASSERT_TRUE(WhSpool_SetSink("office", fd));
+TEST_F(SinkTest, TakesDocumentsWholeInTheOrderTheyBegan) {
   HANDLE first = Open("Office"), second = Open("Office"), third = Open("Office");
   ASSERT_NE(Start(first, "first"), 0u);
   ASSERT_NE(Start(second, "second"), 0u);
@@ -293,9 +314,8 @@ TEST_F(SpoolerTest, SinkTakesDocumentsWholeInTheOrderTheyBegan) {
   EXPECT_TRUE(Write(first, "a3"));
   ASSERT_TRUE(EndDocPrinter(third));
   ASSERT_TRUE(EndDocPrinter(first));
-  ASSERT_TRUE(WhSpool_SetSink("Office", -1));
-  close(fd);
-  EXPECT_TRUE(HostFileText(path) == "a1a2a3b1" + big) << HostFileText(path).size() << " bytes";
+  std::string passed = Passed();
+  EXPECT_TRUE(passed == "a1a2a3b1" + big) << passed.size() << " bytes";
   EXPECT_EQ(ReadWinFile("C:\\WINDOWS\\OWN.BIN"), "own");
 
   WH_SPOOL_DOCUMENT doc{};
@@ -314,20 +334,13 @@ TEST_F(SpoolerTest, SinkTakesDocumentsWholeInTheOrderTheyBegan) {
 }
 
 // Ending the sink passes on what is still held, open documents included.
-TEST_F(SpoolerTest, EndingTheSinkPassesOnOpenDocuments) {
-  Define("Office", "LPT1:");
-  std::string path = RootDir() + "/sink.bin";
-  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  ASSERT_GE(fd, 0);
-  ASSERT_TRUE(WhSpool_SetSink("Office", fd));
+TEST_F(SinkTest, EndingItPassesOnOpenDocuments) {
   HANDLE first = Open("Office"), second = Open("Office");
   ASSERT_NE(Start(first, "first"), 0u);
   ASSERT_NE(Start(second, "second"), 0u);
   EXPECT_TRUE(Write(second, "b"));
   EXPECT_TRUE(Write(first, "a"));
-  ASSERT_TRUE(WhSpool_SetSink("Office", -1));
-  close(fd);
-  EXPECT_EQ(HostFileText(path), "ab");
+  EXPECT_EQ(Passed(), "ab");
 }
 
 TEST_F(SpoolerTest, OnlyRawDataIsTaken) {
