@@ -53,7 +53,10 @@ double Ms(Clock::time_point from, Clock::time_point to) {
   return std::chrono::duration<double, std::milli>(to - from).count();
 }
 
-void Put(Bytes& out, std::initializer_list<uint8_t> bytes) { out.insert(out.end(), bytes); }
+// Byte by byte: GCC 12 at -O3 warns falsely about inserting a list at once.
+void Put(Bytes& out, std::initializer_list<uint8_t> bytes) {
+  for (uint8_t b : bytes) out.push_back(b);
+}
 void PutU16(Bytes& out, size_t v) { Put(out, {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8)}); }
 void PutU32(Bytes& out, size_t v) {
   for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
