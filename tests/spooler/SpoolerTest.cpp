@@ -1,6 +1,7 @@
 // The spooler stand-in: printers of the root, the size protocol of the Get
 // calls, jobs with and without a spool-side driver, and the recorder.
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -242,6 +243,30 @@ TEST_F(SpoolerTest, LargeDocumentReadsBackExactlyEveryWay) {
   std::ifstream in(saved, std::ios::binary);
   std::string back((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_TRUE(back == "<" + all) << "appended where the file stood, " << back.size() << " bytes";
+}
+
+// Small documents let their files go when they end: a job of more documents
+// than the process may hold files open still records every one.
+TEST_F(SpoolerTest, ManySmallDocumentsHoldNoFilesOpen) {
+  Define("Office", "LPT1:");
+  HANDLE h = Open("Office");
+  rlimit was{};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &was), 0);
+  int probe = open("/dev/null", O_RDONLY);
+  ASSERT_GE(probe, 0);
+  close(probe);
+  rlimit low = was;
+  low.rlim_cur = static_cast<rlim_t>(probe) + 40;
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
+  int recorded = 0;
+  for (int i = 0; i < 200; ++i) {
+    if (!Start(h, "small")) break;
+    recorded += Write(h, "doc " + std::to_string(i)) ? 1 : 0;
+    EndDocPrinter(h);
+  }
+  setrlimit(RLIMIT_NOFILE, &was);
+  EXPECT_EQ(recorded, 200);
+  EXPECT_EQ(Writes("Office", 199), (std::vector<std::string>{"doc 199"}));
 }
 
 // Document bytes live in a host temporary file: a write it cannot take is

@@ -19,6 +19,9 @@ namespace {
 
 // The piece in which writes are gathered and a document is read back.
 constexpr size_t kPiece = 1024 * 1024;
+// An ended document this small is kept in memory and lets its file go, so
+// that a job of many small documents does not hold as many files open.
+constexpr uint64_t kSmallDocument = 64 * 1024;
 
 struct Document {
   DWORD jobId = 0;
@@ -235,8 +238,20 @@ void EndDocument(const std::string& printer, int document, bool aborted) {
   if (!doc || doc->ended) return;
   doc->ended = true;
   doc->aborted = aborted;
-  // An ended document gives its piece back (kept when the file is full).
-  if (Store(*doc)) std::vector<BYTE>().swap(doc->gathered);
+  std::vector<BYTE> small;
+  if (!doc->passedOn && doc->file >= 0 && doc->bytes <= kSmallDocument) {
+    small.resize(static_cast<size_t>(doc->bytes));
+    if (!ReadAt(*doc, 0, small.data(), small.size())) small.clear();
+  }
+  if (doc->file >= 0 && small.size() == doc->bytes) {
+    close(doc->file);
+    doc->file = -1;
+    doc->stored = 0;
+    doc->gathered = std::move(small);
+  } else if (Store(*doc)) {
+    // An ended document gives its piece back (kept when the file is full).
+    std::vector<BYTE>().swap(doc->gathered);
+  }
   if (!doc->outputFile.empty() && !aborted) WriteOutputFile(*doc);
   auto sink = Sinks().find(Upper(printer));
   if (doc->passedOn && sink != Sinks().end()) Advance(sink->second, false);
