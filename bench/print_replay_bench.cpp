@@ -1,18 +1,32 @@
-// Benchmark: a 1,000-page job captured into the spool file and replayed in
-// reverse order by the print plug-in, against copying the same bytes through
-// a file in the same run (write them, read them back in 8192-byte pieces).
-// Prints both times and their ratio; the median of five runs each.
+// Benchmark: print jobs of realistic size through the print plug-in as
+// spoolrun prints them (the job file read record by record, the printer
+// output saved to a file), against copying the same bytes through files.
+//
+// The jobs are made here, deterministically: the stand-in driver's job for
+// the settings of each case, with an 8-bit grey image on every page, 20 to
+// 200 KB of PCL XL a page in ReadImage blocks of at most 32 KB, one write
+// each. Every case runs in a child process of its own, so that its peak
+// resident size (VmHWM) is its own:
+//   capture  = the job file into the plug-in's spool file, until the last
+//              record is handed over;  copy-in  = the job file copied to a file;
+//   replay   = the end of the document: the replay and the output saved;
+//              copy-out = the output's bytes copied from that file to another.
+// Medians of three runs; the ratios are the plug-in's time over the copy's.
+#include <fcntl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "JobRunner.h"
 #include "JobStream.h"
+#include "PclXl.h"
 #include "bench_support.h"
 #include "winhost/host.h"
 #include "winhost/spoolhost.h"
@@ -22,37 +36,265 @@ namespace fs = std::filesystem;
 using bench::ExeDir;
 using bench::Install;
 using bench::Median;
-using bench::Milliseconds;
 
 namespace {
 
 constexpr char kPrinter[] = "PCL6 Printer";
 constexpr char kDriverDir[] = "C:\\WINDOWS\\system32\\spool\\drivers\\w32x86\\2";
+constexpr int kRuns = 3;
+constexpr size_t kImageWidth = 1024;   // grey pixels a row, a multiple of 4: no row padding
+constexpr size_t kBlockRows = 32;      // rows a ReadImage block
+constexpr size_t kCopyPiece = 131072;  // what cat reads at a time
 
-// The baseline: the job's writes into a file, then read back as the replay reads them.
-void CopyThroughFile(const std::vector<printdriver::JobRecord>& records, std::vector<uint8_t>& sink) {
-  HANDLE file = CreateFileA("C:\\WINDOWS\\TEMP\\COPY.TMP", GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  DWORD total = 0;
-  for (const auto& r : records) {
-    if (r.kind != printdriver::JobRecord::kWrite || r.bytes.empty()) continue;
-    DWORD written = 0;
-    WriteFile(file, r.bytes.data(), static_cast<DWORD>(r.bytes.size()), &written, nullptr);
-    total += written;
-  }
-  SetFilePointer(file, 0, nullptr, FILE_BEGIN);
-  std::vector<uint8_t> buffer(8192);
-  sink.clear();
-  for (DWORD left = total; left > 0;) {
-    DWORD read = 0;
-    ReadFile(file, buffer.data(), std::min<DWORD>(left, 8192), &read, nullptr);
-    if (read == 0) break;
-    sink.insert(sink.end(), buffer.begin(), buffer.begin() + read);
-    left -= read;
-  }
-  CloseHandle(file);
-  DeleteFileA("C:\\WINDOWS\\TEMP\\COPY.TMP");
+using Bytes = std::vector<uint8_t>;
+using Clock = std::chrono::steady_clock;
+
+double Ms(Clock::time_point from, Clock::time_point to) {
+  return std::chrono::duration<double, std::milli>(to - from).count();
 }
+
+// Byte by byte: GCC 12 at -O3 warns falsely about inserting a list at once.
+void Put(Bytes& out, std::initializer_list<uint8_t> bytes) {
+  for (uint8_t b : bytes) out.push_back(b);
+}
+void PutU16(Bytes& out, size_t v) { Put(out, {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8)}); }
+void PutU32(Bytes& out, size_t v) {
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+
+// The image of page `page`: its size in rows cycles through 20 to 200 KB.
+size_t ImageRows(int page) { return (20 + static_cast<size_t>(page) * 7919 % 181) * 1024 / kImageWidth; }
+
+// BeginImage: direct 8-bit grey pixels, drawn an inch from the top left at
+// 300 dpi on the page's 600-unit grid.
+Bytes BeginImage(size_t rows) {
+  Bytes out = {0xC0, 0x00, 0xF8, 0x64, 0xC0, 0x02, 0xF8, 0x62};  // ColorMapping eDirectPixel, ColorDepth e8Bit
+  Put(out, {0xC1});
+  PutU16(out, kImageWidth);
+  Put(out, {0xF8, 0x6C, 0xC1});  // SourceWidth
+  PutU16(out, rows);
+  Put(out, {0xF8, 0x6B, 0xD1});  // SourceHeight
+  PutU16(out, 2 * kImageWidth);
+  PutU16(out, 2 * rows);
+  Put(out, {0xF8, 0x67});  // DestinationSize
+  Put(out, {0xD1});
+  PutU16(out, 600);
+  PutU16(out, 600);
+  Put(out, {0xF8, 0x4C, 0x6B, 0xB0});  // SetCursor, BeginImage
+  return out;
+}
+
+// One ReadImage block with its rows as embedded data: a gradient with noise,
+// so that the bytes are not all alike.
+Bytes ReadImage(int page, size_t first, size_t rows, uint32_t& noise) {
+  Bytes out = {0xC1};
+  PutU16(out, first);
+  Put(out, {0xF8, 0x6D, 0xC1});  // StartLine
+  PutU16(out, rows);
+  Put(out, {0xF8, 0x63, 0xC0, 0x00, 0xF8, 0x65, 0xB1, 0xFA});  // BlockHeight, CompressMode eNoCompression
+  PutU32(out, rows * kImageWidth);
+  for (size_t y = first; y < first + rows; ++y)
+    for (size_t x = 0; x < kImageWidth; ++x) {
+      noise = noise * 1664525u + 1013904223u;
+      out.push_back(static_cast<uint8_t>(x / 4 + y + static_cast<size_t>(page) + (noise >> 29)));
+    }
+  return out;
+}
+
+class JobWriter {
+ public:
+  explicit JobWriter(const std::string& path) : file_(std::fopen(path.c_str(), "wb")) {}
+  ~JobWriter() {
+    if (file_) std::fclose(file_);
+  }
+  bool ok() const { return file_ != nullptr && ok_; }
+  void Record(const printdriver::JobRecord& r) {
+    uint32_t length = r.kind == printdriver::JobRecord::kStartPage ? printdriver::kStartPageRecord
+                      : r.kind == printdriver::JobRecord::kEndPage ? printdriver::kEndPageRecord
+                                                                   : static_cast<uint32_t>(r.bytes.size());
+    Bytes field;
+    PutU32(field, length);
+    Write(field);
+    if (r.kind == printdriver::JobRecord::kWrite) Write(r.bytes);
+  }
+  void Write(const Bytes& bytes) {
+    if (file_ && std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) ok_ = false;
+  }
+  bool Close() {
+    bool closed = file_ && std::fclose(file_) == 0;
+    file_ = nullptr;
+    return closed && ok_;
+  }
+
+ private:
+  std::FILE* file_;
+  bool ok_ = true;
+};
+
+// The job file of `pages` pages with the given settings: the driver
+// stand-in's job with an image after every page's body, written as it is
+// made so that no job is ever whole in memory.
+bool MakeJob(const std::string& path, int pages, const std::vector<std::string>& settings) {
+  std::vector<std::string> items = settings;
+  items.push_back("pages=" + std::to_string(pages));
+  printdriver::JobDescription job;
+  std::string error;
+  if (!printdriver::ParseDescription(items, job, error)) {
+    std::fprintf(stderr, "print_replay_bench: %s\n", error.c_str());
+    return false;
+  }
+  JobWriter out(path);
+  int page = 0;
+  uint32_t noise = 1;
+  auto write = [&](Bytes bytes) {
+    printdriver::JobRecord r;
+    r.bytes = std::move(bytes);
+    out.Record(r);
+  };
+  for (const printdriver::JobRecord& r : printdriver::RenderJob(job)) {
+    out.Record(r);
+    if (r.kind != printdriver::JobRecord::kWrite || r.bytes != printdriver::pclxl::PageBody(page + 1)) continue;
+    ++page;
+    const size_t rows = ImageRows(page);
+    write(BeginImage(rows));
+    for (size_t first = 0; first < rows; first += kBlockRows)
+      write(ReadImage(page, first, std::min(kBlockRows, rows - first), noise));
+    write({0xB2});  // EndImage
+  }
+  return out.Close() && page == pages;
+}
+
+// MakeJob in a child process, so that this process stays as small as it
+// was and every case's child starts from the same size.
+bool MakeJobApart(const std::string& path, int pages, const std::vector<std::string>& settings) {
+  pid_t child = fork();
+  if (child < 0) return false;
+  if (child == 0) _exit(MakeJob(path, pages, settings) ? 0 : 1);
+  int status = 0;
+  return waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// A field of /proc/self/status in KiB; -1 when missing.
+long StatusKiB(const char* field) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  const std::string key = std::string(field) + ":";
+  while (std::getline(status, line))
+    if (line.rfind(key, 0) == 0) return std::atol(line.c_str() + key.size());
+  return -1;
+}
+
+// Copies `length` bytes of `from` to the end of `to`, starting over at the
+// beginning of `from` as often as needed, in pieces as cat reads them.
+bool Copy(int from, int to, uint64_t length) {
+  static std::vector<uint8_t> piece(kCopyPiece);
+  if (lseek(from, 0, SEEK_SET) != 0) return false;
+  while (length > 0) {
+    ssize_t n = read(from, piece.data(), std::min<uint64_t>(piece.size(), length));
+    if (n == 0 && lseek(from, 0, SEEK_SET) == 0) continue;
+    if (n <= 0 || write(to, piece.data(), static_cast<size_t>(n)) != n) return false;
+    length -= static_cast<uint64_t>(n);
+  }
+  return true;
+}
+
+struct Figures {
+  double capture = 0, replay = 0, copyIn = 0, copyOut = 0;  // ms, medians
+  uint64_t jobBytes = 0, outBytes = 0;
+  long startKiB = -1, peakKiB = -1;  // resident at the start of the child, and at its peak
+  bool ok = false;
+};
+
+// One run of the job as spoolrun prints it.
+bool PrintOnce(const std::string& jobFile, const std::string& outFile, Figures& f, std::vector<double>& capture,
+               std::vector<double>& replay) {
+  // The layer keeps every debug line the plug-in traces: each run starts
+  // with none, as spoolrun prints and drops them as it goes.
+  WhSpool_ClearRecorder();
+  WhLog_Clear();
+  // The last run's output goes before the clock starts, as the copy's is
+  // truncated before its clock starts.
+  std::remove(outFile.c_str());
+  Clock::time_point start = Clock::now(), captured{};
+  printdriver::JobFileReader reader;
+  spoolrun::PrinterOutput output;
+  std::string error;
+  if (!reader.Open(jobFile, error) || !reader.CheckAll() || !output.Begin(kPrinter, outFile, error)) return false;
+  printdriver::JobRecord record;
+  spoolrun::JobResult result = spoolrun::RunJob(kPrinter, [&](std::string& readError) {
+    if (reader.Next(record)) return &record;
+    readError = reader.error();
+    captured = Clock::now();
+    return static_cast<printdriver::JobRecord*>(nullptr);
+  });
+  if (!result.completed || !output.Finish(error)) return false;
+  Clock::time_point end = Clock::now();
+  capture.push_back(Ms(start, captured));
+  replay.push_back(Ms(captured, end));
+  f.outBytes = fs::file_size(outFile);
+  return f.outBytes > 0;
+}
+
+// The baselines of one run: the job file copied to a file, then the output's
+// bytes from that file to another.
+bool CopyOnce(const std::string& jobFile, const std::string& dir, uint64_t outBytes, std::vector<double>& in,
+              std::vector<double>& out) {
+  int job = open(jobFile.c_str(), O_RDONLY);
+  int spool = open((dir + "/copy.spl").c_str(), O_RDWR | O_CREAT | O_TRUNC, 0644);
+  int printed = open((dir + "/copy.out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  bool ok = job >= 0 && spool >= 0 && printed >= 0;
+  Clock::time_point start = Clock::now();
+  ok = ok && Copy(job, spool, fs::file_size(jobFile));
+  Clock::time_point copied = Clock::now();
+  ok = ok && Copy(spool, printed, outBytes);
+  Clock::time_point end = Clock::now();
+  for (int fd : {job, spool, printed})
+    if (fd >= 0) close(fd);
+  in.push_back(Ms(start, copied));
+  out.push_back(Ms(copied, end));
+  return ok;
+}
+
+// All runs of one case, in a child process of its own.
+Figures Measure(const std::string& jobFile, const std::string& dir) {
+  Figures f;
+  int fds[2];
+  if (pipe(fds) != 0) return f;
+  pid_t child = fork();
+  if (child < 0) return f;
+  if (child == 0) {
+    close(fds[0]);
+    f.startKiB = StatusKiB("VmRSS");
+    std::vector<double> capture, replay, in, out;
+    bool ok = true;
+    for (int run = 0; ok && run < kRuns; ++run)
+      ok = PrintOnce(jobFile, dir + "/printed.out", f, capture, replay) &&
+           CopyOnce(jobFile, dir, f.outBytes, in, out);
+    WhSpool_ClearRecorder();
+    WhSpool_UnloadDrivers();
+    if (ok) {
+      f.capture = Median(capture);
+      f.replay = Median(replay);
+      f.copyIn = Median(in);
+      f.copyOut = Median(out);
+      f.jobBytes = fs::file_size(jobFile);
+      f.peakKiB = StatusKiB("VmHWM");
+      f.ok = f.peakKiB > 0;
+    }
+    bool sent = write(fds[1], &f, sizeof f) == sizeof f;
+    _exit(sent && f.ok ? 0 : 1);
+  }
+  close(fds[1]);
+  bool got = read(fds[0], &f, sizeof f) == sizeof f;
+  close(fds[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  if (!got || !WIFEXITED(status) || WEXITSTATUS(status) != 0) f.ok = false;
+  return f;
+}
+
+double Ratio(double a, double b) { return b > 0 ? a / b : 0.0; }
+double Mb(uint64_t bytes) { return static_cast<double>(bytes) / 1e6; }
 
 }  // namespace
 
@@ -70,34 +312,54 @@ int main() {
     std::fprintf(stderr, "print_replay_bench: cannot install the plug-in from %s\n", out.c_str());
     return 1;
   }
+  std::string work = base + "/bench";
+  fs::create_directories(work);
 
-  printdriver::JobDescription job;
-  std::string error;
-  printdriver::ParseDescription({"pages=1000", "PageOrder=1", "text.1=first page", "text.1000=last page"}, job, error);
-  std::vector<printdriver::JobRecord> records = printdriver::RenderJob(job);
-  size_t bytes = 0;
-  for (const auto& r : records) bytes += r.bytes.size();
-
-  std::vector<double> replay, copy;
-  std::vector<uint8_t> sink;
-  for (int run = 0; run < 5; ++run) {
-    WhSpool_ClearRecorder();
-    bool ok = true;
-    replay.push_back(Milliseconds([&] { ok = spoolrun::RunJob(kPrinter, records).completed; }));
-    if (!ok || WhSpool_GetDocumentBytes(kPrinter, 0, nullptr, 0) == 0) {
-      std::fprintf(stderr, "print_replay_bench: the job did not print\n");
-      return 1;
+  struct Case {
+    const char* name;
+    int pages;
+    std::vector<std::string> settings;
+  };
+  const std::vector<Case> cases = {
+      {"reverse", 1000, {"PageOrder=1"}},
+      {"collated copies (2)", 1000, {"Collate=1", "dmCopies=2"}},
+      {"reverse + collated (2)", 1000, {"PageOrder=1", "Collate=1", "dmCopies=2"}},
+      {"booklet (device)", 1000, {"BookletOn=1", "BookletKind=2"}},
+      {"booklet (manual)", 1000, {"BookletOn=1", "ManualDuplex=2"}},
+      {"manual duplex", 1000, {"ManualDuplex=1"}},
+      {"reverse", 100, {"PageOrder=1"}},
+      {"reverse", 10, {"PageOrder=1"}},
+  };
+  std::printf("print_replay_bench: jobs of 20-200 KB of PCL XL a page with image data, printed as spoolrun prints\n"
+              "them, against copying the same bytes through files (ms, medians of %d runs; each case in a child\n"
+              "process of its own, with its peak resident size)\n\n",
+              kRuns);
+  std::printf("%-24s %5s %8s %8s | %8s %8s %5s | %8s %8s %5s | %5s | %7s %5s\n", "case", "pages", "job MB", "out MB",
+              "capture", "copy-in", "ratio", "replay", "copy-out", "ratio", "whole", "peak MB", "start");
+  bool allOk = true;
+  for (const Case& c : cases) {
+    std::string job = work + "/job.kvj";
+    if (!MakeJobApart(job, c.pages, c.settings)) {
+      std::fprintf(stderr, "print_replay_bench: cannot make the job of %s\n", c.name);
+      allOk = false;
+      continue;
     }
-    copy.push_back(Milliseconds([&] { CopyThroughFile(records, sink); }));
+    Figures f = Measure(job, work);
+    if (!f.ok) {
+      std::fprintf(stderr, "print_replay_bench: %s did not print\n", c.name);
+      allOk = false;
+      continue;
+    }
+    std::printf("%-24s %5d %8.1f %8.1f | %8.1f %8.1f %5.2f | %8.1f %8.1f %5.2f | %5.2f | %7.1f %5.1f\n", c.name, c.pages,
+                Mb(f.jobBytes), Mb(f.outBytes), f.capture, f.copyIn, Ratio(f.capture, f.copyIn), f.replay, f.copyOut,
+                Ratio(f.replay, f.copyOut), Ratio(f.capture + f.replay, f.copyIn + f.copyOut),
+                static_cast<double>(f.peakKiB) / 1024.0, static_cast<double>(f.startKiB) / 1024.0);
+    std::fflush(stdout);
   }
-  WhSpool_UnloadDrivers();
+  std::printf("\nratio = the plug-in's time over the copy's; whole = (capture + replay) / (copy-in + copy-out).\n"
+              "Goals: replay ratio at most 1.5; the peak the same at 10, 100 and 1000 pages.\n");
   WhRoot_Use(nullptr);
   std::error_code ec;
   fs::remove_all(base, ec);
-
-  double r = Median(replay), c = Median(copy);
-  std::printf("capture and reverse replay of a 1000-page job (%zu bytes): %.2f ms\n", bytes, r);
-  std::printf("copying the same bytes through a file: %.2f ms\n", c);
-  std::printf("ratio: %.2f\n", c > 0 ? r / c : 0.0);
-  return 0;
+  return allOk ? 0 : 1;
 }

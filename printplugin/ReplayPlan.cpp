@@ -162,6 +162,10 @@ ReplayPlan PlanOhp(const FileInfo& info, const ReplaySettings& s) {
 
 namespace {
 
+// The spool file is read this much at a time and goes to the printer in
+// PRINT_BUF_SIZE pieces: one file read serves sixteen printer writes.
+constexpr DWORD kReplayReadSize = 16 * PRINT_BUF_SIZE;
+
 // Offsets are unsigned 32-bit: the high word keeps those past 2 GB positive.
 void SeekSpoolFile(SplJobData* pData, DWORD offset) {
   LONG high = 0;
@@ -171,7 +175,7 @@ void SeekSpoolFile(SplJobData* pData, DWORD offset) {
 }  // namespace
 
 BOOL PlayPlan(SplJobData* pData, HANDLE hPrinter, const ReplayPlan& plan) {
-  LPBYTE buffer = static_cast<LPBYTE>(LocalAlloc(LMEM_FIXED, PRINT_BUF_SIZE));
+  LPBYTE buffer = static_cast<LPBYTE>(LocalAlloc(LMEM_FIXED, kReplayReadSize));
   if (!buffer) return FALSE;
   if (plan.readsPrefixes) {
     BYTE prefixes[8] = {};
@@ -186,7 +190,7 @@ BOOL PlayPlan(SplJobData* pData, HANDLE hPrinter, const ReplayPlan& plan) {
     switch (step.kind) {
       case ReplayStep::kRange:
         SeekSpoolFile(pData, step.offset);
-        SendPageData(pData, hPrinter, buffer, step.length);
+        SendPageData(pData, hPrinter, buffer, kReplayReadSize, step.length);
         break;
       case ReplayStep::kPrefixA:
         WritePrinter(hPrinter, pData->PrefixA, 4, &written);

@@ -94,8 +94,8 @@ ReplayPlan PlanBooklet(const FileInfo& info, const ReplaySettings& s);
 void SendBookletPageData(PlanBuilder& b, const FileInfo& info, const ReplaySettings& s, INT side, INT total);
 ReplayPlan PlanDeviceBooklet(const FileInfo& info, const ReplaySettings& s);
 
-// Plays a plan to the printer through one PRINT_BUF_SIZE buffer; FALSE when
-// the buffer cannot be had.
+// Plays a plan to the printer in PRINT_BUF_SIZE pieces through one buffer;
+// FALSE when the buffer cannot be had.
 BOOL PlayPlan(SplJobData* pData, HANDLE hPrinter, const ReplayPlan& plan);
 
 // The replays at end of document.

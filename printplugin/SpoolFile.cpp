@@ -143,14 +143,18 @@ void CheckOrientationArray(SplJobData* pData) {
   b.OrientCapacity = capacity;
 }
 
-void SendPageData(SplJobData* pData, HANDLE hPrinter, LPBYTE buffer, DWORD count) {
+void SendPageData(SplJobData* pData, HANDLE hPrinter, LPBYTE buffer, DWORD bufferSize, DWORD count) {
   while (count > 0) {
-    DWORD piece = count > PRINT_BUF_SIZE ? PRINT_BUF_SIZE : count;
-    DWORD read = 0, written = 0;
-    ReadFile(pData->hTempFile, buffer, piece, &read, nullptr);
+    DWORD read = 0;
+    ReadFile(pData->hTempFile, buffer, count > bufferSize ? bufferSize : count, &read, nullptr);
     // Only bytes that came from the file go out; a short file ends the range.
     if (read == 0) return;
-    WritePrinter(hPrinter, buffer, read, &written);
+    for (DWORD at = 0; at < read;) {
+      DWORD piece = read - at > PRINT_BUF_SIZE ? PRINT_BUF_SIZE : read - at;
+      DWORD written = 0;
+      WritePrinter(hPrinter, buffer + at, piece, &written);
+      at += piece;
+    }
     count -= read;
   }
 }

@@ -4,7 +4,32 @@
 #include <cstdio>
 #include <cstring>
 
+#include <sys/stat.h>
+
 namespace printdriver {
+namespace {
+
+std::string TruncatedLength(uint64_t at) { return "truncated record length at offset " + std::to_string(at); }
+std::string ReservedLength(uint64_t at) { return "reserved record length at offset " + std::to_string(at); }
+std::string PastTheEnd(uint64_t at) {
+  return "record at offset " + std::to_string(at) + " runs past the end of the file";
+}
+
+uint32_t ReadLength(const uint8_t* p) {
+  uint32_t length = 0;
+  for (int i = 0; i < 4; ++i) length |= static_cast<uint32_t>(p[i]) << (8 * i);
+  return length;
+}
+
+// The kind of record a length field stands for; false for a reserved value.
+bool KindOf(uint32_t length, JobRecord::Kind& kind) {
+  kind = length == kStartPageRecord ? JobRecord::kStartPage
+         : length == kEndPageRecord ? JobRecord::kEndPage
+                                    : JobRecord::kWrite;
+  return kind != JobRecord::kWrite || (length & 0x80000000u) == 0;
+}
+
+}  // namespace
 
 std::vector<uint8_t> EncodeJobFile(const std::vector<JobRecord>& records) {
   std::vector<uint8_t> out;
@@ -23,24 +48,20 @@ bool DecodeJobFile(std::span<const uint8_t> data, std::vector<JobRecord>& record
   size_t pos = 0;
   while (pos < data.size()) {
     if (data.size() - pos < 4) {
-      error = "truncated record length at offset " + std::to_string(pos);
+      error = TruncatedLength(pos);
       return false;
     }
-    uint32_t length = 0;
-    for (int i = 0; i < 4; ++i) length |= static_cast<uint32_t>(data[pos + i]) << (8 * i);
+    uint32_t length = ReadLength(data.data() + pos);
     size_t at = pos;
     pos += 4;
     JobRecord r;
-    if (length == kStartPageRecord) {
-      r.kind = JobRecord::kStartPage;
-    } else if (length == kEndPageRecord) {
-      r.kind = JobRecord::kEndPage;
-    } else if (length & 0x80000000u) {
-      error = "reserved record length at offset " + std::to_string(at);
+    if (!KindOf(length, r.kind)) {
+      error = ReservedLength(at);
       return false;
-    } else {
+    }
+    if (r.kind == JobRecord::kWrite) {
       if (data.size() - pos < length) {
-        error = "record at offset " + std::to_string(at) + " runs past the end of the file";
+        error = PastTheEnd(at);
         return false;
       }
       r.bytes.assign(data.begin() + static_cast<std::ptrdiff_t>(pos),
@@ -52,13 +73,82 @@ bool DecodeJobFile(std::span<const uint8_t> data, std::vector<JobRecord>& record
   return true;
 }
 
+JobFileReader::~JobFileReader() {
+  if (file_) std::fclose(file_);
+}
+
+bool JobFileReader::Open(const std::string& path, std::string& error) {
+  if (file_) std::fclose(file_);
+  file_ = std::fopen(path.c_str(), "rb");
+  struct stat st {};
+  if (!file_ || fstat(fileno(file_), &st) != 0 || !S_ISREG(st.st_mode)) {
+    // A folder opens but does not read; a pipe has no records to seek over.
+    error = !file_ ? std::strerror(errno) : S_ISDIR(st.st_mode) ? std::strerror(EISDIR) : "not a regular file";
+    if (file_) std::fclose(file_);
+    file_ = nullptr;
+    return false;
+  }
+  size_ = static_cast<uint64_t>(st.st_size);
+  // A large buffer: records are read a MiB at a time, and the length-only
+  // pass seeks within the buffer.
+  std::setvbuf(file_, nullptr, _IOFBF, 1024 * 1024);
+  return Rewind();
+}
+
+bool JobFileReader::CheckAll() {
+  if (!Rewind()) return Fail("cannot go back to the first record");
+  JobRecord record;
+  while (Next(record, false)) {
+  }
+  std::string found = error_;
+  Rewind();
+  error_ = found;
+  return error_.empty();
+}
+
+bool JobFileReader::Rewind() {
+  pos_ = 0;
+  stuck_ = false;
+  error_.clear();
+  return file_ && std::fseek(file_, 0, SEEK_SET) == 0;
+}
+
+bool JobFileReader::Fail(std::string message) {
+  error_ = std::move(message);
+  stuck_ = true;
+  return false;
+}
+
+bool JobFileReader::Next(JobRecord& record, bool withBytes) {
+  record.bytes.clear();
+  if (!file_ || stuck_ || pos_ >= size_) return false;
+  const uint64_t at = pos_;
+  uint8_t field[4];
+  if (size_ - pos_ < 4) return Fail(TruncatedLength(at));
+  if (std::fread(field, 1, 4, file_) != 4) return Fail(std::strerror(errno));
+  pos_ += 4;
+  uint32_t length = ReadLength(field);
+  if (!KindOf(length, record.kind)) return Fail(ReservedLength(at));
+  if (record.kind != JobRecord::kWrite) return true;
+  if (size_ - pos_ < length) return Fail(PastTheEnd(at));
+  if (withBytes) {
+    record.bytes.resize(length);
+    if (length > 0 && std::fread(record.bytes.data(), 1, length, file_) != length) return Fail(std::strerror(errno));
+  } else if (length > 0 && std::fseek(file_, static_cast<long>(length), SEEK_CUR) != 0) {
+    return Fail(std::strerror(errno));
+  }
+  pos_ += length;
+  return true;
+}
+
 bool WriteWholeFile(const std::string& path, std::span<const uint8_t> data, std::string* error) {
   FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) {
     if (error) *error = std::strerror(errno);
     return false;
   }
-  bool ok = std::fwrite(data.data(), 1, data.size(), f) == data.size();
+  // An empty span may have no data pointer at all.
+  bool ok = data.empty() || std::fwrite(data.data(), 1, data.size(), f) == data.size();
   int writeError = errno;
   if (std::fclose(f) != 0 && ok) {
     ok = false;

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <span>
 #include <string>
 #include <vector>
@@ -26,6 +27,39 @@ std::vector<uint8_t> EncodeJobFile(const std::vector<JobRecord>& records);
 // Fills `records`; false with a message in `error` for a malformed file (a
 // length past the end, a reserved length, a truncated length field).
 bool DecodeJobFile(std::span<const uint8_t> data, std::vector<JobRecord>& records, std::string& error);
+
+// Reads a job file record by record, holding one record at a time, so that a
+// job of any size goes through in the memory of its largest write. The same
+// files are malformed as for DecodeJobFile, with the same messages.
+class JobFileReader {
+ public:
+  JobFileReader() = default;
+  JobFileReader(const JobFileReader&) = delete;
+  JobFileReader& operator=(const JobFileReader&) = delete;
+  ~JobFileReader();
+  // False with the system's reason in `error` for a file that cannot be read.
+  bool Open(const std::string& path, std::string& error);
+  // The next record into `record` (its buffer reused); with `withBytes`
+  // false a write's bytes are passed over and `record.bytes` is left empty.
+  // False at the end of the file and for a malformed record or a read
+  // error, which error() then tells.
+  bool Next(JobRecord& record, bool withBytes = true);
+  // Back to the first record.
+  bool Rewind();
+  // Walks every record from the first, reading only the lengths, and goes
+  // back to the first: false with the first malformed record (or read
+  // error) in error(), so that a job can be refused before any of it runs.
+  bool CheckAll();
+  const std::string& error() const { return error_; }
+
+ private:
+  bool Fail(std::string message);
+  std::FILE* file_ = nullptr;
+  uint64_t size_ = 0;
+  uint64_t pos_ = 0;
+  bool stuck_ = false;  // a record failed: nothing more until Rewind
+  std::string error_;
+};
 
 // False with the system's reason in `error` (when given) for a file that
 // cannot be written or read, a folder included.

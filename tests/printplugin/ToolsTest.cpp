@@ -8,6 +8,8 @@
 #include <set>
 #include <sstream>
 
+#include <unistd.h>
+
 #include "JobFile.h"
 #include "PrintFixture.h"
 
@@ -36,6 +38,63 @@ TEST(PluginLibraryTest, ExportsExactlyTheSevenSpoolEntries) {
     if (kind == "T" || kind == "W" || kind == "D" || kind == "B") exported.insert(name);
   EXPECT_EQ(exported, (std::set<std::string>{"DrvSplAbort", "DrvSplClose", "DrvSplEndDoc", "DrvSplEndPage",
                                              "DrvSplStartDoc", "DrvSplStartPage", "DrvSplWritePrinter"}));
+}
+
+// ---- job files read record by record ----
+
+std::vector<printdriver::JobRecord> ReadAll(printdriver::JobFileReader& reader) {
+  std::vector<printdriver::JobRecord> records;
+  printdriver::JobRecord r;
+  while (reader.Next(r)) records.push_back(r);
+  return records;
+}
+
+bool SameRecords(const std::vector<printdriver::JobRecord>& a, const std::vector<printdriver::JobRecord>& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                    [](const auto& x, const auto& y) { return x.kind == y.kind && x.bytes == y.bytes; });
+}
+
+// The reader takes the files the whole-file decoder takes, record for
+// record, and refuses the others with the decoder's message.
+TEST(JobFileReaderTest, ReadsWhatTheDecoderReads) {
+  std::string path = ::testing::TempDir() + "/reader-" + std::to_string(getpid()) + ".kvj";
+  unsigned seed = 11;
+  auto next = [&] { return (seed = seed * 1103515245u + 12345u) >> 16; };
+  for (int round = 0; round < 60; ++round) {
+    std::vector<uint8_t> data;
+    if (round < 50) {
+      std::vector<printdriver::JobRecord> made(next() % 12);
+      for (auto& r : made) {
+        r.kind = static_cast<printdriver::JobRecord::Kind>(next() % 3);
+        if (r.kind == printdriver::JobRecord::kWrite) r.bytes.resize(next() % (round % 5 == 0 ? 70000 : 40));
+        for (auto& b : r.bytes) b = static_cast<uint8_t>(next());
+      }
+      data = printdriver::EncodeJobFile(made);
+      // Every fifth file is cut short or gets a stray byte.
+      if (round % 5 == 1 && !data.empty()) data.resize(next() % data.size());
+      if (round % 5 == 2) data.push_back(0x01);
+    } else {
+      data.resize(next() % 16);
+      for (auto& b : data) b = static_cast<uint8_t>(next() % 4 == 0 ? 0x80 : next());
+    }
+    ASSERT_TRUE(printdriver::WriteWholeFile(path, data));
+    std::vector<printdriver::JobRecord> decoded;
+    std::string decodeError, openError;
+    bool decodes = printdriver::DecodeJobFile(data, decoded, decodeError);
+    printdriver::JobFileReader reader;
+    ASSERT_TRUE(reader.Open(path, openError)) << openError;
+    EXPECT_EQ(reader.CheckAll(), decodes) << round;
+    EXPECT_EQ(reader.error(), decodes ? "" : decodeError) << round;
+    // After the check the reader stands at the first record again.
+    std::vector<printdriver::JobRecord> read = ReadAll(reader);
+    EXPECT_EQ(reader.error(), decodes ? "" : decodeError) << round;
+    if (decodes) {
+      EXPECT_TRUE(SameRecords(read, decoded)) << round;
+    }
+    ASSERT_TRUE(reader.Rewind());
+    EXPECT_EQ(ReadAll(reader).size(), read.size()) << round;
+  }
+  std::remove(path.c_str());
 }
 
 class SpoolRunTest : public PrintTest {
@@ -88,6 +147,28 @@ TEST_F(SpoolRunTest, RefusesAMalformedJobFile) {
   std::string out = SpoolRun(path + " " + RootDir() + "/out.pxl", &status);
   EXPECT_EQ(status, 2);
   EXPECT_NE(out.find("runs past the end of the file"), std::string::npos) << out;
+}
+
+TEST_F(SpoolRunTest, MalformedRecordAfterAGoodJobPrintsNothing) {
+  std::string path = JobFile({"pages=2", "PageOrder=1"});
+  std::ofstream(path, std::ios::binary | std::ios::app) << std::string("\x05\x00\x00\x80", 4);
+  int status = -1;
+  std::string out = SpoolRun(path + " " + RootDir() + "/out.pxl", &status);
+  EXPECT_EQ(status, 2);
+  EXPECT_NE(out.find("reserved record length at offset"), std::string::npos) << out;
+  EXPECT_EQ(out.find("DrvSplStartDoc"), std::string::npos) << "the job was refused before it started\n" << out;
+}
+
+TEST_F(SpoolRunTest, FailedJobLeavesAnEarlierOutputFileAsItWas) {
+  std::ofstream(RootDir() + "/out.pxl") << "earlier";
+  std::string job = JobFile({"pages=1", "fault.first_write_size=1625", "BookletOn=1", "BookletKind=2",
+                             "fault.oversize_snippet=3"});
+  int status = -1;
+  std::string out = SpoolRun(job + " " + RootDir() + "/out.pxl", &status);
+  EXPECT_EQ(status, 1) << out;
+  EXPECT_EQ(Text(Output()), "earlier");
+  for (const auto& entry : std::filesystem::directory_iterator(RootDir()))
+    EXPECT_EQ(entry.path().filename().string().find("out.pxl.part"), std::string::npos) << entry.path();
 }
 
 TEST_F(SpoolRunTest, WritesOneDocumentWhenAsked) {

@@ -1,6 +1,13 @@
 // The spooler stand-in: printers of the root, the size protocol of the Get
 // calls, jobs with and without a spool-side driver, and the recorder.
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -197,6 +204,168 @@ TEST_F(SpoolerTest, DocumentWithAnOutputFileIsWrittenThere) {
   WH_SPOOL_DOCUMENT doc{};
   ASSERT_TRUE(WhSpool_GetDocument("Office", 0, &doc));
   EXPECT_STREQ(doc.outputFile, "C:\\WINDOWS\\OUT.BIN");
+}
+
+// Writes of many sizes, some past the recorder's read-back piece, so that
+// every way of reading a document back crosses piece and write boundaries.
+TEST_F(SpoolerTest, LargeDocumentReadsBackExactlyEveryWay) {
+  Define("Office", "LPT1:");
+  HANDLE h = Open("Office");
+  ASSERT_NE(Start(h, "big", "C:\\WINDOWS\\BIG.BIN"), 0u);
+  std::vector<std::string> writes;
+  std::string all;
+  unsigned seed = 7;
+  for (size_t size : {0u, 1u, 8192u, 300000u, 5u, 262144u, 262145u, 0u, 70000u}) {
+    std::string w(size, '\0');
+    for (char& c : w) c = static_cast<char>((seed = seed * 1103515245u + 12345u) >> 16);
+    ASSERT_TRUE(Write(h, w));
+    writes.push_back(w);
+    all += w;
+  }
+  ASSERT_TRUE(EndDocPrinter(h));
+  WH_SPOOL_DOCUMENT doc{};
+  ASSERT_TRUE(WhSpool_GetDocument("Office", 0, &doc));
+  EXPECT_EQ(doc.bytes, all.size());
+  EXPECT_EQ(Writes("Office", 0), writes);
+  EXPECT_TRUE(ReadWinFile("C:\\WINDOWS\\BIG.BIN") == all) << "the output file differs";
+
+  std::vector<BYTE> head(100000);
+  EXPECT_EQ(WhSpool_GetDocumentBytes("Office", 0, head.data(), static_cast<DWORD>(head.size())), all.size());
+  EXPECT_EQ(std::memcmp(head.data(), all.data(), head.size()), 0) << "only the first bytes, exactly";
+
+  std::string saved = RootDir() + "/saved.bin";
+  int fd = open(saved.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(write(fd, "<", 1), 1);
+  EXPECT_TRUE(WhSpool_WriteDocumentTo("Office", 0, fd));
+  EXPECT_FALSE(WhSpool_WriteDocumentTo("Office", 5, fd)) << "no such document";
+  close(fd);
+  std::ifstream in(saved, std::ios::binary);
+  std::string back((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_TRUE(back == "<" + all) << "appended where the file stood, " << back.size() << " bytes";
+}
+
+// Small documents let their files go when they end: a job of more documents
+// than the process may hold files open still records every one.
+TEST_F(SpoolerTest, ManySmallDocumentsHoldNoFilesOpen) {
+  Define("Office", "LPT1:");
+  HANDLE h = Open("Office");
+  rlimit was{};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &was), 0);
+  int probe = open("/dev/null", O_RDONLY);
+  ASSERT_GE(probe, 0);
+  close(probe);
+  rlimit low = was;
+  low.rlim_cur = static_cast<rlim_t>(probe) + 40;
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
+  int recorded = 0;
+  for (int i = 0; i < 200; ++i) {
+    if (!Start(h, "small")) break;
+    recorded += Write(h, "doc " + std::to_string(i)) ? 1 : 0;
+    EndDocPrinter(h);
+  }
+  setrlimit(RLIMIT_NOFILE, &was);
+  EXPECT_EQ(recorded, 200);
+  EXPECT_EQ(Writes("Office", 199), (std::vector<std::string>{"doc 199"}));
+}
+
+// Document bytes live in a host temporary file: a write it cannot take is
+// refused, never recorded short, and the document goes on once it can.
+TEST_F(SpoolerTest, WriteTheRecorderCannotKeepIsRefused) {
+  Define("Office", "LPT1:");
+  HANDLE h = Open("Office");
+  ASSERT_NE(Start(h, "doc"), 0u);
+  const char* was = std::getenv("TMPDIR");
+  std::string saved = was ? was : "";
+  setenv("TMPDIR", (RootDir() + "/no such folder").c_str(), 1);
+  EXPECT_TRUE(Write(h, "")) << "an empty write needs no file";
+  EXPECT_FALSE(Write(h, "lost"));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_WRITE_FAULT));
+  if (was)
+    setenv("TMPDIR", saved.c_str(), 1);
+  else
+    unsetenv("TMPDIR");
+  EXPECT_TRUE(Write(h, "kept"));
+  ASSERT_TRUE(EndDocPrinter(h));
+  EXPECT_EQ(Writes("Office", 0), (std::vector<std::string>{"", "kept"}));
+}
+
+std::string HostFileText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// A printer "Office" whose documents go to a sink file.
+class SinkTest : public SpoolerTest {
+ protected:
+  void SetUp() override {
+    SpoolerTest::SetUp();
+    if (HasFatalFailure()) return;
+    Define("Office", "LPT1:");
+    path_ = RootDir() + "/sink.bin";
+    fd_ = open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd_, 0);
+    ASSERT_TRUE(WhSpool_SetSink("office", fd_));
+  }
+  void TearDown() override {
+    WhSpool_SetSink("Office", -1);
+    if (fd_ >= 0) close(fd_);
+    SpoolerTest::TearDown();
+  }
+  // What reached the sink, once it is ended.
+  std::string Passed() {
+    EXPECT_TRUE(WhSpool_SetSink("Office", -1));
+    return HostFileText(path_);
+  }
+  std::string path_;
+  int fd_ = -1;
+};
+
+// Documents passed on to a sink arrive whole and in the order they began,
+// even when they overlap and one ends first; a document into a file of its
+// own stays out, and one begun after the sink ended is kept as before.
+TEST_F(SinkTest, TakesDocumentsWholeInTheOrderTheyBegan) {
+  HANDLE first = Open("Office"), second = Open("Office"), third = Open("Office");
+  ASSERT_NE(Start(first, "first"), 0u);
+  ASSERT_NE(Start(second, "second"), 0u);
+  ASSERT_NE(Start(third, "own file", "C:\\WINDOWS\\OWN.BIN"), 0u);
+  const std::string big(1500000, 'B');  // past the recorder's piece: it goes on while the first is open
+  EXPECT_TRUE(Write(first, "a1"));
+  EXPECT_TRUE(Write(second, "b1"));
+  EXPECT_TRUE(Write(third, "own"));
+  EXPECT_TRUE(Write(second, big));
+  EXPECT_TRUE(Write(first, "a2"));
+  ASSERT_TRUE(EndDocPrinter(second));
+  EXPECT_TRUE(Write(first, "a3"));
+  ASSERT_TRUE(EndDocPrinter(third));
+  ASSERT_TRUE(EndDocPrinter(first));
+  std::string passed = Passed();
+  EXPECT_TRUE(passed == "a1a2a3b1" + big) << passed.size() << " bytes";
+  EXPECT_EQ(ReadWinFile("C:\\WINDOWS\\OWN.BIN"), "own");
+
+  WH_SPOOL_DOCUMENT doc{};
+  ASSERT_TRUE(WhSpool_GetDocument("Office", 1, &doc));
+  EXPECT_EQ(doc.writes, 2);
+  EXPECT_EQ(doc.bytes, 2 + big.size());
+  const BYTE* data = nullptr;
+  EXPECT_FALSE(WhSpool_GetWrite("Office", 1, 0, &data, nullptr)) << "passed on, not kept";
+  EXPECT_EQ(Writes("Office", 2), (std::vector<std::string>{"own"}));
+
+  HANDLE later = Open("Office");
+  ASSERT_NE(Start(later, "later"), 0u);
+  EXPECT_TRUE(Write(later, "kept"));
+  ASSERT_TRUE(EndDocPrinter(later));
+  EXPECT_EQ(Writes("Office", 3), (std::vector<std::string>{"kept"}));
+}
+
+// Ending the sink passes on what is still held, open documents included.
+TEST_F(SinkTest, EndingItPassesOnOpenDocuments) {
+  HANDLE first = Open("Office"), second = Open("Office");
+  ASSERT_NE(Start(first, "first"), 0u);
+  ASSERT_NE(Start(second, "second"), 0u);
+  EXPECT_TRUE(Write(second, "b"));
+  EXPECT_TRUE(Write(first, "a"));
+  EXPECT_EQ(Passed(), "ab");
 }
 
 TEST_F(SpoolerTest, OnlyRawDataIsTaken) {

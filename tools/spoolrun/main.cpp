@@ -80,39 +80,57 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "spoolrun: no machine root (--root DIR or WINHOST_ROOT)\n");
     return 2;
   }
-  std::vector<uint8_t> data;
+  // The job is read record by record as it prints, after one pass over the
+  // record lengths that refuses a malformed file before any of it runs.
+  printdriver::JobFileReader reader;
   std::string reason;
-  if (!printdriver::ReadWholeFile(jobFile, data, &reason)) {
+  if (!reader.Open(jobFile, reason)) {
     std::fprintf(stderr, "spoolrun: cannot read %s: %s\n", jobFile.c_str(), reason.c_str());
     return 2;
   }
-  std::vector<printdriver::JobRecord> records;
-  std::string error;
-  if (!printdriver::DecodeJobFile(data, records, error)) {
-    std::fprintf(stderr, "spoolrun: %s: %s\n", jobFile.c_str(), error.c_str());
+  if (!reader.CheckAll()) {
+    std::fprintf(stderr, "spoolrun: %s: %s\n", jobFile.c_str(), reader.error().c_str());
     return 2;
   }
-
-  spoolrun::JobResult result = spoolrun::RunJob(printer, records);
-
-  std::fputs(WhLog_DebugText(), stdout);
-  for (int i = 0, n = WhLog_Count(WH_EV_MSGBOX); i < n; ++i) {
-    WH_EVENT box{};
-    WhLog_Get(WH_EV_MSGBOX, i, &box);
-    std::printf("message box: \"%s\" caption \"%s\" style 0x%X answer %d\n", box.text ? box.text : "",
-                box.caption ? box.caption : "", static_cast<unsigned>(box.style), box.answer);
+  // The layer keeps every line the driver traces (a line or more a
+  // record): they are printed and let go as the job runs, the message boxes
+  // kept aside for after the trace, so that a long job does not pile them up.
+  std::vector<std::string> boxes;
+  auto passOnLog = [&boxes]() {
+    std::fputs(WhLog_DebugText(), stdout);
+    for (int i = 0, n = WhLog_Count(WH_EV_MSGBOX); i < n; ++i) {
+      WH_EVENT box{};
+      WhLog_Get(WH_EV_MSGBOX, i, &box);
+      char caption[64];
+      std::snprintf(caption, sizeof caption, "\" style 0x%X answer %d\n", static_cast<unsigned>(box.style), box.answer);
+      boxes.push_back(std::string("message box: \"") + (box.text ? box.text : "") + "\" caption \"" +
+                      (box.caption ? box.caption : "") + caption);
+    }
+    WhLog_Clear();
+  };
+  // Every document goes to the output file as it prints; one document alone
+  // is taken from the recorder afterwards.
+  spoolrun::PrinterOutput output;
+  if (onlyDoc == 0 && !output.Begin(printer, outFile, reason)) {
+    std::fprintf(stderr, "spoolrun: cannot write %s: %s\n", outFile.c_str(), reason.c_str());
+    return 2;
   }
-  std::vector<uint8_t> out;
+  printdriver::JobRecord record;
+  size_t handedOver = 0;
+  spoolrun::JobResult result = spoolrun::RunJob(printer, [&](std::string& error) {
+    if (++handedOver % 4096 == 0) passOnLog();
+    if (reader.Next(record)) return &record;
+    error = reader.error();
+    return static_cast<printdriver::JobRecord*>(nullptr);
+  });
+  passOnLog();
+  for (const std::string& box : boxes) std::fputs(box.c_str(), stdout);
   int documents = WhSpool_DocumentCount(printer.c_str());
   for (int d = 0; d < documents; ++d) {
     WH_SPOOL_DOCUMENT doc{};
     WhSpool_GetDocument(printer.c_str(), d, &doc);
     std::printf("document %d: \"%s\" %s, %d writes, %u bytes%s%s\n", d + 1, doc.name, doc.datatype, doc.writes,
                 static_cast<unsigned>(doc.bytes), *doc.outputFile ? ", to " : "", doc.outputFile);
-    if (onlyDoc != 0 ? onlyDoc != d + 1 : *doc.outputFile != 0) continue;
-    std::vector<uint8_t> bytes(doc.bytes);
-    WhSpool_GetDocumentBytes(printer.c_str(), d, bytes.data(), doc.bytes);
-    out.insert(out.end(), bytes.begin(), bytes.end());
   }
   WhSpool_UnloadDrivers();
   // A failed job leaves no output file: what reached the printer is not the job.
@@ -124,7 +142,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "spoolrun: there is no document %d (%d reached the printer)\n", onlyDoc, documents);
     return 1;
   }
-  if (!printdriver::WriteWholeFile(outFile, out, &reason)) {
+  if (onlyDoc == 0 ? !output.Finish(reason) : !spoolrun::SaveDocuments(printer, onlyDoc, outFile, reason)) {
     std::fprintf(stderr, "spoolrun: cannot write %s: %s\n", outFile.c_str(), reason.c_str());
     return 2;
   }

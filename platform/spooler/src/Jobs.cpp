@@ -176,7 +176,10 @@ BOOL WINAPI WritePrinter(HANDLE printer, LPVOID data, DWORD size, LPDWORD writte
     SetLastError(ERROR_WRITE_FAULT);
     return FALSE;
   }
-  AppendWrite(handle->printer.name, handle->document, data, size);
+  if (!AppendWrite(handle->printer.name, handle->document, data, size)) {
+    SetLastError(ERROR_WRITE_FAULT);
+    return FALSE;
+  }
   *written = size;
   return TRUE;
 }

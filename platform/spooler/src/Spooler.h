@@ -74,7 +74,8 @@ std::shared_ptr<Handle> FindJobPort(DWORD jobId);
 // ---- recorder ----
 int BeginDocument(const std::string& printer, DWORD jobId, const std::string& name, const std::string& datatype,
                   const std::string& outputFile);
-void AppendWrite(const std::string& printer, int document, const void* data, DWORD size);
+// False when the recorder cannot keep the bytes (its host file is full).
+bool AppendWrite(const std::string& printer, int document, const void* data, DWORD size);
 void EndDocument(const std::string& printer, int document, bool aborted);
 void DropDocument(const std::string& printer, int document);
 

@@ -19,6 +19,8 @@
 // every document on that handle is recorded: its name, data type, output
 // file and the bytes of every WritePrinter call, zero-length calls included.
 // A document with an output file is also written to that file when it ends.
+// The recorder keeps a document's bytes in a host temporary file, never in
+// memory, so that jobs of any size can be recorded.
 #pragma once
 
 #include "winhost/winspool.h"
@@ -57,11 +59,27 @@ typedef struct WH_SPOOL_DOCUMENT {
 int WINAPI WhSpool_DocumentCount(const char* printer);
 // Strings stay valid until WhSpool_ClearRecorder.
 BOOL WINAPI WhSpool_GetDocument(const char* printer, int index, WH_SPOOL_DOCUMENT* out);
-// One WritePrinter call of a document: its bytes and count.
+// One WritePrinter call of a document: its bytes and count. The bytes stay
+// valid until the next call of WhSpool_GetWrite or WhSpool_ClearRecorder.
 BOOL WINAPI WhSpool_GetWrite(const char* printer, int document, int index, const BYTE** data, DWORD* size);
 // All bytes of a document; returns the document's size and copies at most
 // `size` bytes (out may be NULL to ask the size).
 DWORD WINAPI WhSpool_GetDocumentBytes(const char* printer, int document, BYTE* out, DWORD size);
+// Writes all bytes of a document to the host file descriptor `fd` where it
+// stands, in pieces, for a tool that saves what reached the printer without
+// holding it; FALSE with errno set when a read or write fails.
+BOOL WINAPI WhSpool_WriteDocumentTo(const char* printer, int document, int fd);
+// Passes the documents a printer prints to the printer itself (those
+// without an output file) on to the host file descriptor `fd`, where it
+// stands, instead of keeping them: for a tool that saves what reached the
+// printer without holding it. Documents begun while it is set go there whole
+// and in the order they began, as they are written (one that begins while
+// another is open waits in a file of its own until that one ends). Their
+// counts stay; their bytes cannot be read back (WhSpool_GetWrite fails,
+// WhSpool_GetDocumentBytes copies none). A new call, -1 to stop, first
+// passes on everything still held; FALSE when a write of that fails.
+BOOL WINAPI WhSpool_SetSink(const char* printer, int fd);
+// Forgets every document (a sink stays set).
 void WINAPI WhSpool_ClearRecorder(void);
 
 // ---- drivers -------------------------------------------------------------------------
