@@ -216,6 +216,12 @@ int Enh_InitSamples(HWND dialog) {
   }
   CopyParams(g_enhSamples[1], o);
   CopyParams(g_enhSamples[2], o);
+  // The pane controls would paint their own background over the images the
+  // dialog paints into their rectangles: while there is an image to show
+  // they are hidden and serve only for their rectangles.
+  const bool images = image && g_enhSamples[0].image.right > g_enhSamples[0].image.left;
+  for (int i = 0; i < kEnhSamples; ++i)
+    if (HWND pane = GetDlgItem(dialog, kPaneFirst + i)) ShowWindow(pane, images ? SW_HIDE : SW_SHOW);
   return 1;
 }
 
@@ -346,9 +352,14 @@ LRESULT CALLBACK Enh_DialogCallback(HWND dialog, UINT pageId, UINT message, WPAR
       InvalidateImage(dialog, g_enh.current);
       Pvw_Invalidate(1, 0);
       {
+        // Repaints queued meanwhile are one; the levels page's typing timer
+        // still gets its tick.
         MSG m;
-        while (PeekMessageA(&m, dialog, WM_TIMER, WM_TIMER, PM_REMOVE)) {
-        }
+        MSG others[8];
+        int kept = 0;
+        while (PeekMessageA(&m, dialog, WM_TIMER, WM_TIMER, PM_REMOVE))
+          if (m.wParam != kEnhRepaintTimer && kept < 8) others[kept++] = m;
+        for (int i = 0; i < kept; ++i) DispatchMessageA(&others[i]);
       }
       KillTimer(dialog, kEnhRepaintTimer);
       g_enh.timerRunning = 0;
