@@ -333,6 +333,43 @@ TEST_F(DialogTest, AFrameWithoutExtentShowsEmptyPanes) {
   EXPECT_EQ(job->highlight[0], 200);
 }
 
+TEST_F(DialogTest, AKnotDraggedOutOfTheGraphGoesAndComesBackAtThePointer) {
+  Prescan();
+  ScanJob* job = g_settings.currentJob;
+  Step([&](HWND dialog) {
+    ClickTabOf(dialog, 1);
+    RECT g = Rect(dialog, 430);
+    const int side = std::min(g.right - g.left, g.bottom - g.top);
+    const int x = g.left + side / 2, y = g.top + side / 2;
+    Send(dialog, WM_LBUTTONDOWN, x, y, MK_LBUTTON);
+    EXPECT_EQ(job->knots.knotCount[0], 3);
+    EXPECT_EQ(GetCapture(), dialog);
+    Send(dialog, WM_MOUSEMOVE, g.left - 20, y, MK_LBUTTON);
+    EXPECT_EQ(job->knots.knotCount[0], 2) << "out of the graph the knot is gone";
+    Send(dialog, WM_MOUSEMOVE, g.left + side / 3, g.top + side / 4, MK_LBUTTON);
+    EXPECT_EQ(job->knots.knotCount[0], 3);
+    EXPECT_EQ(job->knots.knotX[0][1], (side / 3) * 255 / side);
+    Send(dialog, WM_LBUTTONUP, g.left + side / 3, g.top + side / 4);
+    EXPECT_EQ(GetCapture(), nullptr);
+    // A full row refuses the press with a beep.
+    EnhSample& s = g_enhSamples[g_enh.current];
+    s.knots.knotCount[0] = 25;
+    for (int i = 0; i < 25; ++i) s.knots.knotX[0][i] = static_cast<uint8_t>(i), s.knots.knotY[0][i] = 9;
+    s.knots.knotX[0][24] = 255;
+    const KnotBlock full = s.knots;
+    const int beeps = Events(WH_EV_BEEP);
+    Send(dialog, WM_LBUTTONDOWN, x, y, MK_LBUTTON);
+    Send(dialog, WM_LBUTTONUP, x, y);
+    EXPECT_EQ(memcmp(&s.knots, &full, sizeof full), 0);
+    EXPECT_EQ(Events(WH_EV_BEEP), beeps + 1);
+    // Reset makes every channel straight and stores it.
+    Command(dialog, kEnhReset);
+    for (int c = 0; c < 4; ++c) EXPECT_EQ(job->knots.knotCount[c], 2) << c;
+  });
+  WhUi_PushClick(kEnhOk);
+  OpenAdvanced();
+}
+
 TEST_F(DialogTest, PagesOutsideTheTwoOpenTheLevelsPage) {
   for (int page : {7, 1}) {
     SCOPED_TRACE(page);

@@ -1,5 +1,6 @@
 #include "enh_fixture.h"
 
+#include <stdlib.h>
 #include <string.h>
 
 #include "dib_file.h"
@@ -67,7 +68,11 @@ std::vector<COLORREF> EnhTest::Pixels(HWND window, RECT r) {
 }
 
 void EnhTest::Shot(HWND window, const char* name) const {
-  WhWindow_Screenshot(window, (RootDir() + "/" + name).c_str());
+  // Kept in ENH_SHOT_DIR when it is set, to be looked at; else in the root.
+  const char* keep = getenv("ENH_SHOT_DIR");
+  const std::string dir = keep && *keep ? std::string(keep) : RootDir();
+  UpdateWindow(window);
+  EXPECT_TRUE(WhWindow_Screenshot(window, (dir + "/" + name).c_str()));
 }
 
 // The engine fixture clears these; the real hooks do not use them.
