@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include <algorithm>
+#include <initializer_list>
 
 #include "ds_state.h"
 #include "enhance.h"
@@ -26,6 +27,26 @@ uint16_t* g_enhCurveTables[4];
 namespace {
 
 enum { kPaneFirst = 400, kRepaintMs = 500 };
+
+// The sample's field that value `id` of the store holds; null for others.
+void* Field(EnhSample& s, int id) {
+  switch (id) {
+    case 7201: return s.highlight;
+    case 7202: return s.shadow;
+    case 7203: return s.gamma;
+    case 7306: return s.outputHigh;
+    case 7307: return s.outputLow;
+    case 7225: return &s.knots;
+    case 7220: return s.balance;
+    case 7221: return s.adjust;
+    case 7230: return s.wheelPoints;
+    default: return nullptr;
+  }
+}
+
+void Store(EnhSample& s, std::initializer_list<int> ids) {
+  for (int id : ids) UIValue_Set(id, Field(s, id));
+}
 
 void CopyParams(EnhSample& to, const EnhSample& from) {
   const RECT image = to.image, pane = to.pane;
@@ -190,15 +211,7 @@ int Enh_InitSamples(HWND dialog) {
     }
   }
   EnhSample& o = g_enhSamples[0];
-  UIValue_Get(7201, o.highlight);
-  UIValue_Get(7202, o.shadow);
-  UIValue_Get(7203, o.gamma);
-  UIValue_Get(7306, o.outputHigh);
-  UIValue_Get(7307, o.outputLow);
-  UIValue_Get(7225, &o.knots);
-  UIValue_Get(7220, o.balance);
-  UIValue_Get(7221, o.adjust);
-  UIValue_Get(7230, o.wheelPoints);
+  for (int id : {7201, 7202, 7203, 7306, 7307, 7225, 7220, 7221, 7230}) UIValue_Get(id, Field(o, id));
   for (int c = 0; c < 4; ++c) {
     void* p = nullptr;
     if (!Mem_AllocGlobal(&g_enhCurveHandles[c], &p, kToneTableBytes)) {
@@ -226,15 +239,8 @@ int Enh_InitSamples(HWND dialog) {
 }
 
 void Enh_PaintSample(HDC dc, int n) {
-  const EnhSample& s = g_enhSamples[n];
-  UIValue_Set(7201, s.highlight);
-  UIValue_Set(7202, s.shadow);
-  UIValue_Set(7203, s.gamma);
-  UIValue_Set(7306, s.outputHigh);
-  UIValue_Set(7307, s.outputLow);
-  UIValue_Set(7225, &s.knots);
-  UIValue_Set(7220, s.balance);
-  UIValue_Set(7221, s.adjust);
+  EnhSample& s = g_enhSamples[n];
+  Store(s, {7201, 7202, 7203, 7306, 7307, 7225, 7220, 7221});
   Img_BuildToneTables(256, Img_ToneFlagsForScan(1), 1);
   HGLOBAL image = nullptr;
   RECT prescan{}, frame{};
@@ -264,27 +270,11 @@ void Enh_PaintSample(HDC dc, int n) {
 }
 
 void Enh_ApplyParams(HWND dialog, int id) {
-  const EnhSample& s = Enh_CurrentSample();
-  const auto set = [&s](int value) {
-    switch (value) {
-      case 7220: UIValue_Set(7220, s.balance); break;
-      case 7221: UIValue_Set(7221, s.adjust); break;
-      case 7230: UIValue_Set(7230, s.wheelPoints); break;
-      case 7225: UIValue_Set(7225, &s.knots); break;
-      case 7201: UIValue_Set(7201, s.highlight); break;
-      case 7202: UIValue_Set(7202, s.shadow); break;
-      case 7203: UIValue_Set(7203, s.gamma); break;
-      case 7306: UIValue_Set(7306, s.outputHigh); break;
-      case 7307: UIValue_Set(7307, s.outputLow); break;
-      default: break;
-    }
-  };
+  EnhSample& s = Enh_CurrentSample();
   switch (id) {
-    case 7000:
-      for (int v : {7220, 7221, 7230, 7225, 7201, 7202, 7203, 7306, 7307}) set(v);
-      break;
-    case 7221: set(7221), set(7230); break;
-    case 7220: case 7225: case 7201: case 7202: case 7203: case 7306: case 7307: set(id); break;
+    case 7000: Store(s, {7220, 7221, 7230, 7225, 7201, 7202, 7203, 7306, 7307}); break;
+    case 7221: Store(s, {7221, 7230}); break;
+    case 7220: case 7225: case 7201: case 7202: case 7203: case 7306: case 7307: Store(s, {id}); break;
     default: break;
   }
   RestartRepaintTimer(dialog);

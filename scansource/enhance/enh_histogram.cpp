@@ -34,26 +34,20 @@ struct LockedTable {
 uint32_t CountAt(const uint32_t* t, int k) { return k == 0 ? t[0] : t[k] - t[k - 1]; }
 
 void Statistics(uint32_t* h, int channel) {
-  uint32_t n = 0;
-  for (int k = 0; k < 256; ++k) n += h[k];
-  float mean = 0, squares = 0;
-  if (n) {
-    for (int k = 0; k < 256; ++k) {
-      mean += static_cast<float>(k) * static_cast<float>(h[k]) / static_cast<float>(n);
-      squares += static_cast<float>(k) * static_cast<float>(k) * static_cast<float>(h[k]) / static_cast<float>(n);
-    }
-  }
+  // The sums are kept exact, so that a uniform frame has no deviation at all.
+  uint64_t n = 0, sum = 0, squares = 0;
+  for (uint64_t k = 0; k < 256; ++k) n += h[k], sum += k * h[k], squares += k * k * h[k];
+  const double mean = n ? static_cast<double>(sum) / static_cast<double>(n) : 0.0;
+  const double variance = n ? static_cast<double>(squares) / static_cast<double>(n) - mean * mean : 0.0;
   for (int k = 1; k < 256; ++k) h[k] += h[k - 1];
-  const float variance = squares - mean * mean;
   int median = 0;
   for (int k = 0; k < 256; ++k)
     if (h[k] > n / 2) {
       median = k;
       break;
     }
-  g_histogramStats.mean[channel] = mean;
-  // A uniform frame gives a variance of a few rounding steps either side of 0.
-  g_histogramStats.deviation[channel] = variance > 1e-3f ? sqrtf(variance) : 0.0f;
+  g_histogramStats.mean[channel] = static_cast<float>(mean);
+  g_histogramStats.deviation[channel] = variance > 0 ? static_cast<float>(sqrt(variance)) : 0.0f;
   g_histogramStats.median[channel] = median;
 }
 
@@ -142,7 +136,7 @@ int Enh_ComputeHistogram(HistogramSet* set, int withColour, HGLOBAL dib, int who
   const int64_t width = h.biWidth, height = h.biHeight;
   const int64_t colours = h.biClrUsed ? static_cast<int64_t>(h.biClrUsed) : h.biBitCount <= 8 ? (1ll << h.biBitCount) : 0;
   const int64_t stride = ((width * h.biBitCount + 31) / 32) * 4;
-  const int64_t offset = 40 + colours * 4;
+  const int64_t offset = static_cast<int64_t>(h.biSize) + colours * 4;
   if (blockSize < sizeof h || h.biSize < 40 || width <= 0 || height <= 0 || h.biClrUsed > 65536 ||
       (h.biBitCount != 8 && h.biBitCount != 24) || offset + stride * height > static_cast<int64_t>(blockSize)) {
     GlobalUnlock(dib);

@@ -160,18 +160,26 @@ void ConfineDrag(HWND dialog, int mode) {
   ClipCursor(&bounds);
 }
 
+// A new input highlight or shadow: its text, and the midtone marker follows
+// at the sample's gamma.
+void SetInputLevel(HWND dialog, int marker, int level, bool writeText, bool keepSelection) {
+  const bool high = marker == kHigh;
+  (high ? g_lv.highlight : g_lv.shadow) = level;
+  if (writeText) SetUnsigned(dialog, high ? kHighlightEdit : kShadowEdit, level, keepSelection);
+  g_lv.gamma = Enh_CurrentSample().gamma[g_lv.channel] * 0.01f;
+  g_lv.midtone = Enh_GammaToMidtone(g_lv.gamma, g_lv.shadow, g_lv.highlight);
+  SetHit(marker), SetHit(kMid);
+  Move(dialog, marker, level, g_lv.channel, high ? 7201 : 7202);
+  Move(dialog, kMid, g_lv.midtone, 999, 7203);
+}
+
 // A marker dragged to x: the level under it, kept inside its neighbours.
 void Drag(HWND dialog, int x, bool keepSelection) {
   const int c = g_lv.channel;
-  const float sampleGamma = Enh_CurrentSample().gamma[c] * 0.01f;
   switch (g_lv.drag) {
     case kDragHigh:
-      g_lv.highlight = std::clamp(Enh_LevelFromSliderPos(g_lv.inputStrip, x), g_lv.shadow + 1, 255);
-      SetUnsigned(dialog, kHighlightEdit, g_lv.highlight, keepSelection);
-      g_lv.midtone = Enh_GammaToMidtone(sampleGamma, g_lv.shadow, g_lv.highlight);
-      SetHit(kHigh), SetHit(kMid);
-      Move(dialog, kHigh, g_lv.highlight, c, 7201);
-      Move(dialog, kMid, g_lv.midtone, 999, 7203);
+      SetInputLevel(dialog, kHigh, std::clamp(Enh_LevelFromSliderPos(g_lv.inputStrip, x), g_lv.shadow + 1, 255), true,
+                    keepSelection);
       break;
     case kDragMid:
       g_lv.midtone = std::clamp(Enh_LevelFromSliderPos(g_lv.inputStrip, x), g_lv.shadow, g_lv.highlight);
@@ -181,12 +189,8 @@ void Drag(HWND dialog, int x, bool keepSelection) {
       Move(dialog, kMid, g_lv.midtone, c, 7203);
       break;
     case kDragShadow:
-      g_lv.shadow = std::clamp(Enh_LevelFromSliderPos(g_lv.inputStrip, x), 0, g_lv.highlight - 1);
-      SetUnsigned(dialog, kShadowEdit, g_lv.shadow, keepSelection);
-      g_lv.midtone = Enh_GammaToMidtone(sampleGamma, g_lv.shadow, g_lv.highlight);
-      SetHit(kShadow), SetHit(kMid);
-      Move(dialog, kShadow, g_lv.shadow, c, 7202);
-      Move(dialog, kMid, g_lv.midtone, 999, 7203);
+      SetInputLevel(dialog, kShadow, std::clamp(Enh_LevelFromSliderPos(g_lv.inputStrip, x), 0, g_lv.highlight - 1), true,
+                    keepSelection);
       break;
     case kDragOutHigh:
       // The pointer confinement is not trusted alone: output levels stay in
@@ -264,20 +268,13 @@ LRESULT TypedLevel(HWND dialog, int id) {
   if (id == kOutLowEdit) hi = g_lv.outputHigh - 1;
   if (id == kOutHighEdit) lo = g_lv.outputLow + 1;
   const int clamped = std::clamp(v, lo, std::max(lo, hi));
-  *level = clamped;
-  if (clamped != v) {
-    MessageBeep(static_cast<UINT>(-1));
-    SetUnsigned(dialog, id, clamped, true);
-  }
+  if (clamped != v) MessageBeep(static_cast<UINT>(-1));
   const int c = g_lv.channel;
   if (id == kShadowEdit || id == kHighlightEdit) {
-    g_lv.gamma = Enh_CurrentSample().gamma[c] * 0.01f;
-    g_lv.midtone = Enh_GammaToMidtone(g_lv.gamma, g_lv.shadow, g_lv.highlight);
-    const int marker = id == kShadowEdit ? kShadow : kHigh;
-    SetHit(marker), SetHit(kMid);
-    Move(dialog, marker, *level, c, id == kShadowEdit ? 7202 : 7201);
-    Move(dialog, kMid, g_lv.midtone, 999, 7203);
+    SetInputLevel(dialog, id == kShadowEdit ? kShadow : kHigh, clamped, clamped != v, true);
   } else {
+    *level = clamped;
+    if (clamped != v) SetUnsigned(dialog, id, clamped, true);
     const int marker = id == kOutLowEdit ? kOutLow : kOutHigh;
     SetHit(marker);
     Move(dialog, marker, *level, c, id == kOutLowEdit ? 7307 : 7306);

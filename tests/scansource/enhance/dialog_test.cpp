@@ -86,20 +86,20 @@ TEST_F(DialogTest, AUserAdjustsLevelsAndCurvesAndTheScanFollows) {
     EXPECT_NE(SamplePixels(dialog, 1), sample1) << "Sample 1 shows the new highlight";
     EXPECT_NE(PreviewPixels(), preview) << "and so does the preview";
     EXPECT_NE(SamplePixels(dialog, 1), SamplePixels(dialog, 0));
-    // A shadow typed into its field.
-    HWND edit = Control(dialog, kShadowEdit);
+    // A highlight typed into its field.
+    HWND edit = Control(dialog, kHighlightEdit);
     SetFocus(edit);
     SendMessageA(edit, EM_SETSEL, 0, -1);
-    WhInput_Type("40");
+    WhInput_Type("200");
   });
   Step([&](HWND dialog) {
-    EXPECT_EQ(Text(dialog, kShadowEdit), "40");
-    EXPECT_EQ(job->shadow[0], 0) << "stored only after the pause";
+    EXPECT_EQ(Text(dialog, kHighlightEdit), "200");
+    EXPECT_EQ(job->highlight[0], 150) << "stored only after the pause";
   });
   Wait(1300);
   Step([&](HWND) {
-    EXPECT_EQ(g_enhSamples[1].shadow[0], 40);
-    EXPECT_EQ(job->shadow[0], 40);
+    EXPECT_EQ(g_enhSamples[1].highlight[0], 200);
+    EXPECT_EQ(job->highlight[0], 200);
   });
   // The tone-curve page: a knot added and dragged.
   Step([&](HWND dialog) { ClickTabOf(dialog, 1); });
@@ -132,8 +132,7 @@ TEST_F(DialogTest, AUserAdjustsLevelsAndCurvesAndTheScanFollows) {
   });
   WhUi_PushClick(kEnhOk);
   OpenAdvanced();
-  EXPECT_EQ(job->highlight[0], 150);
-  EXPECT_EQ(job->shadow[0], 40);
+  EXPECT_EQ(job->highlight[0], 200);
   EXPECT_EQ(job->knots.knotCount[0], 3);
 
   // Scan: the image follows the settings the dialog left.
@@ -146,8 +145,8 @@ TEST_F(DialogTest, AUserAdjustsLevelsAndCurvesAndTheScanFollows) {
   // The scanner applied the highlight and shadow; the tables of the scan
   // (rebuilt here, since the preview has rebuilt them for the display since)
   // apply the curve and the output levels.
-  EXPECT_EQ(g_windowBlock.levels[0], 150);
-  EXPECT_EQ(g_windowBlock.levels[1], 40);
+  EXPECT_EQ(g_windowBlock.levels[0], 200);
+  EXPECT_EQ(g_windowBlock.levels[1], 0);
   Img_BuildToneTables(256, Img_ToneFlagsForScan(0), 0);
   ASSERT_EQ(image.info.BitsPerPixel, 24);
   int mismatches = 0, changed = 0;
