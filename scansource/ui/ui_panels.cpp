@@ -313,7 +313,6 @@ static int NotBuilt(const char* name) {
 }
 
 int Dlg_ShowRotateFlip(void) { return NotBuilt("Dlg_ShowRotateFlip"); }
-int Pvw_SetPaperSize(int) { return NotBuilt("Pvw_SetPaperSize"); }
 
 int UI_AppendResolutionItems(HINSTANCE, HMENU, HMENU popup, int) {
   const UINT ids[] = {2162, 2161, 2159, 2156, 2154, 2151};

@@ -36,16 +36,6 @@ LRESULT PaintedDefault(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam, int bru
 
 }  // namespace
 
-// Missing: the prescan image, frames, zoom, pickers and the frame animation.
-PENDING LRESULT CALLBACK Pvw_WndProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  return PaintedDefault(wnd, msg, wParam, lParam, WHITE_BRUSH);
-}
-
-// Missing: resizing the preview and its rulers, the container's readouts.
-PENDING LRESULT CALLBACK Pvw_ContainerWndProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  return PaintedDefault(wnd, msg, wParam, lParam, LTGRAY_BRUSH);
-}
-
 // Missing: the scales, the unit and the cursor marks of the rulers.
 PENDING LRESULT CALLBACK Rul_XWndProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   return PaintedDefault(wnd, msg, wParam, lParam, LTGRAY_BRUSH);
@@ -53,11 +43,6 @@ PENDING LRESULT CALLBACK Rul_XWndProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM 
 
 PENDING LRESULT CALLBACK Rul_YWndProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   return PaintedDefault(wnd, msg, wParam, lParam, LTGRAY_BRUSH);
-}
-
-// Missing: the magnified image around the cursor.
-PENDING LRESULT CALLBACK Pvw_MicroWndProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  return PaintedDefault(wnd, msg, wParam, lParam, WHITE_BRUSH);
 }
 
 
@@ -72,11 +57,6 @@ int NotBuilt(const char* name) {
   return 0;
 }
 }  // namespace
-
-// Missing: the prescan rendering; paints the destination white.
-PENDING void Pvw_PaintImage(HDC dc, HGLOBAL, int, const RECT*, const RECT* destination) {
-  if (destination) FillRect(dc, destination, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-}
 
 // Missing: the enhancement dialog and the automatic adjustment.
 PENDING int Enh_ShowDialog(int) { return NotBuilt("Enh_ShowDialog"); }
