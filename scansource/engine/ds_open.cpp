@@ -199,10 +199,7 @@ static void EndWhatTheSourceHolds(void) {
   UI_SetTimer(0);
 }
 
-TW_UINT16 DS_CloseSource(void) {
-  EndWhatTheSourceHolds();
-  Dev_ReleasePort(2);
-  UIFx_PumpMessages();
+void DS_DestroyWindows(void) {
   HWND mainWnd = MainWindow();
   if (mainWnd) {
     char helpFile[128] = "";
@@ -220,6 +217,13 @@ TW_UINT16 DS_CloseSource(void) {
     HWND none = nullptr;
     UIValue_Set(7002, &none);
   }
+}
+
+TW_UINT16 DS_CloseSource(void) {
+  EndWhatTheSourceHolds();
+  Dev_ReleasePort(2);
+  UIFx_PumpMessages();
+  DS_DestroyWindows();
   CloseDevice();
   Dev_FreeCommandDll();
   Job_FreeAll(1);
@@ -278,6 +282,13 @@ TW_UINT16 DS_OpUserInterface(DsOperation* op) {
       // Enabling needs an open source: in state 3 no device is bound.
       if (g_dsState < 400) return Fail(TWCC_SEQERROR);
       if (!ui) return Fail(TWCC_BADVALUE);
+      // A client of the Linux source manager passes the source none of its
+      // window's messages (it has no DAT_EVENT loop; it waits for the
+      // notices through its callback): the window gets a thread and a
+      // message loop of the source's own, which serves this enable too.
+      // Under a host's TWAIN_32.dll the application's loop offers every
+      // message through DAT_EVENT, as on Windows.
+      if (ui->ShowUI && !DS_OnOwnLoop() && DS_NoticesGoToLinuxManager()) return DS_StartOwnLoop(op);
       DS_EnableSource(ui->ShowUI);
       if (!ui->ShowUI) {
         g_dsState = 600;
