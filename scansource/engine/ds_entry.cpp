@@ -2,7 +2,6 @@
 // triplet to its handler.
 #include "ds_state.h"
 #include "ui_effects.h"
-#include "uivalue.h"
 
 int g_dsState = 300;
 TW_UINT16 g_conditionCode;
@@ -57,8 +56,7 @@ static TW_UINT16 DS_ProcessEvent(TW_MEMREF data) {
     g_conditionCode = TWCC_SEQERROR;
     return TWRC_FAILURE;
   }
-  HWND mainWnd = nullptr;
-  UIValue_Get(7002, &mainWnd);
+  HWND mainWnd = DS_MainWindow();
   if (!mainWnd) return TWRC_NOTDSEVENT;
   pTW_EVENT event = static_cast<pTW_EVENT>(data);
   if (!event) {

@@ -32,8 +32,7 @@ extern const int g_locKeyIds[];
 int g_uiShown;
 int g_disabledOnce;
 
-// The main scan window while it exists (value 7002).
-static HWND MainWindow(void) {
+HWND DS_MainWindow(void) {
   HWND wnd = nullptr;
   UIValue_Get(7002, &wnd);
   return wnd;
@@ -200,7 +199,7 @@ static void EndWhatTheSourceHolds(void) {
 }
 
 void DS_DestroyWindows(void) {
-  HWND mainWnd = MainWindow();
+  HWND mainWnd = DS_MainWindow();
   if (mainWnd) {
     char helpFile[128] = "";
     GetPrivateProfileStringA("ZENTRO_TWAIN", "Help File", "zentro.hlp", helpFile, sizeof helpFile, "kvds32.ini");
@@ -244,7 +243,7 @@ TW_UINT16 DS_EnableSource(int showUI) {
     Xfer_ProgressNewRun();
     return TWRC_SUCCESS;
   }
-  HWND mainWnd = MainWindow();
+  HWND mainWnd = DS_MainWindow();
   if (mainWnd) {
     ShowWindow(mainWnd, SW_SHOW);
     g_uiShown = 1;
@@ -265,7 +264,7 @@ TW_UINT16 DS_EnableSource(int showUI) {
 }
 
 TW_UINT16 DS_HideUI(int showUI) {
-  HWND mainWnd = MainWindow();
+  HWND mainWnd = DS_MainWindow();
   if (!showUI && mainWnd) ShowWindow(mainWnd, SW_HIDE);
   return TWRC_SUCCESS;
 }

@@ -24,7 +24,6 @@
 
 #include "ds_state.h"
 #include "ui_effects.h"
-#include "uivalue.h"
 #include "winhost/dialog.h"
 #include "xfer.h"
 
@@ -62,12 +61,6 @@ bool g_beat;
 
 void CALLBACK Heartbeat(HWND, UINT, UINT_PTR, DWORD) { g_beat = true; }
 
-HWND MainWindow(void) {
-  HWND wnd = nullptr;
-  UIValue_Get(7002, &wnd);
-  return wnd;
-}
-
 // The source waits for its user (not for the application) while enabled
 // with its window, no transfer is ready and no close was asked for.
 bool WaitsForItsUser(void) { return g_dsState == 500 && !g_closeRequested; }
@@ -79,7 +72,7 @@ bool ServeWindow(void) {
   if (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
     if (m.message == WM_QUIT) return true;  // no loop of the application's to leave
     g_beat = false;
-    HWND mainWnd = MainWindow();
+    HWND mainWnd = DS_MainWindow();
     if (!mainWnd || !UIFx_TakeDialogMessage(mainWnd, g_accelTable, &m)) {
       TranslateMessage(&m);
       DispatchMessageA(&m);
@@ -87,19 +80,26 @@ bool ServeWindow(void) {
     return !g_beat;  // a beat alone is an idle round
   }
   if (!WaitsForItsUser()) return false;
-  if (HWND mainWnd = MainWindow())
+  if (HWND mainWnd = DS_MainWindow())
     if (WhUi_RunStep(mainWnd)) return true;
   WhUser_Idle();
   return true;
 }
 
+// The loop ends once the source is no longer enabled, whether a call of
+// the application's thread or one made from the callback disabled it.
+void EndWhenDisabled(void) {
+  if (g_dsState >= 500) return;
+  std::lock_guard<std::mutex> lock(g_mutex);
+  g_ending = true;
+}
+
 void Serve(Call* call) {
   call->rc = DS_Serve(call->origin, call->dg, call->dat, call->msg, call->data);
-  const bool end = g_dsState < 500;
+  EndWhenDisabled();
   {
     std::lock_guard<std::mutex> lock(g_mutex);
     call->done = true;
-    if (end) g_ending = true;
   }
   g_changed.notify_all();
 }
@@ -116,10 +116,12 @@ void Run(void) {
       if (!call && g_ending) break;
     }
     if (call) {
-      Serve(call);
+      Serve(call);  // the first is the enable
       continue;
     }
-    if (ServeWindow()) continue;
+    const bool served = ServeWindow();
+    EndWhenDisabled();
+    if (served) continue;
     std::unique_lock<std::mutex> lock(g_mutex);
     g_changed.wait_for(lock, kRest, [] { return g_call || g_ending; });
   }
@@ -182,15 +184,17 @@ int DS_OwnLoopTakes(pTW_IDENTITY origin, TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 
 TW_UINT16 DS_StartOwnLoop(DsOperation* enable) {
   std::lock_guard<std::mutex> callers(g_callers);
   JoinEnded();
+  // The enable itself is the loop's first call: it makes the windows there.
+  Call call{enable->origin, enable->dg, enable->dat, enable->msg, enable->data, TWRC_FAILURE, false};
   {
-    std::lock_guard<std::mutex> lock(g_mutex);
+    std::unique_lock<std::mutex> lock(g_mutex);
     g_ending = false;
+    g_call = &call;
     g_thread = new std::thread(Run);
     g_loopId = g_thread->get_id();
+    g_changed.wait(lock, [&call] { return call.done; });
   }
-  // The enable itself runs on the loop, which then makes the windows.
-  Call call{enable->origin, enable->dg, enable->dat, enable->msg, enable->data, TWRC_FAILURE, false};
-  Post(&call);
+  JoinEnded();
   return call.rc;
 }
 

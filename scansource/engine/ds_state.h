@@ -57,6 +57,8 @@ int DS_OnOwnLoop(void);
 TW_UINT16 DS_StartOwnLoop(DsOperation* enable);
 void DS_OwnLoopCloseRequested(void);
 void DS_EndOwnLoop(void);
+// The main scan window while it exists (value 7002).
+HWND DS_MainWindow(void);
 // The scan window and its helper windows, destroyed (the close, and the end
 // of the own loop, whose thread owns them).
 void DS_DestroyWindows(void);

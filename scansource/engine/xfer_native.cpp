@@ -3,6 +3,7 @@
 // file), both built on a private memory transfer through the strip reader.
 #include <stdio.h>
 #include <string.h>
+#include <sys/mman.h>
 
 #include <initializer_list>
 #include <new>
@@ -37,6 +38,18 @@ void Put32(uint8_t* p, uint32_t v) {
 
 uint32_t Get32(const uint8_t* p) {
   return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
+}
+
+// The image block is new memory that the tiles touch page by page; a page
+// image of many megabytes faults in far fewer times in large pages. Only
+// advice: the kernel may decline it and nothing else changes.
+void AdviseLargePages(uint8_t* block, size_t bytes) {
+  const size_t kLarge = 2u << 20;
+  if (bytes < 2 * kLarge) return;
+  const uintptr_t page = 4096;
+  const uintptr_t from = (reinterpret_cast<uintptr_t>(block) + page - 1) & ~(page - 1);
+  const uintptr_t to = (reinterpret_cast<uintptr_t>(block) + bytes) & ~(page - 1);
+  if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
 }
 
 uint32_t PixelsPerMeter(const TW_FIX32& dpi) {
@@ -100,13 +113,18 @@ void PlaceTile(Placement& p, const TW_IMAGEMEMXFER& tile, uint8_t* strip) {
     if (at < 0 || at >= p.rowBytes) continue;
     const int n = bytesPerRow < p.rowBytes - at ? bytesPerRow : p.rowBytes - at;
     if (p.rgb) {
-      for (int i = 0; i + 2 < n; i += 3) {
-        const uint8_t red = line[i];
-        line[i] = line[i + 2];
-        line[i + 2] = red;
+      // The samples turn from RGB to the DIB's BGR on their way: one pass.
+      uint8_t* to = out + at;
+      int i = 0;
+      for (; i + 2 < n; i += 3) {
+        to[i] = line[i + 2];
+        to[i + 1] = line[i + 1];
+        to[i + 2] = line[i];
       }
+      for (; i < n; ++i) to[i] = line[i];
+    } else {
+      memcpy(out + at, line, static_cast<size_t>(n));
     }
-    memcpy(out + at, line, static_cast<size_t>(n));
   }
   // A pass is over when its tiles have covered the image.
   if (p.planar) {
@@ -152,6 +170,7 @@ TW_UINT16 Xfer_NativeImage(HGLOBAL* out) {
     GlobalFree(block);
     return Fail(TWCC_LOWMEMORY);
   }
+  AdviseLargePages(dib, kHeaderBytes + paletteBytes + imageBytes);
   Put32(dib, kHeaderBytes);
   Put32(dib + 4, static_cast<uint32_t>(width));
   Put32(dib + 8, static_cast<uint32_t>(length));
