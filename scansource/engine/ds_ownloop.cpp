@@ -11,7 +11,7 @@
 // serves every DS_Entry call the application makes from another thread,
 // one at a time between two messages. A call made on the thread itself
 // (from the client's callback, which the notices run there) is served at
-// once. The loop ends when a served call leaves the source below state 5;
+// once. The loop ends when the source is disabled or closed (below state 5);
 // the windows it owns go with it.
 //
 // A client must not close the source from inside its callback: the manager
