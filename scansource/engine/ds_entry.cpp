@@ -2,7 +2,6 @@
 // triplet to its handler.
 #include "ds_state.h"
 #include "ui_effects.h"
-#include "uivalue.h"
 
 int g_dsState = 300;
 TW_UINT16 g_conditionCode;
@@ -57,8 +56,7 @@ static TW_UINT16 DS_ProcessEvent(TW_MEMREF data) {
     g_conditionCode = TWCC_SEQERROR;
     return TWRC_FAILURE;
   }
-  HWND mainWnd = nullptr;
-  UIValue_Get(7002, &mainWnd);
+  HWND mainWnd = DS_MainWindow();
   if (!mainWnd) return TWRC_NOTDSEVENT;
   pTW_EVENT event = static_cast<pTW_EVENT>(data);
   if (!event) {
@@ -72,6 +70,14 @@ static TW_UINT16 DS_ProcessEvent(TW_MEMREF data) {
 
 extern "C" WH_EXPORT TW_UINT16 DS_Entry(pTW_IDENTITY origin, TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 msg,
                                         TW_MEMREF data) {
+  // While the source runs its own message loop, that loop's thread serves
+  // every call.
+  TW_UINT16 rc = TWRC_FAILURE;
+  if (DS_OwnLoopTakes(origin, dg, dat, msg, data, &rc)) return rc;
+  return DS_Serve(origin, dg, dat, msg, data);
+}
+
+TW_UINT16 DS_Serve(pTW_IDENTITY origin, TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 msg, TW_MEMREF data) {
   // A second application is neither served nor answered; the connected
   // application's condition code stays as it is.
   if (g_appIdentity.Id != 0 && (!origin || origin->Id != g_appIdentity.Id)) return TWRC_SUCCESS;

@@ -9,22 +9,36 @@
 
 #include "ds_state.h"
 
-static void SendNotice(TW_UINT16 msg) {
-  if (HMODULE twain = LoadLibraryA("TWAIN_32.dll")) {
-    auto entry = reinterpret_cast<DSMENTRYPROC>(reinterpret_cast<void (*)()>(GetProcAddress(twain, MAKEINTRESOURCEA(1))));
-    if (entry) entry(&g_dsIdentity, &g_appIdentity, DG_CONTROL, DAT_NULL, msg, nullptr);
-    FreeLibrary(twain);
-    if (entry) return;
-  }
-  if (void* dsm = dlopen("libtwaindsm.so.2", RTLD_NOW | RTLD_NOLOAD)) {
-    auto entry = reinterpret_cast<DSMENTRYPROC>(dlsym(dsm, "DSM_Entry"));
-    if (entry) entry(&g_dsIdentity, &g_appIdentity, DG_CONTROL, DAT_NULL, msg, nullptr);
-    dlclose(dsm);
-  }
+static bool SendToHost(TW_UINT16 msg) {
+  HMODULE twain = LoadLibraryA("TWAIN_32.dll");
+  if (!twain) return false;
+  auto entry = reinterpret_cast<DSMENTRYPROC>(reinterpret_cast<void (*)()>(GetProcAddress(twain, MAKEINTRESOURCEA(1))));
+  if (entry && msg) entry(&g_dsIdentity, &g_appIdentity, DG_CONTROL, DAT_NULL, msg, nullptr);
+  FreeLibrary(twain);
+  return entry != nullptr;
 }
+
+static bool SendToLinuxManager(TW_UINT16 msg) {
+  void* dsm = dlopen("libtwaindsm.so.2", RTLD_NOW | RTLD_NOLOAD);
+  if (!dsm) return false;
+  auto entry = reinterpret_cast<DSMENTRYPROC>(dlsym(dsm, "DSM_Entry"));
+  if (entry && msg) entry(&g_dsIdentity, &g_appIdentity, DG_CONTROL, DAT_NULL, msg, nullptr);
+  dlclose(dsm);
+  return entry != nullptr;
+}
+
+static void SendNotice(TW_UINT16 msg) {
+  if (!SendToHost(msg)) SendToLinuxManager(msg);
+}
+
+int DS_NoticesGoToLinuxManager(void) { return !SendToHost(0) && SendToLinuxManager(0); }
+
 void DS_SendXferReady(void) {
   g_dsState = 600;
   SendNotice(MSG_XFERREADY);
 }
 
-void DS_SendCloseRequest(void) { SendNotice(MSG_CLOSEDSREQ); }
+void DS_SendCloseRequest(void) {
+  DS_OwnLoopCloseRequested();
+  SendNotice(MSG_CLOSEDSREQ);
+}

@@ -32,8 +32,7 @@ extern const int g_locKeyIds[];
 int g_uiShown;
 int g_disabledOnce;
 
-// The main scan window while it exists (value 7002).
-static HWND MainWindow(void) {
+HWND DS_MainWindow(void) {
   HWND wnd = nullptr;
   UIValue_Get(7002, &wnd);
   return wnd;
@@ -199,11 +198,8 @@ static void EndWhatTheSourceHolds(void) {
   UI_SetTimer(0);
 }
 
-TW_UINT16 DS_CloseSource(void) {
-  EndWhatTheSourceHolds();
-  Dev_ReleasePort(2);
-  UIFx_PumpMessages();
-  HWND mainWnd = MainWindow();
+void DS_DestroyWindows(void) {
+  HWND mainWnd = DS_MainWindow();
   if (mainWnd) {
     char helpFile[128] = "";
     GetPrivateProfileStringA("ZENTRO_TWAIN", "Help File", "zentro.hlp", helpFile, sizeof helpFile, "kvds32.ini");
@@ -220,6 +216,13 @@ TW_UINT16 DS_CloseSource(void) {
     HWND none = nullptr;
     UIValue_Set(7002, &none);
   }
+}
+
+TW_UINT16 DS_CloseSource(void) {
+  EndWhatTheSourceHolds();
+  Dev_ReleasePort(2);
+  UIFx_PumpMessages();
+  DS_DestroyWindows();
   CloseDevice();
   Dev_FreeCommandDll();
   Job_FreeAll(1);
@@ -240,7 +243,7 @@ TW_UINT16 DS_EnableSource(int showUI) {
     Xfer_ProgressNewRun();
     return TWRC_SUCCESS;
   }
-  HWND mainWnd = MainWindow();
+  HWND mainWnd = DS_MainWindow();
   if (mainWnd) {
     ShowWindow(mainWnd, SW_SHOW);
     g_uiShown = 1;
@@ -261,7 +264,7 @@ TW_UINT16 DS_EnableSource(int showUI) {
 }
 
 TW_UINT16 DS_HideUI(int showUI) {
-  HWND mainWnd = MainWindow();
+  HWND mainWnd = DS_MainWindow();
   if (!showUI && mainWnd) ShowWindow(mainWnd, SW_HIDE);
   return TWRC_SUCCESS;
 }
@@ -278,6 +281,13 @@ TW_UINT16 DS_OpUserInterface(DsOperation* op) {
       // Enabling needs an open source: in state 3 no device is bound.
       if (g_dsState < 400) return Fail(TWCC_SEQERROR);
       if (!ui) return Fail(TWCC_BADVALUE);
+      // A client of the Linux source manager passes the source none of its
+      // window's messages (it has no DAT_EVENT loop; it waits for the
+      // notices through its callback): the window gets a thread and a
+      // message loop of the source's own, which serves this enable too.
+      // Under a host's TWAIN_32.dll the application's loop offers every
+      // message through DAT_EVENT, as on Windows.
+      if (ui->ShowUI && !DS_OnOwnLoop() && DS_NoticesGoToLinuxManager()) return DS_StartOwnLoop(op);
       DS_EnableSource(ui->ShowUI);
       if (!ui->ShowUI) {
         g_dsState = 600;

@@ -45,6 +45,23 @@ void DS_ProcessAttach(HINSTANCE instance);
 TW_UINT16 DS_DispatchTable(DsOperation* op, const DsOpEntry* table, TW_UINT16 dat);
 void DS_SendXferReady(void);
 void DS_SendCloseRequest(void);
+// Whether the notices go to the Linux source manager (no host TWAIN_32.dll).
+int DS_NoticesGoToLinuxManager(void);
+
+// The source's own message loop (ds_ownloop.cpp) for clients that do not
+// pass it its window's messages.
+TW_UINT16 DS_Serve(pTW_IDENTITY origin, TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 msg, TW_MEMREF data);
+int DS_OwnLoopTakes(pTW_IDENTITY origin, TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 msg, TW_MEMREF data,
+                    TW_UINT16* rc);
+int DS_OnOwnLoop(void);
+TW_UINT16 DS_StartOwnLoop(DsOperation* enable);
+void DS_OwnLoopCloseRequested(void);
+void DS_EndOwnLoop(void);
+// The main scan window while it exists (value 7002).
+HWND DS_MainWindow(void);
+// The scan window and its helper windows, destroyed (the close, and the end
+// of the own loop, whose thread owns them).
+void DS_DestroyWindows(void);
 
 int DS_ClassifyApplication(const char* productName);
 TW_UINT16 DS_OpenSource(void);

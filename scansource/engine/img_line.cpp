@@ -128,7 +128,13 @@ int Img_ApplyToneLine(uint8_t* data, int bytesPerLine, int lines, int colourMode
         }
         size_t run = static_cast<size_t>((bytesPerLine + 1) / 3) * 3 * lines;
         if (run > size) run = size;
-        for (size_t i = 0; i < run; ++i) data[i] = static_cast<uint8_t>(order[i % 3][data[i]]);
+        size_t i = 0;
+        for (; i + 3 <= run; i += 3) {
+          data[i] = static_cast<uint8_t>(order[0][data[i]]);
+          data[i + 1] = static_cast<uint8_t>(order[1][data[i + 1]]);
+          data[i + 2] = static_cast<uint8_t>(order[2][data[i + 2]]);
+        }
+        for (; i < run; ++i) data[i] = static_cast<uint8_t>(order[i % 3][data[i]]);
       }
     } else {
       const int select = channelSelect & 0xFF;

@@ -27,16 +27,70 @@ static int CompareKeys(const void* a, const void* b) {
   return lstrcmpA(static_cast<const LocKeyIndex*>(a)->name, static_cast<const LocKeyIndex*>(b)->name);
 }
 
+namespace {
+
+// The module's string table read a block of sixteen counted UTF-16 strings
+// at a time: the key names of one open are hundreds of neighbouring ids, and
+// a look-up per block instead of one per string keeps the open quick. A
+// name that is not plain ASCII goes through LoadStringA, which knows the
+// code page.
+class StringBlocks {
+ public:
+  explicit StringBlocks(HINSTANCE module) : module_(module) {}
+
+  int Load(int id, char* buffer, int size) {
+    const int number = (id >> 4) + 1;
+    if (number != number_) {
+      number_ = number;
+      data_ = nullptr;
+      size_ = 0;
+      if (HRSRC found = FindResourceA(module_, MAKEINTRESOURCEA(number), RT_STRING)) {
+        HGLOBAL loaded = LoadResource(module_, found);
+        data_ = loaded ? static_cast<const BYTE*>(LockResource(loaded)) : nullptr;
+        size_ = data_ ? SizeofResource(module_, found) : 0;
+      }
+    }
+    const BYTE* p = data_;
+    const BYTE* end = data_ + size_;
+    if (!p) return 0;
+    for (int i = 0; i < (id & 15); ++i) {
+      if (end - p < 2) return 0;
+      p += 2 + 2 * static_cast<size_t>(p[0] | (p[1] << 8));
+      if (p > end) return 0;
+    }
+    if (end - p < 2) return 0;
+    const size_t length = p[0] | (p[1] << 8);
+    const BYTE* text = p + 2;
+    if (length == 0 || static_cast<size_t>(end - text) < 2 * length || size <= 0) return 0;
+    const size_t n = length < static_cast<size_t>(size) ? length : static_cast<size_t>(size) - 1;
+    for (size_t i = 0; i < n; ++i) {
+      if (text[2 * i + 1] != 0 || text[2 * i] >= 0x80) return LoadStringA(module_, id, buffer, size);
+      buffer[i] = static_cast<char>(text[2 * i]);
+    }
+    buffer[n] = '\0';
+    return static_cast<int>(n);
+  }
+
+ private:
+  HINSTANCE module_;
+  int number_ = -1;
+  const BYTE* data_ = nullptr;
+  DWORD size_ = 0;
+};
+
+}  // namespace
+
 // The key names of the ids whose string resource exists, sorted by name.
 static LocKeyIndex* BuildKeyIndex(const int* keyIds, int* count) {
   int n = 0;
   while (keyIds[n] != -1) ++n;
   LocKeyIndex* index = static_cast<LocKeyIndex*>(calloc(n + 1, sizeof(LocKeyIndex)));
   if (!index) return nullptr;
+  StringBlocks strings(g_resInstance);
   int used = 0;
   for (int i = 0; i < n; ++i) {
     char name[1025];
-    if (LoadStringA(g_resInstance, keyIds[i], name, sizeof name) <= 0) continue;
+    if (strings.Load(keyIds[i], name, sizeof name) <= 0) continue;
     index[used].id = keyIds[i];
     CopyCut(index[used].name, sizeof index[used].name, name, strlen(name));
     ++used;

@@ -3,9 +3,12 @@
 // file), both built on a private memory transfer through the strip reader.
 #include <stdio.h>
 #include <string.h>
+#include <sys/mman.h>
 
+#include <algorithm>
 #include <initializer_list>
 #include <new>
+#include <vector>
 
 #include "joblist.h"
 #include "loc_table.h"
@@ -35,8 +38,16 @@ void Put32(uint8_t* p, uint32_t v) {
   Put16(p + 2, v >> 16);
 }
 
-uint32_t Get32(const uint8_t* p) {
-  return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
+// The image block is new memory that the tiles touch page by page; a page
+// image of many megabytes faults in far fewer times in large pages. Only
+// advice: the kernel may decline it and nothing else changes.
+void AdviseLargePages(uint8_t* block, size_t bytes) {
+  const size_t kLarge = 2u << 20;
+  if (bytes < 2 * kLarge) return;
+  const uintptr_t page = 4096;
+  const uintptr_t from = (reinterpret_cast<uintptr_t>(block) + page - 1) & ~(page - 1);
+  const uintptr_t to = (reinterpret_cast<uintptr_t>(block) + bytes) & ~(page - 1);
+  if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
 }
 
 uint32_t PixelsPerMeter(const TW_FIX32& dpi) {
@@ -69,9 +80,10 @@ bool FillPalette(uint8_t* table, const TW_IMAGEINFO& info) {
 }
 
 // Places the lines of one tile into the bitmap rows, bottom-up. Lines that
-// would land outside the image are dropped.
+// would land outside the image, or outside the rows `pixels` holds, are
+// dropped.
 struct Placement {
-  uint8_t* pixels;
+  uint8_t* pixels;  // bitmap row firstRow
   int width;
   int rowBytes;
   int length;
@@ -80,6 +92,8 @@ struct Placement {
   bool rgb;
   int plane = 2;  // planar: the byte of each pixel this pass fills (2 red, 1 green, 0 blue)
   long planePixels = 0;
+  int firstRow = 0;
+  int rowsHeld = length;
 };
 
 void PlaceTile(Placement& p, const TW_IMAGEMEMXFER& tile, uint8_t* strip) {
@@ -89,8 +103,8 @@ void PlaceTile(Placement& p, const TW_IMAGEMEMXFER& tile, uint8_t* strip) {
   for (int r = 0; r < rows; ++r) {
     uint8_t* line = strip + static_cast<size_t>(r) * bytesPerRow;
     const int row = p.length - yOffset - 1 - r;
-    if (row < 0 || row >= p.length) continue;
-    uint8_t* out = p.pixels + static_cast<size_t>(row) * p.rowBytes;
+    if (row < 0 || row >= p.length || row < p.firstRow || row >= p.firstRow + p.rowsHeld) continue;
+    uint8_t* out = p.pixels + static_cast<size_t>(row - p.firstRow) * p.rowBytes;
     if (p.planar) {
       const int samples = bytesPerRow < p.width - xOffset ? bytesPerRow : p.width - xOffset;
       for (int i = 0; i < samples; ++i) out[3 * (xOffset + i) + p.plane] = line[i];
@@ -100,13 +114,18 @@ void PlaceTile(Placement& p, const TW_IMAGEMEMXFER& tile, uint8_t* strip) {
     if (at < 0 || at >= p.rowBytes) continue;
     const int n = bytesPerRow < p.rowBytes - at ? bytesPerRow : p.rowBytes - at;
     if (p.rgb) {
-      for (int i = 0; i + 2 < n; i += 3) {
-        const uint8_t red = line[i];
-        line[i] = line[i + 2];
-        line[i + 2] = red;
+      // The samples turn from RGB to the DIB's BGR on their way: one pass.
+      uint8_t* to = out + at;
+      int i = 0;
+      for (; i + 2 < n; i += 3) {
+        to[i] = line[i + 2];
+        to[i + 1] = line[i + 1];
+        to[i + 2] = line[i];
       }
+      for (; i < n; ++i) to[i] = line[i];
+    } else {
+      memcpy(out + at, line, static_cast<size_t>(n));
     }
-    memcpy(out + at, line, static_cast<size_t>(n));
   }
   // A pass is over when its tiles have covered the image.
   if (p.planar) {
@@ -118,11 +137,22 @@ void PlaceTile(Placement& p, const TW_IMAGEMEMXFER& tile, uint8_t* strip) {
   }
 }
 
-}  // namespace
-
-TW_UINT16 Xfer_NativeImage(HGLOBAL* out) {
-  *out = nullptr;
+// What a DIB of the image under way needs: its checked information and
+// its layout.
+struct DibPlan {
   TW_IMAGEINFO info{};
+  int width = 0, length = 0, bits = 0, rowBytes = 0, paletteEntries = 0;
+  size_t imageBytes = 0, paletteBytes = 0;
+  size_t HeadBytes() const { return kHeaderBytes + paletteBytes; }
+  Placement Place(uint8_t* pixels) const {
+    return Placement{pixels, width, rowBytes, length, bits, info.Planar != 0, info.PixelType == TWPT_RGB && !info.Planar};
+  }
+};
+
+// The image information checked for a DIB; a refused image has had its box
+// and its condition code.
+TW_UINT16 PlanDib(DibPlan* plan) {
+  TW_IMAGEINFO& info = plan->info;
   TW_UINT16 rc = Xfer_GetImageInfo(&info);
   if (rc != TWRC_SUCCESS) return rc;
   const int width = info.ImageWidth, length = info.ImageLength, bits = info.BitsPerPixel;
@@ -140,51 +170,76 @@ TW_UINT16 Xfer_NativeImage(HGLOBAL* out) {
   // packed and high-depth modes are no DIB pixel format at all.
   if (bits != 1 && bits != 8 && bits != 24) return Fail(TWCC_BADVALUE);
   if (info.PixelType == TWPT_RGB && bits != 24) return Fail(TWCC_BADVALUE);
+  plan->width = width;
+  plan->length = length;
+  plan->bits = bits;
+  plan->rowBytes = ((info.PixelType == TWPT_BW ? (width + 7) / 8 : width * bits / 8) + 3) / 4 * 4;
+  plan->paletteEntries = bits <= 8 ? 1 << bits : 0;
+  plan->imageBytes = static_cast<size_t>(plan->rowBytes) * static_cast<size_t>(length);
+  plan->paletteBytes = 4u * static_cast<size_t>(plan->paletteEntries);
+  return TWRC_SUCCESS;
+}
 
-  const int rowBytes = ((info.PixelType == TWPT_BW ? (width + 7) / 8 : width * bits / 8) + 3) / 4 * 4;
-  const int paletteEntries = bits <= 8 ? 1 << bits : 0;
-  const size_t imageBytes = static_cast<size_t>(rowBytes) * static_cast<size_t>(length);
-  const size_t paletteBytes = 4u * static_cast<size_t>(paletteEntries);
-  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, kHeaderBytes + paletteBytes + imageBytes);
+// The header and the palette; false when the palette could not be had.
+bool WriteDibHead(uint8_t* dib, const DibPlan& plan) {
+  Put32(dib, kHeaderBytes);
+  Put32(dib + 4, static_cast<uint32_t>(plan.width));
+  Put32(dib + 8, static_cast<uint32_t>(plan.length));
+  Put16(dib + 12, 1);
+  Put16(dib + 14, static_cast<uint32_t>(plan.bits));
+  Put32(dib + 16, 0);
+  Put32(dib + 20, static_cast<uint32_t>(plan.imageBytes));
+  Put32(dib + 24, PixelsPerMeter(plan.info.XResolution));
+  Put32(dib + 28, PixelsPerMeter(plan.info.YResolution));
+  Put32(dib + 32, static_cast<uint32_t>(plan.paletteEntries));
+  Put32(dib + 36, static_cast<uint32_t>(plan.paletteEntries));
+  return !plan.paletteEntries || FillPalette(dib + kHeaderBytes, plan.info);
+}
+
+// The image's tiles through a private memory transfer of the preferred
+// size, each handed to `place` with the strip it arrived in.
+template <class Place>
+TW_UINT16 ReadTiles(Place place) {
+  TW_SETUPMEMXFER setup{};
+  if (DS_Entry(&g_appIdentity, DG_CONTROL, DAT_SETUPMEMXFER, MSG_GET, &setup) != TWRC_SUCCESS) return TWRC_FAILURE;
+  const TW_UINT32 bytes = setup.Preferred ? setup.Preferred : kPreferredBytes;
+  uint8_t* strip = new (std::nothrow) uint8_t[bytes];
+  if (!strip) return Fail(TWCC_LOWMEMORY);
+  TW_UINT16 rc;
+  do {
+    TW_IMAGEMEMXFER tile{};
+    tile.Memory.Flags = TWMF_POINTER;
+    tile.Memory.Length = bytes;
+    tile.Memory.TheMem = strip;
+    rc = Xfer_ReadStrip(&tile);
+    if (rc == TWRC_SUCCESS || rc == TWRC_XFERDONE) place(tile, strip);
+  } while (rc == TWRC_SUCCESS);
+  delete[] strip;
+  return rc;
+}
+
+}  // namespace
+
+TW_UINT16 Xfer_NativeImage(HGLOBAL* out) {
+  *out = nullptr;
+  DibPlan plan;
+  TW_UINT16 rc = PlanDib(&plan);
+  if (rc != TWRC_SUCCESS) return rc;
+  const size_t blockBytes = plan.HeadBytes() + plan.imageBytes;
+  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, blockBytes);
   if (!block) return Fail(TWCC_LOWMEMORY);
   uint8_t* dib = static_cast<uint8_t*>(GlobalLock(block));
   if (!dib) {
     GlobalFree(block);
     return Fail(TWCC_LOWMEMORY);
   }
-  Put32(dib, kHeaderBytes);
-  Put32(dib + 4, static_cast<uint32_t>(width));
-  Put32(dib + 8, static_cast<uint32_t>(length));
-  Put16(dib + 12, 1);
-  Put16(dib + 14, static_cast<uint32_t>(bits));
-  Put32(dib + 16, 0);
-  Put32(dib + 20, static_cast<uint32_t>(imageBytes));
-  Put32(dib + 24, PixelsPerMeter(info.XResolution));
-  Put32(dib + 28, PixelsPerMeter(info.YResolution));
-  Put32(dib + 32, static_cast<uint32_t>(paletteEntries));
-  Put32(dib + 36, static_cast<uint32_t>(paletteEntries));
-
-  TW_SETUPMEMXFER setup{};
-  uint8_t* strip = nullptr;
-  if (paletteEntries && !FillPalette(dib + kHeaderBytes, info)) {
+  AdviseLargePages(dib, blockBytes);
+  if (!WriteDibHead(dib, plan)) {
     rc = TWRC_FAILURE;
-  } else if (DS_Entry(&g_appIdentity, DG_CONTROL, DAT_SETUPMEMXFER, MSG_GET, &setup) != TWRC_SUCCESS) {
-    rc = TWRC_FAILURE;
-  } else if (!(strip = new (std::nothrow) uint8_t[setup.Preferred ? setup.Preferred : kPreferredBytes])) {
-    rc = Fail(TWCC_LOWMEMORY);
   } else {
-    Placement place{dib + kHeaderBytes + paletteBytes, width, rowBytes, length, bits, info.Planar != 0,
-                    info.PixelType == TWPT_RGB && !info.Planar};
-    do {
-      TW_IMAGEMEMXFER tile{};
-      tile.Memory.Flags = TWMF_POINTER;
-      tile.Memory.Length = setup.Preferred ? setup.Preferred : kPreferredBytes;
-      tile.Memory.TheMem = strip;
-      rc = Xfer_ReadStrip(&tile);
-      if (rc == TWRC_SUCCESS || rc == TWRC_XFERDONE) PlaceTile(place, tile, strip);
-    } while (rc == TWRC_SUCCESS);
+    Placement place = plan.Place(dib + plan.HeadBytes());
+    rc = ReadTiles([&place](const TW_IMAGEMEMXFER& tile, uint8_t* strip) { PlaceTile(place, tile, strip); });
   }
-  delete[] strip;
   GlobalUnlock(block);
   if (rc != TWRC_XFERDONE) {
     GlobalFree(block);
@@ -216,9 +271,13 @@ class TransferFile {
   TransferFile& operator=(const TransferFile&) = delete;
 
   bool IsOpen() const { return windows_ ? file_ != HFILE_ERROR : host_ != nullptr; }
-  bool Write(const void* data, uint32_t bytes) {
-    if (windows_) return _lwrite(file_, static_cast<const char*>(data), bytes) == bytes;
-    return fwrite(data, 1, bytes, host_) == bytes;
+  bool WriteAt(size_t offset, const void* data, size_t bytes) {
+    if (windows_) {
+      if (offset > 0x7FFFFFFF || bytes > 0xFFFFFFFEu) return false;
+      return _llseek(file_, static_cast<LONG>(offset), 0) == static_cast<LONG>(offset) &&
+             _lwrite(file_, static_cast<const char*>(data), static_cast<UINT>(bytes)) == bytes;
+    }
+    return fseeko(host_, static_cast<off_t>(offset), SEEK_SET) == 0 && fwrite(data, 1, bytes, host_) == bytes;
   }
   // Closes the file; false when what was written did not all reach it.
   bool Close() {
@@ -242,6 +301,72 @@ class TransferFile {
   FILE* host_ = nullptr;
 };
 
+// The bitmap rows of the file as the tiles arrive. Tiles of whole rows
+// (an image neither turned, whose tiles are columns, nor planar, whose
+// passes each fill one sample of every pixel) go straight to the rows they
+// cover, so no block of the whole image is held; when the first tile is of
+// another kind the image is gathered in a block and written at the end.
+class FileRows {
+ public:
+  FileRows(TransferFile& file, const DibPlan& plan, size_t pixelsAt) : file_(file), plan_(plan), at_(pixelsAt) {}
+  ~FileRows() { free(image_); }
+  FileRows(const FileRows&) = delete;
+  FileRows& operator=(const FileRows&) = delete;
+
+  void Place(const TW_IMAGEMEMXFER& tile, uint8_t* strip) {
+    if (!ok_) return;
+    const bool rows = !plan_.info.Planar && tile.XOffset == 0 && tile.Columns == static_cast<TW_UINT32>(plan_.width);
+    if (kind_ == kUndecided) kind_ = rows ? kRows : kWhole;
+    if (kind_ == kWhole) return PlaceInImage(tile, strip);
+    if (!rows) {  // tiles of two kinds in one image: the rows written would be wrong
+      ok_ = false;
+      return;
+    }
+    const int first = std::max(0, plan_.length - static_cast<int>(tile.YOffset) - static_cast<int>(tile.Rows));
+    const int last = std::min(plan_.length - 1, plan_.length - static_cast<int>(tile.YOffset) - 1);
+    if (last < first) return;
+    const int held = last - first + 1;
+    band_.assign(static_cast<size_t>(held) * plan_.rowBytes, 0);
+    Placement place = plan_.Place(band_.data());
+    place.firstRow = first;
+    place.rowsHeld = held;
+    PlaceTile(place, tile, strip);
+    ok_ = file_.WriteAt(at_ + static_cast<size_t>(first) * plan_.rowBytes, band_.data(), band_.size());
+  }
+  // Writes the gathered image, if any; false when a write failed.
+  bool Finish() {
+    if (ok_ && image_) ok_ = file_.WriteAt(at_, image_, plan_.imageBytes);
+    return ok_;
+  }
+  bool OutOfMemory() const { return outOfMemory_; }
+
+ private:
+  enum Kind { kUndecided, kRows, kWhole };
+
+  void PlaceInImage(const TW_IMAGEMEMXFER& tile, uint8_t* strip) {
+    if (!image_) {
+      image_ = static_cast<uint8_t*>(calloc(plan_.imageBytes ? plan_.imageBytes : 1, 1));
+      if (!image_) {
+        ok_ = false;
+        outOfMemory_ = true;
+        return;
+      }
+      AdviseLargePages(image_, plan_.imageBytes);
+      whole_ = plan_.Place(image_);
+    }
+    PlaceTile(whole_, tile, strip);
+  }
+
+  TransferFile& file_;
+  const DibPlan& plan_;
+  size_t at_;
+  Kind kind_ = kUndecided;
+  bool ok_ = true, outOfMemory_ = false;
+  std::vector<uint8_t> band_;
+  uint8_t* image_ = nullptr;
+  Placement whole_{};
+};
+
 }  // namespace
 
 TW_UINT16 Xfer_FileImage(const char* name) {
@@ -249,28 +374,37 @@ TW_UINT16 Xfer_FileImage(const char* name) {
   // written costs no page (a feeder sheet would be gone).
   TransferFile file(name ? name : "");
   if (!file.IsOpen()) return Fail(TWCC_OPERATIONERROR);
-  HGLOBAL block = nullptr;
-  TW_UINT16 rc = Xfer_NativeImage(&block);
-  if (rc != TWRC_XFERDONE || !block) {
+  DibPlan plan;
+  TW_UINT16 rc = PlanDib(&plan);
+  std::vector<uint8_t> head(14 + (rc == TWRC_SUCCESS ? plan.HeadBytes() : 0));
+  if (rc == TWRC_SUCCESS && !WriteDibHead(head.data() + 14, plan)) rc = TWRC_FAILURE;
+  if (rc != TWRC_SUCCESS) {
     file.Delete();
-    if (block) GlobalFree(block);
-    return rc == TWRC_XFERDONE ? TWRC_FAILURE : rc;
+    return rc;
   }
-  const uint8_t* dib = static_cast<const uint8_t*>(GlobalLock(block));
-  rc = Fail(TWCC_OPERATIONERROR);
-  if (dib) {
-    const uint32_t colours = Get32(dib + 32), imageBytes = Get32(dib + 20);
-    const uint32_t dibBytes = kHeaderBytes + 4 * colours + imageBytes;
-    uint8_t header[14] = {'B', 'M'};
-    Put32(header + 2, 14 + dibBytes);
-    Put32(header + 10, 14 + kHeaderBytes + 4 * colours);
-    if (file.Write(header, sizeof header) && file.Write(dib, dibBytes)) rc = TWRC_XFERDONE;
-    GlobalUnlock(block);
+  const size_t total = head.size() + plan.imageBytes;
+  head[0] = 'B';
+  head[1] = 'M';
+  Put32(&head[2], static_cast<uint32_t>(total));
+  Put32(&head[10], static_cast<uint32_t>(head.size()));
+  // The last byte first: the file has its whole length whatever the tiles
+  // cover, the rows they leave out reading as zeros.
+  const uint8_t zero = 0;
+  bool written = file.WriteAt(0, head.data(), head.size()) && file.WriteAt(total - 1, &zero, 1);
+  FileRows rows(file, plan, head.size());
+  rc = ReadTiles([&rows](const TW_IMAGEMEMXFER& tile, uint8_t* strip) { rows.Place(tile, strip); });
+  if (rc != TWRC_XFERDONE) {
+    file.Delete();
+    return rc;
   }
-  GlobalFree(block);
+  written = rows.Finish() && written;
+  if (rows.OutOfMemory()) {
+    file.Delete();
+    return Fail(TWCC_LOWMEMORY);
+  }
   // A file that failed half-way is left on disk.
-  if (!file.Close() && rc == TWRC_XFERDONE) rc = Fail(TWCC_OPERATIONERROR);
-  return rc;
+  if (!file.Close() || !written) return Fail(TWCC_OPERATIONERROR);
+  return TWRC_XFERDONE;
 }
 
 TW_UINT16 DS_OpImageNativeXfer(DsOperation* op) {

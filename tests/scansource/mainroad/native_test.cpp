@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 
@@ -304,6 +305,53 @@ TEST_F(Native, FileTransferTakesLinuxPathsAsTheyAreAndWindowsFormsIntoTheMachine
   // Nothing of the Linux names reached the machine's drive.
   EXPECT_FALSE(std::ifstream(MapPath("C:\\relative.bmp")).good());
   ASSERT_EQ(chdir(before), 0);
+}
+
+// The file holds the very DIB the native transfer hands out, in every
+// layout: pages of several strips written row band by row band, turned
+// images (whose tiles are columns) and three-pass colour (whose passes
+// fill one sample at a time) gathered whole.
+TEST_F(Native, FileTransferHoldsTheNativeImageInEveryLayout) {
+  struct Case {
+    const char* name;
+    int scanMode;
+    int rotation;
+    bool threePass;
+  };
+  const Case cases[] = {{"colour", 2081, 0, false},       {"grey", 2083, 0, false},
+                        {"line art", 2084, 0, false},     {"palette", 2087, 0, false},
+                        {"turned colour", 2081, 1, false}, {"flipped grey", 2083, 5, false},
+                        {"three-pass colour", 2081, 0, true}};
+  // Four by three inches at 300 dpi: a colour page of several 1 MiB strips.
+  const RECT frame{0, 0, 4800, 3600};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Set("colour", c.threePass ? "threepass" : "");
+    OpenJob(c.scanMode, frame, c.rotation, 2139);
+    TW_SETUPFILEXFER file{};
+    strcpy(file.FileName, "C:\\PAGE.BMP");
+    file.Format = TWFF_BMP;
+    ASSERT_EQ(Call(DG_CONTROL, DAT_SETUPFILEXFER, MSG_SET, &file), TWRC_SUCCESS);
+    TW_UINT32 unused = 0;
+    ASSERT_EQ(Call(DG_IMAGE, DAT_IMAGEFILEXFER, MSG_GET, &unused), TWRC_XFERDONE) << Cc();
+    ASSERT_EQ(EndXfer(), TWRC_SUCCESS);
+    ASSERT_EQ(Disable(), TWRC_SUCCESS);
+    ASSERT_EQ(Enable(), TWRC_SUCCESS);
+    const NativeImage image = TakeNative();
+    ASSERT_EQ(image.rc, TWRC_XFERDONE) << Cc();
+    std::ifstream in(MapPath("C:\\PAGE.BMP"), std::ios::binary);
+    const std::vector<uint8_t> bmp((std::istreambuf_iterator<char>(in)), {});
+    ASSERT_EQ(bmp.size(), image.dib.size() + 14);
+    EXPECT_EQ(U32(&bmp[2]), bmp.size());
+    EXPECT_EQ(U32(&bmp[10]), 54u + 4u * static_cast<uint32_t>(image.colours));
+    EXPECT_TRUE(std::equal(image.dib.begin(), image.dib.end(), bmp.begin() + 14));
+    if (!c.threePass && c.scanMode == 2081) {
+      EXPECT_GT(image.dib.size(), 3u << 20);
+    }
+    ASSERT_EQ(EndXfer(), TWRC_SUCCESS);
+    ASSERT_EQ(Close(), TWRC_SUCCESS);
+  }
+  Set("colour", "");
 }
 
 }  // namespace

@@ -11,8 +11,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -22,11 +25,39 @@
 
 namespace {
 
+// The notices, as the callback records them: on the client's thread for an
+// enable without the window, on the source's own thread with it.
+std::mutex g_noticeMutex;
+std::condition_variable g_noticed;
 std::vector<TW_UINT16> g_notices;
 
 TW_UINT16 Notified(pTW_IDENTITY, pTW_IDENTITY, TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 msg, TW_MEMREF) {
-  if (dg == DG_CONTROL && dat == DAT_NULL) g_notices.push_back(msg);
+  if (dg == DG_CONTROL && dat == DAT_NULL) {
+    std::lock_guard<std::mutex> lock(g_noticeMutex);
+    g_notices.push_back(msg);
+  }
+  g_noticed.notify_all();
   return TWRC_SUCCESS;
+}
+
+std::vector<TW_UINT16> Notices() {
+  std::lock_guard<std::mutex> lock(g_noticeMutex);
+  return g_notices;
+}
+
+// Waits until the callback has brought `count` notices. The real-time limit
+// only ends a test that would otherwise hang.
+std::vector<TW_UINT16> AwaitNotices(size_t count) {
+  std::unique_lock<std::mutex> lock(g_noticeMutex);
+  g_noticed.wait_for(lock, std::chrono::seconds(60), [count] { return g_notices.size() >= count; });
+  return g_notices;
+}
+
+int CountWindows() {
+  int windows = 0;
+  EnumWindows([](HWND, LPARAM count) -> BOOL { return ++*reinterpret_cast<int*>(count), TRUE; },
+              reinterpret_cast<LPARAM>(&windows));
+  return windows;
 }
 
 uint32_t U32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24); }
@@ -66,7 +97,10 @@ class ManagerTest : public WinhostTest {
     InstallFile(BuildOut() + "/bronvik.so", "C:\\WINDOWS\\BRONVIK.DLL");
     InstallFile(ZENTRO_LOC_FILE, "C:\\WINDOWS\\Zentro.loc");
     SimScanner_Reset();
-    g_notices.clear();
+    {
+      std::lock_guard<std::mutex> lock(g_noticeMutex);
+      g_notices.clear();
+    }
     // The source's folder holds a real copy, as an installation does.
     search_ = RootDir() + "/twain";
     ASSERT_EQ(mkdir(search_.c_str(), 0755), 0);
@@ -135,11 +169,23 @@ class ManagerTest : public WinhostTest {
   // Enables without the source's window: the notice comes through the
   // callback before the enable returns.
   void Enable() {
-    const size_t before = g_notices.size();
+    const size_t before = Notices().size();
     TW_USERINTERFACE ui{};
     ASSERT_EQ(Call(DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, &ui), TWRC_SUCCESS);
-    ASSERT_EQ(g_notices.size(), before + 1);
-    EXPECT_EQ(g_notices.back(), MSG_XFERREADY);
+    const std::vector<TW_UINT16> notices = Notices();
+    ASSERT_EQ(notices.size(), before + 1);
+    EXPECT_EQ(notices.back(), MSG_XFERREADY);
+  }
+  // Enables with the source's window; the script steps pushed before act in
+  // it, and the notice they bring arrives through the callback.
+  void EnableWithWindow(TW_UINT16 expected) {
+    const size_t before = Notices().size();
+    TW_USERINTERFACE ui{};
+    ui.ShowUI = TRUE;
+    ASSERT_EQ(Call(DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, &ui), TWRC_SUCCESS);
+    const std::vector<TW_UINT16> notices = AwaitNotices(before + 1);
+    ASSERT_EQ(notices.size(), before + 1) << "no notice came through the callback";
+    EXPECT_EQ(notices.back(), expected);
   }
   void EndAndDisable() {
     TW_PENDINGXFERS pending{};
@@ -292,10 +338,7 @@ TEST_F(ManagerTest, CloseInTheMiddleOfAMemoryTransferThenReopenAndScan) {
   ASSERT_EQ(rc, TWRC_SUCCESS) << "the transfer should still be under way";
   Close();
   // Nothing of the source's is left in the window system.
-  int windows = 0;
-  EnumWindows([](HWND, LPARAM count) -> BOOL { return ++*reinterpret_cast<int*>(count), TRUE; },
-              reinterpret_cast<LPARAM>(&windows));
-  EXPECT_EQ(windows, 0);
+  EXPECT_EQ(CountWindows(), 0);
   void* other = dlopen(NOTICE_SOURCE_PATH, RTLD_NOW | RTLD_LOCAL);
   ASSERT_NE(other, nullptr) << dlerror();
   // Whatever the closed source left behind gets its messages now.
@@ -327,6 +370,69 @@ TEST_F(ManagerTest, CapabilitiesSetWithTheManagersContainers) {
   EXPECT_EQ(info.ImageWidth, 150);
   const Image image = Memory();
   EXPECT_EQ(image.width, 150);
+  EndAndDisable();
+}
+
+// With its window the source runs its own message loop: the script presses
+// Scan, MSG_XFERREADY comes through the callback, and the transfer brings
+// the image a scan without the window brings. The disable takes the window
+// and its thread down; a second enable makes them again.
+TEST_F(ManagerTest, ScanButtonInTheWindowBringsTransferReadyThroughTheCallback) {
+  Open();
+  Enable();
+  const Image expected = Memory();
+  EndAndDisable();
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    WhUi_PushClick(9002);
+    EnableWithWindow(MSG_XFERREADY);
+    EXPECT_EQ(WhUi_PendingSteps(), 0);
+    EXPECT_GT(CountWindows(), 0);
+    EXPECT_EQ(Memory(), expected);
+    EndAndDisable();
+    EXPECT_EQ(CountWindows(), 0);
+  }
+  // Without the window the application's own thread serves the calls again.
+  Enable();
+  EXPECT_EQ(Native(), expected);
+  EndAndDisable();
+}
+
+// The close box asks the application to close: MSG_CLOSEDSREQ through the
+// callback, and nothing else; the source then waits for the application,
+// which disables and closes it (the close unloads it: a thread left
+// running in it would fail here).
+TEST_F(ManagerTest, CloseBoxBringsCloseRequestThroughTheCallback) {
+  Open();
+  WhUi_PushStep([](HWND mainWnd, void*) { PostMessageA(mainWnd, WM_SYSCOMMAND, SC_CLOSE, 0); }, nullptr);
+  EnableWithWindow(MSG_CLOSEDSREQ);
+  EXPECT_EQ(Notices(), std::vector<TW_UINT16>{MSG_CLOSEDSREQ});
+  // A DAT_EVENT from a client that pumps after all is not the source's.
+  MSG msg{};
+  TW_EVENT event{&msg, MSG_NULL};
+  EXPECT_EQ(Call(DG_CONTROL, DAT_EVENT, MSG_PROCESSEVENT, &event), TWRC_NOTDSEVENT);
+  TW_USERINTERFACE ui{};
+  ASSERT_EQ(Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &ui), TWRC_SUCCESS);
+  EXPECT_EQ(CountWindows(), 0);
+  Close();
+}
+
+// A close while the window is up (no disable) takes the thread and the
+// windows down before the manager unloads the source; a reopened source
+// scans through its window again.
+TEST_F(ManagerTest, CloseWithTheWindowUpThenReopenAndScanThroughIt) {
+  Open();
+  TW_USERINTERFACE ui{};
+  ui.ShowUI = TRUE;
+  ASSERT_EQ(Call(DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, &ui), TWRC_SUCCESS);
+  EXPECT_GT(CountWindows(), 0);
+  Close();
+  EXPECT_EQ(CountWindows(), 0);
+  Open();
+  WhUi_PushClick(9002);
+  EnableWithWindow(MSG_XFERREADY);
+  const Image image = Memory();
+  EXPECT_GT(image.height, 0);
   EndAndDisable();
 }
 
