@@ -226,9 +226,10 @@ class DesktopTest : public WinhostTest {
 
   // Starts a program with the display asked for, on this root; its output
   // goes to a file that the test reads as it grows.
-  void Start(const std::string& path, const std::vector<std::string>& extra) {
+  void Start(const std::string& path, const std::vector<std::string>& extra, const std::string& root = "") {
     output_ = RootDir() + "/program-output.txt";
-    std::vector<std::string> env{"WINHOST_ROOT=" + RootDir(), "WINHOST_DISPLAY=1", "DISPLAY=" + display_};
+    std::vector<std::string> env{"WINHOST_ROOT=" + (root.empty() ? RootDir() : root), "WINHOST_DISPLAY=1",
+                                 "DISPLAY=" + display_};
     for (char** e = environ; *e; e++)
       if (strncmp(*e, "WINHOST_", 8) != 0 && strncmp(*e, "DISPLAY=", 8) != 0) env.push_back(*e);
     std::vector<std::string> args{path};
@@ -291,6 +292,18 @@ class DesktopTest : public WinhostTest {
   pid_t xvfb_ = 0, program_ = 0;
 };
 
+// The top-left pixel of the first active title bar: windows are found by it
+// where the program does not say where it put them.
+bool TitleOrigin(const Image& img, POINT* at) {
+  for (int y = 0; y < img.height; y++)
+    for (int x = 0; x < img.width; x++)
+      if (img.At(x, y) == 0x000080u) {
+        *at = POINT{x, y};
+        return true;
+      }
+  return false;
+}
+
 int NonWhite(const Image& img, RECT r) {
   int n = 0;
   for (int y = r.top + 3; y < r.bottom - 3; y++)
@@ -333,6 +346,33 @@ TEST_F(DesktopTest, APersonClicksAndTypesAndClosesTheWindow) {
   ASSERT_TRUE(Eventually([&] { return Exited(&status); })) << "the program did not end";
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   EXPECT_NE(Output().find("edit=Hi there pressed=1"), std::string::npos) << Output();
+}
+
+// The data source's scanning window through the TWAIN host: a person clicks
+// Scan and the page arrives.
+TEST_F(DesktopTest, APersonScansThroughTheScanWindow) {
+  const std::string twainhost = TWAINHOST_PATH, mkroot = MKROOT_PATH;
+  if (twainhost.empty() || mkroot.empty()) GTEST_SKIP() << "the TWAIN host is not part of this build";
+  const std::string machine = RootDir() + "/machine", out = RootDir() + "/page.bmp";
+  ASSERT_EQ(system(("'" + mkroot + "' '" + machine + "' >/dev/null").c_str()), 0);
+  Start(twainhost,
+        {"--source", "C:\\WINDOWS\\TWAIN_32\\Zentro32\\Zentro32.ds", "scan", "--xfer", "memory", "--out", out, "--ui"},
+        machine);
+  std::string window = DesktopWindowOf("Scan Control Window");
+  ASSERT_FALSE(window.empty()) << "the scanning window did not come up: " << Output();
+  POINT title{};
+  ASSERT_TRUE(Eventually([&] { return TitleOrigin(Capture(window), &title); })) << "no window on the screen";
+  // The Scan button, where the window's layout puts it below its title bar.
+  Shell("xdotool mousemove --window " + window + " " + std::to_string(title.x + 287) + " " +
+        std::to_string(title.y + 410) + " click 1");
+  int status = -1;
+  ASSERT_TRUE(Eventually([&] { return Exited(&status); })) << "the scan did not end: " << Output();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << Output();
+  EXPECT_NE(Output().find("ImageWidth: 600"), std::string::npos) << Output();
+  std::ifstream bmp(out, std::ios::binary);
+  char magic[2] = {};
+  bmp.read(magic, 2);
+  EXPECT_TRUE(magic[0] == 'B' && magic[1] == 'M') << "no image in " << out;
 }
 
 }  // namespace
