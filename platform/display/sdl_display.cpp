@@ -4,6 +4,7 @@
 // for and hands it the few calls it needs (display_backend.h).
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,8 +19,6 @@ namespace {
 struct Display {
   WhDisplayHost host{};
   SDL_Window* window = nullptr;
-  SDL_Renderer* renderer = nullptr;
-  SDL_Texture* texture = nullptr;
   int width = 0, height = 0;
   std::vector<uint32_t> frame, shown;
   std::string title;
@@ -131,19 +130,24 @@ void Present() {
   }
   g.host.compose(g.frame.data());
   if (!g.exposed && g.frame == g.shown) return;
+  // The window's own surface, in whatever format the desktop has: no
+  // renderer and no GL, so nothing but X11 is needed.
+  SDL_Surface* surface = SDL_GetWindowSurface(g.window);
+  if (!surface) return;
+  int w = std::min(g.width, surface->w), h = std::min(g.height, surface->h);
+  if (SDL_LockSurface(surface) == 0) {
+    SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_RGB888, g.frame.data(), g.width * (int)sizeof(uint32_t),
+                      surface->format->format, surface->pixels, surface->pitch);
+    SDL_UnlockSurface(surface);
+  }
+  if (SDL_UpdateWindowSurface(g.window) != 0) return;  // tried again at the next look
   g.shown = g.frame;
   g.exposed = false;
-  SDL_UpdateTexture(g.texture, nullptr, g.frame.data(), g.width * (int)sizeof(uint32_t));
-  SDL_RenderClear(g.renderer);
-  SDL_RenderCopy(g.renderer, g.texture, nullptr, nullptr);
-  SDL_RenderPresent(g.renderer);
 }
 
 void Quit() {
-  if (g.texture) SDL_DestroyTexture(g.texture);
-  if (g.renderer) SDL_DestroyRenderer(g.renderer);
   if (g.window) SDL_DestroyWindow(g.window);
-  g.texture = nullptr, g.renderer = nullptr, g.window = nullptr;
+  g.window = nullptr;
   SDL_Quit();
 }
 
@@ -158,11 +162,9 @@ __attribute__((visibility("default"))) int WhDisplayBackend_Open(const WhDisplay
     fprintf(stderr, "winhost: no display (%s); the program runs without one\n", SDL_GetError());
     return 0;
   }
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   g.window = SDL_CreateWindow("winhost", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width, height, 0);
-  if (g.window) g.renderer = SDL_CreateRenderer(g.window, -1, SDL_RENDERER_SOFTWARE);
-  if (g.renderer)
-    g.texture = SDL_CreateTexture(g.renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, width, height);
-  if (!g.texture) {
+  if (!g.window || !SDL_GetWindowSurface(g.window)) {
     fprintf(stderr, "winhost: no display (%s); the program runs without one\n", SDL_GetError());
     Quit();
     return 0;
