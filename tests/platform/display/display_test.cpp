@@ -375,4 +375,65 @@ TEST_F(DesktopTest, APersonScansThroughTheScanWindow) {
   EXPECT_TRUE(magic[0] == 'B' && magic[1] == 'M') << "no image in " << out;
 }
 
+int Dark(const Image& img, int x0, int y0, int x1, int y1) {
+  int n = 0;
+  for (int y = y0; y < y1; y++)
+    for (int x = x0; x < x1; x++) n += (img.At(x, y) & 0xFF) < 0x40 && ((img.At(x, y) >> 8) & 0xFF) < 0x40;
+  return n;
+}
+
+// The remote panel on the simulated machine: a person ticks a setting,
+// applies it, changes the tab, closes the window; the next start shows the
+// setting the machine kept.
+TEST_F(DesktopTest, APersonChangesAPanelSettingAndATab) {
+  const std::string panel = REMOTEPANEL_PATH, mkroot = MKROOT_PATH;
+  if (panel.empty() || mkroot.empty()) GTEST_SKIP() << "the remote panel is not part of this build";
+  const std::string machine = RootDir() + "/machine";
+  ASSERT_EQ(system(("'" + mkroot + "' '" + machine + "' >/dev/null").c_str()), 0);
+  // Places in the panel, from its title bar: the "Auto journal" box, Apply
+  // and the Advanced tab.
+  const POINT box{322, 196}, apply{380, 325}, advanced{155, 59};
+  auto ticked = [&](const Image& i, POINT at) {
+    return Dark(i, at.x + box.x - 3, at.y + box.y - 3, at.x + box.x + 4, at.y + box.y + 4);
+  };
+  auto click = [&](const std::string& w, POINT t, POINT at) {
+    Shell("xdotool mousemove --window " + w + " " + std::to_string(t.x + at.x) + " " + std::to_string(t.y + at.y) +
+          " click 1");
+  };
+
+  Start(panel, {}, machine);
+  std::string window = DesktopWindowOf("Remote Control Panel");
+  ASSERT_FALSE(window.empty()) << "the panel did not come up: " << Output();
+  POINT t{};
+  Image before;
+  ASSERT_TRUE(Eventually([&] { before = Capture(window); return TitleOrigin(before, &t); }));
+  ASSERT_EQ(ticked(before, t), 0) << "the box starts ticked";
+  click(window, t, box);
+  EXPECT_TRUE(Eventually([&] { return ticked(Capture(window), t) > 5; })) << "the click did not tick the box";
+  click(window, t, apply);
+  click(window, t, advanced);
+  // The Advanced page reads the machine first, then takes the settings
+  // page's place: its left part (the paper size labels) changes.
+  auto left = [&](const Image& i) {
+    std::vector<DWORD> px;
+    for (int y = t.y + 90; y < t.y + 150; y++)
+      for (int x = t.x + 20; x < t.x + 260; x++) px.push_back(i.At(x, y));
+    return px;
+  };
+  EXPECT_TRUE(Eventually([&] { return left(Capture(window)) != left(before); })) << "the Advanced page did not come";
+  CloseOnDesktop(window);
+  int status = -1;
+  ASSERT_TRUE(Eventually([&] { return Exited(&status); })) << "the panel did not end";
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+
+  Start(panel, {}, machine);
+  window = DesktopWindowOf("Remote Control Panel");
+  ASSERT_FALSE(window.empty());
+  Image again;
+  EXPECT_TRUE(Eventually([&] { again = Capture(window); return TitleOrigin(again, &t) && ticked(again, t) > 5; }))
+      << "the machine did not keep the setting";
+  CloseOnDesktop(window);
+  ASSERT_TRUE(Eventually([&] { return Exited(&status); }));
+}
+
 }  // namespace

@@ -51,11 +51,13 @@ int main(int argc, char** argv) {
   strcpy(app.ProductName, "install_client");
   app.ProtocolMajor = 2;
   TW_UINT16 rc;
-  if ((rc = dsm(&app, nullptr, DG_CONTROL, DAT_PARENT, MSG_OPENDSM, nullptr)) != TWRC_SUCCESS) return Fail("MSG_OPENDSM", rc);
+  if ((rc = dsm(&app, nullptr, DG_CONTROL, DAT_PARENT, MSG_OPENDSM, nullptr)) != TWRC_SUCCESS)
+    return Fail("MSG_OPENDSM", rc);
   if ((rc = dsm(&app, nullptr, DG_CONTROL, DAT_IDENTITY, MSG_GETFIRST, &source)) != TWRC_SUCCESS)
     return Fail("MSG_GETFIRST (no source installed)", rc);
   printf("source %s\n", source.ProductName);
-  if ((rc = dsm(&app, nullptr, DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, &source)) != TWRC_SUCCESS) return Fail("MSG_OPENDS", rc);
+  if ((rc = dsm(&app, nullptr, DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, &source)) != TWRC_SUCCESS)
+    return Fail("MSG_OPENDS", rc);
   std::string layer;
   dl_iterate_phdr(LoadedFrom, &layer);
   printf("layer %s\n", layer.c_str());
@@ -77,7 +79,8 @@ int main(int argc, char** argv) {
   TW_PENDINGXFERS pending{};
   dsm(&app, &source, DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, &pending);
   dsm(&app, &source, DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &ui);
-  if ((rc = dsm(&app, nullptr, DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, &source)) != TWRC_SUCCESS) return Fail("MSG_CLOSEDS", rc);
+  if ((rc = dsm(&app, nullptr, DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, &source)) != TWRC_SUCCESS)
+    return Fail("MSG_CLOSEDS", rc);
   dsm(&app, nullptr, DG_CONTROL, DAT_PARENT, MSG_CLOSEDSM, nullptr);
   dlclose(manager);
   return 0;
