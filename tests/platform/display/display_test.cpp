@@ -229,9 +229,10 @@ class DesktopTest : public WinhostTest {
   void Start(const std::string& path, const std::vector<std::string>& extra, const std::string& root = "") {
     output_ = RootDir() + "/program-output.txt";
     std::vector<std::string> env{"WINHOST_ROOT=" + (root.empty() ? RootDir() : root), "WINHOST_DISPLAY=1",
-                                 "DISPLAY=" + display_};
+                                 "DISPLAY=" + display_, "LSAN_OPTIONS=suppressions=" LSAN_SUPPRESSIONS};
     for (char** e = environ; *e; e++)
-      if (strncmp(*e, "WINHOST_", 8) != 0 && strncmp(*e, "DISPLAY=", 8) != 0) env.push_back(*e);
+      if (strncmp(*e, "WINHOST_", 8) != 0 && strncmp(*e, "DISPLAY=", 8) != 0 && strncmp(*e, "LSAN_OPTIONS=", 13) != 0)
+        env.push_back(*e);
     std::vector<std::string> args{path};
     args.insert(args.end(), extra.begin(), extra.end());
     std::vector<char*> argv, envp;
