@@ -61,3 +61,9 @@ function(wh_write_root_manifest)
   file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/out/root-manifest.txt CONTENT "${content}\n")
 endfunction()
 include(${CMAKE_CURRENT_LIST_DIR}/Resources.cmake)
+
+# Where `cmake --install` puts the data source: a folder of its own where the
+# Linux TWAIN source manager looks (<prefix>/lib/twain/<folder>/), with the
+# layer beside it; and the machine root a user's first run copies.
+set(WH_TWAIN_INSTALL_DIR lib/twain/Zentro32)
+set(WH_ROOT_TEMPLATE_INSTALL_DIR share/winhost/root-template)

@@ -26,6 +26,9 @@ void ForgetMsgBoxHandlerIn(uintptr_t lo, uintptr_t hi);
 
 // ---- root and profile ----
 const std::string& Root();                 // "" when no root is selected
+// The root of a program started without WINHOST_ROOT, laid out from the
+// installed template on first use ("" without a template).
+std::string DefaultRoot();
 std::string ProfileGet(const std::string& key, const std::string& def = "");
 long ProfileInt(const std::string& key, long def);
 std::string WindowsDir();                   // "C:\WINDOWS" (or "C:\")

@@ -30,6 +30,7 @@ struct Module {
   std::vector<std::unique_ptr<std::string>> exportNames;
   const void* blob = nullptr;
   size_t blobSize = 0;
+  std::shared_ptr<const void> resourceIndex;  // built by resources.cpp at the first look-up
 };
 
 std::recursive_mutex g_mutex;
@@ -287,6 +288,18 @@ bool ModuleResources(HMODULE module, const void** blob, size_t* size) {
   *blob = m->blob;
   *size = m->blobSize;
   return true;
+}
+
+// The index of a module's resources, built once from its blob by `build` and
+// kept with the module's record (a new blob drops it).
+std::shared_ptr<const void> ModuleResourceIndex(HMODULE module,
+                                                std::shared_ptr<const void> (*build)(const void* blob, size_t size)) {
+  if (!module) module = ExecutableModule();
+  std::lock_guard<std::recursive_mutex> lock(g_mutex);
+  Module* m = ByHandle(module);
+  if (!m || !m->blob) return nullptr;
+  if (!m->resourceIndex) m->resourceIndex = build(m->blob, m->blobSize);
+  return m->resourceIndex;
 }
 
 }  // namespace wh
@@ -556,6 +569,7 @@ WH_EXPORT void WINAPI WhModule_RegisterResources(const void* anchor, const void*
   if (!m) return;
   m->blob = blob;
   m->blobSize = size;
+  m->resourceIndex.reset();
 }
 
 WH_EXPORT HMODULE WINAPI WhModule_RegisterBuiltin(const char* name, const WH_EXPORT_ENTRY* exports, int count) {

@@ -4,12 +4,15 @@
 // the data; entries start on DWORD boundaries. The first entry is the empty
 // 32-byte header.
 #include <cstring>
+#include <memory>
+#include <unordered_map>
 
 #include "internal.h"
 #include "winhost/resources.h"
 
 namespace wh {
-bool ModuleResources(HMODULE module, const void** blob, size_t* size);
+std::shared_ptr<const void> ModuleResourceIndex(HMODULE module,
+                                                std::shared_ptr<const void> (*build)(const void* blob, size_t size));
 }
 
 namespace {
@@ -99,14 +102,40 @@ bool ToId(const char* s, Id& out) {
 
 bool Same(const Id& a, const Id& b) { return a.isInt == b.isInt && (a.isInt ? a.id == b.id : a.name == b.name); }
 
-const Entry* Find(HMODULE module, const Id& name, const Id& type, std::vector<Entry>& entries) {
-  const void* blob;
-  size_t size;
-  if (!wh::ModuleResources(module, &blob, &size)) return nullptr;
-  entries = Parse((const BYTE*)blob, size);
-  for (const auto& e : entries)
-    if (Same(e.type, type) && Same(e.name, name)) return &e;
-  return nullptr;
+// A module's entries, parsed once and kept with the module: a look-up by
+// numbers (strings, dialogs, bitmaps by id) is one hash probe; names are
+// compared along the list, first entry first as before.
+struct Index {
+  std::vector<Entry> entries;
+  std::unordered_map<uint32_t, size_t> byNumbers;  // type << 16 | name -> first entry
+};
+
+std::shared_ptr<const void> BuildIndex(const void* blob, size_t size) {
+  auto index = std::make_shared<Index>();
+  index->entries = Parse((const BYTE*)blob, size);
+  for (size_t i = 0; i < index->entries.size(); i++) {
+    const Entry& e = index->entries[i];
+    if (e.type.isInt && e.name.isInt) index->byNumbers.emplace((uint32_t)e.type.id << 16 | e.name.id, i);
+  }
+  return index;
+}
+
+bool Find(HMODULE module, const Id& name, const Id& type, Entry& out) {
+  auto held = wh::ModuleResourceIndex(module, BuildIndex);
+  if (!held) return false;
+  const Index& index = *static_cast<const Index*>(held.get());
+  if (type.isInt && name.isInt) {
+    auto it = index.byNumbers.find((uint32_t)type.id << 16 | name.id);
+    if (it == index.byNumbers.end()) return false;
+    out = index.entries[it->second];
+    return true;
+  }
+  for (const auto& e : index.entries)
+    if (Same(e.type, type) && Same(e.name, name)) {
+      out = e;
+      return true;
+    }
+  return false;
 }
 
 HRSRC Remember(const Entry& e) {
@@ -130,13 +159,12 @@ HRSRC FindImpl(HMODULE module, const Id& name, const Id& type) {
     wh::SetError(1814);  // the resource name was not found
     return nullptr;
   }
-  std::vector<Entry> entries;
-  const Entry* e = Find(module, name, type, entries);
-  if (!e) {
+  Entry e{};
+  if (!Find(module, name, type, e)) {
     wh::SetError(1814);
     return nullptr;
   }
-  return Remember(*e);
+  return Remember(e);
 }
 
 // The string with `id`: block id/16+1 holds 16 counted UTF-16 strings.
@@ -145,11 +173,10 @@ bool StringOf(HINSTANCE instance, UINT id, const BYTE*& text, DWORD& length) {
   name.isInt = type.isInt = true;
   name.id = (WORD)((id >> 4) + 1);
   type.id = 6;
-  std::vector<Entry> entries;
-  const Entry* e = Find(instance, name, type, entries);
-  if (!e) return false;
-  const BYTE* p = e->data;
-  const BYTE* end = e->data + e->size;
+  Entry e{};
+  if (!Find(instance, name, type, e)) return false;
+  const BYTE* p = e.data;
+  const BYTE* end = e.data + e.size;
   for (UINT i = 0; i < (id & 15); i++) {
     if (end - p < 2) return false;
     p += 2 + 2 * (size_t)Rd16(p);

@@ -123,6 +123,8 @@ const std::string& Root() {
     if (env && *env) {
       char real[4096];
       g_root = realpath(env, real) ? real : env;
+    } else {
+      g_root = DefaultRoot();
     }
   }
   return g_root;

@@ -119,6 +119,15 @@ void ResetQueue();
 // Calls the stall handler (tests fail there).
 void Stall(const char* what);
 
+// ---- the desktop display (user_display.cpp) ----
+// Called where a loop of this thread finds its queue empty: shows the screen
+// and takes the person's input now and then (cheap when the display is off).
+void DisplayPoll();
+// Called where a loop would wait `ms` (or without end when `forever`): with the
+// display on, waits for the person instead and answers true; false when the
+// display is off (or closed with no window left to show).
+bool DisplayWait(ULONGLONG ms, bool forever);
+
 // ---- input (user_input.cpp) ----
 // The next input message for the filter, cooked from the injected events
 // (hit testing, WM_SETCURSOR, WM_MOUSEACTIVATE, double clicks). Called

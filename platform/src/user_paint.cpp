@@ -59,6 +59,24 @@ std::shared_ptr<Surface> SurfaceFor(HWND top) {
   return w->surface;
 }
 
+// The screen as a person sees it: the top-level surfaces laid over `screen`
+// (the desktop's pixels) bottom first.
+void ComposeScreen(Surface& screen) {
+  auto tops = TopLevel();
+  for (auto it = tops.rbegin(); it != tops.rend(); ++it) {
+    auto w = Find(*it);
+    if (!w || w->foreign || !(w->style & WS_VISIBLE)) continue;
+    auto s = SurfaceFor(*it);
+    int x0 = std::max(0, -w->rect.left), x1 = std::min(s->width, screen.width - w->rect.left);
+    if (x1 <= x0) continue;
+    for (int y = 0; y < s->height; y++) {
+      int sy = w->rect.top + y;
+      if (sy < 0 || sy >= screen.height) continue;
+      std::memcpy(screen.Row(sy) + w->rect.left + x0, s->Row(y) + x0, (size_t)(x1 - x0) * sizeof(uint32_t));
+    }
+  }
+}
+
 // The part of a window that it may draw on, in its top-level surface's coordinates.
 Region VisibleIn(HWND h, bool whole) {
   std::lock_guard<std::recursive_mutex> lock(Lock());
@@ -767,21 +785,23 @@ WH_EXPORT BOOL WINAPI WhScreen_Screenshot(const char* pngPath) {
   if (!pngPath) return FALSE;
   std::lock_guard<std::recursive_mutex> lock(Lock());
   Surface screen = *Desktop();
-  auto tops = TopLevel();
-  for (auto it = tops.rbegin(); it != tops.rend(); ++it) {  // bottom first
-    auto w = Find(*it);
-    if (!w || w->foreign || !(w->style & WS_VISIBLE)) continue;
-    auto s = SurfaceFor(*it);
-    for (int y = 0; y < s->height; y++) {
-      int sy = w->rect.top + y;
-      if (sy < 0 || sy >= screen.height) continue;
-      for (int x = 0; x < s->width; x++) {
-        int sx = w->rect.left + x;
-        if (sx >= 0 && sx < screen.width) screen.Set(sx, sy, s->Get(x, y));
-      }
-    }
-  }
+  ComposeScreen(screen);
   return wh::gdi::WritePng(screen, nullptr, pngPath) ? TRUE : FALSE;
+}
+
+WH_EXPORT BOOL WINAPI WhScreen_Compose(DWORD* pixels, int width, int height) {
+  if (!pixels || width <= 0 || height <= 0) return FALSE;
+  std::lock_guard<std::recursive_mutex> lock(Lock());
+  Surface screen = *Desktop();
+  ComposeScreen(screen);
+  uint32_t fill = wh::gdi::ToPixel(wh::gdi::SysColor(COLOR_BACKGROUND));
+  for (int y = 0; y < height; y++) {
+    DWORD* row = pixels + (size_t)y * (size_t)width;
+    int inside = y < screen.height ? std::min(width, screen.width) : 0;
+    if (inside) std::memcpy(row, screen.Row(y), (size_t)inside * sizeof(DWORD));
+    std::fill(row + inside, row + width, fill);
+  }
+  return TRUE;
 }
 
 WH_EXPORT COLORREF WINAPI WhWindow_GetPixel(HWND window, int x, int y) {

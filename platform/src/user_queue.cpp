@@ -169,7 +169,10 @@ WH_EXPORT void WINAPI PostQuitMessage(int exitCode) {
 
 WH_EXPORT BOOL WINAPI PeekMessageA(LPMSG msg, HWND window, UINT first, UINT last, UINT remove) {
   MSG m{};
-  if (!Next(&m, window, first, last, (remove & PM_REMOVE) != 0)) return FALSE;
+  if (!Next(&m, window, first, last, (remove & PM_REMOVE) != 0)) {
+    DisplayPoll();
+    return FALSE;
+  }
   std::lock_guard<std::recursive_mutex> lock(Lock());
   Mine().lastTime = m.time;
   if (m.message >= WM_MOUSEFIRST && m.message <= WM_MOUSELAST) Mine().lastPos = m.pt;
@@ -232,13 +235,15 @@ WH_EXPORT BOOL WINAPI WhUser_Idle(void) {
     if (due > now) {
       if (WhClock_IsVirtual()) {
         WhClock_Advance((DWORD)(due - now));
-      } else {
+      } else if (!DisplayWait(due - now, false)) {
         timespec ts{(time_t)((due - now) / 1000), (long)((due - now) % 1000) * 1000000L};
         nanosleep(&ts, nullptr);
       }
     }
     return TRUE;
   }
+  // A person at the display may still act: the loop waits for them.
+  if (DisplayWait(0, true)) return TRUE;
   Stall("a message loop waits with no message, no timer and no script");
   return FALSE;
 }

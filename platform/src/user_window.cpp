@@ -1058,6 +1058,10 @@ WH_EXPORT BOOL WINAPI SetWindowPos(HWND window, HWND insertAfter, int x, int y, 
   bool moves = !(flags & SWP_NOMOVE) || !(flags & SWP_NOSIZE);
   if (moves) Send(window, WM_WINDOWPOSCHANGING, 0, (LPARAM)&pos);  // the receiver may change pos
   if (!(w = Find(window))) return FALSE;
+  // The flags still rule after the receiver's edits: a position or size it
+  // wrote under SWP_NOMOVE or SWP_NOSIZE is ignored, as the caller asked.
+  if (pos.flags & SWP_NOMOVE) pos.x = w->rect.left, pos.y = w->rect.top;
+  if (pos.flags & SWP_NOSIZE) pos.cx = w->rect.right - w->rect.left, pos.cy = w->rect.bottom - w->rect.top;
   RECT old = w->rect, oldClient = w->client;
   if (moves) {
     w->rect = RECT{pos.x, pos.y, pos.x + std::max(pos.cx, 0), pos.y + std::max(pos.cy, 0)};

@@ -21,6 +21,8 @@ void WinhostTest::SetUp() {
   root_ = buf.data();
   ASSERT_TRUE(WhRoot_Create(root_.c_str(), OsCode())) << "cannot lay out a root with profile " << OsCode();
   ASSERT_TRUE(WhRoot_Use(root_.c_str()));
+  // Tests stay headless whatever the environment asks: they run on the virtual clock.
+  WhDisplay_Ask(FALSE);
   WhClock_UseVirtual(ClockStart());
   WhClock_SetPollStep(1);
   WhFault_ClearAll();

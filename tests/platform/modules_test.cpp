@@ -288,6 +288,74 @@ TEST_F(ModulesTest, ExitWithAModuleStillLoaded) {
   EXPECT_EQ(Count(out, "testmod detach"), 1) << out;
 }
 
+// A .res blob: the empty first entry, then entries with numeric or named
+// types and names (named ones as upper-case ASCII).
+struct ResEntry {
+  std::string type, name;  // "#6" for a number
+  std::vector<unsigned char> data;
+};
+std::vector<unsigned char> ResBlob(const std::vector<ResEntry>& entries) {
+  std::vector<unsigned char> out(32, 0);
+  out[4] = 32;
+  auto put16 = [](std::vector<unsigned char>& v, unsigned x) { v.push_back(x & 0xFF), v.push_back((x >> 8) & 0xFF); };
+  auto put32 = [&](std::vector<unsigned char>& v, unsigned x) { put16(v, x & 0xFFFF), put16(v, x >> 16); };
+  auto putId = [&](std::vector<unsigned char>& v, const std::string& id) {
+    if (id[0] == '#') {
+      put16(v, 0xFFFF), put16(v, (unsigned)std::stoi(id.substr(1)));
+    } else {
+      for (char c : id) put16(v, (unsigned char)c);
+      put16(v, 0);
+    }
+  };
+  for (const ResEntry& e : entries) {
+    std::vector<unsigned char> h;
+    putId(h, e.type);
+    putId(h, e.name);
+    while ((h.size() + 8) % 4) h.push_back(0);
+    put32(h, 0), put16(h, 0x30), put16(h, 0x409), put32(h, 0), put32(h, 0);
+    put32(out, (unsigned)e.data.size());
+    put32(out, (unsigned)h.size() + 8);
+    out.insert(out.end(), h.begin(), h.end());
+    out.insert(out.end(), e.data.begin(), e.data.end());
+    while (out.size() % 4) out.push_back(0);
+  }
+  return out;
+}
+// String block 1 with "text" as string 1.
+std::vector<unsigned char> StringBlock(const std::string& text) {
+  std::vector<unsigned char> d = {0, 0, (unsigned char)text.size(), 0};
+  for (char c : text) d.push_back((unsigned char)c), d.push_back(0);
+  for (int i = 2; i < 16; i++) d.push_back(0), d.push_back(0);
+  return d;
+}
+
+TEST(ResourceBlobs, LookUpsFollowTheModulesCurrentBlobAndTakeTheFirstOfTwins) {
+  static int anchor;  // the test program's own module
+  auto first = ResBlob({{"#6", "#1", StringBlock("first")},
+                        {"#6", "#1", StringBlock("twin")},
+                        {"PICTURE", "LOGO", {1, 2, 3, 4}},
+                        {"PICTURE", "LOGO", {9, 9}},
+                        {"#10", "#7", {5, 6}}});
+  WhModule_RegisterResources((const void*)&anchor, first.data(), first.size());
+  char buf[16];
+  EXPECT_EQ(LoadStringA(nullptr, 1, buf, sizeof buf), 5);
+  EXPECT_STREQ(buf, "first");
+  HRSRC logo = FindResourceA(nullptr, "logo", "Picture");  // names compare without regard to case
+  ASSERT_NE(logo, nullptr);
+  EXPECT_EQ(SizeofResource(nullptr, logo), 4u);
+  HRSRC data = FindResourceA(nullptr, MAKEINTRESOURCE(7), MAKEINTRESOURCE(10));
+  ASSERT_NE(data, nullptr);
+  EXPECT_EQ(SizeofResource(nullptr, data), 2u);
+  EXPECT_EQ(FindResourceA(nullptr, MAKEINTRESOURCE(7), MAKEINTRESOURCE(11)), nullptr);
+  EXPECT_EQ(FindResourceA(nullptr, "#7", "#10"), data);
+  // A new blob for the module: look-ups see it, not what was read before.
+  auto second = ResBlob({{"#6", "#1", StringBlock("second")}});
+  WhModule_RegisterResources((const void*)&anchor, second.data(), second.size());
+  EXPECT_EQ(LoadStringA(nullptr, 1, buf, sizeof buf), 6);
+  EXPECT_STREQ(buf, "second");
+  EXPECT_EQ(FindResourceA(nullptr, "LOGO", "PICTURE"), nullptr);
+}
+
 TEST(ResourceBlobs, MalformedBlobsFailCleanly) {
   static unsigned char junk[64];
   for (int i = 0; i < 64; i++) junk[i] = (unsigned char)(i * 37);

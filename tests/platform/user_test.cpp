@@ -11,6 +11,7 @@ std::vector<std::string> g_log;
 LRESULT g_createAnswer = 0;
 HWND g_destroyInHandler = nullptr;
 int g_minWidth = 0;
+bool g_editPos = false;  // the receiver rewrites every field of WM_WINDOWPOSCHANGING
 
 std::string Name(UINT m) {
   switch (m) {
@@ -41,6 +42,10 @@ LRESULT CALLBACK Recorder(HWND h, UINT m, WPARAM wp, LPARAM lp) {
     auto* pos = reinterpret_cast<WINDOWPOS*>(lp);
     if (pos->cx < g_minWidth) pos->cx = g_minWidth;
   }
+  if (m == WM_WINDOWPOSCHANGING && g_editPos) {
+    auto* pos = reinterpret_cast<WINDOWPOS*>(lp);
+    pos->x += 7, pos->y += 7, pos->cx = 333, pos->cy = 44;
+  }
   if (m == WM_USER && h == g_destroyInHandler) {
     DestroyWindow(h);
     return 7;
@@ -56,6 +61,7 @@ class UserTest : public WinhostTest {
     g_createAnswer = 0;
     g_destroyInHandler = nullptr;
     g_minWidth = 0;
+    g_editPos = false;
     WNDCLASSA wc{};
     wc.lpfnWndProc = Recorder;
     wc.cbWndExtra = 8;
@@ -272,6 +278,33 @@ TEST_F(UserTest, PositionChangesAndTheReceiversMinimum) {
   g_log.clear();
   SetWindowPos(w, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER);
   EXPECT_TRUE(g_log.empty());
+}
+
+TEST_F(UserTest, NoMoveAndNoSizeHoldAfterTheReceiverEditsThePosition) {
+  HWND w = Top("W");  // 10,20 200x100
+  g_editPos = true;
+  struct Case {
+    int x, y, cx, cy;
+    UINT flags;
+    RECT expected;
+    std::vector<std::string> log;
+  } cases[] = {
+      // A move keeps the size the receiver tried to change, and sends no WM_SIZE.
+      {30, 40, 0, 0, SWP_NOSIZE, {37, 47, 237, 147}, {"W:POSCHANGING", "W:NCCALCSIZE", "W:POSCHANGED", "W:MOVE"}},
+      // A resize keeps the position the receiver tried to change, and sends no WM_MOVE.
+      {0, 0, 50, 60, SWP_NOMOVE, {37, 47, 370, 91}, {"W:POSCHANGING", "W:NCCALCSIZE", "W:POSCHANGED", "W:SIZE"}},
+      // Without either flag every edit counts.
+      {0, 0, 1, 1, 0, {7, 7, 340, 51}, {"W:POSCHANGING", "W:NCCALCSIZE", "W:POSCHANGED", "W:MOVE"}},
+  };
+  for (const Case& c : cases) {
+    g_log.clear();
+    SetWindowPos(w, nullptr, c.x, c.y, c.cx, c.cy, c.flags | SWP_NOZORDER | SWP_NOACTIVATE);
+    RECT r;
+    GetWindowRect(w, &r);
+    EXPECT_TRUE(EqualRect(&r, &c.expected)) << c.flags << ": " << r.left << "," << r.top << "," << r.right << ","
+                                            << r.bottom;
+    EXPECT_EQ(g_log, c.log) << c.flags;
+  }
 }
 
 TEST_F(UserTest, ShowEnableAndFocus) {

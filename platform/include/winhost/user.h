@@ -922,8 +922,28 @@ void WINAPI WhUser_SetPaintGuard(BOOL fail);
 // pixels, and of the whole screen composed in z-order.
 BOOL WINAPI WhWindow_Screenshot(HWND window, const char* pngPath);
 BOOL WINAPI WhScreen_Screenshot(const char* pngPath);
+// The composed screen as 0x00RRGGBB pixels, `width` a row, rows from the top;
+// parts outside the screen get the desktop colour.
+BOOL WINAPI WhScreen_Compose(DWORD* pixels, int width, int height);
 // A pixel of a window at a client point (CLR_INVALID outside its surface).
 COLORREF WINAPI WhWindow_GetPixel(HWND window, int x, int y);
+
+// ---- the screen on the Linux desktop ----
+// The layer shows its screen in one window of the desktop (X11) and takes the
+// desktop's mouse and keyboard as input, on the real clock, when asked:
+// WINHOST_DISPLAY set to anything but "" or "0", or a program's "--display"
+// option. Headless otherwise. The display opens when a message loop of the
+// process first looks at its queue; without a desktop (no X server, no display
+// library) the program stays headless and says so on stderr.
+// Closing the desktop window closes the program's top window.
+//
+// Removes every "--display" from argv (argc follows) and asks for the display;
+// answers whether the display is asked for (by the option or the environment).
+BOOL WINAPI WhDisplay_UseIfAsked(int* argc, char** argv);
+// Asks for the display, or forbids it (FALSE: headless whatever the environment says).
+void WINAPI WhDisplay_Ask(BOOL wanted);
+// Opens the display now if it is asked for; TRUE when the screen is shown.
+BOOL WINAPI WhDisplay_IsOn(void);
 
 // ---- menus for tests ----
 // The next popup menu that opens chooses the item with this id as if it had

@@ -1,0 +1,440 @@
+// The screen on a desktop: the composed screen the display shows, the
+// --display option, and a person's clicks and keys on a real X server
+// (Xvfb, xdotool) reaching a program of the layer and coming back as pixels.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "winhost_test.h"
+
+extern char** environ;
+
+// x11_close.cpp: the desktop's close request (WM_DELETE_WINDOW) to a window.
+bool SendCloseRequest(const char* display, unsigned long window);
+
+namespace {
+
+// ---- headless: what the display shows ----
+
+class ComposeTest : public WinhostTest {};
+
+LRESULT CALLBACK Filled(HWND h, UINT m, WPARAM wp, LPARAM lp) {
+  if (m == WM_PAINT) {
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(h, &ps);
+    RECT r;
+    GetClientRect(h, &r);
+    HBRUSH b = CreateSolidBrush((COLORREF)GetWindowLongA(h, GWL_USERDATA));
+    FillRect(dc, &r, b);
+    DeleteObject(b);
+    EndPaint(h, &ps);
+    return 0;
+  }
+  return DefWindowProcA(h, m, wp, lp);
+}
+
+TEST_F(ComposeTest, TheScreenHoldsTheWindowsInZOrderClippedAtTheEdges) {
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = Filled;
+  wc.lpszClassName = "Filled";
+  ASSERT_NE(RegisterClassA(&wc), 0);
+  const int cx = GetSystemMetrics(SM_CXSCREEN), cy = GetSystemMetrics(SM_CYSCREEN);
+  struct Win {
+    RECT r;
+    COLORREF color;
+  } wins[] = {
+      {{-50, -30, 100, 60}, RGB(255, 0, 0)},         // over the top-left corner
+      {{cx - 40, cy - 20, cx + 60, cy + 90}, RGB(0, 0, 255)},  // over the bottom-right corner
+      {{80, 40, 200, 120}, RGB(0, 255, 0)},          // above the first one
+  };
+  for (const Win& w : wins) {
+    HWND h = CreateWindowExA(0, "Filled", "", WS_POPUP, w.r.left, w.r.top, w.r.right - w.r.left, w.r.bottom - w.r.top,
+                             nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(h, nullptr);
+    SetWindowLongA(h, GWL_USERDATA, (LONG)w.color);
+    ShowWindow(h, SW_SHOWNA);
+    UpdateWindow(h);
+  }
+  // A buffer wider and higher than the screen: the rest is the desktop colour.
+  const int bw = cx + 8, bh = cy + 4;
+  std::vector<DWORD> px((size_t)bw * bh, 0x12345678);
+  ASSERT_TRUE(WhScreen_Compose(px.data(), bw, bh));
+  auto at = [&](int x, int y) { return px[(size_t)y * bw + x]; };
+  const DWORD desk = (DWORD)(((GetSysColor(COLOR_BACKGROUND) & 0xFF) << 16) | (GetSysColor(COLOR_BACKGROUND) & 0xFF00) |
+                             ((GetSysColor(COLOR_BACKGROUND) >> 16) & 0xFF));
+  EXPECT_EQ(at(0, 0), 0xFF0000u);
+  EXPECT_EQ(at(99, 39), 0xFF0000u);
+  EXPECT_EQ(at(100, 10), desk);
+  EXPECT_EQ(at(90, 50), 0x00FF00u);  // the later window lies above
+  EXPECT_EQ(at(cx - 1, cy - 1), 0x0000FFu);
+  EXPECT_EQ(at(cx - 41, cy - 1), desk);
+  EXPECT_EQ(at(cx + 3, 5), desk);
+  EXPECT_EQ(at(5, cy + 2), desk);
+  // A smaller buffer is the screen's top-left part.
+  std::vector<DWORD> small(20 * 10);
+  ASSERT_TRUE(WhScreen_Compose(small.data(), 20, 10));
+  EXPECT_EQ(small[9 * 20 + 19], 0xFF0000u);
+  EXPECT_FALSE(WhScreen_Compose(nullptr, 20, 10));
+  EXPECT_FALSE(WhScreen_Compose(small.data(), 0, 10));
+}
+
+TEST_F(ComposeTest, TheDisplayOptionIsTakenOutOfTheArguments) {
+  struct Case {
+    std::vector<std::string> args, left;
+    bool asked;
+  } cases[] = {
+      {{"prog", "--display", "scan"}, {"prog", "scan"}, true},
+      {{"prog", "scan", "--display", "--display"}, {"prog", "scan"}, true},
+      {{"prog", "--displayx", "-d"}, {"prog", "--displayx", "-d"}, false},
+      {{"prog"}, {"prog"}, false},
+  };
+  for (const Case& c : cases) {
+    WhDisplay_Ask(FALSE);  // never opened here: the tests stay headless
+    std::vector<std::string> storage = c.args;
+    std::vector<char*> argv;
+    for (auto& s : storage) argv.push_back(s.data());
+    argv.push_back(nullptr);
+    int argc = (int)storage.size();
+    EXPECT_EQ(WhDisplay_UseIfAsked(&argc, argv.data()) != FALSE, c.asked) << c.args.size();
+    std::vector<std::string> left(argv.begin(), argv.begin() + argc);
+    EXPECT_EQ(left, c.left);
+    EXPECT_EQ(argv[argc], nullptr);
+  }
+  WhDisplay_Ask(FALSE);
+  EXPECT_FALSE(WhDisplay_IsOn());
+}
+
+// ---- a person at a real X server ----
+
+bool OnPath(const std::string& tool) {
+  const char* path = getenv("PATH");
+  std::stringstream dirs(path ? path : "");
+  for (std::string dir; std::getline(dirs, dir, ':');)
+    if (!dir.empty() && access((dir + "/" + tool).c_str(), X_OK) == 0) return true;
+  return false;
+}
+
+ULONGLONG WallMs() {
+  timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return (ULONGLONG)ts.tv_sec * 1000 + (ULONGLONG)ts.tv_nsec / 1000000;
+}
+
+// Another process's work takes the time it takes: look again until `done` or
+// the deadline (a failure then, not a timing measurement).
+bool Eventually(const std::function<bool()>& done, int seconds = 30) {
+  ULONGLONG end = WallMs() + (ULONGLONG)seconds * 1000;
+  for (;;) {
+    if (done()) return true;
+    if (WallMs() > end) return false;
+    poll(nullptr, 0, 25);
+  }
+}
+
+std::string Shell(const std::string& command) {
+  std::string out;
+  if (FILE* p = popen(command.c_str(), "r")) {
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    pclose(p);
+  }
+  return out;
+}
+
+struct Image {
+  int width = 0, height = 0;
+  std::vector<unsigned char> rgb;
+  DWORD At(int x, int y) const {
+    size_t i = ((size_t)y * width + x) * 3;
+    return (DWORD)rgb[i] << 16 | (DWORD)rgb[i + 1] << 8 | rgb[i + 2];
+  }
+};
+
+// A binary PPM (what ImageMagick makes of the window dump; the header may
+// carry "#" comment lines, the window's name).
+bool ParsePpm(const std::string& data, Image* out) {
+  std::istringstream in(data);
+  auto field = [&](std::string* f) {
+    while (in >> *f && (*f)[0] == '#') in.ignore(1 << 20, '\n');
+    return !in.fail();
+  };
+  std::string magic, w, h, maxval;
+  if (!field(&magic) || !field(&w) || !field(&h) || !field(&maxval) || magic != "P6" || maxval != "255") return false;
+  out->width = std::stoi(w), out->height = std::stoi(h);
+  in.get();
+  size_t size = (size_t)out->width * out->height * 3;
+  out->rgb.resize(size);
+  return in.read(reinterpret_cast<char*>(out->rgb.data()), (std::streamsize)size) && size > 0;
+}
+
+class DesktopTest : public WinhostTest {
+ protected:
+  void SetUp() override {
+    WinhostTest::SetUp();
+    for (const char* tool : {"Xvfb", "xdotool", "xwd", "convert"})
+      if (!OnPath(tool)) GTEST_SKIP() << tool << " is not installed: no X server to show the screen on";
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    std::string fd = std::to_string(fds[1]);
+    const char* args[] = {"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+                          nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    int rc = posix_spawnp(&xvfb_, "Xvfb", &actions, nullptr, const_cast<char**>(args), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    if (rc != 0) xvfb_ = 0;
+    std::string number;
+    pollfd p{fds[0], POLLIN, 0};
+    while (xvfb_ && poll(&p, 1, 15000) > 0) {
+      char c;
+      if (read(fds[0], &c, 1) != 1 || c == '\n') break;
+      number += c;
+    }
+    close(fds[0]);
+    if (number.empty()) GTEST_SKIP() << "no X server could be started";
+    display_ = ":" + number;
+    setenv("DISPLAY", display_.c_str(), 1);
+  }
+  void TearDown() override {
+    if (program_ > 0) {
+      kill(program_, SIGKILL);
+      waitpid(program_, nullptr, 0);
+    }
+    if (xvfb_ > 0) {
+      kill(xvfb_, SIGTERM);
+      waitpid(xvfb_, nullptr, 0);
+    }
+    WinhostTest::TearDown();
+  }
+
+  // Starts a program with the display asked for, on this root; its output
+  // goes to a file that the test reads as it grows.
+  void Start(const std::string& path, const std::vector<std::string>& extra, const std::string& root = "") {
+    output_ = RootDir() + "/program-output.txt";
+    std::vector<std::string> env{"WINHOST_ROOT=" + (root.empty() ? RootDir() : root), "WINHOST_DISPLAY=1",
+                                 "DISPLAY=" + display_, "LSAN_OPTIONS=suppressions=" LSAN_SUPPRESSIONS};
+    for (char** e = environ; *e; e++)
+      if (strncmp(*e, "WINHOST_", 8) != 0 && strncmp(*e, "DISPLAY=", 8) != 0 && strncmp(*e, "LSAN_OPTIONS=", 13) != 0)
+        env.push_back(*e);
+    std::vector<std::string> args{path};
+    args.insert(args.end(), extra.begin(), extra.end());
+    std::vector<char*> argv, envp;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    for (auto& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, output_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_EQ(posix_spawn(&program_, path.c_str(), &actions, nullptr, argv.data(), envp.data()), 0);
+    posix_spawn_file_actions_destroy(&actions);
+  }
+  std::string Output() const {
+    std::ifstream in(output_);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  // "name x y w h" from the program's output.
+  bool Rect(const std::string& name, RECT* r) const {
+    std::istringstream in(Output());
+    for (std::string line; std::getline(in, line);) {
+      std::istringstream l(line);
+      std::string n;
+      int x, y, w, h;
+      if (l >> n >> x >> y >> w >> h && n == name) {
+        *r = RECT{x, y, x + w, y + h};
+        return true;
+      }
+    }
+    return false;
+  }
+  std::string DesktopWindowOf(const std::string& title) const {
+    std::string id;
+    Eventually([&] {
+      std::istringstream in(Shell("xdotool search --name '^" + title + "$' 2>/dev/null"));
+      return (bool)(in >> id);
+    });
+    return id;
+  }
+  Image Capture(const std::string& window) const {
+    Image image;
+    ParsePpm(Shell("xwd -silent -id " + window + " | convert xwd:- ppm:-"), &image);
+    return image;
+  }
+  // Sends the window manager's close request, as a person closing the window does.
+  void CloseOnDesktop(const std::string& window) const {
+    ASSERT_TRUE(SendCloseRequest(display_.c_str(), std::stoul(window)));
+  }
+  bool Exited(int* status) {
+    pid_t r = waitpid(program_, status, WNOHANG);
+    if (r == program_) program_ = 0;
+    return r == program_ || program_ == 0;
+  }
+
+  std::string display_, output_;
+  pid_t xvfb_ = 0, program_ = 0;
+};
+
+// The top-left pixel of the first active title bar: windows are found by it
+// where the program does not say where it put them.
+bool TitleOrigin(const Image& img, POINT* at) {
+  for (int y = 0; y < img.height; y++)
+    for (int x = 0; x < img.width; x++)
+      if (img.At(x, y) == 0x000080u) {
+        *at = POINT{x, y};
+        return true;
+      }
+  return false;
+}
+
+int NonWhite(const Image& img, RECT r) {
+  int n = 0;
+  for (int y = r.top + 3; y < r.bottom - 3; y++)
+    for (int x = r.left + 3; x < r.right - 3; x++) n += img.At(x, y) != 0xFFFFFFu;
+  return n;
+}
+
+TEST_F(DesktopTest, APersonClicksAndTypesAndClosesTheWindow) {
+  Start(DISPLAY_DEMO_PATH, {});
+  ASSERT_TRUE(Eventually([&] { return Output().find("display ") != std::string::npos; })) << Output();
+  ASSERT_NE(Output().find("display 1"), std::string::npos) << "the program did not show its screen: " << Output();
+  RECT button, edit, mark;
+  ASSERT_TRUE(Rect("button", &button) && Rect("edit", &edit) && Rect("mark", &mark)) << Output();
+  std::string window = DesktopWindowOf("Display check");
+  ASSERT_FALSE(window.empty()) << "no desktop window carries the program's title";
+
+  // The screen as the program drew it: the mark grey, the edit empty.
+  int mx = (mark.left + mark.right) / 2, my = (mark.top + mark.bottom) / 2;
+  Image first;
+  ASSERT_TRUE(Eventually([&] {
+    first = Capture(window);
+    return first.width > mx && first.height > my && first.At(mx, my) == 0x808080u;
+  })) << first.width << "x" << first.height << " " << std::hex << (first.width > mx ? first.At(mx, my) : 0);
+  EXPECT_EQ(NonWhite(Capture(window), edit), 0);
+
+  // A click on the button turns the mark red.
+  Shell("xdotool mousemove --window " + window + " " + std::to_string((button.left + button.right) / 2) + " " +
+      std::to_string((button.top + button.bottom) / 2) + " click 1");
+  EXPECT_TRUE(Eventually([&] { return Capture(window).At(mx, my) == 0xFF0000u; })) << "the click did not arrive";
+
+  // A click in the edit and typed keys, with a shifted one, show as text.
+  Shell("xdotool mousemove --window " + window + " " + std::to_string(edit.left + 20) + " " +
+      std::to_string((edit.top + edit.bottom) / 2) + " click 1");
+  Shell("xdotool type --delay 20 'Hi there'");
+  EXPECT_TRUE(Eventually([&] { return NonWhite(Capture(window), edit) > 20; })) << "no text in the edit";
+
+  // Closing the desktop window closes the program's window; the program ends.
+  CloseOnDesktop(window);
+  int status = -1;
+  ASSERT_TRUE(Eventually([&] { return Exited(&status); })) << "the program did not end";
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_NE(Output().find("edit=Hi there pressed=1"), std::string::npos) << Output();
+}
+
+// The data source's scanning window through the TWAIN host: a person clicks
+// Scan and the page arrives.
+TEST_F(DesktopTest, APersonScansThroughTheScanWindow) {
+  const std::string twainhost = TWAINHOST_PATH, mkroot = MKROOT_PATH;
+  if (twainhost.empty() || mkroot.empty()) GTEST_SKIP() << "the TWAIN host is not part of this build";
+  const std::string machine = RootDir() + "/machine", out = RootDir() + "/page.bmp";
+  ASSERT_EQ(system(("'" + mkroot + "' '" + machine + "' >/dev/null").c_str()), 0);
+  Start(twainhost,
+        {"--source", "C:\\WINDOWS\\TWAIN_32\\Zentro32\\Zentro32.ds", "scan", "--xfer", "memory", "--out", out, "--ui"},
+        machine);
+  std::string window = DesktopWindowOf("Scan Control Window");
+  ASSERT_FALSE(window.empty()) << "the scanning window did not come up: " << Output();
+  POINT title{};
+  ASSERT_TRUE(Eventually([&] { return TitleOrigin(Capture(window), &title); })) << "no window on the screen";
+  // The Scan button, where the window's layout puts it below its title bar.
+  Shell("xdotool mousemove --window " + window + " " + std::to_string(title.x + 287) + " " +
+        std::to_string(title.y + 410) + " click 1");
+  int status = -1;
+  ASSERT_TRUE(Eventually([&] { return Exited(&status); })) << "the scan did not end: " << Output();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << Output();
+  EXPECT_NE(Output().find("ImageWidth: 600"), std::string::npos) << Output();
+  std::ifstream bmp(out, std::ios::binary);
+  char magic[2] = {};
+  bmp.read(magic, 2);
+  EXPECT_TRUE(magic[0] == 'B' && magic[1] == 'M') << "no image in " << out;
+}
+
+int Dark(const Image& img, int x0, int y0, int x1, int y1) {
+  int n = 0;
+  for (int y = y0; y < y1; y++)
+    for (int x = x0; x < x1; x++) n += (img.At(x, y) & 0xFF) < 0x40 && ((img.At(x, y) >> 8) & 0xFF) < 0x40;
+  return n;
+}
+
+// The remote panel on the simulated machine: a person ticks a setting,
+// applies it, changes the tab, closes the window; the next start shows the
+// setting the machine kept.
+TEST_F(DesktopTest, APersonChangesAPanelSettingAndATab) {
+  const std::string panel = REMOTEPANEL_PATH, mkroot = MKROOT_PATH;
+  if (panel.empty() || mkroot.empty()) GTEST_SKIP() << "the remote panel is not part of this build";
+  const std::string machine = RootDir() + "/machine";
+  ASSERT_EQ(system(("'" + mkroot + "' '" + machine + "' >/dev/null").c_str()), 0);
+  // Places in the panel, from its title bar: the "Auto journal" box, Apply
+  // and the Advanced tab.
+  const POINT box{322, 196}, apply{380, 325}, advanced{155, 59};
+  auto ticked = [&](const Image& i, POINT at) {
+    return Dark(i, at.x + box.x - 3, at.y + box.y - 3, at.x + box.x + 4, at.y + box.y + 4);
+  };
+  auto click = [&](const std::string& w, POINT t, POINT at) {
+    Shell("xdotool mousemove --window " + w + " " + std::to_string(t.x + at.x) + " " + std::to_string(t.y + at.y) +
+          " click 1");
+  };
+
+  Start(panel, {}, machine);
+  std::string window = DesktopWindowOf("Remote Control Panel");
+  ASSERT_FALSE(window.empty()) << "the panel did not come up: " << Output();
+  POINT t{};
+  Image before;
+  ASSERT_TRUE(Eventually([&] { before = Capture(window); return TitleOrigin(before, &t); }));
+  ASSERT_EQ(ticked(before, t), 0) << "the box starts ticked";
+  click(window, t, box);
+  EXPECT_TRUE(Eventually([&] { return ticked(Capture(window), t) > 5; })) << "the click did not tick the box";
+  click(window, t, apply);
+  click(window, t, advanced);
+  // The Advanced page reads the machine first, then takes the settings
+  // page's place: its left part (the paper size labels) changes.
+  auto left = [&](const Image& i) {
+    std::vector<DWORD> px;
+    for (int y = t.y + 90; y < t.y + 150; y++)
+      for (int x = t.x + 20; x < t.x + 260; x++) px.push_back(i.At(x, y));
+    return px;
+  };
+  EXPECT_TRUE(Eventually([&] { return left(Capture(window)) != left(before); })) << "the Advanced page did not come";
+  CloseOnDesktop(window);
+  int status = -1;
+  ASSERT_TRUE(Eventually([&] { return Exited(&status); })) << "the panel did not end";
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+
+  Start(panel, {}, machine);
+  window = DesktopWindowOf("Remote Control Panel");
+  ASSERT_FALSE(window.empty());
+  Image again;
+  EXPECT_TRUE(Eventually([&] { again = Capture(window); return TitleOrigin(again, &t) && ticked(again, t) > 5; }))
+      << "the machine did not keep the setting";
+  CloseOnDesktop(window);
+  ASSERT_TRUE(Eventually([&] { return Exited(&status); }));
+}
+
+}  // namespace
