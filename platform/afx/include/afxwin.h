@@ -522,6 +522,14 @@ class CWinApp : public CCmdTarget {
   HCURSOR m_waitPrevious = NULL;
 };
 
+// What the command line of a program that takes only "--root DIR" (the
+// machine root, which the program entry selects before the program starts)
+// and "--help" asks for. Arguments are separated by blanks; double quotes
+// keep blanks inside one.
+enum class AfxCommandLineChoice { Run, Help, Bad };
+// Reads the arguments (CWinApp::m_lpCmdLine); for Bad, *problem says what is wrong.
+AfxCommandLineChoice AfxReadRootCommandLine(LPCSTR arguments, CString* problem);
+
 CWinApp* AfxGetApp();
 CWnd* AfxGetMainWnd();
 HINSTANCE AfxGetInstanceHandle();
