@@ -7,7 +7,7 @@
 //   DAT (an index into the data types the source serves; bit 7 sends it in
 //   the other data group), MSG (an index into the messages, or above them a
 //   raw message number), the block's length, a shift byte, then the block.
-// The block is copied into a zeroed record of 1024 bytes. Fields that hold
+// The block is copied into a zeroed record of 2048 bytes. Fields that hold
 // an application's pointer or handle are made real, as the application owns
 // them: a capability's container is a global block holding the rest of the
 // data block; a memory transfer's buffer is a block of the declared length
@@ -50,7 +50,8 @@ const TW_UINT16 kMessages[] = {MSG_GET,        MSG_GETCURRENT, MSG_GETDEFAULT,  
                                MSG_SET,        MSG_RESET,      MSG_QUERYSUPPORT, MSG_OPENDS,  MSG_CLOSEDS,
                                MSG_ENABLEDS,   MSG_DISABLEDS,  MSG_ENDXFER,     MSG_PROCESSEVENT, MSG_XFERREADY,
                                MSG_CLOSEDSREQ, 0x0503 /* MSG_ENABLEDSUIONLY */};
-constexpr size_t kRecord = 1024;
+// Room for the largest record, TW_PALETTE8 (1028 bytes).
+constexpr size_t kRecord = 2048;
 constexpr uint32_t kMaxBuffer = 1u << 20;
 
 TW_IDENTITY g_app;
@@ -66,6 +67,9 @@ void Prepare() {
   if (!installed) {
     FuzzRoot_InstallBuilt("bronvik.so", "C:\\WINDOWS\\BRONVIK.DLL");
     FuzzRoot_InstallFile(DSENTRY_LOC_FILE, "C:\\WINDOWS\\Zentro.loc");
+    // Held loaded for the whole run: libFuzzer reads the coverage counters
+    // of an instrumented library until the process ends.
+    if (!LoadLibraryA("C:\\WINDOWS\\BRONVIK.DLL")) abort();
     installed = true;
   }
   g_app = TW_IDENTITY{};
@@ -111,12 +115,15 @@ void Send(TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 msg, const uint8_t* block, size
     }
     case DAT_IMAGEMEMXFER: {
       auto* mem = reinterpret_cast<TW_IMAGEMEMXFER*>(record);
-      mem->Memory.Length = std::min(mem->Memory.Length, kMaxBuffer);
+      // The record is packed: its fields are read and written by value.
+      const uint32_t length = mem->Memory.Length;
+      const uint32_t declared = std::min(length, kMaxBuffer);
+      mem->Memory.Length = declared;
       if (mem->Memory.Flags & TWMF_HANDLE) {
-        ours = GlobalAlloc(GMEM_MOVEABLE, std::max<uint32_t>(1, mem->Memory.Length >> (shift % 8)));
+        ours = GlobalAlloc(GMEM_MOVEABLE, std::max<uint32_t>(1, declared >> (shift % 8)));
         mem->Memory.TheMem = ours;
       } else {
-        buffer = malloc(std::max<uint32_t>(1, mem->Memory.Length));
+        buffer = malloc(std::max<uint32_t>(1, declared));
         mem->Memory.TheMem = buffer;
       }
       break;

@@ -31,7 +31,12 @@ const char kSetupUsage[] =
 
 void SetupError(LPCSTR text) { fprintf(stderr, "setup: %s\n", text ? text : ""); }
 
-void CInstallerApp::MyMissingBox(LPCSTR caption) { MessageBoxA(NULL, m_strErrMsg1, caption, MB_OK); }
+void CInstallerApp::MyMissingBox(LPCSTR caption, LPCSTR reason) {
+  // Without a language file the box would be empty: the line on stderr says it alone.
+  if (!m_strErrMsg1.IsEmpty()) MessageBoxA(NULL, m_strErrMsg1, caption, MB_OK);
+  SetupError(reason ? CString(reason) : CString(caption) + " is missing: the run cannot go on");
+  m_nExitCode = 1;
+}
 
 CString FormatMessageText(LPCSTR text, int count, const LPCSTR* args) {
   CString out;
@@ -130,15 +135,11 @@ BOOL CInstallerApp::InitInstance() {
                         {"Quiven.Dll", info.pSourceDirectory, info.hQuiven}};
   for (const Required& r : required) {
     if (r.field) continue;
-    // Without a language file (no package here) the box would be empty:
-    // the line on stderr says it alone.
-    if (!m_strErrMsg1.IsEmpty()) MyMissingBox(r.file);
     CString reason;
     reason.Format("cannot load %s\\%s", r.folder, r.file);
     if (GetFileAttributesA(m_strSetupDat) == INVALID_FILE_ATTRIBUTES)
       reason += CString(" (") + info.pSourceDirectory + " holds no SETUP.DAT: run setup from its package folder)";
-    SetupError(reason);
-    m_nExitCode = 1;
+    MyMissingBox(r.file, reason);
     if (m_hMutex) CloseHandle(m_hMutex);
     m_hMutex = NULL;
     return FALSE;

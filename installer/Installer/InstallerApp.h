@@ -102,7 +102,9 @@ class CInstallerApp : public CWinApp {
   BOOL MyIsOwnFolder(LPCSTR folder) const;
 
   // Message boxes
-  void MyMissingBox(LPCSTR caption);
+  // The box of a missing library or entry; the run then ends with exit code
+  // 1 and `reason` (or the caption's name) on stderr.
+  void MyMissingBox(LPCSTR caption, LPCSTR reason = NULL);
 
   int m_bReboot = 0;
   CString m_strErrMsg1;
