@@ -47,6 +47,17 @@ TEST(CommandLineTest, RootAndHelpOnly) {
     EXPECT_EQ(AfxReadRootCommandLine(row.line, &problem), row.choice) << row.line;
     EXPECT_EQ(problem, row.problem) << row.line;
   }
+  // A root the program entry could not select fails a command line that is
+  // otherwise fine, after the arguments' own faults and never the usage.
+  AfxSetRootProblem("no machine root");
+  CString problem;
+  EXPECT_EQ(AfxReadRootCommandLine("", &problem), AfxCommandLineChoice::Bad);
+  EXPECT_EQ(problem, "no machine root");
+  EXPECT_EQ(AfxReadRootCommandLine("--frobnicate", &problem), AfxCommandLineChoice::Bad);
+  EXPECT_EQ(problem, "unknown option --frobnicate (see --help)");
+  EXPECT_EQ(AfxReadRootCommandLine("--help", &problem), AfxCommandLineChoice::Help);
+  AfxSetRootProblem(nullptr);
+  EXPECT_EQ(AfxReadRootCommandLine("", &problem), AfxCommandLineChoice::Run);
 }
 
 TEST(CStringTest, EditAndCompare) {

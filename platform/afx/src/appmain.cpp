@@ -8,7 +8,6 @@
 // A Linux working folder inside the root becomes the current directory; a
 // program outside the root started there runs as if started by name from it.
 #include <limits.h>
-#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
@@ -52,28 +51,25 @@ std::string CommandLine(const std::string& program, int argc, char** argv) {
 }
 
 // Selects the machine root from --root DIR, else WINHOST_ROOT, before the
-// application object runs; false with one line on stderr when there is none
-// to use. A request for the usage runs without a root, and a --root without
-// its folder is left to the program's own command-line check.
-bool SelectRoot(int argc, char** argv) {
+// application object runs. When there is none to use, the reason goes to
+// the program's command-line check, which reports it after the arguments'
+// own faults; a request for the usage needs no root.
+void SelectRoot(int argc, char** argv) {
   std::string given;
   for (int i = 1; i < argc; ++i) {
-    if (strcmp(argv[i], "--help") == 0) return true;
+    if (strcmp(argv[i], "--help") == 0) return;
     if (strcmp(argv[i], "--root") == 0) {
-      if (i + 1 == argc) return true;
+      if (i + 1 == argc) return;
       given = argv[++i];
     }
   }
   std::string error;
-  if (cli::UseRoot(given, &error)) return true;
-  const char* base = argc > 0 ? strrchr(argv[0], '/') : nullptr;
-  fprintf(stderr, "%s: %s\n", base ? base + 1 : argc > 0 ? argv[0] : "program", error.c_str());
-  return false;
+  if (!cli::UseRoot(given, &error)) AfxSetRootProblem(error.c_str());
 }
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (!SelectRoot(argc, argv)) return 2;
+  SelectRoot(argc, argv);
   if (WhRoot_Dir() && *WhRoot_Dir()) {
     char cwd[PATH_MAX];
     std::string current = getcwd(cwd, sizeof cwd) ? WindowsPathOf(cwd) : std::string();

@@ -7,6 +7,7 @@
 
 namespace {
 CWinApp* g_app = nullptr;
+CString g_rootProblem;
 
 std::vector<std::string> SplitArguments(LPCSTR line) {
   std::vector<std::string> words;
@@ -42,8 +43,14 @@ AfxCommandLineChoice AfxReadRootCommandLine(LPCSTR arguments, CString* problem) 
                " (see --help)";
     return AfxCommandLineChoice::Bad;
   }
+  if (!g_rootProblem.IsEmpty()) {
+    *problem = g_rootProblem;
+    return AfxCommandLineChoice::Bad;
+  }
   return AfxCommandLineChoice::Run;
 }
+
+void AfxSetRootProblem(LPCSTR problem) { g_rootProblem = problem ? problem : ""; }
 
 CWinApp* AfxGetApp() { return g_app; }
 CWnd* AfxGetMainWnd() { return g_app ? g_app->m_pMainWnd : nullptr; }
