@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <vector>
 
 #include "winhost/host.h"
@@ -64,4 +65,18 @@ void FuzzRoot_WriteFile(const char* winPath, const uint8_t* data, size_t size) {
   out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
   out.close();
   if (!out.good()) Die("cannot write", path);
+}
+
+void FuzzRoot_InstallFile(const char* linuxPath, const char* winPath) {
+  std::ifstream in(linuxPath, std::ios::binary);
+  if (!in) Die("cannot read", linuxPath);
+  const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  FuzzRoot_WriteFile(winPath, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+}
+
+void FuzzRoot_InstallBuilt(const char* file, const char* winPath) {
+  const char* given = getenv("WH_BUILD_OUT");
+  std::error_code ec;
+  const fs::path out = given && *given ? fs::path(given) : fs::read_symlink("/proc/self/exe", ec).parent_path().parent_path() / "out";
+  FuzzRoot_InstallFile((out / file).c_str(), winPath);
 }

@@ -1,5 +1,6 @@
 // The application object: start-up, the choice of run, and the exit.
 #include <bit>
+#include <stdio.h>
 #include <stdlib.h>
 
 #include "InstallerApp.h"
@@ -21,7 +22,21 @@ LRESULT CInstallerApp::OnPower(WPARAM, LPARAM) {
   return 0;
 }
 
-void CInstallerApp::MyMissingBox(LPCSTR caption) { MessageBoxA(NULL, m_strErrMsg1, caption, MB_OK); }
+const char kSetupUsage[] =
+    "usage: setup [--root DIR] [--help]\n"
+    "  installs the package of the folder setup lies in (its SETUP.DAT), or\n"
+    "  repairs or removes an installed one; the dialogs ask which\n"
+    "  --root DIR  run on the machine root DIR (else WINHOST_ROOT)\n"
+    "  --help      print this text and end\n";
+
+void SetupError(LPCSTR text) { fprintf(stderr, "setup: %s\n", text ? text : ""); }
+
+void CInstallerApp::MyMissingBox(LPCSTR caption, LPCSTR reason) {
+  // Without a language file the box would be empty: the line on stderr says it alone.
+  if (!m_strErrMsg1.IsEmpty()) MessageBoxA(NULL, m_strErrMsg1, caption, MB_OK);
+  SetupError(reason ? CString(reason) : CString(caption) + " is missing: the run cannot go on");
+  m_nExitCode = 1;
+}
 
 CString FormatMessageText(LPCSTR text, int count, const LPCSTR* args) {
   CString out;
@@ -43,11 +58,28 @@ CString FormatMessageText(LPCSTR text, int count, const LPCSTR* args) {
 BOOL CInstallerApp::InitInstance() {
   InstallInfo& info = m_InstallInfo;
 
+  CString problem;
+  switch (AfxReadRootCommandLine(m_lpCmdLine, &problem)) {
+    case AfxCommandLineChoice::Run:
+      break;
+    case AfxCommandLineChoice::Help:
+      fputs(kSetupUsage, stdout);
+      return FALSE;
+    case AfxCommandLineChoice::Bad:
+      SetupError(problem);
+      m_nExitCode = 2;
+      return FALSE;
+  }
+
   // 1. to 4.
   AfxEnableControlContainer();
   AfxEnable3dControlsStatic();
   m_bReboot = 0;
-  if (!MyGetOSVersion()) return FALSE;
+  if (!MyGetOSVersion()) {
+    SetupError("cannot tell the version of the system");
+    m_nExitCode = 1;
+    return FALSE;
+  }
   m_bMaintenance = m_bDeviceConnected = m_bPreviousInstall = 0;
   info.hCorvid = info.hAmbrel = info.hTessin = info.hPallor = info.hQuiven = info.hNorvik = 0;
   info.nOSVersion = m_nOSVersion;
@@ -94,15 +126,20 @@ BOOL CInstallerApp::InitInstance() {
   m_strErrMsg1 = MyGetProfileString("ERROR_MSG", "ERR_MSG1", info.pLanguageFile);
   struct Required {
     LPCSTR file;
+    LPCSTR folder;
     uint32_t field;
-  } const required[] = {{"Corvid.Dll", info.hCorvid},
-                        {"Ambrel.Dll", info.hAmbrel},
-                        {"Tessin.Dll", info.hTessin},
-                        {"Pallor.Dll", info.hPallor},
-                        {"Quiven.Dll", info.hQuiven}};
+  } const required[] = {{"Corvid.Dll", info.pSourceDirectory, info.hCorvid},
+                        {"Ambrel.Dll", info.pDataDirectory, info.hAmbrel},
+                        {"Tessin.Dll", info.pSourceDirectory, info.hTessin},
+                        {"Pallor.Dll", info.pSourceDirectory, info.hPallor},
+                        {"Quiven.Dll", info.pSourceDirectory, info.hQuiven}};
   for (const Required& r : required) {
     if (r.field) continue;
-    MyMissingBox(r.file);
+    CString reason;
+    reason.Format("cannot load %s\\%s", r.folder, r.file);
+    if (GetFileAttributesA(m_strSetupDat) == INVALID_FILE_ATTRIBUTES)
+      reason += CString(" (") + info.pSourceDirectory + " holds no SETUP.DAT: run setup from its package folder)";
+    MyMissingBox(r.file, reason);
     if (m_hMutex) CloseHandle(m_hMutex);
     m_hMutex = NULL;
     return FALSE;
@@ -154,5 +191,6 @@ BOOL CInstallerApp::InitInstance() {
 int CInstallerApp::ExitInstance() {
   MyCleanupOnExit();
   if (m_bReboot) MyRebootPC();
-  return CWinApp::ExitInstance();
+  int code = CWinApp::ExitInstance();
+  return m_nExitCode ? m_nExitCode : code;
 }

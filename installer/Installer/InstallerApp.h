@@ -102,7 +102,9 @@ class CInstallerApp : public CWinApp {
   BOOL MyIsOwnFolder(LPCSTR folder) const;
 
   // Message boxes
-  void MyMissingBox(LPCSTR caption);
+  // The box of a missing library or entry; the run then ends with exit code
+  // 1 and `reason` (or the caption's name) on stderr.
+  void MyMissingBox(LPCSTR caption, LPCSTR reason = NULL);
 
   int m_bReboot = 0;
   CString m_strErrMsg1;
@@ -113,6 +115,10 @@ class CInstallerApp : public CWinApp {
   InstallInfo m_InstallInfo{};
   int m_bMaintenance = 0;
   int m_nOSVersion = 0;
+
+  // The program's exit code: 0, 1 when the run could not be made, 2 for a
+  // command line it does not take.
+  int m_nExitCode = 0;
 
   // Not part of the record: the mutex of the single-instance test and the
   // program group this run may remove.
@@ -132,6 +138,13 @@ extern CInstallerApp g_theApp;
 // TRUE for a name that can only name one folder below another: not empty,
 // no path separator or drive, not "." or "..".
 BOOL MyIsPlainName(LPCSTR name);
+
+// The usage text that --help prints.
+extern const char kSetupUsage[];
+
+// A failure of the run as one line on standard error, for a start from the
+// command line (a box may show the same to the user).
+void SetupError(LPCSTR text);
 
 // A language-file text with its "%s" placeholders filled in order; no other
 // conversion is honoured, so a text cannot read arguments it was not given.

@@ -69,46 +69,9 @@ const char kUsage[] =
     "  --help      print this text and end\n";
 
 namespace {
-// The arguments as the command line separates them: blanks between them,
-// double quotes around one that holds blanks.
-std::vector<std::string> SplitArguments(const char* line) {
-  std::vector<std::string> words;
-  const char* p = line ? line : "";
-  for (;;) {
-    while (*p == ' ' || *p == '\t') ++p;
-    if (!*p) return words;
-    std::string word;
-    bool quoted = false;
-    for (; *p && (quoted || (*p != ' ' && *p != '\t')); ++p) {
-      if (*p == '"') quoted = !quoted;
-      else word += *p;
-    }
-    words.push_back(word);
-  }
-}
-
 // A failure of a start from the command line: one line on standard error.
 void CommandLineError(const char* text) { std::fprintf(stderr, "remotepanel: %s\n", text); }
 }  // namespace
-
-CommandLineChoice ReadCommandLine(const char* arguments, CString* message) {
-  std::vector<std::string> words = SplitArguments(arguments);
-  for (size_t i = 0; i < words.size(); ++i) {
-    const std::string& word = words[i];
-    if (word == "--help") return CommandLineChoice::Help;
-    if (word == "--root") {
-      if (i + 1 == words.size()) {
-        *message = "--root needs a folder";
-        return CommandLineChoice::Bad;
-      }
-      ++i;  // the program entry has selected it
-      continue;
-    }
-    *message = (word[0] == '-' ? "unknown option " : "unexpected argument ") + CString(word.c_str()) + " (see --help)";
-    return CommandLineChoice::Bad;
-  }
-  return CommandLineChoice::Run;
-}
 
 CRcpApp* RcpApp() { return static_cast<CRcpApp*>(AfxGetApp()); }
 
@@ -187,13 +150,13 @@ int QueryTwice() {
 
 BOOL CRcpApp::InitInstance() {
   CString problem;
-  switch (ReadCommandLine(m_lpCmdLine, &problem)) {
-    case CommandLineChoice::Run:
+  switch (AfxReadRootCommandLine(m_lpCmdLine, &problem)) {
+    case AfxCommandLineChoice::Run:
       break;
-    case CommandLineChoice::Help:
+    case AfxCommandLineChoice::Help:
       std::fputs(kUsage, stdout);
       return FALSE;
-    case CommandLineChoice::Bad:
+    case AfxCommandLineChoice::Bad:
       CommandLineError(problem);
       m_exitCode = 2;
       return FALSE;

@@ -21,11 +21,6 @@ class CRcpApp : public CWinApp {
   int m_exitCode = 0;
 };
 
-// What the command line asks for: "--root DIR" (the machine root, which the
-// program entry selects before the program starts) and "--help".
-enum class CommandLineChoice { Run, Help, Bad };
-// Reads the arguments; for Bad, *message says what is wrong.
-CommandLineChoice ReadCommandLine(const char* arguments, CString* message);
 // The usage text that --help prints.
 extern const char kUsage[];
 

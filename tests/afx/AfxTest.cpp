@@ -23,6 +23,43 @@ TEST(CStringTest, SearchAndSlices) {
   EXPECT_EQ(s.GetAt(99), '\0');
 }
 
+// The command line of a program that takes only --root DIR and --help.
+TEST(CommandLineTest, RootAndHelpOnly) {
+  struct {
+    const char* line;
+    AfxCommandLineChoice choice;
+    const char* problem;
+  } const rows[] = {
+      {"", AfxCommandLineChoice::Run, ""},
+      {"   ", AfxCommandLineChoice::Run, ""},
+      {"--root /tmp/r", AfxCommandLineChoice::Run, ""},
+      {"--root \"/tmp/a root\"", AfxCommandLineChoice::Run, ""},
+      {"--root /tmp/r --help", AfxCommandLineChoice::Help, ""},
+      {"--help --frobnicate", AfxCommandLineChoice::Help, ""},
+      {"--root", AfxCommandLineChoice::Bad, "--root needs a folder"},
+      {"--frobnicate", AfxCommandLineChoice::Bad, "unknown option --frobnicate (see --help)"},
+      {"/s", AfxCommandLineChoice::Bad, "unexpected argument /s (see --help)"},
+      {"--root /tmp/r \"a file\"", AfxCommandLineChoice::Bad, "unexpected argument a file (see --help)"},
+      {"\"\"", AfxCommandLineChoice::Bad, "unexpected argument  (see --help)"},
+  };
+  for (const auto& row : rows) {
+    CString problem;
+    EXPECT_EQ(AfxReadRootCommandLine(row.line, &problem), row.choice) << row.line;
+    EXPECT_EQ(problem, row.problem) << row.line;
+  }
+  // A root the program entry could not select fails a command line that is
+  // otherwise fine, after the arguments' own faults and never the usage.
+  AfxSetRootProblem("no machine root");
+  CString problem;
+  EXPECT_EQ(AfxReadRootCommandLine("", &problem), AfxCommandLineChoice::Bad);
+  EXPECT_EQ(problem, "no machine root");
+  EXPECT_EQ(AfxReadRootCommandLine("--frobnicate", &problem), AfxCommandLineChoice::Bad);
+  EXPECT_EQ(problem, "unknown option --frobnicate (see --help)");
+  EXPECT_EQ(AfxReadRootCommandLine("--help", &problem), AfxCommandLineChoice::Help);
+  AfxSetRootProblem(nullptr);
+  EXPECT_EQ(AfxReadRootCommandLine("", &problem), AfxCommandLineChoice::Run);
+}
+
 TEST(CStringTest, EditAndCompare) {
   struct {
     const char* text;

@@ -113,6 +113,8 @@ void ExpectOnlyBox(InstallerTest& t, const std::string& caption) {
   std::vector<std::string> boxes = t.Boxes();
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0], caption + "|A file needed for the installation is missing.\nPlease check the installation disk.");
+  // A run that cannot go on is no success.
+  EXPECT_EQ(t.m_app->m_nExitCode, 1);
 }
 
 const Row kRows[] = {

@@ -133,7 +133,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ProgramTest, AMissingRootIsRefused) {
   Outcome o = Run("--root /nonexistent/root", "", false);
   EXPECT_EQ(o.status, 2);
-  EXPECT_NE(o.err.find("cannot use the machine root /nonexistent/root"), std::string::npos) << o.err;
+  EXPECT_NE(o.err.find("remotepanel: the machine root /nonexistent/root does not exist"), std::string::npos) << o.err;
   EXPECT_EQ(o.err.find('\n'), o.err.size() - 1) << "one line";
 }
 }  // namespace

@@ -522,6 +522,18 @@ class CWinApp : public CCmdTarget {
   HCURSOR m_waitPrevious = NULL;
 };
 
+// What the command line of a program that takes only "--root DIR" (the
+// machine root, which the program entry selects before the program starts)
+// and "--help" asks for. Arguments are separated by blanks; double quotes
+// keep blanks inside one.
+enum class AfxCommandLineChoice { Run, Help, Bad };
+// Reads the arguments (CWinApp::m_lpCmdLine); for Bad, *problem says what is
+// wrong. Arguments that are fine still give Bad when the program entry could
+// not select a machine root (AfxSetRootProblem), with its reason.
+AfxCommandLineChoice AfxReadRootCommandLine(LPCSTR arguments, CString* problem);
+// Why the program entry could not select a machine root; NULL or "" clears it.
+void AfxSetRootProblem(LPCSTR problem);
+
 CWinApp* AfxGetApp();
 CWnd* AfxGetMainWnd();
 HINSTANCE AfxGetInstanceHandle();

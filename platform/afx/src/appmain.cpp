@@ -14,6 +14,7 @@
 
 #include <string>
 
+#include "Cli.h"
 #include "afxwin.h"
 #include "winhost/host.h"
 
@@ -48,10 +49,27 @@ std::string CommandLine(const std::string& program, int argc, char** argv) {
   }
   return line;
 }
+
+// Selects the machine root from --root DIR, else WINHOST_ROOT, before the
+// application object runs. When there is none to use, the reason goes to
+// the program's command-line check, which reports it after the arguments'
+// own faults; a request for the usage needs no root.
+void SelectRoot(int argc, char** argv) {
+  std::string given;
+  for (int i = 1; i < argc; ++i) {
+    if (strcmp(argv[i], "--help") == 0) return;
+    if (strcmp(argv[i], "--root") == 0) {
+      if (i + 1 == argc) return;
+      given = argv[++i];
+    }
+  }
+  std::string error;
+  if (!cli::UseRoot(given, &error)) AfxSetRootProblem(error.c_str());
+}
 }  // namespace
 
 int main(int argc, char** argv) {
-  for (int i = 1; i + 1 < argc; ++i) if (strcmp(argv[i], "--root") == 0 && !WhRoot_Use(argv[i + 1])) return fprintf(stderr, "%s: cannot use the machine root %s\n", argv[0], argv[i + 1]), 2;
+  SelectRoot(argc, argv);
   if (WhRoot_Dir() && *WhRoot_Dir()) {
     char cwd[PATH_MAX];
     std::string current = getcwd(cwd, sizeof cwd) ? WindowsPathOf(cwd) : std::string();

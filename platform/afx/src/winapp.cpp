@@ -1,10 +1,56 @@
 #include <string.h>
 
+#include <string>
+#include <vector>
+
 #include "afxwin.h"
 
 namespace {
 CWinApp* g_app = nullptr;
+CString g_rootProblem;
+
+std::vector<std::string> SplitArguments(LPCSTR line) {
+  std::vector<std::string> words;
+  LPCSTR p = line ? line : "";
+  for (;;) {
+    while (*p == ' ' || *p == '\t') ++p;
+    if (!*p) return words;
+    std::string word;
+    bool quoted = false;
+    for (; *p && (quoted || (*p != ' ' && *p != '\t')); ++p) {
+      if (*p == '"') quoted = !quoted;
+      else word += *p;
+    }
+    words.push_back(word);
+  }
 }
+}  // namespace
+
+AfxCommandLineChoice AfxReadRootCommandLine(LPCSTR arguments, CString* problem) {
+  std::vector<std::string> words = SplitArguments(arguments);
+  for (size_t i = 0; i < words.size(); ++i) {
+    const std::string& word = words[i];
+    if (word == "--help") return AfxCommandLineChoice::Help;
+    if (word == "--root") {
+      if (i + 1 == words.size()) {
+        *problem = "--root needs a folder";
+        return AfxCommandLineChoice::Bad;
+      }
+      ++i;
+      continue;
+    }
+    *problem = (!word.empty() && word[0] == '-' ? "unknown option " : "unexpected argument ") + CString(word.c_str()) +
+               " (see --help)";
+    return AfxCommandLineChoice::Bad;
+  }
+  if (!g_rootProblem.IsEmpty()) {
+    *problem = g_rootProblem;
+    return AfxCommandLineChoice::Bad;
+  }
+  return AfxCommandLineChoice::Run;
+}
+
+void AfxSetRootProblem(LPCSTR problem) { g_rootProblem = problem ? problem : ""; }
 
 CWinApp* AfxGetApp() { return g_app; }
 CWnd* AfxGetMainWnd() { return g_app ? g_app->m_pMainWnd : nullptr; }
