@@ -137,7 +137,9 @@ WH_EXPORT HANDLE WINAPI CreateFileA(LPCSTR name, DWORD access, DWORD share, LPSE
       SetError(ERROR_INVALID_PARAMETER);
       return INVALID_HANDLE_VALUE;
   }
-  bool truncate = exists && (disposition == CREATE_ALWAYS || disposition == TRUNCATE_EXISTING);
+  // An empty file is left as it is: truncating it anyway makes the file
+  // system flush the new contents at close, as it does for a replaced file.
+  bool truncate = exists && st.st_size > 0 && (disposition == CREATE_ALWAYS || disposition == TRUNCATE_EXISTING);
   DWORD attrs = exists ? AttrGet(path) : 0;
   if (exists && (attrs & FILE_ATTRIBUTE_READONLY) && ((access & GENERIC_WRITE) || truncate)) {
     SetError(ERROR_ACCESS_DENIED);
