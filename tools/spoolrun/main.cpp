@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "Cli.h"
 #include "JobFile.h"
 #include "JobRunner.h"
 #include "winhost/host.h"
@@ -72,12 +73,9 @@ int main(int argc, char** argv) {
   }
   if (printer.empty()) return Usage("no printer (--printer NAME)");
   if (jobFile.empty() || outFile.empty()) return Usage("JOBFILE and OUTFILE are needed");
-  if (!root.empty() && !WhRoot_Use(root.c_str())) {
-    std::fprintf(stderr, "spoolrun: cannot use the machine root %s\n", root.c_str());
-    return 2;
-  }
-  if (!*WhRoot_Dir()) {
-    std::fprintf(stderr, "spoolrun: no machine root (--root DIR or WINHOST_ROOT)\n");
+  std::string rootError;
+  if (!cli::UseRoot(root, &rootError)) {
+    std::fprintf(stderr, "spoolrun: %s\n", rootError.c_str());
     return 2;
   }
   // The job is read record by record as it prints, after one pass over the
