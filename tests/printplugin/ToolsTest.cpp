@@ -253,7 +253,7 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"SpoolrunFolderForTheJob", kSpoolRun + "folder out.pxl", 2, "spoolrun: cannot read folder: Is a directory",
                   "out.pxl"},
         UsageCase{"SpoolrunNotARoot", "spoolrun --root ROOT/none --printer P a.job out.pxl", 2,
-                  "spoolrun: cannot use the machine root", "out.pxl"}),
+                  "spoolrun: the machine root", "out.pxl"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
