@@ -98,11 +98,13 @@ struct ScriptState {
 } g_script;
 
 // One action a call, while the queue is idle; when none is left, ten
-// seconds of waiting end the loop.
+// seconds of waiting end the loop, unless the window is on the display,
+// where the person at it carries on for as long as they like.
 BOOL WINAPI RunNextAction() {
   ScriptState& s = g_script;
   if (!s.actions) return FALSE;
   if (s.next >= s.actions->size()) {
+    if (WhDisplay_IsOn()) return FALSE;
     if (s.doneAt == 0) s.doneAt = WhClock_Now() ? WhClock_Now() : 1;
     if (WhClock_Now() - s.doneAt < 10000) return FALSE;
     if (s.error.empty()) s.error = "the script has run out and the interface still waits for its user";
