@@ -38,16 +38,11 @@ void ReadValues(HKEY key, const std::string& path, std::string& listing) {
     if (rc == ERROR_MORE_DATA) continue;  // a name longer than the buffer
     if (rc != ERROR_SUCCESS) Fail("RegEnumValueA failed in", path);
     if (nameSize >= sizeof name || name[nameSize] != 0) Fail("a value name without its terminator in", path);
-    // A name with a zero byte in it (a damaged file's "%00") is kept by the
-    // reader but cannot be asked for by name: found/value-name-with-nul-bytes.reg.
-    if (strlen(name) != nameSize) continue;
+    if (strlen(name) != nameSize) Fail("a listed value name holds a zero byte in", path);
     std::vector<BYTE> data(dataSize + 1, 0xA5);
     DWORD size = dataSize;
     type = 0;
     rc = RegQueryValueExA(key, name, nullptr, &type, data.data(), &size);
-    // A damaged file may hold one name twice in a key; the reader keeps both
-    // and a query answers the first, which may be longer:
-    // found/same-value-name-twice-in-a-key.reg.
     if (rc != ERROR_SUCCESS && rc != ERROR_MORE_DATA) Fail("a listed value cannot be read:", path + "\\" + name);
     if (data[dataSize] != 0xA5) Fail("RegQueryValueExA wrote past the size it gave for", path + "\\" + name);
     BYTE tight[3];

@@ -147,9 +147,16 @@ void Parse(const std::string& text, Key& root) {
       v.type = (DWORD)strtoul(typeText.c_str(), nullptr, 10);
       v.name = Unescape(line.substr(a + 1, b - a - 1));
       std::string h = line.substr(b + 1);
+      // A name with a zero byte in it (a damaged file's "%00") could be listed
+      // but never asked for or deleted: the line is dropped.
+      if (v.name.find('\0') != std::string::npos) continue;
       if (h != "-")
         for (size_t i = 0; i + 1 < h.size(); i += 2) v.data += (char)strtol(h.substr(i, 2).c_str(), nullptr, 16);
-      cur->values.push_back(std::move(v));
+      // A key holds one value per name: a repeated name replaces the earlier one.
+      if (Value* same = cur->FindValue(v.name))
+        *same = std::move(v);
+      else
+        cur->values.push_back(std::move(v));
     }
   }
 }

@@ -213,3 +213,31 @@ TEST_F(RegistryTest, ADamagedHiveKeepsItsGoodKeys) {
             ERROR_SUCCESS);
   RegCloseKey(run);
 }
+
+// A damaged hive may name one value twice in a key, or hold a zero byte in a
+// name: the key keeps one value per name (the later line) and drops the name
+// that could be listed but never read.
+TEST_F(RegistryTest, ADamagedHiveKeepsOneValuePerReadableName) {
+  HKEY k;
+  ASSERT_EQ(RegCreateKeyA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Maker\\Twice", &k), ERROR_SUCCESS);
+  RegCloseKey(k);
+  std::string hive = RootDir() + "/registry/HKLM.reg";
+  FILE* f = fopen(hive.c_str(), "ab");
+  ASSERT_NE(f, nullptr);
+  fputs("K SOFTWARE\\Maker\\Twice\nV 3 Name 414100\nV 3 name 42\nV 3 Bad%00Name 43\n", f);
+  fclose(f);
+  ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Maker\\Twice", 0, KEY_ALL_ACCESS, &k), ERROR_SUCCESS);
+  DWORD values = 99;
+  ASSERT_EQ(RegQueryInfoKeyA(k, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &values, nullptr, nullptr,
+                             nullptr, nullptr),
+            ERROR_SUCCESS);
+  EXPECT_EQ(values, 1u);
+  BYTE data[8] = {};
+  DWORD size = sizeof data;
+  EXPECT_EQ(RegQueryValueExA(k, "NAME", nullptr, nullptr, data, &size), ERROR_SUCCESS);
+  EXPECT_EQ(size, 1u);
+  EXPECT_EQ(data[0], 0x42);
+  EXPECT_EQ(RegDeleteValueA(k, "Name"), ERROR_SUCCESS);
+  EXPECT_EQ(RegDeleteValueA(k, "Name"), ERROR_FILE_NOT_FOUND);
+  RegCloseKey(k);
+}
