@@ -13,6 +13,7 @@
 #include "pvw_coords.h"
 #include "records.h"
 #include "ui_pending.h"
+#include "ui_actions.h"
 #include "ui_windows.h"
 #include "uivalue.h"
 
@@ -245,6 +246,8 @@ int UI_Destroy(void) {
   ui.previewContainer = kept.previewContainer;
   g_selectedTool = nullptr;
   g_toolPressed = 0;
+  // The next window opens on its first tab.
+  g_panelState = 0;
   Ctl_ResetSliderState();
   return 0;
 }

@@ -17,6 +17,7 @@
 #include "tone_sets.h"
 #include "ui_pending.h"
 #include "ui_preview.h"
+#include "ui_rulers.h"
 #include "uivalue.h"
 
 namespace {
@@ -170,10 +171,14 @@ TEST_F(PreviewTest, TheFrameToolDrawsTheFrameAndItsBorderMarches) {
   }
   EXPECT_EQ(yellow, 8);
   EXPECT_EQ(blue, 8);
-  const COLORREF first = WhWindow_GetPixel(preview_, r.left, r.top);
+  std::vector<COLORREF> earlier, later;
+  for (int x = r.left; x < r.left + 16; ++x) earlier.push_back(WhWindow_GetPixel(preview_, x, r.top));
   WhClock_Advance(500);
   Pump();
-  EXPECT_EQ(WhWindow_GetPixel(preview_, r.left + 1, r.top), first) << "the pattern moved on by one pixel";
+  for (int x = r.left; x < r.left + 16; ++x) later.push_back(WhWindow_GetPixel(preview_, x, r.top));
+  for (size_t i = 0; i + 1 < earlier.size(); ++i)
+    EXPECT_EQ(later[i + 1], earlier[i]) << "the pattern moved on by one pixel at " << i;
+  EXPECT_TRUE(WhWindow_Screenshot(main_, (RootDir() + "/frame.png").c_str()));
 }
 
 TEST_F(PreviewTest, ShiftKeepsTheAspectWhileACornerIsDragged) {
@@ -371,6 +376,106 @@ TEST_F(PaletteDisplayTest, AColourPrescanIsDitheredToTheCubePalette) {
   EXPECT_GT(checked, 100);
   EXPECT_EQ(offCube, 0);
   EXPECT_GT(seen.size(), 4u) << "the dithering mixes several cube colours";
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<int> Steps(const std::vector<int>& labels) {
+  std::vector<int> out;
+  for (size_t i = 1; i < labels.size(); ++i) out.push_back(labels[i] - labels[i - 1]);
+  return out;
+}
+
+void Repaint(HWND wnd) {
+  InvalidateRect(wnd, nullptr, TRUE);
+  UpdateWindow(wnd);
+}
+
+// The rulers label every fifth centimetre-tick in millimetres at 100 % and
+// every second at 200 %; the pixel unit labels output pixels; a drawn frame
+// moves the markers to its edges.
+TEST_F(PreviewTest, RulersFollowTheUnitTheZoomAndTheFrame) {
+  HWND x = g_uiHandles.xRuler, y = g_uiHandles.yRuler;
+  ASSERT_TRUE(IsWindowVisible(x));
+  ASSERT_TRUE(IsWindowVisible(y));
+  UI_OnCommand(2021);
+  Repaint(x);
+  ASSERT_GE(Rul_DrawnLabels(x).size(), 2u);
+  EXPECT_EQ(Rul_DrawnLabels(x).front(), 50);
+  for (int step : Steps(Rul_DrawnLabels(x))) EXPECT_EQ(step, 50);
+  Tool(kToolZoomIn);
+  Click(POINT{60, 100});
+  ASSERT_EQ(g_settings.zoomPercent, 200);
+  Repaint(x);
+  ASSERT_GE(Rul_DrawnLabels(x).size(), 2u);
+  for (int step : Steps(Rul_DrawnLabels(x))) EXPECT_EQ(step, 20);
+  Tool(kToolZoomOut);
+  Click(POINT{60, 100});
+
+  SendMessageA(x, 1027, 2022, 300);
+  ASSERT_GE(Rul_DrawnLabels(x).size(), 2u);
+  EXPECT_EQ(Rul_DrawnLabels(x)[0], 600);
+  EXPECT_EQ(Rul_DrawnLabels(x)[1], 1200);
+  // A unit the ruler does not know changes nothing.
+  SendMessageA(x, 1027, 2999, 0);
+  Repaint(x);
+  EXPECT_EQ(Rul_DrawnLabels(x)[0], 600);
+
+  Tool(kToolFrame);
+  Drag(POINT{40, 50}, POINT{110, 95});
+  const RECT f = Pvw_FrameToClient(g_settings.currentJob->frame);
+  int a = 0, b = 0;
+  Rul_Markers(x, &a, &b);
+  EXPECT_NEAR(a, f.left, 1);
+  EXPECT_NEAR(b, f.right - 1, 1);
+  Rul_Markers(y, &a, &b);
+  EXPECT_NEAR(a, f.top, 1);
+  EXPECT_NEAR(b, f.bottom - 1, 1);
+  // The pointer alone moves both markers of a ruler to it.
+  WhInput_Wait(1000);
+  WhInput_MoveToWindow(preview_, 77, 88);
+  Pump();
+  Rul_Markers(x, &a, &b);
+  EXPECT_EQ(a, 77);
+  EXPECT_EQ(b, 77);
+  // The markers are red lines across the ruler.
+  RECT rc{};
+  GetClientRect(x, &rc);
+  EXPECT_EQ(WhWindow_GetPixel(x, 77, rc.bottom / 2), RGB(255, 0, 0));
+}
+
+// A zoom below 100 % (or 0, never written) reaches the rulers as 100 %: the
+// tick step stays positive, and the paint ends.
+TEST_F(PreviewTest, RulersTakeAZoomBelow100As100) {
+  HWND x = g_uiHandles.xRuler;
+  UI_OnCommand(2021);
+  for (int zoom : {0, 50, 99}) {
+    SCOPED_TRACE(zoom);
+    g_settings.zoomPercent = zoom;
+    SendMessageA(x, 1026, static_cast<WPARAM>(zoom), 0);
+    ASSERT_GE(Rul_DrawnLabels(x).size(), 2u);
+    for (int step : Steps(Rul_DrawnLabels(x))) EXPECT_EQ(step, 50);
+  }
+}
+
+// The pixel unit labels each ruler with its own half of the packed output
+// size (x in the low word, y in the high one), not the packed number.
+TEST_F(PreviewTest, PixelRulersBuiltAfreshLabelTheirOwnOutputResolution) {
+  UI_OnCommand(2022);
+  Rul_CreateWindows();
+  int packed = 0;
+  UIValue_Get(7206, &packed);
+  ASSERT_NE(LOWORD(packed), 0);
+  HWND x = g_uiHandles.xRuler, y = g_uiHandles.yRuler;
+  Repaint(x);
+  Repaint(y);
+  ASSERT_FALSE(Rul_DrawnLabels(x).empty());
+  ASSERT_FALSE(Rul_DrawnLabels(y).empty());
+  EXPECT_EQ(Rul_DrawnLabels(x)[0] % LOWORD(packed), 0);
+  EXPECT_EQ(Rul_DrawnLabels(x)[0] / LOWORD(packed), 2);
+  EXPECT_EQ(Rul_DrawnLabels(y)[0] / HIWORD(packed), 2);
 }
 
 }  // namespace
