@@ -560,6 +560,26 @@ def ruler_background(horizontal):
     return c
 
 
+def gamma_pattern(colour):
+    # a 16 x 32 checkerboard of the full channel colour and black
+    c = Canvas(16, 32, BLACK)
+    for y in range(32):
+        for x in range(16):
+            if (x + y) % 2 == 0:
+                c.set(x, y, colour)
+    return c
+
+
+def no_prescan():
+    # the picture of a thumbnail without a prescan: a blank page with lines
+    c = Canvas(80, 30, FACE)
+    c.rect(28, 2, 51, 27, WHITE)
+    c.frame(28, 2, 51, 27, SHADOW)
+    for y in range(7, 25, 4):
+        c.hline(32, 47, y, SHADOW)
+    return c
+
+
 def main():
     faces = {
         1821: frame_tool(), 824: magnifier(True), 1079: magnifier(False),
@@ -581,6 +601,8 @@ def main():
         881: drop_arrow(True), 981: drop_arrow(False), 905: readout(),
         887: background(), 854: about_banner(),
         903: ruler_background(True), 904: ruler_background(False),
+        877: gamma_pattern((255, 0, 0)), 878: gamma_pattern((0, 255, 0)), 879: gamma_pattern((0, 0, 255)),
+        880: gamma_pattern(WHITE), 886: no_prescan(),
     }
     for i, face in enumerate(orientations()):
         faces[833 + i] = face
