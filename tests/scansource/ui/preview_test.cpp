@@ -4,6 +4,7 @@
 // delivers what the frame holds.
 #include <stdint.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include <algorithm>
@@ -347,6 +348,9 @@ TEST_F(PreviewTest, ScanAfterDrawingTheFrameDeliversTheFramedImage) {
     for (int i = 0; i < image.info.ImageWidth; i += 5)
       if (image.At(0, j, i) != Expected(-1, i, j)) ++mismatches;
   EXPECT_EQ(mismatches, 0);
+  int left = -1;
+  ASSERT_EQ(EndXfer(&left), TWRC_SUCCESS);
+  EXPECT_EQ(left, 0);
 }
 
 class PaletteDisplayTest : public PreviewTest {
@@ -366,8 +370,20 @@ TEST_F(PaletteDisplayTest, AColourPrescanIsDitheredToTheCubePalette) {
   GetClientRect(preview_, &client);
   int checked = 0, offCube = 0;
   std::vector<COLORREF> seen;
+  // The outlines of the preview area and of the frame are drawn in their
+  // own colours over the image.
+  const RECT outlines[2] = {Pvw_FrameToClient(g_settings.previewArea), FrameInClient()};
+  auto onOutline = [&](int x, int y) {
+    for (const RECT& o : outlines) {
+      const bool nearX = abs(x - o.left) <= 2 || abs(x - o.right) <= 2;
+      const bool nearY = abs(y - o.top) <= 2 || abs(y - o.bottom) <= 2;
+      if (nearX || nearY) return true;
+    }
+    return false;
+  };
   for (int y = std::max<LONG>(area.top, 0) + 1; y < std::min(area.bottom, client.bottom) - 1; y += 5)
     for (int x = std::max<LONG>(area.left, 0) + 1; x < std::min(area.right, client.right) - 1; x += 3) {
+      if (onOutline(x, y)) continue;
       const COLORREF c = WhWindow_GetPixel(preview_, x, y);
       ++checked;
       for (int k = 0; k < 3; ++k) offCube += ((c >> (8 * k)) & 0xFF) % 51 != 0;
