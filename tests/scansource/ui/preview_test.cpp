@@ -495,3 +495,86 @@ TEST_F(PreviewTest, PixelRulersBuiltAfreshLabelTheirOwnOutputResolution) {
 }
 
 }  // namespace
+
+namespace {
+
+// The magnifier shows the 5 x 3 image pixels round the pointer, the centre
+// one in cell (2, 1), through the tone tables; the readouts show the point
+// and the centre pixel.
+TEST_F(PreviewTest, TheMagnifierFollowsThePointer) {
+  UI_OnCommand(2081);
+  PressPreview();
+  HWND magnifier = g_uiHandles.magnifier;
+  SetWindowPos(magnifier, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
+  const RECT area = Pvw_FrameToClient(g_settings.prescanArea);
+  const POINT at{(area.left + area.right) / 2, (area.top + area.bottom) / 2};
+  WhInput_Wait(1000);
+  WhInput_MoveToWindow(preview_, at.x, at.y);
+  Pump();
+  POINT image = at;
+  Pvw_ClientToDib(&image);
+  for (int j = 0; j < 3; ++j)
+    for (int k = 0; k < 5; ++k) {
+      const DWORD sample = Pvw_SampleDibPixel(image.x - 2 + k, image.y - 1 + j, g_previewDib, 2085);
+      // Cell (k, j) lies one pixel in; its centre, clear of the outline.
+      EXPECT_EQ(WhWindow_GetPixel(magnifier, 1 + 10 * k + 3, 1 + 10 * j + 3), Pvw_MagnifiedColor(sample, 2081))
+          << k << "," << j;
+    }
+  const DWORD centre = Pvw_SampleDibPixel(image.x, image.y, g_previewDib, 2085);
+  char red[32];
+  snprintf(red, sizeof red, ":%d/", static_cast<int>((centre >> 16) & 0xFF));
+  EXPECT_EQ(Text(g_uiHandles.texts[0].wnd).rfind(red, 0), 0u) << Text(g_uiHandles.texts[0].wnd);
+  EXPECT_EQ(Text(g_uiHandles.texts[40].wnd), "R");
+  EXPECT_EQ(Text(g_uiHandles.texts[3].wnd).rfind("X:", 0), 0u);
+  EXPECT_NE(Text(g_uiHandles.texts[3].wnd), "X:0.00");
+}
+
+// The container keeps the preview where the window's layout puts it, under
+// the readouts, and its minimum leaves room for the rulers; a move alone is
+// no resize.
+TEST_F(PreviewTest, TheContainerKeepsThePreviewUnderTheReadouts) {
+  HWND container = g_uiHandles.previewContainer;
+  WINDOWPOS pos{};
+  pos.hwnd = container;
+  pos.cx = 10;
+  pos.cy = 10;
+  SendMessageA(container, WM_WINDOWPOSCHANGING, 0, reinterpret_cast<LPARAM>(&pos));
+  EXPECT_GE(pos.cx, 254);
+  EXPECT_GT(pos.cy, 34 + g_rulerWidth);
+  RECT main{};
+  GetClientRect(main_, &main);
+  EXPECT_LT(pos.cy, main.bottom) << "the minimum fits in the window";
+  WINDOWPOS move{};
+  move.hwnd = container;
+  move.flags = SWP_NOSIZE;
+  SendMessageA(container, WM_WINDOWPOSCHANGING, 0, reinterpret_cast<LPARAM>(&move));
+  EXPECT_EQ(move.cx, 0);
+  EXPECT_EQ(move.cy, 0);
+
+  SendMessageA(container, WM_SIZE, 0, MAKELPARAM(300, 400));
+  RECT r{};
+  GetWindowRect(preview_, &r);
+  MapWindowPoints(nullptr, container, reinterpret_cast<POINT*>(&r), 2);
+  EXPECT_EQ(r.left, 0);
+  EXPECT_EQ(r.top, 34);
+  EXPECT_EQ(r.right, 299);
+  EXPECT_EQ(r.bottom, 400);
+}
+
+void WINAPI TypeHeight(HWND dialog, void*) {
+  HWND edit = GetDlgItem(dialog, 343);
+  SetWindowTextA(edit, "2");
+  SendMessageA(edit, EM_SETMODIFY, TRUE, 0);
+}
+
+// A unit factor of 0 (a setting never written) is taken as 1: the custom
+// preview size does not divide by it.
+TEST_F(PreviewTest, TheCustomPreviewSizeDoesNotDivideByAZeroUnitFactor) {
+  g_settings.unitFactor = 0;
+  WhUi_PushStep(TypeHeight, nullptr);
+  WhUi_PushClick(22000);
+  EXPECT_EQ(Dlg_ShowCustomPreview(), 1);
+  EXPECT_EQ(g_settings.previewHeight, 2400);
+}
+
+}  // namespace
