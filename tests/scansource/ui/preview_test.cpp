@@ -562,9 +562,8 @@ TEST_F(PreviewTest, TheContainerKeepsThePreviewUnderTheReadouts) {
 }
 
 void WINAPI TypeHeight(HWND dialog, void*) {
-  HWND edit = GetDlgItem(dialog, 343);
-  SetWindowTextA(edit, "2");
-  SendMessageA(edit, EM_SETMODIFY, TRUE, 0);
+  SetWindowTextA(GetDlgItem(dialog, 343), "2");
+  SetWindowTextA(GetDlgItem(dialog, 342), "3");
 }
 
 // A unit factor of 0 (a setting never written) is taken as 1: the custom
@@ -575,6 +574,7 @@ TEST_F(PreviewTest, TheCustomPreviewSizeDoesNotDivideByAZeroUnitFactor) {
   WhUi_PushClick(22000);
   EXPECT_EQ(Dlg_ShowCustomPreview(), 1);
   EXPECT_EQ(g_settings.previewHeight, 2400);
+  EXPECT_EQ(g_settings.previewWidth, 3600);
 }
 
 }  // namespace
