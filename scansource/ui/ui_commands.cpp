@@ -383,6 +383,58 @@ void ToggleIconic(HWND wnd) {
   if (wnd) ShowWindow(wnd, IsIconic(wnd) ? SW_RESTORE : SW_MINIMIZE);
 }
 
+// Scanner set-up: the device is released and closed, then opened afresh
+// and reserved; the handle it gives (0 when the reopen failed) is kept.
+void ReopenScanner() {
+  uint32_t handle = static_cast<uint32_t>(ValueInt(7102));
+  if (handle && g_cmdEntries.command) {
+    uint32_t token = g_reserveToken;
+    g_cmdEntries.command(handle, QX_CMD_RELEASE, &token, nullptr, &g_devStatus);
+    if (g_cmdEntries.close) g_cmdEntries.close(handle, &g_devStatus);
+  }
+  Busy(true);
+  Busy(false);
+  handle = 0;
+  if (g_cmdEntries.open && g_cmdEntries.open(&handle, static_cast<uint32_t>(Dev_GetPortAddress()), &g_devStatus) == 0) {
+    if (g_cmdEntries.command) g_cmdEntries.command(handle, QX_CMD_RESERVE, nullptr, &g_reserveToken, &g_devStatus);
+  } else {
+    handle = 0;
+  }
+  SetValueInt(7102, static_cast<int>(handle));
+}
+
+// The scan window centred with the preview container beside it.
+void ArrangeCentred() {
+  HWND main = g_uiHandles.mainWnd, container = g_uiHandles.previewContainer;
+  if (!main) return;
+  if (IsIconic(main)) UI_OnCommand(2064);
+  RECT r{};
+  GetWindowRect(main, &r);
+  const int sw = GetSystemMetrics(SM_CXSCREEN), sh = GetSystemMetrics(SM_CYSCREEN);
+  const int h = r.bottom - r.top;
+  int x = (sw + 166 + r.left - r.right - 423) / 2;
+  int y = (sh - h - GetSystemMetrics(SM_CYCAPTION)) / 2;
+  if (sw < 800 && sh < 600) x -= 5, y -= 5;
+  SetWindowPos(main, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  if (container && GetParent(container) == nullptr) {
+    GetWindowRect(main, &r);
+    MoveWindow(container, r.right, y, 254, h, TRUE);
+  }
+}
+
+// The scan window in the top-left corner, the container filling the rest.
+void ArrangeFull() {
+  HWND main = g_uiHandles.mainWnd, container = g_uiHandles.previewContainer;
+  if (!main) return;
+  SetWindowPos(main, nullptr, 1, 1, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  if (container && GetParent(container) == nullptr) {
+    RECT r{};
+    GetWindowRect(main, &r);
+    MoveWindow(container, r.right + 1, 1, GetSystemMetrics(SM_CXFULLSCREEN) - r.right - 1,
+               GetSystemMetrics(SM_CYFULLSCREEN) - 1, TRUE);
+  }
+}
+
 }  // namespace
 
 int Cfg_ReadPresetDocumentType(int slot, const char* key) {
@@ -499,6 +551,17 @@ int UI_OnCommand(int id) {
     case 2261: case 2262: case 2263: case 2264: case 2265: PresetSlot(id - 2260, id); return 1;
     case 2266: PresetSlot(1, 2261); return 1;
     case 2277: SetValueInt(7232, 2277); SelectOn(kBtnArea, 2277); return 1;
+    case 2007: Busy(true); Dlg_ShowMonitorGamma(); Busy(false); return 1;
+    case 2008: ReopenScanner(); return 1;
+    case 2011: case 2012: case 2013: case 2014: case 2015: case 2016:
+      SetValueInt(7113, id);
+      SetValueInt(7110, 1);
+      Dlg_SetPreviewSize(id);
+      return 1;
+    case 2017: SetValueInt(7113, 2017); Busy(true); Dlg_ShowCustomPreview(); Busy(false); return 1;
+    case 2027: Busy(true); Dlg_ShowPreference(); Busy(false); return 1;
+    case 2071: ArrangeCentred(); return 1;
+    case 2072: ArrangeFull(); return 1;
     default: break;
   }
   if (id == 2081 || id == 2083 || id == 2084 || (id >= 2087 && id <= 2098)) {

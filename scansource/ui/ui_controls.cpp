@@ -186,6 +186,32 @@ HWND UI_CreateControl(const char* className, const char* caption, DWORD style, c
   return wnd;
 }
 
+void UI_AssignControlIds(UIHandleBlock* block) {
+  // The system buttons keep their command ids (9001-9007).
+  auto assign = [](HWND wnd, int id) {
+    if (wnd && !GetWindowLongA(wnd, GWL_ID)) SetWindowLongA(wnd, GWL_ID, id);
+  };
+  auto group = [&](ControlEntry* entries, int count, int base) {
+    for (int i = 0; i < count; ++i) assign(entries[i].wnd, base + i);
+  };
+  group(block->buttons, 100, kIdButtons);
+  group(block->menuButtons, 14, kIdMenuButtons);
+  group(block->pageButtons, 4, kIdPageButtons);
+  group(block->toggles, 5, kIdToggles);
+  group(block->checkBoxes, 3, kIdCheckBoxes);
+  group(block->tools, 9, kIdTools);
+  group(block->texts, 44, kIdTexts);
+  for (int i = 0; i < 3; ++i) {
+    assign(block->quickEdits[i].slider, kIdSliders + i);
+    assign(block->quickEdits[i].edit, kIdQuickEdits + i);
+  }
+  assign(block->preview, kIdPreview);
+  assign(block->previewContainer, kIdPreviewContainer);
+  assign(block->xRuler, kIdXRuler);
+  assign(block->yRuler, kIdYRuler);
+  assign(block->magnifier, kIdMagnifier);
+}
+
 int UI_CreateControls(HINSTANCE instance, UIHandleBlock* block) {
   if (!UI_CreateMenuButtons(instance, block)) return 0;
   if (!UI_CreateQuickEdits(instance, block)) return 0;

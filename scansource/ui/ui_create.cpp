@@ -13,6 +13,7 @@
 #include "pvw_coords.h"
 #include "records.h"
 #include "ui_pending.h"
+#include "ui_actions.h"
 #include "ui_windows.h"
 #include "uivalue.h"
 
@@ -130,6 +131,7 @@ int UI_CreateWindows(HINSTANCE instance, UIHandleBlock* block) {
   const int dpi = Rul_CreateWindows();
   if (dpi) g_viewDpi = static_cast<unsigned short>(dpi);
   JobList_Open();
+  UI_AssignControlIds(block);
 
   if (block->mainWnd) ShowWindow(block->mainWnd, SW_SHOW);
   if (block->previewContainer) ShowWindow(block->previewContainer, SW_SHOW);
@@ -177,6 +179,7 @@ int Rul_CreateWindows(void) {
   ui.yRuler = Create(0, "UI_Y_RULER", "Y-Ruler", style, yr.left, yr.top, g_rulerWidth - 1, v - xr.top, ui.preview,
                      instance);
   SetLongs(ui.yRuler, 20471, 0, 18);
+  UI_AssignControlIds(&ui);
 
   const int unit = ValueInt(7116);
   const int resolution = g_settings.currentJob ? Job_GetOutputResolution(g_settings.currentJob) : 0;
@@ -245,6 +248,8 @@ int UI_Destroy(void) {
   ui.previewContainer = kept.previewContainer;
   g_selectedTool = nullptr;
   g_toolPressed = 0;
+  // The next window opens on its first tab.
+  g_panelState = 0;
   Ctl_ResetSliderState();
   return 0;
 }

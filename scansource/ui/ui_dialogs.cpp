@@ -30,7 +30,9 @@ int ValueInt(int id) {
   return v;
 }
 
-void CentreOnWorkArea(HWND dialog) {
+}  // namespace
+
+void Dlg_CentreOnWorkArea(HWND dialog) {
   RECT r{};
   GetWindowRect(dialog, &r);
   const int w = r.right - r.left, h = r.bottom - r.top;
@@ -38,19 +40,20 @@ void CentreOnWorkArea(HWND dialog) {
                0, 0, SWP_NOSIZE | SWP_NOZORDER);
 }
 
-void SetTitle(HWND dialog, int id) {
+void Dlg_SetTitle(HWND dialog, int id) {
   char text[128] = "";
   Loc_GetString(id, text, sizeof text);
   SetWindowTextA(dialog, text);
 }
 
-// Statics and buttons on the light-grey dialog background.
-bool GreyBackground(UINT msg, WPARAM wParam, INT_PTR* result) {
+bool Dlg_GreyBackground(UINT msg, WPARAM wParam, INT_PTR* result) {
   if (msg != WM_CTLCOLORBTN && msg != WM_CTLCOLORDLG && msg != WM_CTLCOLORSTATIC) return false;
   SetBkMode(reinterpret_cast<HDC>(wParam), TRANSPARENT);
   *result = reinterpret_cast<INT_PTR>(GetStockObject(LTGRAY_BRUSH));
   return true;
 }
+
+namespace {
 
 // The unit the custom resolutions are kept for: a unit other than lpi (it
 // comes from files) is taken as dpi, so that the table's index stays in it.
@@ -58,11 +61,11 @@ int UnitIndex() { return ValueInt(7222) == 2207 ? 1 : 0; }
 
 INT_PTR CALLBACK CustomDpiProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
   INT_PTR brush;
-  if (GreyBackground(msg, wParam, &brush)) return brush;
+  if (Dlg_GreyBackground(msg, wParam, &brush)) return brush;
   switch (msg) {
     case WM_INITDIALOG: {
-      SetTitle(dialog, 22170);
-      CentreOnWorkArea(dialog);
+      Dlg_SetTitle(dialog, 22170);
+      Dlg_CentreOnWorkArea(dialog);
       const int code = ValueInt(7215);
       g_customSlotRadio = code >= 2146 && code <= 2148   ? kRadioFirst + code - 2146
                           : code >= 2195 && code <= 2197 ? kRadioFirst + code - 2195
@@ -161,10 +164,10 @@ enum { kUnitRadioFirst = 21101 };
 
 INT_PTR CALLBACK CustomUnitProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM) {
   INT_PTR brush;
-  if (GreyBackground(msg, wParam, &brush)) return brush;
+  if (Dlg_GreyBackground(msg, wParam, &brush)) return brush;
   switch (msg) {
     case WM_INITDIALOG: {
-      SetTitle(dialog, 21100);
+      Dlg_SetTitle(dialog, 21100);
       const int unit = ValueInt(7116);
       const int radio = unit >= 2019 && unit <= 2023 ? kUnitRadioFirst + unit - 2019 : kUnitRadioFirst + 5;
       CheckRadioButton(dialog, kUnitRadioFirst, kUnitRadioFirst + 5, radio);
@@ -195,11 +198,11 @@ void Append(char* out, size_t size, int textId) {
 
 INT_PTR CALLBACK ScannerInfoProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM) {
   INT_PTR brush;
-  if (GreyBackground(msg, wParam, &brush)) return brush;
+  if (Dlg_GreyBackground(msg, wParam, &brush)) return brush;
   switch (msg) {
     case WM_INITDIALOG: {
-      SetTitle(dialog, 22240);
-      CentreOnWorkArea(dialog);
+      Dlg_SetTitle(dialog, 22240);
+      Dlg_CentreOnWorkArea(dialog);
       char text[256];
       // The driver version: the text at offset 4 of block E.
       const char* e = reinterpret_cast<const char*>(&g_deviceBlockE);
@@ -240,13 +243,13 @@ INT_PTR CALLBACK ScannerInfoProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM) {
 
 INT_PTR CALLBACK NewFrameProc(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
 
-HWND Owner() {
+}  // namespace
+
+HWND Dlg_Owner(void) {
   HWND main = nullptr;
   UIValue_Get(7002, &main);
   return main;
 }
-
-}  // namespace
 
 int Dlg_CustomDpiLimit(int unit) {
   const int lens = ValueInt(7129);
@@ -263,20 +266,20 @@ int Dlg_CustomDpiLimit(int unit) {
 }
 
 int Dlg_ShowCustomDpi(void) {
-  Loc_DialogBox(g_resInstance, "IDD_CUSTOM_DPI", Owner(), CustomDpiProc);
+  Loc_DialogBox(g_resInstance, "IDD_CUSTOM_DPI", Dlg_Owner(), CustomDpiProc);
   return 1;
 }
 
 int Dlg_ShowCustomUnit(void) {
-  Loc_DialogBox(g_resInstance, "IDD_CUSTOM_UNIT", Owner(), CustomUnitProc);
+  Loc_DialogBox(g_resInstance, "IDD_CUSTOM_UNIT", Dlg_Owner(), CustomUnitProc);
   return 1;
 }
 
 int Dlg_ShowScannerInfo(void) {
-  Loc_DialogBox(g_resInstance, "IDD_SCANNER_INFO", Owner(), ScannerInfoProc);
+  Loc_DialogBox(g_resInstance, "IDD_SCANNER_INFO", Dlg_Owner(), ScannerInfoProc);
   return 1;
 }
 
 int Dlg_ShowNewFrame(void) {
-  return static_cast<int>(Loc_DialogBox(g_resInstance, "IDD_NEW_FRAME", Owner(), NewFrameProc));
+  return static_cast<int>(Loc_DialogBox(g_resInstance, "IDD_NEW_FRAME", Dlg_Owner(), NewFrameProc));
 }

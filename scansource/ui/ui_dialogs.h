@@ -13,6 +13,22 @@ int Dlg_CustomDpiLimit(int unit);
 int Dlg_ShowScale(void);
 int Dlg_IsScaleWithinLimit(ScanJob* job, int scaleX, int scaleY);
 
+// What every dialog of the window shares: centred on the work area, its
+// localised title, statics and buttons on the light-grey background (true
+// when the message was such a colour request), and the main window as owner.
+void Dlg_CentreOnWorkArea(HWND dialog);
+void Dlg_SetTitle(HWND dialog, int textId);
+bool Dlg_GreyBackground(UINT msg, WPARAM wParam, INT_PTR* result);
+HWND Dlg_Owner(void);
+
+// The option dialogs: monitor gamma, preferences, preview size, rotation.
+int Dlg_ShowMonitorGamma(void);
+int Dlg_ShowPreference(void);
+int Dlg_ShowCustomPreview(void);
+int Dlg_ShowRotateFlip(void);
+int Dlg_SetPreviewSize(int command);
+int Dlg_GammaMidLevel(int a, int b, double gamma);
+
 int UI_ShowAbout(HWND owner);
 int UI_ShowHelp(HWND control, int reserved, int context);
 int UI_GetHelpText(HWND control, char* buffer);

@@ -303,17 +303,6 @@ void UI_UpdateLensResolutionItems(void) {
     EnableMenuItem(menu, static_cast<UINT>(item), MF_BYCOMMAND | (grey ? MF_GRAYED : MF_ENABLED));
 }
 
-// ---- stand-ins of the dialogs that later land ----
-
-static int NotBuilt(const char* name) {
-  char text[96];
-  snprintf(text, sizeof text, "%s: not available yet\n", name);
-  OutputDebugStringA(text);
-  return 0;
-}
-
-int Dlg_ShowRotateFlip(void) { return NotBuilt("Dlg_ShowRotateFlip"); }
-
 int UI_AppendResolutionItems(HINSTANCE, HMENU, HMENU popup, int) {
   const UINT ids[] = {2162, 2161, 2159, 2156, 2154, 2151};
   const UINT texts[] = {20552, 20551, 20549, 20546, 20544, 20541};

@@ -1,6 +1,6 @@
-// Entries of the scan window that later work provides: the preview, its
-// container, the rulers and the magnifier, and the tabbed-dialog class.
-// ui_pending.cpp stands in for each until the real one lands.
+// The window procedures of the preview, its container, the rulers and the
+// magnifier, the preview's painter, and the tabbed-dialog class (for which
+// ui_pending.cpp stands in until it lands).
 #pragma once
 
 #include "ui_actions.h"

@@ -141,7 +141,10 @@ void Paint(HWND wnd) {
   HDC dc = BeginPaint(wnd, &ps);
   HGLOBAL image = PreviewImage();
   if (image) {
-    const int margin = g_pvw.showRuler ? g_pvw.rulerWidth - 1 : 0;
+    // The image lies where the preview's coordinates put it (the frames,
+    // the magnifier and the pickers use the same margin), so the pixel under
+    // the pointer is the one sampled.
+    const int margin = RulerMargin();
     RECT dst = ps.rcPaint;
     if (Pvw_PaintsFromOrigin()) {
       dst.left = std::min<LONG>(dst.left, margin);
@@ -467,6 +470,8 @@ int Pvw_ZoomAt(HWND wnd, int x, int y, int zoom, int rulersShown) {
 
 int Pvw_ZoomStep(HWND wnd, int x, int y, bool in) {
   ReadState();
+  // The conversions read the stored zoom: it holds a step before they do.
+  if (ValueInt(7106) != g_pvw.zoom) UIValue_Set(7106, &g_pvw.zoom);
   // The clicked point in prescan-image pixels; without an image, in view
   // pixels at 100 %, the unit Pvw_ZoomAt then takes it in.
   POINT p{x, y};

@@ -35,6 +35,29 @@ enum {
 
 enum { kSliderTimerId = 299, kSliderTimerPeriod = 100 };
 
+// Control ids of the scan window's own controls, so that a script (or a
+// test) can find them by id: the base of each group plus the control's index
+// in its group of UIHandleBlock. Apart from the command ids (2000-2499), so
+// that no id reads as a command; the system buttons (Preview 9001, Scan 9002,
+// and 9003-9007) keep the ids they are made with.
+enum {
+  kIdButtons = 4000,      // buttons[k] without a system id
+  kIdMenuButtons = 4100,  // menuButtons[i]: 4100-4102 menu buttons, 4103-4113 popups
+  kIdPageButtons = 4120,
+  kIdToggles = 4130,
+  kIdCheckBoxes = 4140,
+  kIdTools = 4150,        // tools[k]: 4150 frame, 4153 zoom in, 4154/4155 pickers, 4158 zoom out
+  kIdSliders = 4160,      // quickEdits[i].slider
+  kIdQuickEdits = 4170,   // quickEdits[i].edit
+  kIdTexts = 4200,        // texts[k]
+  kIdPreview = 4300,
+  kIdPreviewContainer = 4301,
+  kIdXRuler = 4302,
+  kIdYRuler = 4303,
+  kIdMagnifier = 4304,
+};
+void UI_AssignControlIds(UIHandleBlock* block);
+
 int UI_RegisterClasses(HINSTANCE instance);
 int UI_UnregisterClasses(HINSTANCE instance);
 int UI_CreateWindows(HINSTANCE instance, UIHandleBlock* block);

@@ -545,8 +545,39 @@ def tool_cursor(kind):
     return c
 
 
-CURSORS = {753: "zoom", 754: "move", 755: "white", 756: "black", 766: "cross", 771: "frame"}
-CURSOR_HOTSPOTS = {753: (12, 12), 754: (16, 16), 755: (4, 27), 756: (4, 27), 766: (16, 16), 771: (16, 16)}
+CURSORS = {752: "move", 753: "zoom", 754: "move", 755: "white", 756: "black", 766: "cross", 771: "frame"}
+CURSOR_HOTSPOTS = {752: (16, 16), 753: (12, 12), 754: (16, 16), 755: (4, 27), 756: (4, 27), 766: (16, 16), 771: (16, 16)}
+
+
+def ruler_background(horizontal):
+    # the face of a ruler: a plain light strip, lighter along its outer edge
+    w, h = (1280, 32) if horizontal else (32, 1280)
+    c = Canvas(w, h, LIGHT)
+    if horizontal:
+        c.hline(0, w - 1, 0, WHITE)
+    else:
+        c.vline(0, 0, h - 1, WHITE)
+    return c
+
+
+def gamma_pattern(colour):
+    # a 16 x 32 checkerboard of the full channel colour and black
+    c = Canvas(16, 32, BLACK)
+    for y in range(32):
+        for x in range(16):
+            if (x + y) % 2 == 0:
+                c.set(x, y, colour)
+    return c
+
+
+def no_prescan():
+    # the picture of a thumbnail without a prescan: a blank page with lines
+    c = Canvas(80, 30, FACE)
+    c.rect(28, 2, 51, 27, WHITE)
+    c.frame(28, 2, 51, 27, SHADOW)
+    for y in range(7, 25, 4):
+        c.hline(32, 47, y, SHADOW)
+    return c
 
 
 def main():
@@ -569,6 +600,9 @@ def main():
         902: track(), 861: slider_end(True), 862: slider_end(False), 863: thumb(),
         881: drop_arrow(True), 981: drop_arrow(False), 905: readout(),
         887: background(), 854: about_banner(),
+        903: ruler_background(True), 904: ruler_background(False),
+        877: gamma_pattern((255, 0, 0)), 878: gamma_pattern((0, 255, 0)), 879: gamma_pattern((0, 0, 255)),
+        880: gamma_pattern(WHITE), 886: no_prescan(),
     }
     for i, face in enumerate(orientations()):
         faces[833 + i] = face

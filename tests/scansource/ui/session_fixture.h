@@ -10,6 +10,7 @@
 #include "scan_fixture.h"
 #include "ui_actions.h"
 #include "ui_dialogs.h"
+#include "ui_hooks.h"
 #include "ui_handles.h"
 #include "ui_windows.h"
 #include "winhost/commctrl.h"
@@ -28,6 +29,7 @@ class SessionTest : public ScanTest {
  protected:
   void SetUp() override {
     ScanTest::SetUp();
+    BeforeOpen();
     // The source manager of this session also counts the close requests.
     WhModule_UnregisterBuiltin("TWAIN_32.dll");
     const WH_EXPORT_ENTRY exports[] = {{"DSM_Entry", 1, reinterpret_cast<const void*>(&CountingDsm)}};
@@ -43,6 +45,9 @@ class SessionTest : public ScanTest {
     ASSERT_EQ(g_aboutWnd, nullptr);
     ASSERT_EQ(GetCapture(), nullptr);
   }
+
+  // The machine as it is before the application opens the source.
+  virtual void BeforeOpen() {}
 
   // Lets the application's loop offer each message to the source, as an
   // application does while the source is enabled.

@@ -1,0 +1,193 @@
+// The option dialogs in a person's session: preview sizes, the custom
+// preview size with its warnings, the monitor gamma, the preferences and the
+// rotation thumbnails, opened through their menu commands.
+#include <stdio.h>
+#include <string.h>
+
+#include <string>
+#include <vector>
+
+#include "loc_table.h"
+#include "pvw_coords.h"
+#include "session_fixture.h"
+#include "ui_preview.h"
+#include "uivalue.h"
+
+namespace {
+
+std::string g_seen;
+std::vector<COLORREF> g_pixels;
+
+std::string DlgText(HWND dialog, int id) {
+  char text[64] = "";
+  GetDlgItemTextA(dialog, id, text, sizeof text);
+  return text;
+}
+
+void WINAPI SetText(HWND dialog, void* data) {
+  const auto* edit = static_cast<const std::pair<int, const char*>*>(data);
+  HWND control = GetDlgItem(dialog, edit->first);
+  SetWindowTextA(control, edit->second);
+  SendMessageA(control, EM_SETMODIFY, TRUE, 0);
+  SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(edit->first, EN_CHANGE), reinterpret_cast<LPARAM>(control));
+}
+
+void WINAPI ReadEdit(HWND dialog, void* data) { g_seen = DlgText(dialog, static_cast<int>(reinterpret_cast<intptr_t>(data))); }
+
+void WINAPI CloseBox(HWND dialog, void*) { SendMessageA(dialog, WM_CLOSE, 0, 0); }
+
+using OptionsTest = SessionTest;
+
+TEST_F(OptionsTest, PreviewSizePresetsPlaceTheAreaCentredAtTheTop) {
+  int areaW = 0, areaH = 0;
+  UIValue_Get(7410, &areaW);
+  UIValue_Get(7411, &areaH);
+  EXPECT_EQ(UI_OnCommand(2016), 1);
+  EXPECT_EQ(g_settings.previewSizeCommand, 2016);
+  EXPECT_EQ(g_settings.previewArea.left, 0);
+  EXPECT_EQ(g_settings.previewArea.top, 0);
+  EXPECT_EQ(g_settings.previewArea.right, areaW);
+  EXPECT_EQ(g_settings.previewArea.bottom, areaH);
+  UI_OnCommand(2011);
+  EXPECT_EQ(g_settings.previewArea.left, (areaW - 3600) / 2);
+  EXPECT_EQ(g_settings.previewArea.right, (areaW + 3600) / 2);
+  EXPECT_EQ(g_settings.previewArea.bottom, 6000);
+  EXPECT_EQ(g_settings.previewAlign, 1);
+  EXPECT_EQ(Dlg_SetPreviewSize(2099), 0);
+}
+
+// A custom height under one inch is answered with its warning, the edit
+// shows one inch and nothing is stored; a size in range is stored.
+TEST_F(OptionsTest, CustomPreviewSizeUnderAnInchIsCorrectedWithAWarning) {
+  UI_OnCommand(2019);  // inches
+  const int before = g_settings.previewHeight;
+  static const std::pair<int, const char*> halfInch{343, "0.5"}, twoInches{343, "2"}, threeWide{342, "3"};
+  WhUi_PushStep(SetText, const_cast<std::pair<int, const char*>*>(&halfInch));
+  WhUi_PushClick(22000);
+  WhUi_PushClick(IDOK);  // the warning
+  WhUi_PushStep(ReadEdit, reinterpret_cast<void*>(intptr_t{343}));
+  WhUi_PushClick(22001);
+  const int boxes = BoxCount();
+  EXPECT_EQ(UI_OnCommand(2017), 1);
+  ASSERT_EQ(BoxCount(), boxes + 1);
+  char warning[128] = "";
+  Loc_GetString(21030, warning, sizeof warning);
+  EXPECT_STREQ(Box(boxes).text, warning);
+  EXPECT_EQ(g_seen, "1.000");
+  EXPECT_EQ(g_settings.previewHeight, before);
+
+  WhUi_PushStep(SetText, const_cast<std::pair<int, const char*>*>(&twoInches));
+  WhUi_PushStep(SetText, const_cast<std::pair<int, const char*>*>(&threeWide));
+  WhUi_PushClick(22224);
+  WhUi_PushClick(22000);
+  UI_OnCommand(2017);
+  EXPECT_EQ(g_settings.previewHeight, 2400);
+  EXPECT_EQ(g_settings.previewWidth, 3600);
+  EXPECT_EQ(g_settings.previewAlign, 2);
+  EXPECT_EQ(g_settings.previewSizeCommand, 2017);
+}
+
+TEST_F(OptionsTest, MonitorGammaClampsTypedValuesAndDefaultSharesOnePointSix) {
+  static const std::pair<int, const char*> five{481, "5"}, tiny{482, "0.3"};
+  g_settings.sameMonitorGamma = 0;
+  WhUi_PushStep(SetText, const_cast<std::pair<int, const char*>*>(&five));
+  WhUi_PushStep(SetText, const_cast<std::pair<int, const char*>*>(&tiny));
+  WhUi_PushClick(22000);
+  EXPECT_EQ(UI_OnCommand(2007), 1);
+  EXPECT_EQ(g_settings.monitorGamma[1], 400);
+  EXPECT_EQ(g_settings.monitorGamma[2], 50);
+  EXPECT_EQ(g_settings.monitorGamma[0], (400 + 50 + g_settings.monitorGamma[3]) / 3);
+
+  WhUi_PushClick(22004);
+  WhUi_PushStep(ReadEdit, reinterpret_cast<void*>(intptr_t{483}));
+  WhUi_PushClick(22000);
+  UI_OnCommand(2007);
+  EXPECT_EQ(g_seen, "1.60");
+  for (int c = 0; c < 4; ++c) EXPECT_EQ(g_settings.monitorGamma[c], 160) << c;
+  EXPECT_EQ(g_settings.sameMonitorGamma, 1);
+
+  // With the shared gamma, one typed value goes to all three channels; the
+  // close box stores nothing.
+  WhUi_PushStep(SetText, const_cast<std::pair<int, const char*>*>(&tiny));
+  WhUi_PushClick(22000);
+  UI_OnCommand(2007);
+  for (int c = 0; c < 4; ++c) EXPECT_EQ(g_settings.monitorGamma[c], 50) << c;
+  WhUi_PushClick(22004);
+  WhUi_PushClick(22000);
+  UI_OnCommand(2007);
+  WhUi_PushStep(SetText, const_cast<std::pair<int, const char*>*>(&five));
+  WhUi_PushStep(CloseBox, nullptr);
+  UI_OnCommand(2007);
+  EXPECT_EQ(g_settings.monitorGamma[1], 160);
+  EXPECT_EQ(Dlg_GammaMidLevel(0, 255, 1.0), 127);
+  EXPECT_EQ(Dlg_GammaMidLevel(0, 255, 0.0), 0);
+}
+
+TEST_F(OptionsTest, PreferencesAreStoredOnOkOnly) {
+  const Preferences before = g_prefs;
+  WhUi_PushClick(22212);
+  WhUi_PushClick(22001);
+  UI_OnCommand(2027);
+  EXPECT_EQ(g_prefs.keepPreview, before.keepPreview);
+  WhUi_PushClick(22212);
+  WhUi_PushClick(22000);
+  UI_OnCommand(2027);
+  EXPECT_EQ(g_prefs.keepPreview, !before.keepPreview);
+}
+
+// The thumbnails: 0 shows the framed prescan, 2 the same turned by 180
+// degrees; a double click on thumbnail 5 stores flip vertical at once.
+void WINAPI ReadThumbnails(HWND dialog, void*) {
+  UpdateWindow(dialog);
+  g_pixels.clear();
+  RECT r0{}, r2{};
+  GetWindowRect(GetDlgItem(dialog, 530), &r0);
+  GetWindowRect(GetDlgItem(dialog, 532), &r2);
+  MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&r0), 2);
+  MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&r2), 2);
+  // The squares inside the thumbnails (3 pixels in, then made square).
+  auto square = [](RECT r) {
+    InflateRect(&r, -4, -4);
+    const int w = r.right - r.left, h = r.bottom - r.top, side = w < h ? w : h;
+    r.left += (w - side) / 2;
+    r.top += (h - side) / 2;
+    r.right = r.left + side;
+    r.bottom = r.top + side;
+    return r;
+  };
+  const RECT a = square(r0), b = square(r2);
+  const int n = a.right - a.left;
+  for (int y = 2; y < n; y += 7)
+    for (int x = 2; x < n; x += 5) {
+      g_pixels.push_back(WhWindow_GetPixel(dialog, a.left + x, a.top + y));
+      g_pixels.push_back(WhWindow_GetPixel(dialog, b.left + n - 1 - x, b.top + n - 1 - y));
+    }
+}
+
+void WINAPI DoubleClickFifth(HWND dialog, void*) {
+  RECT r{};
+  GetWindowRect(GetDlgItem(dialog, 535), &r);
+  MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&r), 2);
+  SendMessageA(dialog, WM_LBUTTONDBLCLK, 0, MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+}
+
+TEST_F(OptionsTest, RotationThumbnailsShowTheFramedPrescanAndADoubleClickStoresIt) {
+  WhInput_Wait(1000);
+  WhInput_ClickWindow(g_uiHandles.buttons[0].wnd, 10, 10);
+  Pump();
+  ASSERT_NE(g_previewDib, nullptr);
+  WhUi_PushStep(ReadThumbnails, nullptr);
+  WhUi_PushStep(DoubleClickFifth, nullptr);
+  EXPECT_EQ(Dlg_ShowRotateFlip(), 1);
+  EXPECT_EQ(g_settings.currentJob->rotateFlip, 5);
+  ASSERT_FALSE(g_pixels.empty());
+  int grey = 0, mismatches = 0;
+  for (size_t i = 0; i < g_pixels.size(); i += 2) {
+    grey += g_pixels[i] == RGB(192, 192, 192);
+    mismatches += g_pixels[i] != g_pixels[i + 1];
+  }
+  EXPECT_LT(grey, static_cast<int>(g_pixels.size() / 4)) << "thumbnail 0 shows the prescan";
+  EXPECT_EQ(mismatches, 0) << "thumbnail 2 is thumbnail 0 turned half round";
+}
+
+}  // namespace
