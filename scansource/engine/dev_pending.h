@@ -1,4 +1,4 @@
-// Entries of other modules that the device layer uses before they land.
+// What the device layer reads of the scan window's preview.
 #pragma once
 
 // The preview's pixels per inch at 100 % zoom (the preview module's).

@@ -8,5 +8,4 @@ wh_root_install_file(${CMAKE_CURRENT_LIST_DIR}/KvqxMSG.loc "C:\\WINDOWS\\KvqxMSG
 target_sources(zentro_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/dev_window.cpp
   ${CMAKE_CURRENT_LIST_DIR}/dev_exact.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/dev_defaults.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/dev_pending.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/dev_defaults.cpp)

@@ -1,6 +1,4 @@
-// Entries of the scan window (scansource/ui) that the helpers call and that
-// have not landed yet. pending.cpp stands in for each with the answer of a
-// source without a scan window; each goes when the scan window's own exists.
+// Entries of the scan window (scansource/ui) that the engine's helpers call.
 #pragma once
 
 #include "job_readouts.h"

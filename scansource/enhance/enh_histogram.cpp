@@ -56,6 +56,10 @@ bool ColourScanMode() {
   return mode == 2081 || mode == 2082 || mode == 2087 || mode == 2096;
 }
 
+// Set while a control refresh re-applies the automatic adjustment: it runs
+// inside setters of the value store, where no message box may open.
+bool g_quiet = false;
+
 int AutoAdjust(const RECT* frame, bool keepManualFirst) {
   HGLOBAL dib = nullptr;
   UIValue_Get(7007, &dib);
@@ -156,7 +160,7 @@ int Enh_ComputeHistogram(HistogramSet* set, int withColour, HGLOBAL dib, int who
   }
   if (right - left <= 0 || bottom - top <= 0) {
     GlobalUnlock(dib);
-    Loc_MessageBox(GetFocus(), 21021, 21001, 0);
+    if (!g_quiet) Loc_MessageBox(GetFocus(), 21021, 21001, 0);
     return 0;
   }
   LockedTable lum(set->table[0]), red(set->table[1]), green(set->table[2]), blue(set->table[3]);
@@ -340,6 +344,13 @@ int Enh_OtsuBrightness(HGLOBAL cumulative, int, int* brightness) {
 
 int Enh_AutoAdjustFromPrescan(const RECT* frame) { return AutoAdjust(frame, false); }
 int Enh_StartAutoAdjust(const RECT* frame) { return AutoAdjust(frame, true); }
+
+int Enh_AutoAdjustQuietly(const RECT* frame) {
+  g_quiet = true;
+  const int done = AutoAdjust(frame, false);
+  g_quiet = false;
+  return done;
+}
 
 int Enh_LevelFromSliderPos(RECT strip, int x) {
   const int w = strip.right - strip.left;

@@ -135,6 +135,9 @@ int Enh_OtsuThreshold(HGLOBAL cumulative);
 int Enh_OtsuBrightness(HGLOBAL cumulative, int count, int* brightness);
 int Enh_AutoAdjustFromPrescan(const RECT* frame);
 int Enh_StartAutoAdjust(const RECT* frame);
+// Enh_AutoAdjustFromPrescan without the "no image in the selected area" box,
+// for a refresh of the controls.
+int Enh_AutoAdjustQuietly(const RECT* frame);
 int Enh_LevelFromSliderPos(RECT strip, int x);
 void Enh_DrawGradientBar(HDC dc, RECT r, int channel);
 void Enh_DrawHistogramPane(HDC dc, RECT r, int channel);

@@ -42,11 +42,11 @@ void UI_HelpFilePath(char* out, int size);
 int UI_ToneChannel(void);
 // Whether a scan mode is one of the colour modes (2081, 2082, 2087, 2096).
 int UI_IsColourScanMode(int mode);
-// The stand-ins of the image-adjustment dialogs that later land: each writes
-// a line naming itself to the event log and answers "cancelled" (0).
+// The image-adjustment dialogs and the automatic adjustment (scansource/enhance).
 int Enh_ShowDialog(int page);
 int Enh_StartAutoAdjust(const RECT* frame);
 int Enh_AutoAdjustFromPrescan(const RECT* frame);
+int Enh_AutoAdjustQuietly(const RECT* frame);
 int Dlg_ShowRotateFlip(void);
 int Pvw_SetPaperSize(int area);
 int UI_CheckScaleLimit(void);

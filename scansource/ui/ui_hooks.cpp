@@ -78,7 +78,7 @@ void UI_RefreshControls(void) {
   UIValue_Set(7122, &ruler);
   // The automatic adjustment that a refresh re-applies shows no message: it
   // runs inside setters of the value store.
-  if (g_previewDib && job && job->autoAdjust) Enh_AutoAdjustFromPrescan(&job->frame);
+  if (g_previewDib && job && job->autoAdjust) Enh_AutoAdjustQuietly(&job->frame);
   if (job && UI_IsLineArt()) {
     char text[16];
     snprintf(text, sizeof text, "%d", job->brightness);

@@ -1,6 +1,5 @@
 // The window procedures of the preview, its container, the rulers and the
-// magnifier, the preview's painter, and the tabbed-dialog class (for which
-// ui_pending.cpp stands in until it lands).
+// magnifier, the preview's painter, and the tabbed-dialog class.
 #pragma once
 
 #include "ui_actions.h"

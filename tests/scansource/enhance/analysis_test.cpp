@@ -89,6 +89,18 @@ TEST_F(AnalysisTest, AFrameOutsideThePrescanWarnsOnceAndKeepsTheHistogram) {
   EXPECT_EQ(g_histogramStats.median[0], 80);
 }
 
+// The automatic adjustment a control refresh re-applies runs inside setters
+// of the value store: there it gives up without a box.
+TEST_F(AnalysisTest, TheQuietAutoAdjustOfARefreshOpensNoBox) {
+  MakePreview(8, 20, 10, 100, [](int, int) { return 80u; });
+  const RECT outside{5000, 5000, 6000, 6000};
+  const int boxes = BoxCount();
+  EXPECT_EQ(Enh_AutoAdjustQuietly(&outside), 0);
+  EXPECT_EQ(BoxCount(), boxes);
+  EXPECT_EQ(Enh_AutoAdjustFromPrescan(&outside), 0);
+  EXPECT_EQ(BoxCount(), boxes + 1);
+}
+
 // A DIB read from disk may name a colour table or rows its block does not
 // hold; the histogram refuses it instead of reading past the block.
 TEST_F(AnalysisTest, DibsWhoseTablesOrRowsRunPastTheirBlockAreRefused) {
