@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "run_command.h"
 #include "winhost/host.h"
 #include "winhost/win32.h"
 

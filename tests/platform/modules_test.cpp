@@ -277,14 +277,10 @@ TEST_F(ModulesTest, ReleasingAModuleTakesDownItsWindowsTimersClassesAndHandlers)
 TEST_F(ModulesTest, ExitWithAModuleStillLoaded) {
   std::string cmd = std::string("WINHOST_TRACE=1 '") + EXIT_HELPER_PATH + "' '" + RootDir() + "' '" + TESTMOD_PATH +
                     "' 2>&1";
-  FILE* p = popen(cmd.c_str(), "r");
-  ASSERT_NE(p, nullptr);
-  std::string out;
-  char buf[256];
-  while (size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
-  int status = pclose(p);
-  ASSERT_TRUE(WIFEXITED(status)) << out;
-  EXPECT_EQ(WEXITSTATUS(status), 0) << out;
+  const RunResult run = RunCommand(cmd);
+  const std::string& out = run.out;
+  ASSERT_NE(run.status, -1) << out;
+  EXPECT_EQ(run.status, 0) << out;
   EXPECT_EQ(Count(out, "testmod detach"), 1) << out;
 }
 

@@ -15,21 +15,16 @@
 
 namespace {
 
-std::string RunCommand(const std::string& command, int* status) {
-  std::string out;
-  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-  if (!pipe) return out;
-  char buffer[4096];
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-  int raw = pclose(pipe);
-  *status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  return out;
+// The command's standard output and error together; its exit status in *status.
+std::string RunMerged(const std::string& command, int* status) {
+  RunResult run = RunCommand(command + " 2>&1");
+  *status = run.status;
+  return run.out;
 }
 
 TEST(PluginLibraryTest, ExportsExactlyTheSevenSpoolEntries) {
   int status = 0;
-  std::string symbols = RunCommand("nm -D --defined-only " + std::string(std::getenv("WH_BUILD_OUT")) + "/KVPCL6UM.so", &status);
+  std::string symbols = RunMerged("nm -D --defined-only " + std::string(std::getenv("WH_BUILD_OUT")) + "/KVPCL6UM.so", &status);
   ASSERT_EQ(status, 0) << symbols;
   std::set<std::string> exported;
   std::istringstream lines(symbols);
@@ -108,7 +103,7 @@ class SpoolRunTest : public PrintTest {
     return path;
   }
   std::string SpoolRun(const std::string& args, int* status) {
-    return RunCommand(BuildOut() + "/spoolrun --root " + RootDir() + " --printer \"PCL6 Printer\" " + args, status);
+    return RunMerged(BuildOut() + "/spoolrun --root " + RootDir() + " --printer \"PCL6 Printer\" " + args, status);
   }
   std::vector<uint8_t> Output() const {
     std::vector<uint8_t> bytes;
@@ -212,7 +207,7 @@ TEST_P(ProgramUsageTest, AnswersAsAUserExpects) {
   std::string command = c.command;
   for (size_t at; (at = command.find("ROOT")) != std::string::npos;) command.replace(at, 4, RootDir());
   int status = -1;
-  std::string out = RunCommand("cd " + RootDir() + " && " + BuildOut() + "/" + command, &status);
+  std::string out = RunMerged("cd " + RootDir() + " && " + BuildOut() + "/" + command, &status);
   EXPECT_EQ(status, c.status) << out;
   EXPECT_NE(out.find(c.output), std::string::npos) << out;
   if (c.status != 0) {

@@ -13,11 +13,6 @@
 namespace {
 const char kProgram[] = "C:\\Program Files\\Remote Control Panel\\remotepanel.exe";
 
-struct Outcome {
-  int status = -1;
-  std::string out, err;
-};
-
 class ProgramTest : public PanelAppTest {
  protected:
   void SetUp() override {
@@ -26,29 +21,15 @@ class ProgramTest : public PanelAppTest {
   }
   // Runs the installed program with those arguments, its root from
   // WINHOST_ROOT unless envRoot is false.
-  Outcome Run(const std::string& arguments = "", const std::string& env = "", bool envRoot = true) {
-    const std::string errPath = RootDir() + "/stderr.txt";
+  RunResult Run(const std::string& arguments = "", const std::string& env = "", bool envRoot = true) {
     const std::string command = "cd '" + RootDir() + "' && " + (envRoot ? "WINHOST_ROOT='" + RootDir() + "' " : "") +
-                                "WINHOST_CLOCK=virtual " + env + " '" + MapPath(kProgram) + "' " + arguments +
-                                " 2>'" + errPath + "'";
-    Outcome o;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return o;
-    char buffer[512];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) o.out.append(buffer, n);
-    const int raw = pclose(pipe);
-    o.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    std::ifstream in(errPath);
-    std::stringstream err;
-    err << in.rdbuf();
-    o.err = err.str();
-    return o;
+                                "WINHOST_CLOCK=virtual " + env + " '" + MapPath(kProgram) + "' " + arguments;
+    return RunCommand(command, RootDir() + "/stderr.txt");
   }
 };
 
 TEST_F(ProgramTest, RunsAgainstTheSimulatedMachineAndGivesTheLockBack) {
-  Outcome o = Run();
+  RunResult o = Run();
   // Nobody closes the dialog: its loop stops, and that is no success.
   EXPECT_EQ(o.status, 1) << o.err;
   EXPECT_NE(o.err.find("remotepanel: the main dialog could not go on"), std::string::npos) << o.err;
@@ -63,7 +44,7 @@ TEST_F(ProgramTest, RunsAgainstTheSimulatedMachineAndGivesTheLockBack) {
 
 TEST_F(ProgramTest, BusyPortIsPrintedAndEndsTheProgram) {
   TolvarOption("mode = refuse");
-  Outcome o = Run();
+  RunResult o = Run();
   EXPECT_EQ(o.status, 1);
   EXPECT_NE(o.err.find("Remote Control Panel: Port is busy"), std::string::npos) << o.err;
   EXPECT_TRUE(FramesSeen().empty());
@@ -75,7 +56,7 @@ TEST_F(ProgramTest, AnswerFileChoosesIgnoreForASilentMachine) {
   ASSERT_TRUE(f);
   std::fputs("Not responding|5\n", f);
   std::fclose(f);
-  Outcome o = Run("", "WINHOST_ANSWERS='" + RootDir() + "/answers.txt'");
+  RunResult o = Run("", "WINHOST_ANSWERS='" + RootDir() + "/answers.txt'");
   EXPECT_EQ(o.status, 1) << "the dialog's loop stopped";
   // Ignore opens the dialog, whose Settings page asks once more.
   std::vector<FrameSeen> frames = FramesSeen();
@@ -85,13 +66,13 @@ TEST_F(ProgramTest, AnswerFileChoosesIgnoreForASilentMachine) {
 
 TEST_F(ProgramTest, AnUnansweredMachineIsAFailure) {
   Option("mute", "1");
-  Outcome o = Run();
+  RunResult o = Run();
   EXPECT_EQ(o.status, 1);
   EXPECT_NE(o.err.find("Remote Control Panel: Not responding"), std::string::npos) << o.err;
 }
 
 TEST_F(ProgramTest, TheRootCanBeGivenOnTheCommandLine) {
-  Outcome o = Run("--root '" + RootDir() + "'", "", false);
+  RunResult o = Run("--root '" + RootDir() + "'", "", false);
   EXPECT_EQ(FramesSeen().size(), 2u) << o.err;
   EXPECT_EQ(TolvarLog("acquire").size(), 1u);
 }
@@ -110,7 +91,7 @@ class CommandLineTest : public ProgramTest, public ::testing::WithParamInterface
 
 TEST_P(CommandLineTest, AnswersWithoutStarting) {
   const CommandLineCase& c = GetParam();
-  Outcome o = Run(c.arguments, "", false);
+  RunResult o = Run(c.arguments, "", false);
   EXPECT_EQ(o.status, c.status) << o.err;
   EXPECT_NE(o.out.find(c.out), std::string::npos) << o.out;
   EXPECT_EQ(o.err, c.err);
@@ -131,7 +112,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ProgramTest, AMissingRootIsRefused) {
-  Outcome o = Run("--root /nonexistent/root", "", false);
+  RunResult o = Run("--root /nonexistent/root", "", false);
   EXPECT_EQ(o.status, 2);
   EXPECT_NE(o.err.find("remotepanel: the machine root /nonexistent/root does not exist"), std::string::npos) << o.err;
   EXPECT_EQ(o.err.find('\n'), o.err.size() - 1) << "one line";

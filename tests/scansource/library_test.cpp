@@ -6,6 +6,7 @@
 #include <string.h>
 
 #include <set>
+#include <sstream>
 #include <string>
 
 #include "twain.h"
@@ -96,15 +97,14 @@ TEST_F(LibraryTest, ExportsOnlyTheTwoEntries) {
   }
   dlclose(lib);
   const std::string command = "nm -D --defined-only '" + LibraryPath() + "' 2>/dev/null";
-  FILE* nm = popen(command.c_str(), "r");
-  ASSERT_NE(nm, nullptr);
+  std::istringstream nm(RunCommand(command).out);
   std::set<std::string> defined;
-  char line[512];
-  while (fgets(line, sizeof line, nm)) {
+  std::string line;
+  while (std::getline(nm, line)) {
     char address[64], type[8], symbol[400];
-    if (sscanf(line, "%63s %7s %399s", address, type, symbol) == 3 && strcmp(type, "A") != 0) defined.insert(symbol);
+    if (sscanf(line.c_str(), "%63s %7s %399s", address, type, symbol) == 3 && strcmp(type, "A") != 0)
+      defined.insert(symbol);
   }
-  pclose(nm);
   EXPECT_EQ(defined, (std::set<std::string>{"DS_Entry", "GetDataSourceName"}));
 }
 

@@ -19,15 +19,9 @@ class TwainHostTest : public WinhostTest {
   // Runs twainhost; its output, and the exit status in *status.
   std::string Run(const std::string& args, int* status) {
     const std::string command = "'" + BuildOut() + "/twainhost' --source '" + kWinPath + "' " + args + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return "";
-    std::string out;
-    char buffer[512];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-    const int raw = pclose(pipe);
-    *status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    return out;
+    RunResult run = RunCommand(command);
+    *status = run.status;
+    return run.out;
   }
 };
 
@@ -89,14 +83,9 @@ TEST_F(TwainHostTest, NoticesThroughTheSourceManagerReachTheApplication) {
   const std::string command = "'" + BuildOut() + "/twainhost' --root '" + RootDir() +
                               "' --source 'C:\\WINDOWS\\TWAIN_32\\Test\\notice.ds' triplet"
                               " DG_CONTROL DAT_IDENTITY MSG_OPENDS DG_CONTROL DAT_USERINTERFACE MSG_ENABLEDS 2>&1";
-  FILE* pipe = popen(command.c_str(), "r");
-  ASSERT_NE(pipe, nullptr);
-  std::string out;
-  char buffer[512];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-  EXPECT_EQ(WEXITSTATUS(pclose(pipe)), 0);
-  EXPECT_EQ(out,
+  const RunResult run = RunCommand(command);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out,
             "DG_CONTROL DAT_IDENTITY MSG_OPENDS\n"
             "rc: 0 TWRC_SUCCESS\n"
             "DG_CONTROL DAT_USERINTERFACE MSG_ENABLEDS\n"
@@ -113,13 +102,9 @@ TEST_F(TwainHostTest, BadArgumentsAndMissingSource) {
   EXPECT_EQ(status, 2);
   const std::string command = "'" + BuildOut() + "/twainhost' --root '" + RootDir() +
                               "' --source 'C:\\NOWHERE\\X.ds' identity 2>&1";
-  FILE* pipe = popen(command.c_str(), "r");
-  ASSERT_NE(pipe, nullptr);
-  char buffer[256] = {};
-  const size_t n = fread(buffer, 1, sizeof buffer - 1, pipe);
-  const int raw = pclose(pipe);
-  EXPECT_EQ(WEXITSTATUS(raw), 1);
-  EXPECT_NE(std::string(buffer, n).find("cannot load"), std::string::npos);
+  const RunResult run = RunCommand(command);
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.out.find("cannot load"), std::string::npos);
 }
 
 }  // namespace

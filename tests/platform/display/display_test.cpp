@@ -144,16 +144,7 @@ bool Eventually(const std::function<bool()>& done, int seconds = 30) {
   }
 }
 
-std::string Shell(const std::string& command) {
-  std::string out;
-  if (FILE* p = popen(command.c_str(), "r")) {
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    pclose(p);
-  }
-  return out;
-}
+std::string Shell(const std::string& command) { return RunCommand(command).out; }
 
 struct Image {
   int width = 0, height = 0;

@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include "run_command.h"
+
 extern char** environ;
 namespace fs = std::filesystem;
 
@@ -30,15 +32,9 @@ const char* const kSourceDir = "lib/twain/Zentro32";
 const char* const kTemplateDir = "share/winhost/root-template";
 
 std::string Shell(const std::string& command, int* status = nullptr) {
-  std::string out;
-  FILE* p = popen(command.c_str(), "r");
-  if (!p) return out;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  int rc = pclose(p);
-  if (status) *status = rc;
-  return out;
+  RunResult run = RunCommand(command);
+  if (status) *status = run.status;
+  return run.out;
 }
 
 std::string RunPath(const fs::path& elf) {

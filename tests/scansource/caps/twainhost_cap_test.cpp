@@ -25,15 +25,9 @@ class TwainHostCap : public WinhostTest {
   std::string Cap(const std::string& args, int* status) {
     const std::string command = "'" + BuildOut() + "/twainhost' --root '" + RootDir() + "' --source '" + kSource +
                                 "' cap " + args + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return "";
-    std::string out;
-    char buffer[512];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-    const int raw = pclose(pipe);
-    *status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    return out;
+    RunResult run = RunCommand(command);
+    *status = run.status;
+    return run.out;
   }
 };
 

@@ -399,12 +399,9 @@ TEST_F(DibTest, FilesAreReadByAnotherReader) {
     ASSERT_EQ(Dib_Save(kPath, block), 1);
     GlobalFree(block);
     const std::string command = "identify -format '%w %h %r %k' 'BMP:" + MapPath(kPath) + "' 2>/dev/null";
-    FILE* pipe = popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    char line[128] = {};
-    const size_t n = fread(line, 1, sizeof line - 1, pipe);
-    line[n] = '\0';
-    EXPECT_EQ(pclose(pipe), 0);
+    const RunResult run = RunCommand(command);
+    EXPECT_EQ(run.status, 0);
+    const char* line = run.out.c_str();
     int width = 0, height = 0;
     char kind[32] = {}, space[32] = {};
     size_t unique = 0;

@@ -36,15 +36,9 @@ class TwainHostScan : public WinhostTest {
                     const std::string& app = "") {
     const std::string command = "'" + BuildOut() + "/twainhost' --root '" + RootDir() + "' --source '" + kSource +
                                 "' " + (app.empty() ? "" : "--app '" + app + "' ") + "scan --xfer " + xfer + " --out '" + path + "' " + args + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return "";
-    std::string out;
-    char buffer[512];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-    const int raw = pclose(pipe);
-    *status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    return out;
+    RunResult run = RunCommand(command);
+    *status = run.status;
+    return run.out;
   }
   static std::vector<uint8_t> ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -56,13 +50,7 @@ class TwainHostScan : public WinhostTest {
   // `identify`'s width, height and depth, or "" when it is not installed.
   static std::string Identify(const std::string& path) {
     if (system("command -v identify >/dev/null 2>&1") != 0) return "";
-    FILE* pipe = popen(("identify -format '%w %h %z %r' '" + path + "' 2>&1").c_str(), "r");
-    std::string out;
-    char buffer[256];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-    pclose(pipe);
-    return out;
+    return RunCommand("identify -format '%w %h %z %r' '" + path + "' 2>&1").out;
   }
   std::string out_;
 };

@@ -29,14 +29,7 @@ uint16_t U16(const std::string& s, size_t at) {
 
 // Output of a command, "" when it cannot run.
 std::string RunTool(const std::string& command) {
-  std::string out;
-  FILE* p = popen((command + " 2>/dev/null").c_str(), "r");
-  if (!p) return out;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  pclose(p);
-  return out;
+  return RunCommand(command + " 2>/dev/null").out;
 }
 bool Have(const char* tool) { return access(tool, X_OK) == 0; }
 

@@ -62,14 +62,11 @@ TEST_F(TolvarTest, ExportsExactlyTheTwoEntries) {
   Load();
   EXPECT_EQ(dlsym(lib_, "_ZN8portlock7AcquireERNS_6HolderERKNS_8SettingsERKNS_6CallerEib"), nullptr);
   std::string out;
-  FILE* p = popen(("nm -D --defined-only '" + MapPath("C:\\WINDOWS\\SYSTEM32\\tolvar.dll") + "'").c_str(), "r");
-  ASSERT_NE(p, nullptr);
-  char buf[512];
-  while (fgets(buf, sizeof buf, p)) {
-    std::string line = buf;
-    if (line.find(" T ") != std::string::npos || line.find(" D ") != std::string::npos) out += line;
+  std::istringstream nm(RunCommand("nm -D --defined-only '" + MapPath("C:\\WINDOWS\\SYSTEM32\\tolvar.dll") + "'").out);
+  std::string line;
+  while (std::getline(nm, line)) {
+    if (line.find(" T ") != std::string::npos || line.find(" D ") != std::string::npos) out += line + "\n";
   }
-  pclose(p);
   EXPECT_NE(out.find("PortAcquire"), std::string::npos) << out;
   EXPECT_NE(out.find("PortRelease"), std::string::npos) << out;
   EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 2) << out;

@@ -370,13 +370,9 @@ TEST_F(ScannerTest, FeederStateOutlivesTheLibrary) {
 TEST_F(ScannerTest, FeederSheetsAreSharedByProcesses) {
   SimScanner_LoadFeeder(2);
   auto feedOnce = [&] {
-    std::string out;
-    FILE* p = popen(("'" + std::string(FEED_ONCE_PATH) + "' '" + RootDir() + "'").c_str(), "r");
-    if (!p) return out;
-    char buf[64];
-    while (fgets(buf, sizeof buf, p)) out += buf;
-    EXPECT_EQ(pclose(p), 0);
-    return out;
+    const RunResult run = RunCommand("'" + std::string(FEED_ONCE_PATH) + "' '" + RootDir() + "'");
+    EXPECT_EQ(run.status, 0);
+    return run.out;
   };
   // Sheet n adds n to the pattern: the first byte of each scan is its sheet number.
   EXPECT_EQ(feedOnce(), "1 1000\n");

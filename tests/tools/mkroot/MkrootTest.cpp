@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "run_command.h"
 #include "winhost/host.h"
 
 namespace fs = std::filesystem;
@@ -43,13 +44,9 @@ class Mkroot : public ::testing::Test {
 
   // Runs mkroot with the arguments; returns its exit code and keeps its output.
   int Run(const std::string& args) {
-    std::string cmd = "'" + Out() + "/mkroot' " + args + " 2>&1";
-    FILE* p = popen(cmd.c_str(), "r");
-    output_.clear();
-    char buf[512];
-    while (p && fgets(buf, sizeof buf, p)) output_ += buf;
-    int status = p ? pclose(p) : -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    RunResult run = RunCommand("'" + Out() + "/mkroot' " + args + " 2>&1");
+    output_ = run.out;
+    return run.status;
   }
 
   std::string Map(const std::string& winPath) const {
@@ -164,13 +161,9 @@ TEST_F(Mkroot, AnIncompleteLayoutLeavesNoRoot) {
   fs::create_directories(bin);
   fs::copy_file(Out() + "/mkroot", bin / "mkroot");
   auto runCopy = [&](const fs::path& target) {
-    const std::string cmd = "'" + (bin / "mkroot").string() + "' '" + target.string() + "' 2>&1";
-    FILE* p = popen(cmd.c_str(), "r");
-    output_.clear();
-    char buf[512];
-    while (p && fgets(buf, sizeof buf, p)) output_ += buf;
-    const int status = p ? pclose(p) : -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    RunResult run = RunCommand("'" + (bin / "mkroot").string() + "' '" + target.string() + "' 2>&1");
+    output_ = run.out;
+    return run.status;
   };
   struct Case {
     const char* what;

@@ -18,18 +18,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Result {
-  int status = -1;
-  std::string out, err;
-};
-
-std::string ReadAll(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 class Programs : public WinhostTest {
  protected:
   void SetUp() override {
@@ -44,16 +32,9 @@ class Programs : public WinhostTest {
     WinhostTest::TearDown();
   }
   // Runs a program of the build with a command line (already quoted); WINHOST_ROOT is not set.
-  Result Run(const std::string& program, const std::string& args) {
-    const fs::path out = scratch_ / "stdout", err = scratch_ / "stderr";
-    const std::string cmd = "env -u WINHOST_ROOT '" + BuildOut() + "/" + program + "' " + args + " >'" +
-                            out.string() + "' 2>'" + err.string() + "'";
-    Result r;
-    const int raw = system(cmd.c_str());
-    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    r.out = ReadAll(out);
-    r.err = ReadAll(err);
-    fs::remove(out);
+  RunResult Run(const std::string& program, const std::string& args) {
+    const fs::path err = scratch_ / "stderr";
+    RunResult r = RunCommand("env -u WINHOST_ROOT '" + BuildOut() + "/" + program + "' " + args, err.string());
     fs::remove(err);
     return r;
   }
@@ -230,7 +211,7 @@ TEST_F(Programs, EveryShippedProgramAsAUserMeetsIt) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.what) + ": " + c.program + " " + c.args);
     const std::vector<std::string> before = Listing(scratch_);
-    const Result r = Run(c.program, c.args);
+    const RunResult r = Run(c.program, c.args);
     if (c.knownFault) {
       const bool passes = r.status != 0 && r.err.find(c.message) != std::string::npos &&
                           std::count(r.err.begin(), r.err.end(), '\n') == 1 && Listing(scratch_) == before;
@@ -257,7 +238,7 @@ TEST_F(Programs, EveryShippedProgramAsAUserMeetsIt) {
 TEST_F(Programs, FailedCompileLeavesNoOutput) {
   std::ofstream(scratch_ / "bad.rc") << "1 DIALOG 0, 0, 10\n";
   const fs::path res = scratch_ / "bad.res", cpp = scratch_ / "bad.cpp";
-  const Result r = Run("wh_rc", "-o " + Q(res) + " -c " + Q(cpp) + " " + Q(scratch_ / "bad.rc"));
+  const RunResult r = Run("wh_rc", "-o " + Q(res) + " -c " + Q(cpp) + " " + Q(scratch_ / "bad.rc"));
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("bad.rc"), std::string::npos) << r.err;
   EXPECT_FALSE(fs::exists(res));
