@@ -30,7 +30,7 @@
 #include <stdint.h>
 
 #include "bronvik.h"
-#include "winhost/host.h"
+#include "winhost/token.h"
 #include "winhost/win32.h"
 
 struct CommandEntries {

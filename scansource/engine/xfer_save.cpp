@@ -10,7 +10,7 @@
 #include "joblist.h"
 #include "loc_table.h"
 #include "uivalue.h"
-#include "winhost/host.h"
+#include "winhost/token.h"
 #include "xfer.h"
 #include "xfer_run.h"
 

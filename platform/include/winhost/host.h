@@ -1,8 +1,8 @@
 // The layer's own control interface: the machine root and its profile, the
 // virtual clock, fault injection, the event log, scripted message-box answers,
 // the identity of the running process, memory accounting, built-in modules
-// and the token table. Used by tools, stand-ins and tests; the system's own
-// code never calls it.
+// and the token table (winhost/token.h, which the system's own code uses too).
+// Used by tools, stand-ins and tests; the system's own code never calls it.
 //
 // Strings are ANSI bytes; Windows paths may use '\' or '/'.
 #pragma once
@@ -10,6 +10,7 @@
 #include <stdio.h>
 
 #include "winhost/kernel.h"
+#include "winhost/token.h"
 
 WH_BEGIN_C
 
@@ -186,12 +187,6 @@ HMODULE WINAPI WhModule_RegisterBuiltin(const char* name, const WH_EXPORT_ENTRY*
 BOOL WINAPI WhModule_UnregisterBuiltin(const char* name);
 // The reference count of a loaded module (0 when not loaded).
 int WINAPI WhModule_RefCount(HMODULE module);
-
-// ---- tokens: pointers that travel in 32-bit fields -------------------------------------------
-// A token is a small non-zero value; the same pointer gives the same token.
-DWORD WINAPI WhToken_FromPointer(const void* pointer);
-void* WINAPI WhToken_ToPointer(DWORD token);
-void WINAPI WhToken_Release(DWORD token);
 
 // ---- C-runtime streams on Windows paths -------------------------------------------------------
 FILE* wh_fopen(const char* winPath, const char* mode);
