@@ -4,33 +4,34 @@
 # the template of the machine root that the layer copies into the user's data
 # folder on first use (platform/src/root_default.cpp). Installed files carry
 # no path into the build tree.
-set(wh_twain_targets winhost winhost_display Zentro32)
+#
+# The display back end is there only when SDL2 was found.
+set(wh_twain_targets winhost Zentro32)
+if(TARGET winhost_display)
+  list(APPEND wh_twain_targets winhost_display)
+endif()
 foreach(t ${wh_twain_targets})
-  if(TARGET ${t})
-    set_target_properties(${t} PROPERTIES INSTALL_RPATH "$ORIGIN")
-    install(TARGETS ${t} LIBRARY DESTINATION ${WH_TWAIN_INSTALL_DIR} COMPONENT twain)
-  endif()
+  set_target_properties(${t} PROPERTIES INSTALL_RPATH "$ORIGIN")
+  install(TARGETS ${t} LIBRARY DESTINATION ${WH_TWAIN_INSTALL_DIR} COMPONENT twain)
 endforeach()
 
 # The template is a machine root laid out by mkroot (every file the build puts
 # into a root). Its libraries are loaded into a process that already holds
 # libwinhost, so they need no search path: the build's is taken out.
-if(TARGET mkroot)
-  install(CODE "
-    set(template \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${WH_ROOT_TEMPLATE_INSTALL_DIR}\")
-    message(STATUS \"Laying out the machine root template: \${template}\")
-    execute_process(COMMAND \"$<TARGET_FILE:mkroot>\" \"\${template}\" --force RESULT_VARIABLE rc OUTPUT_QUIET)
-    if(NOT rc EQUAL 0)
-      message(FATAL_ERROR \"mkroot could not lay out \${template}\")
-    endif()
-    file(GLOB_RECURSE files LIST_DIRECTORIES false \"\${template}/*\")
-    foreach(f \${files})
-      if(NOT IS_SYMLINK \"\${f}\")
-        file(READ \"\${f}\" magic LIMIT 4 HEX)
-        if(magic STREQUAL \"7f454c46\")
-          file(RPATH_REMOVE FILE \"\${f}\")
-        endif()
+install(CODE "
+  set(template \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${WH_ROOT_TEMPLATE_INSTALL_DIR}\")
+  message(STATUS \"Laying out the machine root template: \${template}\")
+  execute_process(COMMAND \"$<TARGET_FILE:mkroot>\" \"\${template}\" --force RESULT_VARIABLE rc OUTPUT_QUIET)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR \"mkroot could not lay out \${template}\")
+  endif()
+  file(GLOB_RECURSE files LIST_DIRECTORIES false \"\${template}/*\")
+  foreach(f \${files})
+    if(NOT IS_SYMLINK \"\${f}\")
+      file(READ \"\${f}\" magic LIMIT 4 HEX)
+      if(magic STREQUAL \"7f454c46\")
+        file(RPATH_REMOVE FILE \"\${f}\")
       endif()
-    endforeach()
-  " COMPONENT twain)
-endif()
+    endif()
+  endforeach()
+" COMPONENT twain)
