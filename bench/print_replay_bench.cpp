@@ -221,7 +221,10 @@ bool PrintOnce(const std::string& jobFile, const std::string& outFile, Figures& 
   std::string error;
   if (!reader.Open(jobFile, error) || !reader.CheckAll() || !output.Begin(kPrinter, outFile, error)) return false;
   printdriver::JobRecord record;
+  size_t handedOver = 0;
   spoolrun::JobResult result = spoolrun::RunJob(kPrinter, [&](std::string& readError) {
+    // spoolrun prints the trace and lets it go every 4096 records.
+    if (++handedOver % 4096 == 0) WhLog_Clear();
     if (reader.Next(record)) return &record;
     readError = reader.error();
     captured = Clock::now();
@@ -329,6 +332,7 @@ int main() {
       {"manual duplex", 1000, {"ManualDuplex=1"}},
       {"reverse", 100, {"PageOrder=1"}},
       {"reverse", 10, {"PageOrder=1"}},
+      {"manual duplex", 10, {"ManualDuplex=1"}},
   };
   std::printf("print_replay_bench: jobs of 20-200 KB of PCL XL a page with image data, printed as spoolrun prints\n"
               "them, against copying the same bytes through files (ms, medians of %d runs; each case in a child\n"
