@@ -46,7 +46,7 @@ std::string Describe(const ReplayPlan& plan, const FileInfo& info) {
     out += token;
   };
   const INT n = info.iTotalPage;
-  for (const ReplayStep& step : plan.steps) {
+  ForEachStep(plan, [&](const ReplayStep& step) {
     switch (step.kind) {
       case ReplayStep::kRange: {
         const DWORD from = step.offset, to = step.offset + step.length;
@@ -86,7 +86,7 @@ std::string Describe(const ReplayPlan& plan, const FileInfo& info) {
         put("I");
         break;
     }
-  }
+  });
   return out;
 }
 
@@ -260,5 +260,28 @@ INSTANTIATE_TEST_SUITE_P(
         PlanCase{"LastPageOfOnePage", PlanOhp, 1, Interleave(2), "h T"},
         PlanCase{"RepeatPageTwoCollatedCopies", PlanOhp, 1, All(Interleave(1), Copies(2)), "h A 1 B 1 A 1 B 1 T"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// However many copies the library makes, a plan holds the pages once.
+TEST(ReplayPlanSizeTest, CopiesRepeatOnePass) {
+  std::unique_ptr<FileInfo> info = Table(kMaxPages);
+  ReplaySettings s;
+  s.collate = 1;
+  s.copies = 32767;
+  s.pageOrder = 1;
+  for (const ReplayPlan& plan : {PlanCollate(*info, s), PlanReverseCollate(*info, s)}) {
+    EXPECT_LE(plan.steps.size(), static_cast<size_t>(kMaxPages) + 3);
+    size_t played = 0, pages = 0;
+    ForEachStep(plan, [&](const ReplayStep& step) {
+      ++played;
+      pages += step.kind == ReplayStep::kRange && step.length == kPageBytes;
+    });
+    EXPECT_EQ(pages, static_cast<size_t>(kMaxPages) * 32767);
+    EXPECT_GT(played, pages);
+  }
+}
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The printer-output recorder: every document that reached a printer, with
 // the bytes of each WritePrinter call. A document's bytes go to an unnamed
-// host temporary file, gathered into pieces of up to a MiB while the
+// host temporary file, gathered into pieces of up to 256 KiB while the
 // document is open, so that the recorder holds only the size of each write
 // and one piece in memory, however large the job.
 #include <fcntl.h>
@@ -17,8 +17,10 @@
 namespace spool {
 namespace {
 
-// The piece in which writes are gathered and a document is read back.
-constexpr size_t kPiece = 1024 * 1024;
+// The piece in which writes are gathered and a document is read back: few
+// writes to the file or sink, and small enough to stay in the processor's
+// cache between gathering and writing.
+constexpr size_t kPiece = 256 * 1024;
 // An ended document this small is kept in memory and lets its file go, so
 // that a job of many small documents does not hold as many files open.
 constexpr uint64_t kSmallDocument = 64 * 1024;
