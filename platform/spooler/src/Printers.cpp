@@ -41,9 +41,10 @@ std::map<std::string, std::unique_ptr<Driver>>& Drivers() {
 
 const std::string kEnvironment = "Windows NT x86";
 
-template <class Proc>
-Proc Entry(HMODULE module, const char* name) {
-  return reinterpret_cast<Proc>(reinterpret_cast<void*>(GetProcAddress(module, name)));
+// Copies at most `size` bytes of the path, terminated, and answers its length.
+DWORD CopyPath(const std::string& path, char* out, DWORD size) {
+  if (out && size) lstrcpynA(out, path.c_str(), static_cast<int>(size));
+  return static_cast<DWORD>(path.size());
 }
 
 }  // namespace
@@ -150,17 +151,9 @@ BOOL WINAPI WhSpool_RemovePrinter(const char* name) {
   return WritePrivateProfileStringA(name, nullptr, nullptr, PrintersFile().c_str());
 }
 
-DWORD WINAPI WhSpool_PrintersFile(char* out, DWORD size) {
-  std::string s = PrintersFile();
-  if (out && size) lstrcpynA(out, s.c_str(), static_cast<int>(size));
-  return static_cast<DWORD>(s.size());
-}
+DWORD WINAPI WhSpool_PrintersFile(char* out, DWORD size) { return CopyPath(PrintersFile(), out, size); }
 
-DWORD WINAPI WhSpool_DriverDirectory(char* out, DWORD size) {
-  std::string s = DriverDirectory();
-  if (out && size) lstrcpynA(out, s.c_str(), static_cast<int>(size));
-  return static_cast<DWORD>(s.size());
-}
+DWORD WINAPI WhSpool_DriverDirectory(char* out, DWORD size) { return CopyPath(DriverDirectory(), out, size); }
 
 void WINAPI WhSpool_UnloadDrivers(void) {
   std::lock_guard<std::recursive_mutex> guard(Lock());

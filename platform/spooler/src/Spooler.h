@@ -28,6 +28,12 @@ std::string DriverDirectory();
 bool FindPrinter(const std::string& name, PrinterDef& out);
 
 // ---- drivers ----
+// An entry of a loaded driver file, as the function type it has.
+template <class Proc>
+Proc Entry(HMODULE module, const char* name) {
+  return reinterpret_cast<Proc>(reinterpret_cast<void*>(GetProcAddress(module, name)));
+}
+
 struct Driver {
   HMODULE module = nullptr;
   bool hasEntries = false;
