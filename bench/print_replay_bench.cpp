@@ -11,7 +11,9 @@
 //              record is handed over;  copy-in  = the job file copied to a file;
 //   replay   = the end of the document: the replay and the output saved;
 //              copy-out = the output's bytes copied from that file to another.
-// Medians of three runs; the ratios are the plug-in's time over the copy's.
+// Each case runs five times, the print and its copies one after the other;
+// the figures are the fastest of the five (the least disturbed on a busy
+// machine), and the ratios the plug-in's time over the copy's.
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -35,13 +37,13 @@ namespace fs = std::filesystem;
 
 using bench::ExeDir;
 using bench::Install;
-using bench::Median;
+using bench::Best;
 
 namespace {
 
 constexpr char kPrinter[] = "PCL6 Printer";
 constexpr char kDriverDir[] = "C:\\WINDOWS\\system32\\spool\\drivers\\w32x86\\2";
-constexpr int kRuns = 3;
+constexpr int kRuns = 5;
 constexpr size_t kImageWidth = 1024;   // grey pixels a row, a multiple of 4: no row padding
 constexpr size_t kBlockRows = 32;      // rows a ReadImage block
 constexpr size_t kCopyPiece = 131072;  // what cat reads at a time
@@ -199,7 +201,7 @@ bool Copy(int from, int to, uint64_t length) {
 }
 
 struct Figures {
-  double capture = 0, replay = 0, copyIn = 0, copyOut = 0;  // ms, medians
+  double capture = 0, replay = 0, copyIn = 0, copyOut = 0;  // ms, the fastest of the runs
   uint64_t jobBytes = 0, outBytes = 0;
   long startKiB = -1, peakKiB = -1;  // resident at the start of the child, and at its peak
   bool ok = false;
@@ -276,10 +278,10 @@ Figures Measure(const std::string& jobFile, const std::string& dir) {
     WhSpool_ClearRecorder();
     WhSpool_UnloadDrivers();
     if (ok) {
-      f.capture = Median(capture);
-      f.replay = Median(replay);
-      f.copyIn = Median(in);
-      f.copyOut = Median(out);
+      f.capture = Best(capture);
+      f.replay = Best(replay);
+      f.copyIn = Best(in);
+      f.copyOut = Best(out);
       f.jobBytes = fs::file_size(jobFile);
       f.peakKiB = StatusKiB("VmHWM");
       f.ok = f.peakKiB > 0;
@@ -335,7 +337,7 @@ int main() {
       {"manual duplex", 10, {"ManualDuplex=1"}},
   };
   std::printf("print_replay_bench: jobs of 20-200 KB of PCL XL a page with image data, printed as spoolrun prints\n"
-              "them, against copying the same bytes through files (ms, medians of %d runs; each case in a child\n"
+              "them, against copying the same bytes through files (ms, the fastest of %d runs; each case in a child\n"
               "process of its own, with its peak resident size)\n\n",
               kRuns);
   std::printf("%-24s %5s %8s %8s | %8s %8s %5s | %8s %8s %5s | %5s | %7s %5s\n", "case", "pages", "job MB", "out MB",

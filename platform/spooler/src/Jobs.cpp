@@ -244,15 +244,7 @@ BOOL WINAPI AbortPrinter(HANDLE printer) {
 }
 
 BOOL WINAPI GetJobW(HANDLE printer, DWORD jobId, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed) {
-  auto handle = GetHandle(printer);
-  if (!handle) {
-    SetLastError(ERROR_INVALID_HANDLE);
-    return FALSE;
-  }
-  if (level != 1) {
-    SetLastError(ERROR_INVALID_LEVEL);
-    return FALSE;
-  }
+  if (!QueryHandle(printer, level, 1)) return FALSE;
   if (WhFault_Check("GetJob")) {
     SetLastError(ERROR_ACCESS_DENIED);
     return FALSE;

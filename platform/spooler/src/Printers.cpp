@@ -105,6 +105,19 @@ HANDLE AddHandle(std::shared_ptr<Handle> handle) {
   return reinterpret_cast<HANDLE>(value);
 }
 
+std::shared_ptr<Handle> QueryHandle(HANDLE h, DWORD level, DWORD answered) {
+  auto handle = GetHandle(h);
+  if (!handle) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return nullptr;
+  }
+  if (level != answered) {
+    SetLastError(ERROR_INVALID_LEVEL);
+    return nullptr;
+  }
+  return handle;
+}
+
 std::shared_ptr<Handle> GetHandle(HANDLE h) {
   std::lock_guard<std::recursive_mutex> guard(Lock());
   auto found = Handles().find(reinterpret_cast<uintptr_t>(h));
@@ -198,15 +211,8 @@ BOOL WINAPI ClosePrinter(HANDLE printer) {
 }
 
 BOOL WINAPI GetPrinterW(HANDLE printer, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed) {
-  auto handle = GetHandle(printer);
-  if (!handle) {
-    SetLastError(ERROR_INVALID_HANDLE);
-    return FALSE;
-  }
-  if (level != 2) {
-    SetLastError(ERROR_INVALID_LEVEL);
-    return FALSE;
-  }
+  auto handle = QueryHandle(printer, level, 2);
+  if (!handle) return FALSE;
   if (WhFault_Check("GetPrinter")) {
     SetLastError(ERROR_ACCESS_DENIED);
     return FALSE;
@@ -231,15 +237,8 @@ BOOL WINAPI GetPrinterW(HANDLE printer, DWORD level, LPBYTE buffer, DWORD size, 
 
 BOOL WINAPI GetPrinterDriverW(HANDLE printer, LPWSTR environment, DWORD level, LPBYTE buffer, DWORD size,
                               LPDWORD needed) {
-  auto handle = GetHandle(printer);
-  if (!handle) {
-    SetLastError(ERROR_INVALID_HANDLE);
-    return FALSE;
-  }
-  if (level != 2) {
-    SetLastError(ERROR_INVALID_LEVEL);
-    return FALSE;
-  }
+  auto handle = QueryHandle(printer, level, 2);
+  if (!handle) return FALSE;
   if (environment && lstrcmpiA(Ansi(environment).c_str(), kEnvironment.c_str()) != 0) {
     SetLastError(ERROR_UNKNOWN_PRINTER_DRIVER);
     return FALSE;

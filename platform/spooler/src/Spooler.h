@@ -72,6 +72,9 @@ struct Handle {
 
 HANDLE AddHandle(std::shared_ptr<Handle> handle);
 std::shared_ptr<Handle> GetHandle(HANDLE h);
+// The handle of a query answered at level `answered` only; null (with the
+// last error set) for an unknown handle or another level.
+std::shared_ptr<Handle> QueryHandle(HANDLE h, DWORD level, DWORD answered);
 void RemoveHandle(HANDLE h);
 DWORD NewJobId();
 // The port handle of the running job that has a document with that id.
