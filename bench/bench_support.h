@@ -26,6 +26,9 @@ inline bool Install(const std::string& from, const std::string& winPath) {
   return std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing, ec);
 }
 
+// The fastest of several runs: on a busy machine the least disturbed one.
+inline double Best(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
+
 inline double Median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v[v.size() / 2];

@@ -10,8 +10,12 @@
 //   capture  = the job file into the plug-in's spool file, until the last
 //              record is handed over;  copy-in  = the job file copied to a file;
 //   replay   = the end of the document: the replay and the output saved;
-//              copy-out = the output's bytes copied from that file to another.
-// Medians of three runs; the ratios are the plug-in's time over the copy's.
+//              copy-out = the output's bytes copied from that file to another;
+//   rm       = removing the copy's first file, the work the replay does
+//              when the plug-in removes its spool file at the end.
+// Each case runs five times, the print and its copies one after the other;
+// the figures are the fastest of the five (the least disturbed on a busy
+// machine), and the ratios the plug-in's time over the copy's.
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -35,13 +39,13 @@ namespace fs = std::filesystem;
 
 using bench::ExeDir;
 using bench::Install;
-using bench::Median;
+using bench::Best;
 
 namespace {
 
 constexpr char kPrinter[] = "PCL6 Printer";
 constexpr char kDriverDir[] = "C:\\WINDOWS\\system32\\spool\\drivers\\w32x86\\2";
-constexpr int kRuns = 3;
+constexpr int kRuns = 5;
 constexpr size_t kImageWidth = 1024;   // grey pixels a row, a multiple of 4: no row padding
 constexpr size_t kBlockRows = 32;      // rows a ReadImage block
 constexpr size_t kCopyPiece = 131072;  // what cat reads at a time
@@ -199,7 +203,7 @@ bool Copy(int from, int to, uint64_t length) {
 }
 
 struct Figures {
-  double capture = 0, replay = 0, copyIn = 0, copyOut = 0;  // ms, medians
+  double capture = 0, replay = 0, copyIn = 0, copyOut = 0, removal = 0;  // ms, the fastest of the runs
   uint64_t jobBytes = 0, outBytes = 0;
   long startKiB = -1, peakKiB = -1;  // resident at the start of the child, and at its peak
   bool ok = false;
@@ -221,7 +225,10 @@ bool PrintOnce(const std::string& jobFile, const std::string& outFile, Figures& 
   std::string error;
   if (!reader.Open(jobFile, error) || !reader.CheckAll() || !output.Begin(kPrinter, outFile, error)) return false;
   printdriver::JobRecord record;
+  size_t handedOver = 0;
   spoolrun::JobResult result = spoolrun::RunJob(kPrinter, [&](std::string& readError) {
+    // spoolrun prints the trace and lets it go every 4096 records.
+    if (++handedOver % 4096 == 0) WhLog_Clear();
     if (reader.Next(record)) return &record;
     readError = reader.error();
     captured = Clock::now();
@@ -236,9 +243,10 @@ bool PrintOnce(const std::string& jobFile, const std::string& outFile, Figures& 
 }
 
 // The baselines of one run: the job file copied to a file, then the output's
-// bytes from that file to another.
+// bytes from that file to another, then that first file removed, as the
+// plug-in removes its spool file at the end of the job.
 bool CopyOnce(const std::string& jobFile, const std::string& dir, uint64_t outBytes, std::vector<double>& in,
-              std::vector<double>& out) {
+              std::vector<double>& out, std::vector<double>& removal) {
   int job = open(jobFile.c_str(), O_RDONLY);
   int spool = open((dir + "/copy.spl").c_str(), O_RDWR | O_CREAT | O_TRUNC, 0644);
   int printed = open((dir + "/copy.out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -250,6 +258,9 @@ bool CopyOnce(const std::string& jobFile, const std::string& dir, uint64_t outBy
   Clock::time_point end = Clock::now();
   for (int fd : {job, spool, printed})
     if (fd >= 0) close(fd);
+  Clock::time_point removing = Clock::now();
+  ok = std::remove((dir + "/copy.spl").c_str()) == 0 && ok;
+  removal.push_back(Ms(removing, Clock::now()));
   in.push_back(Ms(start, copied));
   out.push_back(Ms(copied, end));
   return ok;
@@ -265,18 +276,19 @@ Figures Measure(const std::string& jobFile, const std::string& dir) {
   if (child == 0) {
     close(fds[0]);
     f.startKiB = StatusKiB("VmRSS");
-    std::vector<double> capture, replay, in, out;
+    std::vector<double> capture, replay, in, out, removal;
     bool ok = true;
     for (int run = 0; ok && run < kRuns; ++run)
       ok = PrintOnce(jobFile, dir + "/printed.out", f, capture, replay) &&
-           CopyOnce(jobFile, dir, f.outBytes, in, out);
+           CopyOnce(jobFile, dir, f.outBytes, in, out, removal);
     WhSpool_ClearRecorder();
     WhSpool_UnloadDrivers();
     if (ok) {
-      f.capture = Median(capture);
-      f.replay = Median(replay);
-      f.copyIn = Median(in);
-      f.copyOut = Median(out);
+      f.capture = Best(capture);
+      f.replay = Best(replay);
+      f.copyIn = Best(in);
+      f.copyOut = Best(out);
+      f.removal = Best(removal);
       f.jobBytes = fs::file_size(jobFile);
       f.peakKiB = StatusKiB("VmHWM");
       f.ok = f.peakKiB > 0;
@@ -329,13 +341,15 @@ int main() {
       {"manual duplex", 1000, {"ManualDuplex=1"}},
       {"reverse", 100, {"PageOrder=1"}},
       {"reverse", 10, {"PageOrder=1"}},
+      {"manual duplex", 10, {"ManualDuplex=1"}},
   };
   std::printf("print_replay_bench: jobs of 20-200 KB of PCL XL a page with image data, printed as spoolrun prints\n"
-              "them, against copying the same bytes through files (ms, medians of %d runs; each case in a child\n"
+              "them, against copying the same bytes through files (ms, the fastest of %d runs; each case in a child\n"
               "process of its own, with its peak resident size)\n\n",
               kRuns);
-  std::printf("%-24s %5s %8s %8s | %8s %8s %5s | %8s %8s %5s | %5s | %7s %5s\n", "case", "pages", "job MB", "out MB",
-              "capture", "copy-in", "ratio", "replay", "copy-out", "ratio", "whole", "peak MB", "start");
+  std::printf("%-24s %5s %8s %8s | %8s %8s %5s | %8s %8s %5s %5s %5s | %5s | %7s %5s\n", "case", "pages", "job MB",
+              "out MB", "capture", "copy-in", "ratio", "replay", "copy-out", "ratio", "rm", "+rm", "whole", "peak MB",
+              "start");
   bool allOk = true;
   for (const Case& c : cases) {
     std::string job = work + "/job.kvj";
@@ -350,13 +364,15 @@ int main() {
       allOk = false;
       continue;
     }
-    std::printf("%-24s %5d %8.1f %8.1f | %8.1f %8.1f %5.2f | %8.1f %8.1f %5.2f | %5.2f | %7.1f %5.1f\n", c.name, c.pages,
-                Mb(f.jobBytes), Mb(f.outBytes), f.capture, f.copyIn, Ratio(f.capture, f.copyIn), f.replay, f.copyOut,
-                Ratio(f.replay, f.copyOut), Ratio(f.capture + f.replay, f.copyIn + f.copyOut),
+    std::printf("%-24s %5d %8.1f %8.1f | %8.1f %8.1f %5.2f | %8.1f %8.1f %5.2f %5.1f %5.2f | %5.2f | %7.1f %5.1f\n",
+                c.name, c.pages, Mb(f.jobBytes), Mb(f.outBytes), f.capture, f.copyIn, Ratio(f.capture, f.copyIn),
+                f.replay, f.copyOut, Ratio(f.replay, f.copyOut), f.removal, Ratio(f.replay, f.copyOut + f.removal),
+                Ratio(f.capture + f.replay, f.copyIn + f.copyOut + f.removal),
                 static_cast<double>(f.peakKiB) / 1024.0, static_cast<double>(f.startKiB) / 1024.0);
     std::fflush(stdout);
   }
-  std::printf("\nratio = the plug-in's time over the copy's; whole = (capture + replay) / (copy-in + copy-out).\n"
+  std::printf("\nratio = the plug-in's time over the copy's; rm = removing the copy's first file, as the replay removes\n"
+              "the spool file; +rm = replay / (copy-out + rm); whole = (capture + replay) / (copy-in + copy-out + rm).\n"
               "Goals: replay ratio at most 1.5; the peak the same at 10, 100 and 1000 pages.\n");
   WhRoot_Use(nullptr);
   std::error_code ec;

@@ -209,17 +209,17 @@ ReplayPlan PlanDeviceBooklet(const FileInfo& info, const ReplaySettings& s) {
   const int passes = s.collate == 1 && s.deviceCopies == 0 ? s.copies : 1;
   PlanBuilder b(info);
   b.Header();
-  for (int pass = 0; pass < passes; ++pass) {
-    if (s.bookletOrder == 1) {
-      for (INT side = sides; side >= 1; --side) SendBookletPageData(b, info, s, side, total);
-      continue;
-    }
+  b.BeginPass();
+  if (s.bookletOrder == 1) {
+    for (INT side = sides; side >= 1; --side) SendBookletPageData(b, info, s, side, total);
+  } else {
     for (INT side = 1; side <= sides - 1; ++side) SendBookletPageData(b, info, s, side, total);
     if (n > 1) {
       SendBookletPageData(b, info, s, sides, total);
       b.EmptyWrite();
     }
   }
+  b.EndPass(passes);
   b.Trailer();
   return b.Take();
 }

@@ -27,9 +27,12 @@ void KvTrace(const char* format, ...) {
   va_start(args, format);
   std::vsnprintf(text, sizeof text, format, args);
   va_end(args);
-  std::u16string wide;
-  for (const char* c = text; *c; ++c) wide += static_cast<char16_t>(static_cast<unsigned char>(*c));
-  OutputDebugStringW(wide.c_str());
+  // Widened in place: a trace line costs no allocation of its own.
+  char16_t wide[sizeof text];
+  size_t n = 0;
+  for (; text[n]; ++n) wide[n] = static_cast<char16_t>(static_cast<unsigned char>(text[n]));
+  wide[n] = 0;
+  OutputDebugStringW(wide);
 }
 
 void FailJob(SplJobData* pData, const char* reason, DWORD error) {

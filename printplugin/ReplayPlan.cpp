@@ -90,12 +90,12 @@ ReplayPlan PlanReverseCollate(const FileInfo& info, const ReplaySettings& s) {
   const int row = (s.firstSheetVariant != 0 ? 2 : 0) + (s.bookletKind == 1 || s.bookletKind == 2 ? 1 : 0);
   PlanBuilder b(info);
   b.HeaderWithoutPrefixes();
-  for (int pass = 0, passes = Passes(s); pass < passes; ++pass) {
-    if (!several) {
-      b.PrefixA();
-      b.Page(sequence.front());
-      continue;
-    }
+  // Each pass starts the prefixes afresh.
+  b.BeginPass();
+  if (!several) {
+    b.PrefixA();
+    b.Page(sequence.front());
+  } else {
     int column = 0;
     bool prefixes = true;
     for (INT k : sequence) {
@@ -111,6 +111,7 @@ ReplayPlan PlanReverseCollate(const FileInfo& info, const ReplaySettings& s) {
       b.Page(k);
     }
   }
+  b.EndPass(Passes(s));
   b.Trailer();
   return b.Take();
 }
@@ -120,8 +121,9 @@ ReplayPlan PlanCollate(const FileInfo& info, const ReplaySettings& s) {
   if (Degenerate(info, false, plan)) return plan;
   PlanBuilder b(info);
   b.Header();
-  for (int copy = 0; copy < s.copies; ++copy)
-    for (INT k = 1; k <= info.iTotalPage; ++k) b.Page(k);
+  b.BeginPass();
+  for (INT k = 1; k <= info.iTotalPage; ++k) b.Page(k);
+  b.EndPass(s.copies);
   b.Trailer();
   return b.Take();
 }
@@ -136,26 +138,26 @@ ReplayPlan PlanOhp(const FileInfo& info, const ReplaySettings& s) {
   const INT step = s.backwards ? -1 : 1;
   PlanBuilder b(info);
   b.HeaderWithoutPrefixes();
-  for (int pass = 0, passes = Passes(s); pass < passes; ++pass) {
-    INT a = s.backwards ? m : 1;
-    INT bCounter = a;
-    bool bSheet = s.bSheetFirst != 0;
-    for (INT sheet = 0; sheet < 2 * m; ++sheet, bSheet = !bSheet) {
-      if (bSheet) {
-        b.PrefixB();
-        b.Page(bCounter);
-        bCounter += step;
+  b.BeginPass();
+  INT a = s.backwards ? m : 1;
+  INT bCounter = a;
+  bool bSheet = s.bSheetFirst != 0;
+  for (INT sheet = 0; sheet < 2 * m; ++sheet, bSheet = !bSheet) {
+    if (bSheet) {
+      b.PrefixB();
+      b.Page(bCounter);
+      bCounter += step;
+    } else {
+      b.PrefixA();
+      if (repeatPage) {
+        b.Page(a);
+        a += step;
       } else {
-        b.PrefixA();
-        if (repeatPage) {
-          b.Page(a);
-          a += step;
-        } else {
-          b.Page(n);
-        }
+        b.Page(n);
       }
     }
   }
+  b.EndPass(Passes(s));
   b.Trailer();
   return b.Take();
 }
@@ -185,7 +187,7 @@ BOOL PlayPlan(SplJobData* pData, HANDLE hPrinter, const ReplayPlan& plan) {
     std::memcpy(pData->PrefixA, prefixes, 4);
     std::memcpy(pData->PrefixB, prefixes + 4, 4);
   }
-  for (const ReplayStep& step : plan.steps) {
+  ForEachStep(plan, [&](const ReplayStep& step) {
     DWORD written = 0;
     switch (step.kind) {
       case ReplayStep::kRange:
@@ -213,7 +215,7 @@ BOOL PlayPlan(SplJobData* pData, HANDLE hPrinter, const ReplayPlan& plan) {
         PrintInstructionPage(hPrinter);
         break;
     }
-  }
+  });
   LocalFree(buffer);
   return TRUE;
 }

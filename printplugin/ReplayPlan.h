@@ -25,7 +25,21 @@ struct ReplayPlan {
   bool readsPrefixes = false;
   std::vector<ReplayStep> steps;
   std::vector<BYTE> pool;
+  // Steps [passFrom, passTo) are played `passes` times: the copies the
+  // library makes repeat one pass, so that a plan holds a job's pages once
+  // whatever the number of copies.
+  size_t passFrom = 0, passTo = 0;
+  int passes = 1;
 };
+
+// Calls `play` with every step of the plan in the order it is played.
+template <class Play>
+void ForEachStep(const ReplayPlan& plan, Play play) {
+  for (size_t i = 0; i < plan.passFrom; ++i) play(plan.steps[i]);
+  for (int pass = 0; pass < plan.passes; ++pass)
+    for (size_t i = plan.passFrom; i < plan.passTo; ++i) play(plan.steps[i]);
+  for (size_t i = plan.passTo; i < plan.steps.size(); ++i) play(plan.steps[i]);
+}
 
 class PlanBuilder {
  public:
@@ -52,6 +66,13 @@ class PlanBuilder {
   void EmptyWrite() { Add(ReplayStep::kEmptyWrite); }
   void Split() { Add(ReplayStep::kSplit); }
   void InstructionPage() { Add(ReplayStep::kInstructionPage); }
+  // The steps added between the two calls make one pass, played `times`
+  // times (none for 0 or less).
+  void BeginPass() { plan_.passFrom = plan_.steps.size(); }
+  void EndPass(int times) {
+    plan_.passTo = plan_.steps.size();
+    plan_.passes = times > 0 ? times : 0;
+  }
   ReplayPlan Take() { return std::move(plan_); }
 
  private:

@@ -9,6 +9,7 @@
 
 #include "DriverEnv.h"
 #include "Features.h"
+#include "PxlTags.h"
 #include "SpoolFile.h"
 
 namespace {
@@ -35,44 +36,6 @@ std::u16string WatermarkPath(SHORT orientation) {
 // a body (cut short, another binding, escapes, or operators that open or end
 // pages, sessions or streams) would break every page it went into.
 
-size_t ElementSize(BYTE type) {
-  switch (type) {
-    case 0xC0: case 0xC8: case 0xD0: case 0xE0: return 1;
-    case 0xC1: case 0xC3: case 0xC9: case 0xCB: case 0xD1: case 0xD3: case 0xE1: case 0xE3: return 2;
-    case 0xC2: case 0xC4: case 0xC5: case 0xCA: case 0xCC: case 0xCD: case 0xD2: case 0xD4: case 0xD5:
-    case 0xE2: case 0xE4: case 0xE5: return 4;
-    default: return 0;
-  }
-}
-
-size_t Count(BYTE type) {
-  if (type >= 0xE0) return 4;  // box
-  if (type >= 0xD0) return 2;  // xy pair
-  return 1;
-}
-
-bool IsArray(BYTE type) { return type >= 0xC8 && type <= 0xCD; }
-
-// The operator tags of PCL XL protocol classes 1.1 to 3.0.
-bool IsOperator(BYTE b) {
-  if (b >= 0x41 && b <= 0x44) return true;
-  if ((b >= 0x47 && b <= 0x4C) || (b >= 0x4F && b <= 0x58) || (b >= 0x5B && b <= 0x86)) return true;
-  if ((b >= 0x91 && b <= 0x99) || b == 0x9B || (b >= 0x9D && b <= 0xA3) || b == 0xA8 || b == 0xA9) return true;
-  return (b >= 0xB0 && b <= 0xB6) || b == 0xB8 || b == 0xB9 || b == 0xBF;
-}
-
-bool IsStructureOperator(BYTE op) {
-  switch (op) {
-    case 0x41: case 0x42:  // BeginSession, EndSession
-    case 0x43: case 0x44:  // BeginPage, EndPage
-    case 0x48: case 0x49:  // OpenDataSource, CloseDataSource
-    case 0x5B: case 0x5C: case 0x5D:  // BeginStream, ReadStream, EndStream
-      return true;
-    default:
-      return false;
-  }
-}
-
 unsigned long LittleEndian(const BYTE* p, size_t n) {
   unsigned long v = 0;
   for (size_t i = 0; i < n; ++i) v |= static_cast<unsigned long>(p[i]) << (8 * i);
@@ -94,15 +57,15 @@ std::string BodyProblem(const BYTE* data, DWORD size) {
   auto where = [&](size_t byte) { return " at byte " + std::to_string(byte); };
   while (at < size) {
     BYTE b = data[at];
-    if (b == 0x00 || (b >= 0x09 && b <= 0x0D) || b == 0x20) {
+    if (pxl::IsWhiteSpace(b)) {
       ++at;
     } else if (b == 0x1B) {
       return "an escape" + where(at);
-    } else if (ElementSize(b) != 0) {
+    } else if (pxl::IsDataType(b)) {
       if (value) return "a data value without an attribute id" + where(at);
-      size_t count = Count(b);
+      size_t count = pxl::FixedElementCount(b);
       ++at;
-      if (IsArray(b)) {
+      if (pxl::IsArrayType(b)) {
         if (cut(1)) return "a value cut short";
         BYTE lengthType = data[at];
         size_t width = lengthType == 0xC0 ? 1 : lengthType == 0xC1 ? 2 : 0;
@@ -111,8 +74,8 @@ std::string BodyProblem(const BYTE* data, DWORD size) {
         count = LittleEndian(data + at + 1, width);
         at += 1 + width;
       }
-      if (cut(count * ElementSize(b))) return "a value cut short";
-      at += count * ElementSize(b);
+      if (cut(count * pxl::ElementSize(b))) return "a value cut short";
+      at += count * pxl::ElementSize(b);
       value = true;
       afterOperator = false;
     } else if (b == 0xF8 || b == 0xF9) {
@@ -130,9 +93,9 @@ std::string BodyProblem(const BYTE* data, DWORD size) {
       if (cut(length)) return "embedded data cut short";
       at += length;
       afterOperator = false;
-    } else if (IsOperator(b)) {
+    } else if (pxl::IsOperator(b)) {
       if (value) return "a data value without an attribute id" + where(at);
-      if (IsStructureOperator(b)) return "an operator that opens or ends a page, session or stream" + where(at);
+      if (pxl::IsStructureOperator(b)) return "an operator that opens or ends a page, session or stream" + where(at);
       if (b == kPushGS) ++saved;
       if (b == kPopGS && --saved < 0) return "PopGS without PushGS" + where(at);
       ++at;

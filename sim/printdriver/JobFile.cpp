@@ -4,7 +4,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace printdriver {
 namespace {
@@ -74,24 +76,22 @@ bool DecodeJobFile(std::span<const uint8_t> data, std::vector<JobRecord>& record
 }
 
 JobFileReader::~JobFileReader() {
-  if (file_) std::fclose(file_);
+  if (fd_ >= 0) close(fd_);
 }
 
 bool JobFileReader::Open(const std::string& path, std::string& error) {
-  if (file_) std::fclose(file_);
-  file_ = std::fopen(path.c_str(), "rb");
+  if (fd_ >= 0) close(fd_);
+  fd_ = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   struct stat st {};
-  if (!file_ || fstat(fileno(file_), &st) != 0 || !S_ISREG(st.st_mode)) {
+  if (fd_ < 0 || fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
     // A folder opens but does not read; a pipe has no records to seek over.
-    error = !file_ ? std::strerror(errno) : S_ISDIR(st.st_mode) ? std::strerror(EISDIR) : "not a regular file";
-    if (file_) std::fclose(file_);
-    file_ = nullptr;
+    error = fd_ < 0 ? std::strerror(errno) : S_ISDIR(st.st_mode) ? std::strerror(EISDIR) : "not a regular file";
+    if (fd_ >= 0) close(fd_);
+    fd_ = -1;
     return false;
   }
   size_ = static_cast<uint64_t>(st.st_size);
-  // A large buffer: records are read a MiB at a time, and the length-only
-  // pass seeks within the buffer.
-  std::setvbuf(file_, nullptr, _IOFBF, 1024 * 1024);
+  posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
   return Rewind();
 }
 
@@ -109,8 +109,9 @@ bool JobFileReader::CheckAll() {
 bool JobFileReader::Rewind() {
   pos_ = 0;
   stuck_ = false;
+  haveLength_ = false;
   error_.clear();
-  return file_ && std::fseek(file_, 0, SEEK_SET) == 0;
+  return fd_ >= 0;
 }
 
 bool JobFileReader::Fail(std::string message) {
@@ -119,23 +120,53 @@ bool JobFileReader::Fail(std::string message) {
   return false;
 }
 
+bool JobFileReader::ReadAt(uint64_t offset, uint8_t* out, size_t size) {
+  while (size > 0) {
+    ssize_t n = pread(fd_, out, size, static_cast<off_t>(offset));
+    if (n < 0 && errno == EINTR) continue;
+    // The file got shorter than it was when it was opened.
+    if (n == 0) errno = EIO;
+    if (n <= 0) return Fail(std::strerror(errno));
+    out += n;
+    size -= static_cast<size_t>(n);
+    offset += static_cast<uint64_t>(n);
+  }
+  return true;
+}
+
 bool JobFileReader::Next(JobRecord& record, bool withBytes) {
-  record.bytes.clear();
-  if (!file_ || stuck_ || pos_ >= size_) return false;
+  // The buffer keeps its size until the new one is known: a resize to a
+  // size it had does not clear the bytes it is about to be read into.
+  if (fd_ < 0 || stuck_ || pos_ >= size_) {
+    record.bytes.clear();
+    return false;
+  }
   const uint64_t at = pos_;
-  uint8_t field[4];
-  if (size_ - pos_ < 4) return Fail(TruncatedLength(at));
-  if (std::fread(field, 1, 4, file_) != 4) return Fail(std::strerror(errno));
+  if (size_ - pos_ < 4 || (!haveLength_ && !ReadAt(pos_, length_, 4))) {
+    record.bytes.clear();
+    return size_ - pos_ < 4 ? Fail(TruncatedLength(at)) : false;
+  }
+  haveLength_ = false;
   pos_ += 4;
-  uint32_t length = ReadLength(field);
-  if (!KindOf(length, record.kind)) return Fail(ReservedLength(at));
+  uint32_t length = ReadLength(length_);
+  const bool known = KindOf(length, record.kind);
+  if (!known || record.kind != JobRecord::kWrite || size_ - pos_ < length || !withBytes) record.bytes.clear();
+  if (!known) return Fail(ReservedLength(at));
   if (record.kind != JobRecord::kWrite) return true;
   if (size_ - pos_ < length) return Fail(PastTheEnd(at));
   if (withBytes) {
-    record.bytes.resize(length);
-    if (length > 0 && std::fread(record.bytes.data(), 1, length, file_) != length) return Fail(std::strerror(errno));
-  } else if (length > 0 && std::fseek(file_, static_cast<long>(length), SEEK_CUR) != 0) {
-    return Fail(std::strerror(errno));
+    // The next record's length field comes in the same read.
+    const size_t next = size_ - pos_ - length >= 4 ? 4 : 0;
+    record.bytes.resize(length + next);
+    if (!ReadAt(pos_, record.bytes.data(), record.bytes.size())) {
+      record.bytes.clear();
+      return false;
+    }
+    if (next > 0) {
+      std::memcpy(length_, record.bytes.data() + length, 4);
+      haveLength_ = true;
+      record.bytes.resize(length);
+    }
   }
   pos_ += length;
   return true;

@@ -7,7 +7,6 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <span>
 #include <string>
 #include <vector>
@@ -30,7 +29,9 @@ bool DecodeJobFile(std::span<const uint8_t> data, std::vector<JobRecord>& record
 
 // Reads a job file record by record, holding one record at a time, so that a
 // job of any size goes through in the memory of its largest write. The same
-// files are malformed as for DecodeJobFile, with the same messages.
+// files are malformed as for DecodeJobFile, with the same messages. A write
+// is read with the length field of the record after it, straight into the
+// record's buffer: one system call a record and no copy on the way.
 class JobFileReader {
  public:
   JobFileReader() = default;
@@ -54,10 +55,15 @@ class JobFileReader {
 
  private:
   bool Fail(std::string message);
-  std::FILE* file_ = nullptr;
+  // `size` bytes at `offset`; false with the reason in error() when fewer come.
+  bool ReadAt(uint64_t offset, uint8_t* out, size_t size);
+  int fd_ = -1;
   uint64_t size_ = 0;
   uint64_t pos_ = 0;
   bool stuck_ = false;  // a record failed: nothing more until Rewind
+  // The length field at pos_, read with the record before it.
+  bool haveLength_ = false;
+  uint8_t length_[4] = {};
   std::string error_;
 };
 

@@ -2,22 +2,6 @@
 
 #include <cstdlib>
 
-namespace {
-
-std::string OverlayLibraryFile(const std::string& buildOut) {
-  const char* candidates[] = {"libKVPCL6O.so", "KVPCL6O.so", "KVPCL6O.DLL"};
-  for (const char* c : candidates) {
-    std::string path = buildOut + "/" + c;
-    if (FILE* f = std::fopen(path.c_str(), "rb")) {
-      std::fclose(f);
-      return path;
-    }
-  }
-  return buildOut + "/libKVPCL6O.so";
-}
-
-}  // namespace
-
 std::vector<uint8_t> Bytes(const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); }
 std::string Text(const std::vector<uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
 
@@ -25,7 +9,7 @@ void PrintTest::SetUp() {
   WinhostTest::SetUp();
   if (HasFatalFailure()) return;
   InstallFile(BuildOut() + "/KVPCL6UM.so", std::string(kDriverDir) + "\\KVPCL6UM.DLL");
-  InstallFile(OverlayLibraryFile(BuildOut()), std::string(kDriverDir) + "\\KVPCL6O.DLL");
+  InstallFile(BuildOut() + "/libKVPCL6O.so", std::string(kDriverDir) + "\\KVPCL6O.DLL");
   // The rendering part, for the printer DC of the nested watermark job.
   InstallFile(BuildOut() + "/KVPCL6.so", std::string(kDriverDir) + "\\KVPCL6.DLL");
   DefinePrinter("LPT1:");

@@ -133,6 +133,24 @@ DWORD StartDoc(HANDLE printer, DWORD level, LPBYTE docInfo, bool wide) {
   return StartJob(printer, *handle, name, output, datatype);
 }
 
+// A page call on an application's handle goes to the job's driver (`entry`
+// is its StartPage or EndPage); on a port handle it does nothing.
+template <class Entry>
+BOOL PageCall(HANDLE printer, Entry Driver::*entry) {
+  auto handle = GetHandle(printer);
+  if (!handle) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  if (handle->isPort) return TRUE;
+  if (!handle->job) {
+    SetLastError(ERROR_SPL_NO_STARTDOC);
+    return FALSE;
+  }
+  const Job& job = *handle->job;
+  return job.driver ? (job.driver->*entry)(job.driverJob) : TRUE;
+}
+
 }  // namespace
 
 extern "C" {
@@ -184,33 +202,9 @@ BOOL WINAPI WritePrinter(HANDLE printer, LPVOID data, DWORD size, LPDWORD writte
   return TRUE;
 }
 
-BOOL WINAPI StartPagePrinter(HANDLE printer) {
-  auto handle = GetHandle(printer);
-  if (!handle) {
-    SetLastError(ERROR_INVALID_HANDLE);
-    return FALSE;
-  }
-  if (handle->isPort) return TRUE;
-  if (!handle->job) {
-    SetLastError(ERROR_SPL_NO_STARTDOC);
-    return FALSE;
-  }
-  return handle->job->driver ? handle->job->driver->startPage(handle->job->driverJob) : TRUE;
-}
+BOOL WINAPI StartPagePrinter(HANDLE printer) { return PageCall(printer, &Driver::startPage); }
 
-BOOL WINAPI EndPagePrinter(HANDLE printer) {
-  auto handle = GetHandle(printer);
-  if (!handle) {
-    SetLastError(ERROR_INVALID_HANDLE);
-    return FALSE;
-  }
-  if (handle->isPort) return TRUE;
-  if (!handle->job) {
-    SetLastError(ERROR_SPL_NO_STARTDOC);
-    return FALSE;
-  }
-  return handle->job->driver ? handle->job->driver->endPage(handle->job->driverJob) : TRUE;
-}
+BOOL WINAPI EndPagePrinter(HANDLE printer) { return PageCall(printer, &Driver::endPage); }
 
 BOOL WINAPI EndDocPrinter(HANDLE printer) {
   auto handle = GetHandle(printer);
@@ -250,15 +244,7 @@ BOOL WINAPI AbortPrinter(HANDLE printer) {
 }
 
 BOOL WINAPI GetJobW(HANDLE printer, DWORD jobId, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed) {
-  auto handle = GetHandle(printer);
-  if (!handle) {
-    SetLastError(ERROR_INVALID_HANDLE);
-    return FALSE;
-  }
-  if (level != 1) {
-    SetLastError(ERROR_INVALID_LEVEL);
-    return FALSE;
-  }
+  if (!QueryHandle(printer, level, 1)) return FALSE;
   if (WhFault_Check("GetJob")) {
     SetLastError(ERROR_ACCESS_DENIED);
     return FALSE;

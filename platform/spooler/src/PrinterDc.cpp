@@ -13,11 +13,6 @@
 namespace spool {
 namespace {
 
-template <class Proc>
-Proc Entry(HMODULE module, const char* name) {
-  return reinterpret_cast<Proc>(reinterpret_cast<void*>(GetProcAddress(module, name)));
-}
-
 struct Renderer {
   HMODULE module = nullptr;
   PFN_DrvRenderCaps caps = nullptr;

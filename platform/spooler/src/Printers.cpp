@@ -41,9 +41,10 @@ std::map<std::string, std::unique_ptr<Driver>>& Drivers() {
 
 const std::string kEnvironment = "Windows NT x86";
 
-template <class Proc>
-Proc Entry(HMODULE module, const char* name) {
-  return reinterpret_cast<Proc>(reinterpret_cast<void*>(GetProcAddress(module, name)));
+// Copies at most `size` bytes of the path, terminated, and answers its length.
+DWORD CopyPath(const std::string& path, char* out, DWORD size) {
+  if (out && size) lstrcpynA(out, path.c_str(), static_cast<int>(size));
+  return static_cast<DWORD>(path.size());
 }
 
 }  // namespace
@@ -104,6 +105,19 @@ HANDLE AddHandle(std::shared_ptr<Handle> handle) {
   return reinterpret_cast<HANDLE>(value);
 }
 
+std::shared_ptr<Handle> QueryHandle(HANDLE h, DWORD level, DWORD answered) {
+  auto handle = GetHandle(h);
+  if (!handle) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return nullptr;
+  }
+  if (level != answered) {
+    SetLastError(ERROR_INVALID_LEVEL);
+    return nullptr;
+  }
+  return handle;
+}
+
 std::shared_ptr<Handle> GetHandle(HANDLE h) {
   std::lock_guard<std::recursive_mutex> guard(Lock());
   auto found = Handles().find(reinterpret_cast<uintptr_t>(h));
@@ -150,17 +164,9 @@ BOOL WINAPI WhSpool_RemovePrinter(const char* name) {
   return WritePrivateProfileStringA(name, nullptr, nullptr, PrintersFile().c_str());
 }
 
-DWORD WINAPI WhSpool_PrintersFile(char* out, DWORD size) {
-  std::string s = PrintersFile();
-  if (out && size) lstrcpynA(out, s.c_str(), static_cast<int>(size));
-  return static_cast<DWORD>(s.size());
-}
+DWORD WINAPI WhSpool_PrintersFile(char* out, DWORD size) { return CopyPath(PrintersFile(), out, size); }
 
-DWORD WINAPI WhSpool_DriverDirectory(char* out, DWORD size) {
-  std::string s = DriverDirectory();
-  if (out && size) lstrcpynA(out, s.c_str(), static_cast<int>(size));
-  return static_cast<DWORD>(s.size());
-}
+DWORD WINAPI WhSpool_DriverDirectory(char* out, DWORD size) { return CopyPath(DriverDirectory(), out, size); }
 
 void WINAPI WhSpool_UnloadDrivers(void) {
   std::lock_guard<std::recursive_mutex> guard(Lock());
@@ -205,15 +211,8 @@ BOOL WINAPI ClosePrinter(HANDLE printer) {
 }
 
 BOOL WINAPI GetPrinterW(HANDLE printer, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed) {
-  auto handle = GetHandle(printer);
-  if (!handle) {
-    SetLastError(ERROR_INVALID_HANDLE);
-    return FALSE;
-  }
-  if (level != 2) {
-    SetLastError(ERROR_INVALID_LEVEL);
-    return FALSE;
-  }
+  auto handle = QueryHandle(printer, level, 2);
+  if (!handle) return FALSE;
   if (WhFault_Check("GetPrinter")) {
     SetLastError(ERROR_ACCESS_DENIED);
     return FALSE;
@@ -238,15 +237,8 @@ BOOL WINAPI GetPrinterW(HANDLE printer, DWORD level, LPBYTE buffer, DWORD size, 
 
 BOOL WINAPI GetPrinterDriverW(HANDLE printer, LPWSTR environment, DWORD level, LPBYTE buffer, DWORD size,
                               LPDWORD needed) {
-  auto handle = GetHandle(printer);
-  if (!handle) {
-    SetLastError(ERROR_INVALID_HANDLE);
-    return FALSE;
-  }
-  if (level != 2) {
-    SetLastError(ERROR_INVALID_LEVEL);
-    return FALSE;
-  }
+  auto handle = QueryHandle(printer, level, 2);
+  if (!handle) return FALSE;
   if (environment && lstrcmpiA(Ansi(environment).c_str(), kEnvironment.c_str()) != 0) {
     SetLastError(ERROR_UNKNOWN_PRINTER_DRIVER);
     return FALSE;

@@ -1,6 +1,6 @@
 // The printer-output recorder: every document that reached a printer, with
 // the bytes of each WritePrinter call. A document's bytes go to an unnamed
-// host temporary file, gathered into pieces of up to a MiB while the
+// host temporary file, gathered into pieces of up to 256 KiB while the
 // document is open, so that the recorder holds only the size of each write
 // and one piece in memory, however large the job.
 #include <fcntl.h>
@@ -17,8 +17,10 @@
 namespace spool {
 namespace {
 
-// The piece in which writes are gathered and a document is read back.
-constexpr size_t kPiece = 1024 * 1024;
+// The piece in which writes are gathered and a document is read back: few
+// writes to the file or sink, and small enough to stay in the processor's
+// cache between gathering and writing.
+constexpr size_t kPiece = 256 * 1024;
 // An ended document this small is kept in memory and lets its file go, so
 // that a job of many small documents does not hold as many files open.
 constexpr uint64_t kSmallDocument = 64 * 1024;
@@ -27,7 +29,10 @@ struct Document {
   DWORD jobId = 0;
   std::string name, datatype, outputFile;
   int file = -1;                // the bytes, in a host temporary file made at the first byte
-  std::vector<uint64_t> ends;   // where each write ends in the document; it starts where the one before ends
+  int writes = 0;
+  // Where each write ends in the document (it starts where the one before
+  // ends), for a document that is kept: one passed on is not read back.
+  std::vector<uint64_t> ends;
   uint64_t bytes = 0;           // in all: the first `stored` in the file, the rest in `gathered`
   uint64_t stored = 0;
   std::vector<BYTE> gathered;
@@ -72,10 +77,33 @@ std::vector<BYTE>& LastWrite() {
   return bytes;
 }
 
-Document* Find(const std::string& printer, int index) {
+// Every write of a job looks its printer up: the last printer found is
+// kept, under the spelling it was asked by, until the recorder forgets
+// every document.
+struct LastFound {
+  std::string name;
+  DocumentList* list = nullptr;
+};
+LastFound& Last() {
+  static LastFound last;
+  return last;
+}
+
+// The documents of a printer, or null.
+DocumentList* ListOf(const std::string& printer) {
+  LastFound& last = Last();
+  if (last.list && printer == last.name) return last.list;
   auto found = Printers().find(Upper(printer));
-  if (found == Printers().end() || index < 0 || static_cast<size_t>(index) >= found->second.size()) return nullptr;
-  return found->second[static_cast<size_t>(index)].get();
+  if (found == Printers().end()) return nullptr;
+  last.name = printer;
+  last.list = &found->second;
+  return last.list;
+}
+
+Document* Find(const std::string& printer, int index) {
+  DocumentList* list = ListOf(printer);
+  if (!list || index < 0 || static_cast<size_t>(index) >= list->size()) return nullptr;
+  return (*list)[static_cast<size_t>(index)].get();
 }
 
 // A host temporary file that goes away with its descriptor.
@@ -228,7 +256,8 @@ bool AppendWrite(const std::string& printer, int document, const void* data, DWO
     }
   }
   doc->bytes += size;
-  doc->ends.push_back(doc->bytes);
+  ++doc->writes;
+  if (!doc->passedOn) doc->ends.push_back(doc->bytes);
   return true;
 }
 
@@ -291,7 +320,7 @@ BOOL WINAPI WhSpool_GetDocument(const char* printer, int index, WH_SPOOL_DOCUMEN
   out->name = doc->name.c_str();
   out->datatype = doc->datatype.c_str();
   out->outputFile = doc->outputFile.c_str();
-  out->writes = static_cast<int>(doc->ends.size());
+  out->writes = doc->writes;
   out->bytes = static_cast<DWORD>(doc->bytes);
   out->ended = doc->ended;
   out->aborted = doc->aborted;
@@ -342,6 +371,7 @@ BOOL WINAPI WhSpool_SetSink(const char* printer, int fd) {
 void WINAPI WhSpool_ClearRecorder(void) {
   std::lock_guard<std::recursive_mutex> guard(Lock());
   for (auto& [name, sink] : Sinks()) sink.waiting.clear();
+  Last() = LastFound{};
   Printers().clear();
   std::vector<BYTE>().swap(LastWrite());
 }

@@ -28,6 +28,12 @@ std::string DriverDirectory();
 bool FindPrinter(const std::string& name, PrinterDef& out);
 
 // ---- drivers ----
+// An entry of a loaded driver file, as the function type it has.
+template <class Proc>
+Proc Entry(HMODULE module, const char* name) {
+  return reinterpret_cast<Proc>(reinterpret_cast<void*>(GetProcAddress(module, name)));
+}
+
 struct Driver {
   HMODULE module = nullptr;
   bool hasEntries = false;
@@ -66,6 +72,9 @@ struct Handle {
 
 HANDLE AddHandle(std::shared_ptr<Handle> handle);
 std::shared_ptr<Handle> GetHandle(HANDLE h);
+// The handle of a query answered at level `answered` only; null (with the
+// last error set) for an unknown handle or another level.
+std::shared_ptr<Handle> QueryHandle(HANDLE h, DWORD level, DWORD answered);
 void RemoveHandle(HANDLE h);
 DWORD NewJobId();
 // The port handle of the running job that has a document with that id.

@@ -38,9 +38,8 @@ class TempDir {
   fs::path path_;
 };
 
-bool HaveGhostscript() { return std::system("gs --version > /dev/null 2>&1") == 0; }
-
-// Ghostscript renders a PostScript program to PCL XL with its pxlmono device.
+// Ghostscript (which scripts/setup installs) renders a PostScript program to
+// PCL XL with its pxlmono device.
 Bytes Ghostscript(const TempDir& dir, const std::string& postscript, const std::string& options = "") {
   fs::path in = dir.path() / "in.ps", out = dir.path() / "out.pxl";
   std::ofstream(in) << postscript;
@@ -62,7 +61,6 @@ newpath 100 100 moveto 300 400 lineto 500 100 lineto closepath 5 setlinewidth st
 )";
 
 TEST(PxlCheckGhostscriptTest, AcceptsPxlmonoOutputAndListsItsPages) {
-  if (!HaveGhostscript()) GTEST_SKIP() << "Ghostscript is not installed";
   TempDir dir;
   Bytes pxl = Ghostscript(dir, kThreePages);
   ASSERT_FALSE(pxl.empty());
@@ -74,7 +72,6 @@ TEST(PxlCheckGhostscriptTest, AcceptsPxlmonoOutputAndListsItsPages) {
 }
 
 TEST(PxlCheckGhostscriptTest, FindsDamageInPxlmonoOutput) {
-  if (!HaveGhostscript()) GTEST_SKIP() << "Ghostscript is not installed";
   TempDir dir;
   Bytes pxl = Ghostscript(dir, kThreePages);
   ASSERT_GT(pxl.size(), 200u);

@@ -2,6 +2,7 @@
 // block, and a document whose drawing the driver's rendering part turns into
 // PCL XL that passes the spool-side entries as a job of its own.
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,24 @@ class PrinterDcTest : public WinhostTest {
     WhSpool_GetDocumentBytes(kPrinter, index, out.data(), static_cast<DWORD>(out.size()));
     return out;
   }
+  // One document of one page on a printer DC with the settings block:
+  // `draw` draws the page and answers what puts the DC's objects back.
+  static void PrintPage(const printdriver::SettingsBlock& block, const char* docName, const char* output,
+                        const std::function<std::function<void()>(HDC)>& draw) {
+    HDC dc = CreateDCA(nullptr, kPrinter, nullptr, block.bytes().data());
+    ASSERT_NE(dc, nullptr);
+    DOCINFOA info{};
+    info.cbSize = sizeof info;
+    info.lpszDocName = docName;
+    info.lpszOutput = output;
+    EXPECT_GT(StartDocA(dc, &info), 0);
+    EXPECT_GT(StartPage(dc), 0);
+    std::function<void()> restore = draw(dc);
+    EXPECT_GT(EndPage(dc), 0);
+    EXPECT_GT(EndDoc(dc), 0);
+    restore();
+    DeleteDC(dc);
+  }
   HMODULE recorder_ = nullptr;
 };
 
@@ -81,33 +100,27 @@ TEST_F(PrinterDcTest, UnknownPrinterGivesNoDc) {
 
 TEST_F(PrinterDcTest, DocumentIsANestedJobOfPclXl) {
   printdriver::SettingsBlock block(kPrinter);
-  HDC dc = CreateDCA(nullptr, kPrinter, nullptr, block.bytes().data());
-  ASSERT_NE(dc, nullptr);
-  DOCINFOA info{};
-  info.cbSize = sizeof info;
-  info.lpszDocName = "Drawing";
-  info.lpszOutput = "C:\\out.prn";
-  ASSERT_GT(StartDocA(dc, &info), 0);
-  ASSERT_GT(StartPage(dc), 0);
-  HFONT font = CreateFontA(-120, 0, 450, 450, FW_BOLD, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, "Arial");
-  HGDIOBJ oldFont = SelectObject(dc, font);
-  TextOutA(dc, 400, 800, "HELLO", 5);
-  HPEN pen = CreatePen(PS_SOLID, 6, RGB(0, 0, 0));
-  HGDIOBJ oldPen = SelectObject(dc, pen);
-  BeginPath(dc);
-  MoveToEx(dc, 500, 500, nullptr);
-  LineTo(dc, 1500, 500);
-  LineTo(dc, 1500, 1500);
-  CloseFigure(dc);
-  EndPath(dc);
-  StrokePath(dc);
-  ASSERT_GT(EndPage(dc), 0);
-  ASSERT_GT(EndDoc(dc), 0);
-  SelectObject(dc, oldFont);
-  SelectObject(dc, oldPen);
-  DeleteObject(font);
-  DeleteObject(pen);
-  DeleteDC(dc);
+  PrintPage(block, "Drawing", "C:\\out.prn", [](HDC dc) {
+    HFONT font = CreateFontA(-120, 0, 450, 450, FW_BOLD, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, "Arial");
+    HGDIOBJ oldFont = SelectObject(dc, font);
+    TextOutA(dc, 400, 800, "HELLO", 5);
+    HPEN pen = CreatePen(PS_SOLID, 6, RGB(0, 0, 0));
+    HGDIOBJ oldPen = SelectObject(dc, pen);
+    BeginPath(dc);
+    MoveToEx(dc, 500, 500, nullptr);
+    LineTo(dc, 1500, 500);
+    LineTo(dc, 1500, 1500);
+    CloseFigure(dc);
+    EndPath(dc);
+    StrokePath(dc);
+    return [=] {
+      SelectObject(dc, oldFont);
+      SelectObject(dc, oldPen);
+      DeleteObject(font);
+      DeleteObject(pen);
+    };
+  });
+  if (HasFatalFailure()) return;
 
   // One job through the driver's entries, the settings block first.
   EXPECT_EQ(DriverLog(), "StartDoc Write Write Write Write StartPage Write Write Write Write Write Write EndPage "
@@ -146,28 +159,22 @@ TEST_F(PrinterDcTest, NestedWatermarkJobWritesAPageBodyOnly) {
   block.SetNumber("NestedJob", 1);
   block.SetNumber("dmOrientation", 2);
   ASSERT_TRUE(block.Set("WatermarkText", "WM"));
-  HDC dc = CreateDCA(nullptr, kPrinter, nullptr, block.bytes().data());
-  ASSERT_NE(dc, nullptr);
-  DOCINFOA info{};
-  info.cbSize = sizeof info;
-  info.lpszDocName = "watermark file";
-  info.lpszOutput = "C:\\out.wmk";
-  ASSERT_GT(StartDocA(dc, &info), 0);
-  ASSERT_GT(StartPage(dc), 0);
-  SetTextColor(dc, RGB(0x12, 0x34, 0x56));
-  TextOutA(dc, 400, 800, "WM", 2);
-  HPEN pen = CreatePen(PS_SOLID, 2, RGB(0xAA, 0xBB, 0xCC));
-  HGDIOBJ oldPen = SelectObject(dc, pen);
-  BeginPath(dc);
-  MoveToEx(dc, 500, 500, nullptr);
-  LineTo(dc, 1500, 500);
-  EndPath(dc);
-  StrokePath(dc);
-  ASSERT_GT(EndPage(dc), 0);
-  ASSERT_GT(EndDoc(dc), 0);
-  SelectObject(dc, oldPen);
-  DeleteObject(pen);
-  DeleteDC(dc);
+  PrintPage(block, "watermark file", "C:\\out.wmk", [](HDC dc) {
+    SetTextColor(dc, RGB(0x12, 0x34, 0x56));
+    TextOutA(dc, 400, 800, "WM", 2);
+    HPEN pen = CreatePen(PS_SOLID, 2, RGB(0xAA, 0xBB, 0xCC));
+    HGDIOBJ oldPen = SelectObject(dc, pen);
+    BeginPath(dc);
+    MoveToEx(dc, 500, 500, nullptr);
+    LineTo(dc, 1500, 500);
+    EndPath(dc);
+    StrokePath(dc);
+    return [=] {
+      SelectObject(dc, oldPen);
+      DeleteObject(pen);
+    };
+  });
+  if (HasFatalFailure()) return;
 
   EXPECT_EQ(DriverLog(), "StartDoc Write StartPage Write Write Write EndPage EndDoc Close");
   std::vector<uint8_t> bytes = DocumentBytes(0);
