@@ -161,26 +161,11 @@ void CSettings::OnKillfocusEdit() {
 }
 
 void CSettings::OnApplyButton() {
-  int ok;
-  {
-    CWaitCursor wait;
-    ok = WriteSettingsBlock();
-    DelayMs(500);
-  }
-  if (!ok) RcpApp()->ShowError(IDS_NOT_RESPONDING);
+  PageExchange(WriteSettingsBlock);
 }
 
 void CSettings::OnRefresh() {
-  int ok;
-  {
-    CWaitCursor wait;
-    ok = ReadSettingsBlock();
-    DelayMs(500);
-  }
-  if (!ok) {
-    RcpApp()->ShowError(IDS_NOT_RESPONDING);
-    return;
-  }
+  if (!PageExchange(ReadSettingsBlock)) return;
   MembersFromData(false);
 }
 
