@@ -62,6 +62,13 @@ class PageTest : public PanelAppTest {
     SendMessageA(page.m_hWnd, WM_VSCROLL, MAKEWPARAM(code, 0), (LPARAM)Item(page, bar));
   }
   int Beeps() const { return Events(WH_EV_BEEP); }
+  // The customer name in the machine's block (20 bytes at 153).
+  static void SetMachineCustomerName(const char* name) {
+    BYTE block[259];
+    ASSERT_TRUE(SimMachine_GetMachineBlock(block));
+    memcpy(block + 153, name, strlen(name));
+    ASSERT_TRUE(SimMachine_SetMachineBlock(block));
+  }
 
   HWND host_ = NULL;
   CPropertySheet sheet_;
@@ -306,10 +313,7 @@ TEST_F(PageTest, AdvancedReadShowsTrimmedTextsAndApplySendsTheBlock) {
 // The window answers while the page waits for the reply: the page is there at
 // once with its controls greyed, and fills in when the reply has come.
 TEST_F(PageTest, AdvancedPageFillsInWhenTheReplyArrives) {
-  BYTE block[259];
-  ASSERT_TRUE(SimMachine_GetMachineBlock(block));
-  memcpy(block + 153, "SHOP", 4);
-  ASSERT_TRUE(SimMachine_SetMachineBlock(block));
+  SetMachineCustomerName("SHOP");
   CAdvanced page;
   sheet_.AddPage(&page);
   ASSERT_TRUE(sheet_.Create(CWnd::FromHandle(host_)));
@@ -331,10 +335,7 @@ TEST_F(PageTest, AdvancedPageFillsInWhenTheReplyArrives) {
 // Leaving the page while it waits takes the reply first, so that the next
 // page's request gets its own.
 TEST_F(PageTest, LeavingTheAdvancedPageTakesItsReplyFirst) {
-  BYTE block[259];
-  ASSERT_TRUE(SimMachine_GetMachineBlock(block));
-  memcpy(block + 153, "SHOP", 4);
-  ASSERT_TRUE(SimMachine_SetMachineBlock(block));
+  SetMachineCustomerName("SHOP");
   CAdvanced page;
   CSettings settings;
   sheet_.AddPage(&page);
