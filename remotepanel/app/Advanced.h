@@ -56,7 +56,7 @@ class CAdvanced : public CPropertyPage {
   Stage m_stage = kIdle;
   DWORD m_due = 0;
   int m_readOk = 0;
-  BOOL m_closing = FALSE;  // the window goes: no box, nothing shown
+  BOOL m_closing = FALSE;      // the window goes: no box, nothing shown
   std::vector<HWND> m_greyed;  // the controls the read greyed
   void OnChangeText(CFilterEdit& edit, CString& member);
   void ShowMembers();

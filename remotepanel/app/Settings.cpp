@@ -160,9 +160,7 @@ void CSettings::OnKillfocusEdit() {
   if (clamped) ShowMembers();
 }
 
-void CSettings::OnApplyButton() {
-  PageExchange(WriteSettingsBlock);
-}
+void CSettings::OnApplyButton() { PageExchange(WriteSettingsBlock); }
 
 void CSettings::OnRefresh() {
   if (!PageExchange(ReadSettingsBlock)) return;

@@ -27,9 +27,7 @@ void SdBackGourndScreenUpdateRect(InstallInfo info, RECT rect, int update) {
   LogCall("Tessin", "SdBackGourndScreenUpdateRect", args, 0, info);
 }
 
-int SdSetupType(InstallInfo info) {
-  return AnswerCall("Tessin", "SdSetupType", 0, info);
-}
+int SdSetupType(InstallInfo info) { return AnswerCall("Tessin", "SdSetupType", 0, info); }
 
 int SdLanguageAndComponent(InstallInfo* info) {
   int answer = AnswerCall("Tessin", "SdLanguageAndComponent", 0, *info);
@@ -41,13 +39,9 @@ int SdDeviceConnection(InstallInfo info, int beforeCopy) {
   return AnswerCall("Tessin", "SdDeviceConnection", beforeCopy ? 2 : 5, info, Num(beforeCopy));
 }
 
-int SdFinish(InstallInfo info) {
-  return AnswerCall("Tessin", "SdFinish", 0, info);
-}
+int SdFinish(InstallInfo info) { return AnswerCall("Tessin", "SdFinish", 0, info); }
 
-int SdMaintenance(InstallInfo info) {
-  return AnswerCall("Tessin", "SdMaintenance", 9, info);
-}
+int SdMaintenance(InstallInfo info) { return AnswerCall("Tessin", "SdMaintenance", 9, info); }
 
 int SdMaintenanceComponent(InstallInfo* info) {
   int answer = AnswerCall("Tessin", "SdMaintenanceComponent", 0, *info);
