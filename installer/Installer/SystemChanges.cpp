@@ -18,6 +18,18 @@ CString ReadValue(LPCSTR section, LPCSTR key, LPCSTR file, DWORD size = 256) {
   return CString(buffer);
 }
 
+// The uninstall data the package keeps in its data folder.
+CString UninstallData(const InstallInfo& info) {
+  CString path;
+  path.Format("%s\\%s", info.pDataDirectory, "Uninst.Dat");
+  return path;
+}
+
+// The name of a component's key in the list of installed programs, from the uninstall data.
+CString UninstallName(LPCSTR component, LPCSTR uninstallData) {
+  return ReadValue(component, "UNINSTALL_KEY", uninstallData);
+}
+
 CString UninstallKey(LPCSTR name) {
   CString key;
   key.Format("%s\\%s", kUninstall, name);
@@ -84,11 +96,10 @@ int CInstallerApp::MyCheckMaintenanceMode(LPCSTR modelName) {
   int answer = 0;
   if (modelName && *modelName && KeyOpens(uninstallKey)) answer = 1;
 
-  CString uninst;
-  uninst.Format("%s\\%s", info.pDataDirectory, "Uninst.Dat");
+  CString uninst = UninstallData(info);
   if (Exists(uninst)) {
     for (int s = 0; s < INSTALLINFO_COMPONENTS; ++s) {
-      CString name = ReadValue(info.pCompnet[s], "UNINSTALL_KEY", uninst);
+      CString name = UninstallName(info.pCompnet[s], uninst);
       if (name.IsEmpty()) continue;
       HKEY key;
       if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, UninstallKey(name), 0, KEY_ALL_ACCESS, &key) != ERROR_SUCCESS) continue;
@@ -108,11 +119,10 @@ int CInstallerApp::MyCheckMaintenanceMode(LPCSTR modelName) {
 
 int CInstallerApp::MyDeletePreviousVersion() {
   InstallInfo& info = m_InstallInfo;
-  CString uninst;
-  uninst.Format("%s\\%s", info.pDataDirectory, "Uninst.Dat");
+  CString uninst = UninstallData(info);
   if (!Exists(uninst)) return 1;
   for (int s = 0; s < INSTALLINFO_COMPONENTS; ++s) {
-    CString name = ReadValue(info.pCompnet[s], "UNINSTALL_KEY", uninst);
+    CString name = UninstallName(info.pCompnet[s], uninst);
     if (name.IsEmpty()) return 1;
     if (KeyOpens(UninstallKey(name))) break;
   }
@@ -154,7 +164,7 @@ int CInstallerApp::MyGetAllComponentAndDeleteUninstallKey(LPCSTR uninstDat) {
     // Wanted: registered by the earlier version (which then leaves the list of
     // installed programs), or preselected when this is not a removal.
     BOOL wanted = FALSE;
-    CString uninstallName = ReadValue(info.pCompnet[s], "UNINSTALL_KEY", uninstDat);
+    CString uninstallName = UninstallName(info.pCompnet[s], uninstDat);
     HKEY uninstall;
     if (!uninstallName.IsEmpty() &&
         RegOpenKeyExA(HKEY_LOCAL_MACHINE, UninstallKey(uninstallName), 0, KEY_ALL_ACCESS, &uninstall) ==
@@ -182,11 +192,10 @@ int CInstallerApp::MyGetAllComponentAndDeleteUninstallKey(LPCSTR uninstDat) {
 
 int CInstallerApp::MyDeleteEmptyUninstallKeys() {
   InstallInfo& info = m_InstallInfo;
-  CString uninst;
-  uninst.Format("%s\\%s", info.pDataDirectory, "Uninst.Dat");
+  CString uninst = UninstallData(info);
   if (!Exists(uninst)) return 0;
   for (int s = 0; s < INSTALLINFO_COMPONENTS; ++s) {
-    CString name = ReadValue(info.pCompnet[s], "UNINSTALL_KEY", uninst);
+    CString name = UninstallName(info.pCompnet[s], uninst);
     if (name.IsEmpty()) break;
     CString path = UninstallKey(name);
     HKEY key;

@@ -29,7 +29,13 @@ ON_EN_CHANGE(IDC_SERIAL_NUMBER, OnChangeSerialNumber)
 ON_EN_CHANGE(IDC_PREFIX_DIAL, OnChangePrefixDial)
 ON_BN_CLICKED(IDC_APPLY, OnApplyButton)
 ON_BN_CLICKED(IDC_REFRESH, OnRefresh)
+ON_MESSAGE(WM_TIMER, OnExchangeTimer)
+ON_WM_DESTROY()
 END_MESSAGE_MAP()
+
+namespace {
+constexpr UINT_PTR kExchangeTimer = 1;
+}  // namespace
 
 CAdvanced::CAdvanced() : CPropertyPage(IDD_ADVANCED) {}
 
@@ -92,20 +98,7 @@ void CAdvanced::OnChangeItem() {
 }
 
 void CAdvanced::OnChangeText(CFilterEdit& edit, CString& member) {
-  if (m_showing) return;
-  int start = 0, end = 0;
-  if (g_nonAsciiTyped) {
-    edit.GetSel(start, end);
-    int caret = RemoveNonAscii(member, start);
-    ShowMembers();
-    edit.SetSel(caret, caret);
-    MessageBeep((UINT)-1);
-    return;
-  }
-  UpdateData(TRUE);
-  edit.GetSel(start, end);
-  ShowMembers();
-  edit.SetSel(start, start);
+  OnFilteredTextChange(*this, m_showing, edit, member, false);
 }
 
 void CAdvanced::OnChangeTerminalName() { OnChangeText(m_terminalIdNameEdit, m_terminalIdName); }
@@ -146,25 +139,80 @@ void CAdvanced::OnApplyButton() {
   CopyText(d.serviceNumber, m_serviceNumber);
   CopyText(d.serialNumber, m_serialNumber);
   CopyText(d.prefixDial, m_prefixDial);
-  int ok;
-  {
-    CWaitCursor wait;
-    ok = WriteMachineBlock();
-    DelayMs(500);
-  }
-  if (!ok) RcpApp()->ShowError(IDS_NOT_RESPONDING);
+  PageExchange(WriteMachineBlock);
 }
 
+// The read runs on the page's timer instead of busy waits: the request goes
+// out now, the reply is taken kReplyWaitMs later and shown after the quiet
+// time, and the window goes on answering meanwhile. The page's controls are
+// greyed until then, since the values that arrive would replace what the
+// user typed.
 void CAdvanced::OnRefresh() {
-  int ok;
-  {
-    CWaitCursor wait;
-    ok = ReadMachineBlock();
-    DelayMs(500);
+  if (m_stage != kIdle) return;
+  RcpApp()->BeginWaitCursor();
+  GreyControls();
+  m_readOk = RequestMachineBlock();
+  Wait(kAwaitingReply, kReplyWaitMs);
+}
+
+BOOL CAdvanced::OnKillActive() {
+  FinishRefresh();
+  return CPropertyPage::OnKillActive();
+}
+
+void CAdvanced::OnDestroy() {
+  // The reply is taken even now, so that it is not left for the next request to read.
+  m_closing = TRUE;
+  FinishRefresh();
+  CPropertyPage::OnDestroy();
+}
+
+void CAdvanced::FinishRefresh() {
+  while (m_stage != kIdle) {
+    DWORD now = GetTickCount();
+    if (int(m_due - now) > 0) DelayMs(m_due - now);
+    NextStage();
   }
-  if (!ok) RcpApp()->ShowError(IDS_NOT_RESPONDING);
+}
+
+LRESULT CAdvanced::OnExchangeTimer(WPARAM id, LPARAM) {
+  if (id == kExchangeTimer && m_stage != kIdle) NextStage();
+  return 0;
+}
+
+void CAdvanced::Wait(Stage stage, unsigned ms) {
+  m_stage = stage;
+  m_due = GetTickCount() + ms;
+  ::SetTimer(m_hWnd, kExchangeTimer, ms, nullptr);
+}
+
+void CAdvanced::NextStage() {
+  ::KillTimer(m_hWnd, kExchangeTimer);
+  if (m_stage == kAwaitingReply) {
+    m_readOk = m_readOk && TakeMachineBlock();
+    Wait(kSettling, kExchangeQuietMs);
+    return;
+  }
+  m_stage = kIdle;
+  RestoreControls();
+  RcpApp()->EndWaitCursor();
+  if (m_closing) return;
+  if (!m_readOk) RcpApp()->ShowError(IDS_NOT_RESPONDING);
   // After a failed read the page shows what MachineData held before.
   UpdateFromData();
+}
+
+void CAdvanced::GreyControls() {
+  for (HWND child = ::GetWindow(m_hWnd, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT))
+    if (::IsWindowEnabled(child)) {
+      ::EnableWindow(child, FALSE);
+      m_greyed.push_back(child);
+    }
+}
+
+void CAdvanced::RestoreControls() {
+  for (HWND child : m_greyed) ::EnableWindow(child, TRUE);
+  m_greyed.clear();
 }
 
 void CAdvanced::UpdateFromData() {

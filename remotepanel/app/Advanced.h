@@ -1,6 +1,9 @@
 // The Advanced page: the machine block's identity texts and settings,
-// written into MachineData and sent only at Apply.
+// written into MachineData and sent only at Apply. Its read of the machine
+// block does not block the window (see OnRefresh).
 #pragma once
+
+#include <vector>
 
 #include "FilterEdit.h"
 #include "afxdlgs.h"
@@ -9,6 +12,7 @@ class CAdvanced : public CPropertyPage {
  public:
   CAdvanced();
   BOOL OnInitDialog() override;
+  BOOL OnKillActive() override;
   void DoDataExchange(CDataExchange* dx) override;
 
   CString m_terminalIdName, m_terminalIdNumber, m_customerName, m_customerNumber, m_serviceNumber, m_serialNumber,
@@ -21,7 +25,12 @@ class CAdvanced : public CPropertyPage {
 
   void OnChangeItem();
   void OnApplyButton();
+  // Sends the request for the machine block; the reply fills the page in later.
   void OnRefresh();
+  // A read under way is done at once: before the page is left, before
+  // another exchange with the machine, and when the window goes.
+  void FinishRefresh();
+  BOOL Refreshing() const { return m_stage != kIdle; }
   // Shows the machine values of MachineData without asking the machine.
   void UpdateFromData();
   void OnChangeTerminalName();
@@ -36,6 +45,19 @@ class CAdvanced : public CPropertyPage {
   DECLARE_MESSAGE_MAP()
 
  private:
+  enum Stage { kIdle, kAwaitingReply, kSettling };
+  LRESULT OnExchangeTimer(WPARAM id, LPARAM);
+  void OnDestroy();
+  // The stage the read waits in, ending ms from now.
+  void Wait(Stage stage, unsigned ms);
+  void NextStage();
+  void GreyControls();
+  void RestoreControls();
+  Stage m_stage = kIdle;
+  DWORD m_due = 0;
+  int m_readOk = 0;
+  BOOL m_closing = FALSE;      // the window goes: no box, nothing shown
+  std::vector<HWND> m_greyed;  // the controls the read greyed
   void OnChangeText(CFilterEdit& edit, CString& member);
   void ShowMembers();
   BOOL m_showing = FALSE;  // the page is putting members into its controls

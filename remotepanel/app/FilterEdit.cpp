@@ -16,6 +16,30 @@ int RemoveNonAscii(CString& text, int caret) {
   return caret < 0 ? 0 : caret;
 }
 
+void OnFilteredTextChange(CWnd& dialog, BOOL& showing, CFilterEdit& edit, CString& member, bool upper) {
+  if (showing) return;
+  auto show = [&] {
+    BOOL was = showing;
+    showing = TRUE;
+    dialog.UpdateData(FALSE);
+    showing = was;
+  };
+  int start = 0, end = 0;
+  if (g_nonAsciiTyped) {
+    edit.GetSel(start, end);
+    int caret = RemoveNonAscii(member, start);
+    show();
+    edit.SetSel(caret, caret);
+    MessageBeep((UINT)-1);
+    return;
+  }
+  dialog.UpdateData(TRUE);
+  edit.GetSel(start, end);
+  if (upper) member.MakeUpper();
+  show();
+  edit.SetSel(start, start);
+}
+
 BEGIN_MESSAGE_MAP(CFilterEdit, CEdit)
 ON_WM_CHAR()
 END_MESSAGE_MAP()

@@ -11,6 +11,17 @@ extern int g_nonAsciiTyped;
 // answers where the caret goes so it stays after the same kept characters.
 int RemoveNonAscii(CString& text, int caret);
 
+class CFilterEdit;
+
+// A dialog's handling of a change in one of its filtered edits; member is the
+// edit's text member, showing the dialog's flag that it is putting its
+// members into its controls (changes it makes itself are not handled). After
+// a character of code 0x80 or above the member's text as it stood before is
+// shown again without such characters and the dialog beeps; otherwise the
+// members take the controls' values (the text in upper case when upper) and
+// are shown again. The caret stays after the same characters.
+void OnFilteredTextChange(CWnd& dialog, BOOL& showing, CFilterEdit& edit, CString& member, bool upper);
+
 class CFilterEdit : public CEdit {
  public:
   // 0 every character; 1 digits, blank, # * P p; 2 letters, digits, blank

@@ -9,6 +9,7 @@
 #include "PortState.h"
 #include "Protocol.h"
 #include "RcpDlg.h"
+#include "Transport.h"
 #include "resource.h"
 #include "tolvar.h"
 
@@ -224,6 +225,17 @@ int CRcpApp::ExitInstance() {
 int CRcpApp::ShowError(int stringId) {
   HWND owner = m_pMainWnd ? m_pMainWnd->m_hWnd : NULL;
   return MessageBoxA(owner, LoadText((UINT)stringId), LoadText(IDS_APP_TITLE), MB_ICONERROR | MB_OK);
+}
+
+int PageExchange(int (*operation)()) {
+  int ok;
+  {
+    CWaitCursor wait;
+    ok = operation();
+    DelayMs(kExchangeQuietMs);
+  }
+  if (!ok) RcpApp()->ShowError(IDS_NOT_RESPONDING);
+  return ok;
 }
 
 void CRcpApp::OnHelpContents() { WinHelp(1, HELP_CONTEXT); }

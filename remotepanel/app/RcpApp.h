@@ -21,6 +21,13 @@ class CRcpApp : public CWinApp {
   int m_exitCode = 0;
 };
 
+// The quiet time after every exchange of a page with the machine.
+inline constexpr unsigned kExchangeQuietMs = 500;
+// One exchange of a page with the machine: the wait cursor over the
+// operation and the quiet time after it, then "Not responding" when it
+// failed. Answers the operation's result.
+int PageExchange(int (*operation)());
+
 // The usage text that --help prints.
 extern const char kUsage[];
 

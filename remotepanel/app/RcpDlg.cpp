@@ -155,6 +155,10 @@ void CRcpDlg::OnAbout() {
   about.DoModal();
 }
 
+void FinishAdvancedRead() {
+  if (g_advancedPage && g_advancedPage->m_hWnd) g_advancedPage->FinishRefresh();
+}
+
 INT_PTR RunFileDialog(CFileDialog& dlg) {
   char folder[256] = "";
   GetCurrentDirectoryA(sizeof folder, folder);
@@ -176,6 +180,7 @@ CString ChosenPath(const CFileDialog& dlg, const char* extension) {
 void CRcpDlg::OnSaveSettings() {
   CFileDialog dlg(FALSE, "STF", nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, kSettingsFilter, this);
   if (RunFileDialog(dlg) != IDOK) return;
+  FinishAdvancedRead();
   ReadMachineBlock();
   if (!SaveSettingsFile(ChosenPath(dlg, ".STF"))) RcpApp()->ShowError(IDS_SETTINGS_NOT_CREATED);
 }
@@ -185,6 +190,8 @@ void CRcpDlg::OnSaveSettings() {
 void CRcpDlg::OnLoadSettings() {
   CFileDialog dlg(TRUE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, kSettingsFilter, this);
   if (RunFileDialog(dlg) != IDOK) return;
+  // A read under way would replace the loaded values when it ends.
+  FinishAdvancedRead();
   switch (LoadSettingsFile(ChosenPath(dlg, ".STF"))) {
     case kSettingsLoaded:
       break;

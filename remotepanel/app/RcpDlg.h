@@ -49,6 +49,10 @@ extern CPhonebook* g_phonebookPage;
 extern CInfo* g_infoPage;
 extern CFwUp* g_firmwarePage;
 
+// Completes the Advanced page's read of the machine if one is under way;
+// before any other exchange or change of MachineData from the main window.
+void FinishAdvancedRead();
+
 // Runs a file dialog that starts in the current directory; IDOK when a
 // name was chosen.
 INT_PTR RunFileDialog(CFileDialog& dlg);

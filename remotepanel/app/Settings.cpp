@@ -160,27 +160,10 @@ void CSettings::OnKillfocusEdit() {
   if (clamped) ShowMembers();
 }
 
-void CSettings::OnApplyButton() {
-  int ok;
-  {
-    CWaitCursor wait;
-    ok = WriteSettingsBlock();
-    DelayMs(500);
-  }
-  if (!ok) RcpApp()->ShowError(IDS_NOT_RESPONDING);
-}
+void CSettings::OnApplyButton() { PageExchange(WriteSettingsBlock); }
 
 void CSettings::OnRefresh() {
-  int ok;
-  {
-    CWaitCursor wait;
-    ok = ReadSettingsBlock();
-    DelayMs(500);
-  }
-  if (!ok) {
-    RcpApp()->ShowError(IDS_NOT_RESPONDING);
-    return;
-  }
+  if (!PageExchange(ReadSettingsBlock)) return;
   MembersFromData(false);
 }
 

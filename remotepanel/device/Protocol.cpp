@@ -82,7 +82,7 @@ int AwaitAck() {
 
 int QueryDevice() {
   int sent = SendToDevice(kQueryFrame, sizeof kQueryFrame);
-  DelayMs(1000);
+  DelayMs(kReplyWaitMs);
   if (sent < int(sizeof kQueryFrame)) return 0;
   unsigned char reply[kQueryReply] = {};
   int got = ReceiveFromDevice(reply, kQueryReply);
@@ -93,7 +93,7 @@ int QueryDevice() {
 
 int ReadSettingsBlock() {
   int sent = SendToDevice(kReadSettingsFrame, sizeof kReadSettingsFrame);
-  DelayMs(1000);
+  DelayMs(kReplyWaitMs);
   if (sent < int(sizeof kReadSettingsFrame)) return 0;
   unsigned char reply[kSettingsReply] = {};
   int got = ReceiveFromDevice(reply, kSettingsReply);
@@ -116,9 +116,16 @@ int WriteSettingsBlock() {
 }
 
 int ReadMachineBlock() {
-  int sent = SendToDevice(kReadMachineFrame, sizeof kReadMachineFrame);
-  DelayMs(1000);
-  if (sent < int(sizeof kReadMachineFrame)) return 0;
+  int sent = RequestMachineBlock();
+  DelayMs(kReplyWaitMs);
+  return sent ? TakeMachineBlock() : 0;
+}
+
+int RequestMachineBlock() {
+  return SendToDevice(kReadMachineFrame, sizeof kReadMachineFrame) == int(sizeof kReadMachineFrame) ? 1 : 0;
+}
+
+int TakeMachineBlock() {
   unsigned char reply[kMachineReply] = {};
   int got = ReceiveFromDevice(reply, kMachineReply);
   if (ReplyLength(reply, got) == 0) return 0;
@@ -182,14 +189,14 @@ int WriteMachineBlock() {
   PutText(frame, 105, d.serviceNumber);
   PutText(frame, 151, d.serialNumber);
   int sent = SendToDevice(frame, kMachineFrame);
-  DelayMs(1000);
+  DelayMs(kReplyWaitMs);
   if (sent < kMachineFrame) return 0;
   return AwaitAck();
 }
 
 int ReadPhonebook() {
   int sent = SendToDevice(kReadPhonebookFrame, sizeof kReadPhonebookFrame);
-  DelayMs(1000);
+  DelayMs(kReplyWaitMs);
   if (sent < int(sizeof kReadPhonebookFrame) || !g_phonebook) return 0;
   const int slots = g_phonebookSlots;
   const int wanted = kRecordSize * slots;

@@ -15,12 +15,19 @@ inline constexpr unsigned char kBlockMachine = 0x40;
 inline constexpr unsigned char kBlockSettings = 0x41;
 inline constexpr unsigned char kBlockPhonebook = 0x48;
 inline constexpr int kRecordSize = 69;  // one phone-book record on the wire
+// How long a request waits before its reply is read.
+inline constexpr unsigned kReplyWaitMs = 1000;
 
 // Asks whether the machine answers; a valid reply sets the feature level.
 int QueryDevice();
 int ReadSettingsBlock();
 int WriteSettingsBlock();
 int ReadMachineBlock();
+// ReadMachineBlock in two halves, for a caller that waits kReplyWaitMs in
+// between without blocking: the request (1 when all of it went out), then
+// the reply taken into MachineData.
+int RequestMachineBlock();
+int TakeMachineBlock();
 int WriteMachineBlock();
 int ReadPhonebook();
 int WritePhonebook();

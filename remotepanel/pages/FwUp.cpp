@@ -72,16 +72,7 @@ void CFwUp::EnableUpdate(BOOL enable) {
 }
 
 void CFwUp::OnRefresh() {
-  int ok;
-  {
-    CWaitCursor wait;
-    ok = ReadMachineBlock();
-    DelayMs(500);
-  }
-  if (!ok) {
-    RcpApp()->ShowError(IDS_NOT_RESPONDING);
-    return;
-  }
+  if (!PageExchange(ReadMachineBlock)) return;
   m_modelName = g_machineData.modelName;
   m_emulation1Version = g_machineData.emulation1Version;
   m_emulation2Version = g_machineData.emulation2Version;

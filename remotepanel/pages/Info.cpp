@@ -36,16 +36,7 @@ BOOL CInfo::OnInitDialog() {
 }
 
 void CInfo::OnRefresh() {
-  int ok;
-  {
-    CWaitCursor wait;
-    ok = ReadMachineBlock();
-    DelayMs(500);
-  }
-  if (!ok) {
-    RcpApp()->ShowError(IDS_NOT_RESPONDING);
-    return;
-  }
+  if (!PageExchange(ReadMachineBlock)) return;
   const MachineData& d = g_machineData;
   m_modelName = d.modelName;
   m_firmwareVersion = d.firmwareVersion;

@@ -206,31 +206,13 @@ void CPhonebook::OnDblclkList(NMHDR*, LRESULT* result) {
 }
 
 void CPhonebook::OnRead() {
-  int ok;
-  {
-    CWaitCursor wait;
-    ok = ReadPhonebook();
-    DelayMs(500);
-  }
-  if (!ok) {
-    RcpApp()->ShowError(IDS_NOT_RESPONDING);
-    return;
-  }
+  if (!PageExchange(ReadPhonebook)) return;
   CountGroupRefs();
   FillList();
 }
 
 void CPhonebook::OnWrite() {
-  int ok;
-  {
-    CWaitCursor wait;
-    ok = WritePhonebook();
-    DelayMs(500);
-  }
-  if (!ok) {
-    RcpApp()->ShowError(IDS_NOT_RESPONDING);
-    return;
-  }
+  if (!PageExchange(WritePhonebook)) return;
   OnRead();
 }
 
@@ -332,29 +314,9 @@ BOOL CEditEntryDlg::OnInitDialog() {
   return TRUE;
 }
 
-void CEditEntryDlg::ShowMembers() {
-  BOOL was = m_showing;
-  m_showing = TRUE;
-  UpdateData(FALSE);
-  m_showing = was;
-}
-
+// As the Advanced page's fields, with the text in upper case.
 void CEditEntryDlg::OnChangeText(CFilterEdit& edit, CString& member) {
-  if (m_showing) return;
-  int start = 0, end = 0;
-  if (g_nonAsciiTyped) {
-    edit.GetSel(start, end);
-    int caret = RemoveNonAscii(member, start);
-    ShowMembers();
-    edit.SetSel(caret, caret);
-    MessageBeep((UINT)-1);
-    return;
-  }
-  UpdateData(TRUE);
-  edit.GetSel(start, end);
-  member.MakeUpper();
-  ShowMembers();
-  edit.SetSel(start, start);
+  OnFilteredTextChange(*this, m_showing, edit, member, true);
 }
 
 void CEditEntryDlg::OnChangeName() { OnChangeText(m_nameEdit, m_name); }

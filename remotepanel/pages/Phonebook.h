@@ -91,7 +91,6 @@ class CEditEntryDlg : public CDialog {
 
  private:
   void OnChangeText(CFilterEdit& edit, CString& member);
-  void ShowMembers();
   BOOL m_showing = FALSE;
 };
 

@@ -120,8 +120,9 @@ def about(x, y):
     return 1 if (x // 30 + y // 30) % 2 == 0 else 0
 
 
-write_ico('panel.ico', 32, panel_icon)
-write_ico('exit.ico', 16, exit_icon)
-write_ico('help.ico', 16, help_icon)
-write_bmp24('tabs.bmp', 100, 16, tabs)
-write_bmp4('about.bmp', 540, 290, ABOUT_PALETTE, about)
+if __name__ == '__main__':
+    write_ico('panel.ico', 32, panel_icon)
+    write_ico('exit.ico', 16, exit_icon)
+    write_ico('help.ico', 16, help_icon)
+    write_bmp24('tabs.bmp', 100, 16, tabs)
+    write_bmp4('about.bmp', 540, 290, ABOUT_PALETTE, about)

@@ -3,29 +3,7 @@
 
 Run from this folder: python3 make_pb_icons.py. Writes pb_ok.ico and pb_cancel.ico.
 """
-import struct
-
-
-def write_ico(path, size, pixel):
-    """pixel(x, y) -> (r, g, b, a), y from the top; a 32-bit icon with its mask."""
-    rows, masks = [], []
-    stride = ((size + 31) // 32) * 4
-    for y in reversed(range(size)):
-        row = b''
-        mask = bytearray(stride)
-        for x in range(size):
-            r, g, b, a = pixel(x, y)
-            row += bytes((b, g, r, a))
-            if a == 0:
-                mask[x // 8] |= 0x80 >> (x % 8)
-        rows.append(row)
-        masks.append(bytes(mask))
-    info = struct.pack('<IiiHHIIiiII', 40, size, size * 2, 1, 32, 0, 0, 2835, 2835, 0, 0)
-    image = info + b''.join(rows) + b''.join(masks)
-    header = struct.pack('<HHH', 0, 1, 1)
-    entry = struct.pack('<BBBBHHII', size, size, 0, 0, 1, 32, len(image), 6 + 16)
-    with open(path, 'wb') as f:
-        f.write(header + entry + image)
+from make_images import write_ico
 
 
 def ok_icon(x, y):

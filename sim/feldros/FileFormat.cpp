@@ -16,7 +16,7 @@
 #include "Image.h"
 #include "SimFiles.h"
 #include "feldros.h"
-#include "winhost/host.h"
+#include "winhost/token.h"
 
 namespace {
 

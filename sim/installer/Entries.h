@@ -14,6 +14,15 @@ inline int Answer(const char* entry, int fallback) {
   return PopAnswer(entry, &answer) ? answer : fallback;
 }
 
+// A dialog entry's call: its scripted answer (or the default), logged with
+// its arguments and the record it was given.
+inline int AnswerCall(const char* library, const char* entry, int fallback, const InstallInfo& info,
+                      const std::string& args = "") {
+  int answer = Answer(entry, fallback);
+  LogCall(library, entry, args, answer, info);
+  return answer;
+}
+
 // select.<entry>: the component selection a by-address entry makes.
 void ApplySelection(const char* entry, InstallInfo* info);
 

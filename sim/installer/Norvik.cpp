@@ -7,7 +7,5 @@ using namespace installersim;
 INSTALLERSIM_LIBRARY(Norvik)
 
 extern "C" int SdAutoRunDlg(InstallInfo info, int maintenance) {
-  int answer = Answer("SdAutoRunDlg", maintenance ? 9 : 0);
-  LogCall("Norvik", "SdAutoRunDlg", Num(maintenance), answer, info);
-  return answer;
+  return AnswerCall("Norvik", "SdAutoRunDlg", maintenance ? 9 : 0, info, Num(maintenance));
 }

@@ -27,40 +27,24 @@ void SdBackGourndScreenUpdateRect(InstallInfo info, RECT rect, int update) {
   LogCall("Tessin", "SdBackGourndScreenUpdateRect", args, 0, info);
 }
 
-int SdSetupType(InstallInfo info) {
-  int answer = Answer("SdSetupType", 0);
-  LogCall("Tessin", "SdSetupType", "", answer, info);
-  return answer;
-}
+int SdSetupType(InstallInfo info) { return AnswerCall("Tessin", "SdSetupType", 0, info); }
 
 int SdLanguageAndComponent(InstallInfo* info) {
-  int answer = Answer("SdLanguageAndComponent", 0);
-  LogCall("Tessin", "SdLanguageAndComponent", "", answer, *info);
+  int answer = AnswerCall("Tessin", "SdLanguageAndComponent", 0, *info);
   ApplySelection("SdLanguageAndComponent", info);
   return answer;
 }
 
 int SdDeviceConnection(InstallInfo info, int beforeCopy) {
-  int answer = Answer("SdDeviceConnection", beforeCopy ? 2 : 5);
-  LogCall("Tessin", "SdDeviceConnection", Num(beforeCopy), answer, info);
-  return answer;
+  return AnswerCall("Tessin", "SdDeviceConnection", beforeCopy ? 2 : 5, info, Num(beforeCopy));
 }
 
-int SdFinish(InstallInfo info) {
-  int answer = Answer("SdFinish", 0);
-  LogCall("Tessin", "SdFinish", "", answer, info);
-  return answer;
-}
+int SdFinish(InstallInfo info) { return AnswerCall("Tessin", "SdFinish", 0, info); }
 
-int SdMaintenance(InstallInfo info) {
-  int answer = Answer("SdMaintenance", 9);
-  LogCall("Tessin", "SdMaintenance", "", answer, info);
-  return answer;
-}
+int SdMaintenance(InstallInfo info) { return AnswerCall("Tessin", "SdMaintenance", 9, info); }
 
 int SdMaintenanceComponent(InstallInfo* info) {
-  int answer = Answer("SdMaintenanceComponent", 0);
-  LogCall("Tessin", "SdMaintenanceComponent", "", answer, *info);
+  int answer = AnswerCall("Tessin", "SdMaintenanceComponent", 0, *info);
   ApplySelection("SdMaintenanceComponent", info);
   return answer;
 }

@@ -118,6 +118,12 @@ class FirmwarePageTest : public PagesTest {
     WhFileDlg_Push(winPath);
     Click(page_.m_hWnd, IDC_FW_BROWSE);
   }
+  // The page shown with an image file of that size chosen: C:\FW\NEW.IMG.
+  void ShowPageWithImage(int size) {
+    ShowPage();
+    WriteWinFile("C:\\FW\\NEW.IMG", Image(size));
+    Browse("C:\\FW\\NEW.IMG");
+  }
   bool UpdateEnabled() { return Enabled(page_.m_hWnd, IDC_FW_UPDATE); }
   // Sizes of the machine's writes after the first start frame.
   std::vector<int> DataWrites() const {
@@ -207,9 +213,7 @@ TEST_F(FirmwarePage9xTest, DownloadSendsTheStartFrameThenTheFileInChunks) {
 }
 
 TEST_F(FirmwarePageTest, ABadFirstStartReplyIsFollowedBySecondStartFrame) {
-  ShowPage();
-  WriteWinFile("C:\\FW\\NEW.IMG", Image(5000));
-  Browse("C:\\FW\\NEW.IMG");
+  ShowPageWithImage(5000);
   Option("fw_start_reply", "bad");
   ResetElapsed();
   Click(page_.m_hWnd, IDC_FW_UPDATE);
@@ -220,9 +224,7 @@ TEST_F(FirmwarePageTest, ABadFirstStartReplyIsFollowedBySecondStartFrame) {
 }
 
 TEST_F(FirmwarePageTest, NoReplyToEitherStartFrameFails) {
-  ShowPage();
-  WriteWinFile("C:\\FW\\NEW.IMG", Image(5000));
-  Browse("C:\\FW\\NEW.IMG");
+  ShowPageWithImage(5000);
   Option("mute", "1");
   Click(page_.m_hWnd, IDC_FW_UPDATE);
   EXPECT_EQ(StartFrames().size(), 2u);
@@ -233,9 +235,7 @@ TEST_F(FirmwarePageTest, NoReplyToEitherStartFrameFails) {
 }
 
 TEST_F(FirmwarePage9xTest, AMachineThatStopsTakingBytesInterruptsTheDownload) {
-  ShowPage();
-  WriteWinFile("C:\\FW\\NEW.IMG", Image(10000));
-  Browse("C:\\FW\\NEW.IMG");
+  ShowPageWithImage(10000);
   Option("accept_max", "1000");
   Click(page_.m_hWnd, IDC_FW_UPDATE);
   // The first chunk goes out as 1000 bytes and a retry of 1000: still short.
@@ -246,9 +246,7 @@ TEST_F(FirmwarePage9xTest, AMachineThatStopsTakingBytesInterruptsTheDownload) {
 }
 
 TEST_F(FirmwarePageTest, AFileThatDisappearsClearsTheNameSilently) {
-  ShowPage();
-  WriteWinFile("C:\\FW\\NEW.IMG", Image(5000));
-  Browse("C:\\FW\\NEW.IMG");
+  ShowPageWithImage(5000);
   std::remove(MapPath("C:\\FW\\NEW.IMG").c_str());
   Click(page_.m_hWnd, IDC_FW_UPDATE);
   EXPECT_EQ(TextOf(page_, IDC_FW_FILE_NAME), "");
@@ -258,9 +256,7 @@ TEST_F(FirmwarePageTest, AFileThatDisappearsClearsTheNameSilently) {
 }
 
 TEST_F(FirmwarePageEcpTest, OverTheEcpPortTheControlCodesComeFirstAndNoReplyIsRead) {
-  ShowPage();
-  WriteWinFile("C:\\FW\\NEW.IMG", Image(5000));
-  Browse("C:\\FW\\NEW.IMG");
+  ShowPageWithImage(5000);
   size_t readsBefore = LogLines("read port=").size();
   size_t ioctlsBefore = LogLines("ioctl").size();
   Click(page_.m_hWnd, IDC_FW_UPDATE);
@@ -278,9 +274,7 @@ TEST_F(FirmwarePageEcpTest, OverTheEcpPortTheControlCodesComeFirstAndNoReplyIsRe
 }
 
 TEST_F(FirmwarePageEcpTest, AnAbsentEcpPortFails) {
-  ShowPage();
-  WriteWinFile("C:\\FW\\NEW.IMG", Image(5000));
-  Browse("C:\\FW\\NEW.IMG");
+  ShowPageWithImage(5000);
   Option("ecp", "absent");
   Click(page_.m_hWnd, IDC_FW_UPDATE);
   EXPECT_EQ(TextOf(page_, IDC_FW_MESSAGE), "Failed to write data.");

@@ -133,9 +133,6 @@ TEST_F(TolvarTest, UnreadableStateFileCountsAsFree) {
 
 // Binding through the layer: a missing file and an entry hidden from GetProcAddress.
 TEST_F(TolvarTest, HiddenEntryAndMissingFileThroughTheLayer) {
-  using LoadLibraryFn = HMODULE(WINAPI*)(LPCSTR);
-  auto load = reinterpret_cast<LoadLibraryFn>(dlsym(RTLD_DEFAULT, "LoadLibraryA"));
-  if (!load) GTEST_SKIP() << "the layer has no modules yet";
   SimIni("[tolvar]\nhide = PortAcquire\n");
   HMODULE m = LoadLibraryA("C:\\WINDOWS\\SYSTEM32\\tolvar.dll");
   ASSERT_NE(m, nullptr);

@@ -28,10 +28,12 @@ class PageTest : public PanelAppTest {
     DestroyWindow(host_);
     PanelAppTest::TearDown();
   }
+  // Shows the page as its tab does, and waits until it has read the machine.
   void Show(CPropertyPage& page) {
     sheet_.AddPage(&page);
     ASSERT_TRUE(sheet_.Create(CWnd::FromHandle(host_)));
     ASSERT_TRUE(page.m_hWnd);
+    if (auto* advanced = dynamic_cast<CAdvanced*>(&page)) AwaitRead(*advanced);
   }
   static HWND Item(CWnd& page, int id) { return GetDlgItem(page.m_hWnd, id); }
   static std::string TextOf(CWnd& page, int id) {
@@ -60,6 +62,13 @@ class PageTest : public PanelAppTest {
     SendMessageA(page.m_hWnd, WM_VSCROLL, MAKEWPARAM(code, 0), (LPARAM)Item(page, bar));
   }
   int Beeps() const { return Events(WH_EV_BEEP); }
+  // The customer name in the machine's block (20 bytes at 153).
+  static void SetMachineCustomerName(const char* name) {
+    BYTE block[259];
+    ASSERT_TRUE(SimMachine_GetMachineBlock(block));
+    memcpy(block + 153, name, strlen(name));
+    ASSERT_TRUE(SimMachine_SetMachineBlock(block));
+  }
 
   HWND host_ = NULL;
   CPropertySheet sheet_;
@@ -301,6 +310,48 @@ TEST_F(PageTest, AdvancedReadShowsTrimmedTextsAndApplySendsTheBlock) {
   EXPECT_EQ(frames[1].block, 0x40);
 }
 
+// The window answers while the page waits for the reply: the page is there at
+// once with its controls greyed, and fills in when the reply has come.
+TEST_F(PageTest, AdvancedPageFillsInWhenTheReplyArrives) {
+  SetMachineCustomerName("SHOP");
+  CAdvanced page;
+  sheet_.AddPage(&page);
+  ASSERT_TRUE(sheet_.Create(CWnd::FromHandle(host_)));
+  ASSERT_TRUE(page.Refreshing());
+  EXPECT_EQ(FramesSeen().size(), 1u) << "the request went out at once";
+  EXPECT_EQ(TextOf(page, IDC_CUSTOMER_NAME), "");
+  EXPECT_FALSE(IsWindowEnabled(Item(page, IDC_CUSTOMER_NAME)));
+  EXPECT_FALSE(IsWindowEnabled(Item(page, IDC_APPLY)));
+  Click(page, IDC_REFRESH);  // greyed: no second request
+  AwaitRead(page);
+  EXPECT_EQ(TextOf(page, IDC_CUSTOMER_NAME), "SHOP");
+  EXPECT_TRUE(IsWindowEnabled(Item(page, IDC_CUSTOMER_NAME)));
+  EXPECT_TRUE(IsWindowEnabled(Item(page, IDC_APPLY)));
+  EXPECT_FALSE(IsWindowEnabled(Item(page, IDC_TONER_SAVE))) << "a control the template greys stays greyed";
+  EXPECT_EQ(FramesSeen().size(), 1u) << "the click on the greyed Refresh sent nothing";
+  EXPECT_EQ(BoxCount(), 0);
+}
+
+// Leaving the page while it waits takes the reply first, so that the next
+// page's request gets its own.
+TEST_F(PageTest, LeavingTheAdvancedPageTakesItsReplyFirst) {
+  SetMachineCustomerName("SHOP");
+  CAdvanced page;
+  CSettings settings;
+  sheet_.AddPage(&page);
+  sheet_.AddPage(&settings);
+  ASSERT_TRUE(sheet_.Create(CWnd::FromHandle(host_)));
+  ASSERT_TRUE(page.Refreshing());
+  ASSERT_TRUE(sheet_.SetActivePage(&settings));
+  EXPECT_FALSE(page.Refreshing());
+  EXPECT_STREQ(g_machineData.customerName, "SHOP");
+  EXPECT_EQ(TextOf(page, IDC_CUSTOMER_NAME), "SHOP");
+  std::vector<FrameSeen> frames = FramesSeen();
+  ASSERT_EQ(frames.size(), 2u);
+  EXPECT_EQ(frames[1].block, 0x41) << "the Settings page's own read";
+  EXPECT_EQ(BoxCount(), 0) << "each request got its own reply";
+}
+
 TEST_F(PageTest, AdvancedRefreshWithoutAnswerShowsTheLastValues) {
   Option("mute", "1");
   Answer("Not responding", IDOK);
@@ -313,6 +364,7 @@ TEST_F(PageTest, AdvancedRefreshWithoutAnswerShowsTheLastValues) {
   g_machineData.speaker = 2;
   Answer("Not responding", IDOK);
   Click(page, IDC_REFRESH);
+  AwaitRead(page);
   EXPECT_EQ(BoxCount(), 2);
   EXPECT_EQ(TextOf(page, IDC_TERMINAL_NAME), "EARLIER");
   EXPECT_EQ(Selection(page, IDC_SPEAKER), 2);

@@ -52,6 +52,16 @@ void PanelAppTest::ClickTab(int index) {
     SendMessageA(tab, TCM_GETITEMRECT, (WPARAM)index, (LPARAM)&r);
     WhInput_ClickWindow(tab, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
   });
+  Step([](HWND) {
+    if (g_advancedPage) AwaitRead(*g_advancedPage);
+  });
+}
+
+void PanelAppTest::AwaitRead(CAdvanced& page) {
+  while (page.Refreshing()) {
+    WhClock_Advance(10);
+    WhUser_Pump();
+  }
 }
 
 void PanelAppTest::ClickControl(HWND parent, int id) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "Advanced.h"
 #include "PanelDeviceTest.h"
 #include "RcpApp.h"
 #include "RcpDlg.h"
@@ -30,8 +31,11 @@ class PanelAppTest : public PanelDeviceTest {
   int RunApp(const std::string& arguments = "");
   // A step run inside the innermost modal loop once it goes idle.
   static void Step(std::function<void(HWND)> body);
-  // Clicks the tab at index of the main dialog's sheet.
+  // Clicks the tab at index of the main dialog's sheet, and waits as the
+  // user does until a page that reads the machine has filled in.
   static void ClickTab(int index);
+  // Lets the Advanced page's read run on its timers until the page shows the reply.
+  static void AwaitRead(CAdvanced& page);
   // Clicks a control of the dialog (or of the active page) by id.
   static void ClickControl(HWND parent, int id);
 
