@@ -9,6 +9,7 @@
 #include <new>
 
 #include "bronvik.h"
+#include "command_ids.h"
 #include "dev_command.h"
 #include "img_line.h"
 #include "joblist.h"
@@ -18,6 +19,7 @@
 #include "ui_hooks.h"
 #include "unit_codes.h"
 #include "uivalue.h"
+#include "value_ids.h"
 #include "xfer.h"
 #include "xfer_run.h"
 
@@ -44,11 +46,11 @@ int ValueInt(int id) {
   return value;
 }
 
-uint32_t DeviceHandle(void) { return static_cast<uint32_t>(ValueInt(7102)); }
+uint32_t DeviceHandle(void) { return static_cast<uint32_t>(ValueInt(kValDeviceHandle)); }
 
 ScanJob* CurrentJob(void) {
   ScanJob* job = nullptr;
-  UIValue_Get(7015, &job);
+  UIValue_Get(kValCurrentJob, &job);
   return job;
 }
 
@@ -61,9 +63,9 @@ void FreeErrorRows(void) {
 
 bool AllocErrorRows(int scanMode, int highBits, int highBitsInForce) {
   FreeErrorRows();
-  const bool needed = scanMode == 2087 || scanMode == 2096 || (highBits && !highBitsInForce);
+  const bool needed = scanMode == MODE_256COLOR || scanMode == MODE_12BIT_COLOR || (highBits && !highBitsInForce);
   if (!needed) return true;
-  const bool colour = scanMode == 2081 || scanMode == 2082 || scanMode == 2087 || scanMode == 2096;
+  const bool colour = scanMode == MODE_RGB || scanMode == MODE_CMYK || scanMode == MODE_256COLOR || scanMode == MODE_12BIT_COLOR;
   const SIZE_T bytes = static_cast<SIZE_T>(g_xferState.deviceBytesPerLine) * 4 + 10;
   for (int c = 0; c < (colour ? 3 : 1); ++c) {
     g_errorRows[c] = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, bytes);
@@ -75,10 +77,10 @@ bool AllocErrorRows(int scanMode, int highBits, int highBitsInForce) {
 // Output bytes of one strip line for L device bytes of one pass.
 int StripLineBytes(int scanMode, int lineBytes, int highBits) {
   switch (scanMode) {
-    case 2082: return lineBytes / 3 * 4;
-    case 2087: return highBits ? lineBytes / 6 : lineBytes / 3;
-    case 2095:
-    case 2096: return lineBytes / 2;
+    case MODE_CMYK: return lineBytes / 3 * 4;
+    case MODE_256COLOR: return highBits ? lineBytes / 6 : lineBytes / 3;
+    case MODE_16GRAY:
+    case MODE_12BIT_COLOR: return lineBytes / 2;
     default: return lineBytes;
   }
 }
@@ -90,10 +92,10 @@ int DeliveredLineBytes(int scanMode, int pixels) {
   const int s = (x.bitsPerSample + 7) / 8;
   if (x.colourMode == QX_MODE_LINEART || x.colourMode == QX_MODE_HALFTONE) return (pixels + 7) / 8;
   switch (scanMode) {
-    case 2082: return 4 * pixels;
-    case 2087: return pixels;
-    case 2095: return pixels / 2;
-    case 2096: return pixels * 3 / 2;
+    case MODE_CMYK: return 4 * pixels;
+    case MODE_256COLOR: return pixels;
+    case MODE_16GRAY: return pixels / 2;
+    case MODE_12BIT_COLOR: return pixels * 3 / 2;
     default: return x.colourMode == QX_MODE_COLOR ? 3 * s * pixels : s * pixels;
   }
 }
@@ -101,8 +103,8 @@ int DeliveredLineBytes(int scanMode, int pixels) {
 // Bytes of one pixel as the orientation operations move it.
 int PixelUnit(int scanMode) {
   const XferState& x = g_xferState;
-  if (x.colourMode != QX_MODE_COLOR || scanMode == 2087) return 1;
-  return scanMode == 2082 ? 4 : 3;
+  if (x.colourMode != QX_MODE_COLOR || scanMode == MODE_256COLOR) return 1;
+  return scanMode == MODE_CMYK ? 4 : 3;
 }
 
 // One read of `bytes` into `buffer`, preceded by the wait for the window's
@@ -149,7 +151,7 @@ void MirrorStrip(uint8_t* data, int lineBytes, int lines, int colourMode) {
 // grey pixels a byte (2095), or two colour pixels in three bytes (2096).
 // Their pixels are narrower than a byte, so they are turned by unpacking
 // the strip to a sample a byte, turning that, and packing it again.
-int PackedSamples(int scanMode) { return scanMode == 2095 ? 1 : scanMode == 2096 ? 3 : 0; }
+int PackedSamples(int scanMode) { return scanMode == MODE_16GRAY ? 1 : scanMode == MODE_12BIT_COLOR ? 3 : 0; }
 
 int PackedLineBytes(int samples, int pixels) { return (pixels * samples + 1) / 2; }
 
@@ -305,7 +307,7 @@ TW_UINT16 StartPass(ScanJob* job, int scanMode, int highBits, int highBitsInForc
 TW_UINT16 ReadConverted(uint8_t* out, int lines, int scanMode, int source, StripOutcome* outcome) {
   const XferState& x = g_xferState;
   const int lineBytes = static_cast<int>(g_xferLineBytes);
-  const int highBits = ValueInt(7423);
+  const int highBits = ValueInt(kValHighBitDepth);
   const int deviceLine = lineBytes;
   int chunkLines = kChunkBytes / (deviceLine > 0 ? deviceLine : 1);
   if (chunkLines < 1) chunkLines = 1;
@@ -332,7 +334,7 @@ TW_UINT16 ReadConverted(uint8_t* out, int lines, int scanMode, int source, Strip
       break;
     }
     if (read == kReadShort) {
-      if (source == 2104 && x.linesLeft == x.lines && done == 0) {
+      if (source == SRC_FEEDER && x.linesLeft == x.lines && done == 0) {
         rc = TWRC_CANCEL;
       } else {
         g_conditionCode = TWCC_OPERATIONERROR;
@@ -345,14 +347,14 @@ TW_UINT16 ReadConverted(uint8_t* out, int lines, int scanMode, int source, Strip
     int* rows[3] = {nullptr, nullptr, nullptr};
     for (int c = 0; c < 3; ++c)
       if (g_errorRows[c]) rows[c] = ErrorRow(c);
-    if (highBits && (scanMode == 2087 || scanMode == 2096)) {
+    if (highBits && (scanMode == MODE_256COLOR || scanMode == MODE_12BIT_COLOR)) {
       Xfer_Reduce16To8Rgb(work, lineBytes / 6, n, work, rows);
       pixelBytes = lineBytes / 2;
     }
     if (g_hostToneMap) Img_ApplyToneLine(work, pixelBytes, n, x.colourMode, g_windowBlock.channel, 0);
-    if (scanMode == 2087) {
+    if (scanMode == MODE_256COLOR) {
       Xfer_Convert332(dst, pixelBytes / 3, n, work, rows);
-    } else if (scanMode == 2096) {
+    } else if (scanMode == MODE_12BIT_COLOR) {
       Xfer_Pack444(dst, pixelBytes / 3, n, work);
     } else {
       Xfer_Pack4BitGray(dst, pixelBytes, n, work);
@@ -384,10 +386,10 @@ TW_UINT16 Xfer_ReadStrip(pTW_IMAGEMEMXFER record) {
   }
   if (!record) return EndTransfer(TWRC_FAILURE, record, outcome);
 
-  const int highBits = ValueInt(7423);
-  const int highBitsInForce = ValueInt(7424);
-  const int scanMode = ValueInt(7209);
-  const int source = ValueInt(7210);
+  const int highBits = ValueInt(kValHighBitDepth);
+  const int highBitsInForce = ValueInt(kValHighBitDepthInForce);
+  const int scanMode = ValueInt(kValScanMode);
+  const int source = ValueInt(kValSource);
   ScanJob* job = CurrentJob();
 
   if (x.outLinesLeft == x.outLines && x.outLines > 0 && x.passesLeft > 0) {
@@ -473,10 +475,10 @@ TW_UINT16 Xfer_ReadStrip(pTW_IMAGEMEMXFER record) {
 
   // Read and convert.
   TW_UINT16 rc = TWRC_SUCCESS;
-  if (scanMode == 2087 || scanMode == 2096 || scanMode == 2095) {
+  if (scanMode == MODE_256COLOR || scanMode == MODE_12BIT_COLOR || scanMode == MODE_16GRAY) {
     rc = ReadConverted(buffer, lines, scanMode, source, &outcome);
   } else {
-    uint8_t* at = scanMode == 2082 ? buffer + static_cast<size_t>(lines) * stripLine / 4 : buffer;
+    uint8_t* at = scanMode == MODE_CMYK ? buffer + static_cast<size_t>(lines) * stripLine / 4 : buffer;
     const ReadResult read = ReadDevice(at, static_cast<uint32_t>(lines) * lineBytes, &outcome.failedCommand);
     if (read == kReadWaitFailed) {
       rc = TWRC_FAILURE;
@@ -484,7 +486,7 @@ TW_UINT16 Xfer_ReadStrip(pTW_IMAGEMEMXFER record) {
       Xfer_Progress(209);
       rc = TWRC_CANCEL;
     } else if (read == kReadShort) {
-      if (source == 2104 && x.linesLeft == x.lines) {
+      if (source == SRC_FEEDER && x.linesLeft == x.lines) {
         rc = TWRC_CANCEL;
       } else {
         g_conditionCode = TWCC_OPERATIONERROR;
@@ -495,7 +497,7 @@ TW_UINT16 Xfer_ReadStrip(pTW_IMAGEMEMXFER record) {
       if (x.colourMode == QX_MODE_LINEART || x.colourMode == QX_MODE_HALFTONE) {
         // The job's effective inversion, which also holds what the
         // application's class asks for.
-        const bool invert = job && ValueInt(7224);
+        const bool invert = job && ValueInt(kValInvert);
         if (invert != (g_appClass == 2)) InvertStrip(at, lineBytes, lines);
       }
       if (job && job->autoAdjust && !UI_IsLineArt()) {
@@ -519,7 +521,7 @@ TW_UINT16 Xfer_ReadStrip(pTW_IMAGEMEMXFER record) {
       }
       // CMYK inks come from the finished RGB pixels, so the conversion runs
       // last, over the adjusted colours.
-      if (rc == TWRC_SUCCESS && scanMode == 2082) RgbToCmyk(buffer, at, lines * lineBytes / 3);
+      if (rc == TWRC_SUCCESS && scanMode == MODE_CMYK) RgbToCmyk(buffer, at, lines * lineBytes / 3);
     }
   }
   if (rc != TWRC_SUCCESS) return EndTransfer(rc, record, outcome);

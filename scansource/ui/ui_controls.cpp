@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include "cfg_settings.h"
+#include "command_ids.h"
 #include "ctl_slider.h"
 #include "ds_state.h"
 #include "job_readouts.h"
@@ -14,6 +15,7 @@
 #include "ui_windows.h"
 #include "unit_codes.h"
 #include "uivalue.h"
+#include "value_ids.h"
 #include "win_helpers.h"
 
 namespace {
@@ -232,7 +234,7 @@ int UI_CreateControls(HINSTANCE instance, UIHandleBlock* block) {
 
   Cfg_LoadPreset(&g_settings, g_lastSettingsCurrent ? 1 : 0);
   int zoom = g_settings.zoomPercent;
-  UIValue_Set(7106, &zoom);
+  UIValue_Set(kValZoomPercent, &zoom);
   if (HWND frameTool = block->tools[0].wnd) {
     SendMessageA(frameTool, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(1, 1));
     SendMessageA(frameTool, WM_LBUTTONUP, 0, MAKELPARAM(1, 1));

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "cfg_settings.h"
+#include "command_ids.h"
 #include "ds_state.h"
 #include "loc_table.h"
 #include "records.h"
@@ -14,6 +15,7 @@
 #include "ui_pending.h"
 #include "ui_windows.h"
 #include "uivalue.h"
+#include "value_ids.h"
 
 namespace {
 
@@ -38,16 +40,16 @@ void TextById(int id, char* out, int size) {
 std::string CommandText(int id) {
   char text[160] = "";
   ScanJob* job = g_settings.currentJob;
-  if ((id >= 2146 && id <= 2148) || (id >= 2195 && id <= 2197)) {
-    int unit = 2206;
-    UIValue_Get(7222, &unit);
-    const int k = (id >= 2195 ? id - 2195 : id - 2146) + 3 * (unit == 2207 ? 1 : 0);
+  if ((id >= RES_DPI_USER1 && id <= RES_DPI_USER3) || (id >= RES_LPI_USER1 && id <= RES_LPI_USER3)) {
+    int unit = RES_KIND_DPI;
+    UIValue_Get(kValResolutionKind, &unit);
+    const int k = (id >= RES_LPI_USER1 ? id - RES_LPI_USER1 : id - RES_DPI_USER1) + 3 * (unit == RES_KIND_LPI ? 1 : 0);
     snprintf(text, sizeof text, "%d", job ? job->customRes[k] : 0);
-  } else if (id >= 2217 && id <= 2219) {
+  } else if (id >= DESCREEN_USER1 && id <= DESCREEN_USER3) {
     char lpi[32] = "";
     Loc_GetString(20262, lpi, sizeof lpi);
-    snprintf(text, sizeof text, "%d %s", job ? job->descreenUser[id - 2217] : 0, lpi);
-  } else if (id >= 2111 && id <= 2116) {
+    snprintf(text, sizeof text, "%d %s", job ? job->descreenUser[id - DESCREEN_USER1] : 0, lpi);
+  } else if (id >= SRC_NEGATIVE_DEFAULT && id <= SRC_NEGATIVE_KONICA) {
     Loc_GetString(20240, text, sizeof text);
   } else if (id >= 2302 && id <= 2499) {
     char key[32];
@@ -64,7 +66,7 @@ void PaintMenuButton(HWND wnd) {
   HDC dc = BeginPaint(wnd, &ps);
   RECT r{};
   GetClientRect(wnd, &r);
-  HGDIOBJ old = SelectObject(dc, ValueFont(7001));
+  HGDIOBJ old = SelectObject(dc, ValueFont(kValUiFont));
   char text[128] = "";
   GetWindowTextA(wnd, text, sizeof text);
   Ctl_DrawCaption(dc, text, r, DT_CENTER | DT_VCENTER, 0x000000, !IsWindowEnabled(wnd));
@@ -79,7 +81,7 @@ void PaintPopupButton(HWND wnd) {
   GetClientRect(wnd, &r);
   HWND parent = GetParent(wnd);
   HFONT font = parent ? reinterpret_cast<HFONT>(SendMessageA(parent, WM_GETFONT, 0, 0)) : nullptr;
-  if (!font) font = ValueFont(7001);
+  if (!font) font = ValueFont(kValUiFont);
   HGDIOBJ oldFont = SelectObject(dc, font);
   const bool enabled = IsWindowEnabled(wnd);
   FillRect(dc, &r, static_cast<HBRUSH>(GetStockObject(enabled ? WHITE_BRUSH : LTGRAY_BRUSH)));
@@ -113,7 +115,7 @@ void PaintText(HWND wnd) {
   HDC dc = BeginPaint(wnd, &ps);
   RECT r{};
   GetClientRect(wnd, &r);
-  HGDIOBJ old = SelectObject(dc, g_uiHandles.smallFont ? g_uiHandles.smallFont : ValueFont(7001));
+  HGDIOBJ old = SelectObject(dc, g_uiHandles.smallFont ? g_uiHandles.smallFont : ValueFont(kValUiFont));
   for (int kind = 5; kind <= 8; ++kind)
     if (g_uiHandles.texts[kind].wnd == wnd) Ctl_DrawBitmapAt(dc, 0, 0, 905);
   char text[101] = "";
@@ -148,7 +150,7 @@ void Ctl_OpenPopupMenu(HWND wnd) {
     const int scales[] = {400, 250, 200, 150, 100, 50, 25};
     for (int i = 0; i < 7; ++i) {
       const bool allowed = Dlg_IsScaleWithinLimit(g_settings.currentJob, scales[i], scales[i]);
-      EnableMenuItem(menu, static_cast<UINT>(2241 + i), MF_BYCOMMAND | (allowed ? MF_ENABLED : MF_GRAYED));
+      EnableMenuItem(menu, static_cast<UINT>(SCALE_400 + i), MF_BYCOMMAND | (allowed ? MF_ENABLED : MF_GRAYED));
     }
   }
   const POINT at = BelowButton(wnd, 20);

@@ -1,5 +1,7 @@
 // Job records: allocation, defaults and what the defaults keep.
+#include "command_ids.h"
 #include "engine_fixture.h"
+#include "value_ids.h"
 
 namespace {
 
@@ -29,19 +31,19 @@ TEST_F(RecordsTest, DefaultsOfANewJob) {
   }
   EXPECT_EQ(job->threshold, 128);
   EXPECT_EQ(job->saturation, 100);
-  EXPECT_EQ(job->scaleId, 2245);
+  EXPECT_EQ(job->scaleId, SCALE_100);
   EXPECT_EQ(job->widthUnit, 6);
   EXPECT_EQ(job->scaleLock, 1);
   EXPECT_EQ(job->scaleLeadsX, 1);
   EXPECT_FLOAT_EQ(job->scaleX, 100.0f);
-  EXPECT_EQ(job->scanMode, 2081);
-  EXPECT_EQ(job->source, 2101);
-  EXPECT_EQ(job->dpiCode, 2139);
-  EXPECT_EQ(job->lpiCode, 2186);
-  EXPECT_EQ(job->thirdResCode, 2139);
-  EXPECT_EQ(job->resolutionKind, 2206);
-  EXPECT_EQ(job->descreen, 2211);
-  EXPECT_EQ(job->filter, 2223);
+  EXPECT_EQ(job->scanMode, MODE_RGB);
+  EXPECT_EQ(job->source, SRC_REFLECTIVE);
+  EXPECT_EQ(job->dpiCode, RES_DPI_300);
+  EXPECT_EQ(job->lpiCode, RES_LPI_150);
+  EXPECT_EQ(job->thirdResCode, RES_DPI_300);
+  EXPECT_EQ(job->resolutionKind, RES_KIND_DPI);
+  EXPECT_EQ(job->descreen, DESCREEN_NONE);
+  EXPECT_EQ(job->filter, FILTER_NONE);
   EXPECT_EQ(job->usmAmount, 50);
   EXPECT_EQ(job->usmRadius, 10);
   EXPECT_EQ(job->calLamp, 128);
@@ -56,9 +58,9 @@ TEST_F(RecordsTest, DefaultHighlightsFollowTheCurrentModeAndSource) {
     int highlight[4];
   };
   const Case cases[] = {
-      {2081, 2101, {255, 255, 255, 255}}, {2083, 2101, {255, 255, 255, 255}},
-      {2083, 2102, {175, 255, 255, 255}}, {2081, 2102, {255, 175, 175, 175}},
-      {2096, 2105, {255, 175, 175, 175}}, {2084, 2105, {175, 255, 255, 255}},
+      {MODE_RGB, SRC_REFLECTIVE, {255, 255, 255, 255}}, {MODE_GRAY, SRC_REFLECTIVE, {255, 255, 255, 255}},
+      {MODE_GRAY, SRC_TRANSMISSIVE, {175, 255, 255, 255}}, {MODE_RGB, SRC_TRANSMISSIVE, {255, 175, 175, 175}},
+      {MODE_12BIT_COLOR, SRC_SLIDE_TRAY, {255, 175, 175, 175}}, {MODE_LINEART, SRC_SLIDE_TRAY, {175, 255, 255, 255}},
   };
   ScanJob* current = MakeCurrentJob();
   for (const Case& c : cases) {
@@ -112,13 +114,13 @@ TEST_F(RecordsTest, SettingsRunIsOneBlock) {
   source->fileType = 4;
   std::vector<unsigned char> run(kJobRunSize);
   memcpy(run.data(), &source->highlight, kJobRunSize);
-  ASSERT_EQ(UIValue_Set(7200, run.data()), 0);
+  ASSERT_EQ(UIValue_Set(kValJobRun, run.data()), 0);
   EXPECT_EQ(job->highlight[0], 201);
   EXPECT_EQ(job->hue, 77);
   EXPECT_EQ(job->outputLow[3], 9);
   EXPECT_EQ(job->fileType, 0) << "fields after the run are not part of it";
   std::vector<unsigned char> back(kJobRunSize);
-  ASSERT_EQ(UIValue_Get(7200, back.data()), 0);
+  ASSERT_EQ(UIValue_Get(kValJobRun, back.data()), 0);
   EXPECT_EQ(back, run);
 }
 

@@ -1,7 +1,9 @@
 // Values computed on each request: scan areas, lens areas and limits, the
 // highest resolution, the rotation code, colour matching, inversion and high
 // bit depth.
+#include "command_ids.h"
 #include "engine_fixture.h"
+#include "value_ids.h"
 
 namespace {
 
@@ -50,95 +52,95 @@ TEST_F(ComputedTest, ScanAreaBySourceAndLens) {
     int height;
   };
   const Case cases[] = {
-      {2101, 0, 10200, 14040}, {2101, 1, 5000, 6000}, {2101, 2, 10200, 14040},
-      {2104, 0, 1036, 1038},   {2104, 1, 1048, 1050}, {2102, 0, 1012, 1014},
-      {2102, 1, 1024, 1026},   {2116, 2, 1012, 1014},
+      {SRC_REFLECTIVE, 0, 10200, 14040}, {SRC_REFLECTIVE, 1, 5000, 6000}, {SRC_REFLECTIVE, 2, 10200, 14040},
+      {SRC_FEEDER, 0, 1036, 1038},   {SRC_FEEDER, 1, 1048, 1050}, {SRC_TRANSMISSIVE, 0, 1012, 1014},
+      {SRC_TRANSMISSIVE, 1, 1024, 1026},   {SRC_NEGATIVE_KONICA, 2, 1012, 1014},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.source << " lens " << c.lens);
     job_->source = c.source;
     job_->lensControl = c.lens;
-    EXPECT_EQ(GetInt(7410), c.width);
-    EXPECT_EQ(GetInt(7411), c.height);
+    EXPECT_EQ(GetInt(kValScanAreaWidth), c.width);
+    EXPECT_EQ(GetInt(kValScanAreaHeight), c.height);
   }
   g_deviceCaps[14] = 1;  // one lens: the high-lens areas never apply
-  job_->source = 2101;
+  job_->source = SRC_REFLECTIVE;
   job_->lensControl = 1;
-  EXPECT_EQ(GetInt(7410), 10200);
+  EXPECT_EQ(GetInt(kValScanAreaWidth), 10200);
 }
 
 TEST_F(ComputedTest, HighLensArea) {
   TwoLensDevice();
   job_->lensControl = 0;
-  job_->source = 2101;
-  RECT r = GetRect(7128);
+  job_->source = SRC_REFLECTIVE;
+  RECT r = GetRect(kValHighLensArea);
   EXPECT_EQ(r.left, 100);
   EXPECT_EQ(r.top, 200);
   EXPECT_EQ(r.right, 5099);
   EXPECT_EQ(r.bottom, 6199);
-  job_->source = 2104;
-  r = GetRect(7128);
+  job_->source = SRC_FEEDER;
+  r = GetRect(kValHighLensArea);
   EXPECT_EQ(r.left, 1044);
   EXPECT_EQ(r.right, 1044 + 1048 - 1);
-  job_->source = 2103;
-  r = GetRect(7128);
+  job_->source = SRC_NEGATIVE;
+  r = GetRect(kValHighLensArea);
   EXPECT_EQ(r.top, 1022);
   EXPECT_EQ(r.bottom, 1022 + 1026 - 1);
   // Scaled to 1/1200 inch when the optical resolution differs.
   SetCapsU16(10, 600);
-  job_->source = 2101;
-  r = GetRect(7128);
+  job_->source = SRC_REFLECTIVE;
+  r = GetRect(kValHighLensArea);
   EXPECT_EQ(r.left, 200);
   EXPECT_EQ(r.right, 5099 * 2);
   // Empty with a chosen lens or a single lens.
   SetCapsU16(10, 1200);
   job_->lensControl = 1;
-  r = GetRect(7128);
+  r = GetRect(kValHighLensArea);
   EXPECT_EQ(r.left | r.top | r.right | r.bottom, 0);
   job_->lensControl = 0;
   g_deviceCaps[14] = 1;
-  r = GetRect(7128);
+  r = GetRect(kValHighLensArea);
   EXPECT_EQ(r.left | r.top | r.right | r.bottom, 0);
 }
 
 TEST_F(ComputedTest, LensLimitsFollowTheLensInUse) {
   TwoLensDevice();
-  job_->source = 2101;
+  job_->source = SRC_REFLECTIVE;
   job_->lensControl = 1;
-  EXPECT_EQ(GetInt(7129), 3000);
-  EXPECT_EQ(GetInt(7130), 3600);
+  EXPECT_EQ(GetInt(kValHighLensLimitX), 3000);
+  EXPECT_EQ(GetInt(kValHighLensLimitY), 3600);
   job_->lensControl = 2;
-  EXPECT_EQ(GetInt(7129), 600);
-  EXPECT_EQ(GetInt(7130), 1200);
+  EXPECT_EQ(GetInt(kValHighLensLimitX), 600);
+  EXPECT_EQ(GetInt(kValHighLensLimitY), 1200);
   // Automatic: the high lens while the frame lies inside its area.
   job_->lensControl = 0;
   job_->frame = RECT{200, 300, 4000, 5000};
-  EXPECT_EQ(GetInt(7129), 3000);
+  EXPECT_EQ(GetInt(kValHighLensLimitX), 3000);
   job_->frame = RECT{50, 300, 4000, 5000};
-  EXPECT_EQ(GetInt(7129), 600);
+  EXPECT_EQ(GetInt(kValHighLensLimitX), 600);
 }
 
 TEST_F(ComputedTest, HighestResolution) {
   TwoLensDevice();
   job_->lensControl = 1;
-  EXPECT_EQ(GetInt(7412), 2400);
+  EXPECT_EQ(GetInt(kValMaxOutputDpi), 2400);
   // Low lens: 600 x 2400 / 3000.
   job_->lensControl = 2;
-  EXPECT_EQ(GetInt(7412), 480);
+  EXPECT_EQ(GetInt(kValMaxOutputDpi), 480);
   job_->lensControl = 0;
   job_->frame = RECT{50, 300, 4000, 5000};
-  EXPECT_EQ(GetInt(7412), 480);
+  EXPECT_EQ(GetInt(kValMaxOutputDpi), 480);
   job_->frame = RECT{200, 300, 4000, 5000};
-  EXPECT_EQ(GetInt(7412), 2400);
+  EXPECT_EQ(GetInt(kValMaxOutputDpi), 2400);
   // Above 10000: the largest multiple of the lens limit (3000) up to 10000.
   SetCapsU16(4, 12000);
   job_->lensControl = 1;
-  EXPECT_EQ(GetInt(7412), 9000);
+  EXPECT_EQ(GetInt(kValMaxOutputDpi), 9000);
   // One lens: the maximum whatever the lens control.
   g_deviceCaps[14] = 1;
   SetCapsU16(4, 2400);
   job_->lensControl = 2;
-  EXPECT_EQ(GetInt(7412), 2400);
+  EXPECT_EQ(GetInt(kValMaxOutputDpi), 2400);
 }
 
 TEST_F(ComputedTest, RotationAndMirrorCode) {
@@ -149,120 +151,120 @@ TEST_F(ComputedTest, RotationAndMirrorCode) {
         g_rotation = r;
         g_flipHorizontal = h;
         g_flipVertical = v;
-        EXPECT_EQ(GetInt(7212), expected[r][h * 2 + v]) << r << h << v;
+        EXPECT_EQ(GetInt(kValRotateFlip), expected[r][h * 2 + v]) << r << h << v;
       }
     }
   }
   g_rotation = 4;
-  EXPECT_EQ(GetInt(7212), 5);
+  EXPECT_EQ(GetInt(kValRotateFlip), 5);
   g_rotation = 1;
   g_flipVertical = 2;
-  EXPECT_EQ(GetInt(7212), 5);
+  EXPECT_EQ(GetInt(kValRotateFlip), 5);
   // Setting stores the code as given, while the getter computes the one in force.
   const int code = 6;
-  ASSERT_EQ(UIValue_Set(7212, &code), 0);
+  ASSERT_EQ(UIValue_Set(kValRotateFlip, &code), 0);
   EXPECT_EQ(job_->rotateFlip, 6);
 }
 
 TEST_F(ComputedTest, RotationCodeIsZeroWhenRotationDoesNotApply) {
   g_rotation = 1;
   g_flipHorizontal = 1;
-  EXPECT_EQ(GetInt(7212), 7);
+  EXPECT_EQ(GetInt(kValRotateFlip), 7);
   g_applyRotation = 0;  // during a prescan
-  EXPECT_EQ(GetInt(7212), 0);
+  EXPECT_EQ(GetInt(kValRotateFlip), 0);
   g_applyRotation = 1;
   g_appClass = 10;
-  EXPECT_EQ(GetInt(7212), 0);
+  EXPECT_EQ(GetInt(kValRotateFlip), 0);
   g_appClass = 0;
-  job_->scanMode = 2084;  // line art
-  EXPECT_EQ(GetInt(7212), 0);
-  job_->scanMode = 2081;
+  job_->scanMode = MODE_LINEART;  // line art
+  EXPECT_EQ(GetInt(kValRotateFlip), 0);
+  job_->scanMode = MODE_RGB;
   SetCapsU16(12, 0x800);
   g_appClass = 1;
   job_->highBitDepth = 1;
-  EXPECT_EQ(GetInt(7212), 0);
+  EXPECT_EQ(GetInt(kValRotateFlip), 0);
 }
 
 TEST_F(ComputedTest, ColourMatchInForce) {
   job_->colorMatch = 1;
-  job_->scanMode = 2081;
-  job_->source = 2101;
-  EXPECT_EQ(GetInt(7021), 1);
-  job_->source = 2113;  // negative film
-  EXPECT_EQ(GetInt(7021), 0);
-  job_->scanMode = 2082;
-  EXPECT_EQ(GetInt(7021), 1);
-  job_->scanMode = 2083;
-  EXPECT_EQ(GetInt(7021), 0);
+  job_->scanMode = MODE_RGB;
+  job_->source = SRC_REFLECTIVE;
+  EXPECT_EQ(GetInt(kValColorMatch), 1);
+  job_->source = SRC_NEGATIVE_AGFA;  // negative film
+  EXPECT_EQ(GetInt(kValColorMatch), 0);
+  job_->scanMode = MODE_CMYK;
+  EXPECT_EQ(GetInt(kValColorMatch), 1);
+  job_->scanMode = MODE_GRAY;
+  EXPECT_EQ(GetInt(kValColorMatch), 0);
 }
 
 TEST_F(ComputedTest, InvertInForce) {
-  job_->scanMode = 2083;
+  job_->scanMode = MODE_GRAY;
   job_->invert = 1;
-  EXPECT_EQ(GetInt(7224), 1);
+  EXPECT_EQ(GetInt(kValInvert), 1);
   g_appClass = 11;
-  EXPECT_EQ(GetInt(7224), 0);
+  EXPECT_EQ(GetInt(kValInvert), 0);
   job_->invert = 0;
-  EXPECT_EQ(GetInt(7224), 1);
-  job_->scanMode = 2082;  // colour matching
-  EXPECT_EQ(GetInt(7224), 0);
+  EXPECT_EQ(GetInt(kValInvert), 1);
+  job_->scanMode = MODE_CMYK;  // colour matching
+  EXPECT_EQ(GetInt(kValInvert), 0);
 }
 
 TEST_F(ComputedTest, HighBitDepthNeedsDeviceApplicationAndMode) {
   job_->highBitDepth = 1;
-  job_->scanMode = 2083;
+  job_->scanMode = MODE_GRAY;
   g_appClass = 1;
-  EXPECT_EQ(GetInt(7423), 0) << "the device offers no deep output";
+  EXPECT_EQ(GetInt(kValHighBitDepth), 0) << "the device offers no deep output";
   SetCapsU16(12, 0x200);
-  EXPECT_EQ(GetInt(7423), 1);
-  EXPECT_EQ(GetInt(7424), 1);
+  EXPECT_EQ(GetInt(kValHighBitDepth), 1);
+  EXPECT_EQ(GetInt(kValHighBitDepthInForce), 1);
   g_appClass = 0;
-  EXPECT_EQ(GetInt(7423), 0);
+  EXPECT_EQ(GetInt(kValHighBitDepth), 0);
   job_->toFile = 1;
   job_->fileType = 3;  // PSD
-  EXPECT_EQ(GetInt(7423), 1);
-  job_->scanMode = 2087;
-  EXPECT_EQ(GetInt(7423), 0);
-  job_->scanMode = 2083;
+  EXPECT_EQ(GetInt(kValHighBitDepth), 1);
+  job_->scanMode = MODE_256COLOR;
+  EXPECT_EQ(GetInt(kValHighBitDepth), 0);
+  job_->scanMode = MODE_GRAY;
   g_settings.jobCount = 2;
-  g_settings.jobRunMode = 2123;  // batch
-  EXPECT_EQ(GetInt(7423), 0);
-  g_settings.jobRunMode = 2122;
+  g_settings.jobRunMode = RUN_BATCH;  // batch
+  EXPECT_EQ(GetInt(kValHighBitDepth), 0);
+  g_settings.jobRunMode = RUN_MULTIPLE;
   job_->highBitDepth = 0;
-  EXPECT_EQ(GetInt(7423), 0);
+  EXPECT_EQ(GetInt(kValHighBitDepth), 0);
 }
 
 TEST_F(ComputedTest, OutputResolutionPacksXAndY) {
   // 300 dpi at a custom 200 % wide and 100 % high.
   SetCapsU16(4, 9600);
-  job_->scaleId = 2249;
+  job_->scaleId = SCALE_CUSTOM;
   job_->scaleLock = 0;
   job_->widthUnit = job_->heightUnit = 6;
   job_->scaleX = 200.0f;
   job_->scaleY = 100.0f;
-  EXPECT_EQ(GetInt(7206), (300 << 16) | 600);
+  EXPECT_EQ(GetInt(kValOutputDpi), (300 << 16) | 600);
 }
 
 TEST_F(ComputedTest, ApplicationNameReadout) {
   strcpy(g_appIdentity.ProductName, "PHOTO MARSHALER 2");
-  EXPECT_EQ(GetInt(7421), 0);
+  EXPECT_EQ(GetInt(kValNotMarshaler), 0);
   strcpy(g_appIdentity.ProductName, "PHOTO MARSHALE");
-  EXPECT_EQ(GetInt(7421), 1);
+  EXPECT_EQ(GetInt(kValNotMarshaler), 1);
 }
 
 TEST_F(ComputedTest, DescreenOnlyWhereAllowed) {
-  job_->descreen = 2213;
-  EXPECT_EQ(GetInt(7213), 2213);
-  job_->scaleId = 2241;
+  job_->descreen = DESCREEN_MAGAZINE;
+  EXPECT_EQ(GetInt(kValDescreen), DESCREEN_MAGAZINE);
+  job_->scaleId = SCALE_400;
   g_hookCalls.clear();
-  EXPECT_EQ(GetInt(7213), 2211);
+  EXPECT_EQ(GetInt(kValDescreen), DESCREEN_NONE);
   EXPECT_EQ(g_hookCalls, (std::vector<std::string>{"MoveMenuCheck(8,2213,0)", "UI_OnCommand(2211)"}));
-  job_->scaleId = 2245;
-  job_->dpiCode = 2147;
-  EXPECT_EQ(GetInt(7213), 2211);
-  job_->dpiCode = 2139;
-  job_->scanMode = 2091;
-  EXPECT_EQ(GetInt(7213), 2211);
+  job_->scaleId = SCALE_100;
+  job_->dpiCode = RES_DPI_USER2;
+  EXPECT_EQ(GetInt(kValDescreen), DESCREEN_NONE);
+  job_->dpiCode = RES_DPI_300;
+  job_->scanMode = MODE_LINEART_RED;
+  EXPECT_EQ(GetInt(kValDescreen), DESCREEN_NONE);
 }
 
 }  // namespace

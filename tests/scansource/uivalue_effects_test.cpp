@@ -1,5 +1,7 @@
 // The setters' side effects and the answers without a current job.
+#include "command_ids.h"
 #include "engine_fixture.h"
+#include "value_ids.h"
 
 namespace {
 
@@ -30,14 +32,14 @@ class ValueEffectsTest : public EngineTest {
 
 TEST_F(ValueEffectsTest, AnswersWithoutACurrentJob) {
   ASSERT_EQ(g_settings.currentJob, nullptr);
-  EXPECT_EQ(Get<int>(7209), 2081);
-  EXPECT_EQ(Get<int>(7210), 0);
-  EXPECT_EQ(Get<int>(7021), 0);
-  EXPECT_EQ(Get<int>(7410), 9600);
-  EXPECT_EQ(Get<int>(7411), 14160);
+  EXPECT_EQ(Get<int>(kValScanMode), MODE_RGB);
+  EXPECT_EQ(Get<int>(kValSource), 0);
+  EXPECT_EQ(Get<int>(kValColorMatch), 0);
+  EXPECT_EQ(Get<int>(kValScanAreaWidth), 9600);
+  EXPECT_EQ(Get<int>(kValScanAreaHeight), 14160);
   // Other values of the current job have nothing to answer from.
   int scratch[64];
-  for (int id : {7010, 7201, 7204, 7212, 7215, 7412, 7128}) {
+  for (int id : {kValFrame, kValHighlight, kValThreshold, kValRotateFlip, kValResolution, kValMaxOutputDpi, kValHighLensArea}) {
     EXPECT_EQ(UIValue_Get(id, scratch), -1) << id;
     EXPECT_EQ(UIValue_Set(id, scratch), -1) << id;
   }
@@ -45,64 +47,64 @@ TEST_F(ValueEffectsTest, AnswersWithoutACurrentJob) {
 
 TEST_F(ValueEffectsTest, BrightnessReadsTwentyTimesTheStoredValue) {
   ScanJob* job = MakeCurrentJob();
-  Set(7205, 5);
+  Set(kValBrightness, 5);
   EXPECT_EQ(job->brightness, 5);
-  EXPECT_EQ(Get<int>(7205), 100);
-  Set(7205, -3);
-  EXPECT_EQ(Get<int>(7205), -60);
+  EXPECT_EQ(Get<int>(kValBrightness), 100);
+  Set(kValBrightness, -3);
+  EXPECT_EQ(Get<int>(kValBrightness), -60);
   EXPECT_EQ(g_hookCalls, (Calls{"QuickEditShow(0,5)", "QuickEditShow(0,-3)"}));
 }
 
 TEST_F(ValueEffectsTest, HighlightStaysAboveShadow) {
   MakeCurrentJob();
   g_settings.currentChannel = 4;
-  SetQuad(7202, 20, 0, 0, 0);
+  SetQuad(kValShadow, 20, 0, 0, 0);
   g_hookCalls.clear();
-  SetQuad(7201, 10, 10, 10, 10);
-  EXPECT_EQ(GetQuad(7201), (std::vector<int>{21, 10, 10, 10}));
+  SetQuad(kValHighlight, 10, 10, 10, 10);
+  EXPECT_EQ(GetQuad(kValHighlight), (std::vector<int>{21, 10, 10, 10}));
   EXPECT_EQ(g_hookCalls, Calls{"QuickEditShow(0,10)"}) << "the red channel is shown";
 }
 
 TEST_F(ValueEffectsTest, ShadowStaysBelowHighlight) {
   MakeCurrentJob();
   g_settings.currentChannel = 3;
-  SetQuad(7201, 255, 100, 255, 255);
-  SetQuad(7202, 0, 150, 255, 254);
-  EXPECT_EQ(GetQuad(7202), (std::vector<int>{0, 99, 254, 254}));
+  SetQuad(kValHighlight, 255, 100, 255, 255);
+  SetQuad(kValShadow, 0, 150, 255, 254);
+  EXPECT_EQ(GetQuad(kValShadow), (std::vector<int>{0, 99, 254, 254}));
 }
 
 TEST_F(ValueEffectsTest, GammaIsStoredUnclampedAndShownAsAFactor) {
   MakeCurrentJob();
   g_settings.currentChannel = 6;
   g_hookCalls.clear();
-  SetQuad(7203, 100, 1, 2, 275);
-  EXPECT_EQ(GetQuad(7203), (std::vector<int>{100, 1, 2, 275}));
+  SetQuad(kValGamma, 100, 1, 2, 275);
+  EXPECT_EQ(GetQuad(kValGamma), (std::vector<int>{100, 1, 2, 275}));
   EXPECT_EQ(g_hookCalls, Calls{"QuickEditShow(2,2.75)"});
 }
 
 TEST_F(ValueEffectsTest, ToneConflictingWithColourMatchingResetsAndWarns) {
   ScanJob* job = MakeCurrentJob();
-  job->scanMode = 2082;  // colour matching always on
+  job->scanMode = MODE_CMYK;  // colour matching always on
   job->threshold = 10;
   job->hue = 7;
-  SetQuad(7202, 5, 5, 5, 5);
+  SetQuad(kValShadow, 5, 5, 5, 5);
   ASSERT_EQ(BoxCount(), 1);
   EXPECT_STREQ(Box(0).text, "");  // no localisation file loaded: the text is empty
   EXPECT_EQ(job->threshold, 128) << "the job's tone was reset";
   EXPECT_EQ(job->hue, 0);
-  EXPECT_EQ(GetQuad(7202), (std::vector<int>{5, 5, 5, 5})) << "the given values are stored anyway";
+  EXPECT_EQ(GetQuad(kValShadow), (std::vector<int>{5, 5, 5, 5})) << "the given values are stored anyway";
   // Neutral values do not conflict.
-  SetQuad(7201, 255, 255, 255, 255);
-  SetQuad(7203, 100, 100, 100, 100);
+  SetQuad(kValHighlight, 255, 255, 255, 255);
+  SetQuad(kValGamma, 100, 100, 100, 100);
   EXPECT_EQ(BoxCount(), 1);
 }
 
 TEST_F(ValueEffectsTest, FrameRefreshesTheJobListAndTheFrameText) {
   MakeCurrentJob();
   const RECT frame{10, 20, 300, 400};
-  ASSERT_EQ(UIValue_Set(7010, &frame), 0);
+  ASSERT_EQ(UIValue_Set(kValFrame, &frame), 0);
   RECT back{};
-  UIValue_Get(7010, &back);
+  UIValue_Get(kValFrame, &back);
   EXPECT_EQ(back.right, 300);
   EXPECT_EQ(g_hookCalls, (Calls{"JobList_Refresh(0)", "UI_UpdateFrameSizeText"}));
 }
@@ -111,20 +113,20 @@ TEST_F(ValueEffectsTest, SwitchingTheCurrentJob) {
   ScanJob* first = MakeCurrentJob();
   ScanJob* second = MakeJob();
   // The same job: nothing at all.
-  Set(7015, first);
+  Set(kValCurrentJob, first);
   EXPECT_TRUE(g_hookCalls.empty());
   // Another job without a window: it becomes current, nothing to refresh.
-  Set(7015, second);
+  Set(kValCurrentJob, second);
   EXPECT_EQ(g_settings.currentJob, second);
   EXPECT_TRUE(g_hookCalls.empty());
   // With the window: a refresh, unless the new-frame tool is creating the job.
   FakeMainWindow();
-  Set(7015, first);
+  Set(kValCurrentJob, first);
   EXPECT_EQ(g_hookCalls, Calls{"UI_RefreshControls"});
   g_pvwCreatingJob = 1;
-  Set(7015, second);
+  Set(kValCurrentJob, second);
   EXPECT_EQ(g_hookCalls, Calls{"UI_RefreshControls"});
-  Set(7015, second);
+  Set(kValCurrentJob, second);
   EXPECT_EQ(g_hookCalls, Calls{"UI_RefreshControls"});
 }
 
@@ -132,17 +134,17 @@ TEST_F(ValueEffectsTest, SourceSetterWithoutAWindow) {
   ScanJob* job = MakeCurrentJob();
   g_settings.zoomPercent = 250;
   // The source last applied: nothing, even when the job holds another one.
-  job->source = 2104;
-  Set(7210, 2101);
-  EXPECT_EQ(job->source, 2104);
+  job->source = SRC_FEEDER;
+  Set(kValSource, SRC_REFLECTIVE);
+  EXPECT_EQ(job->source, SRC_FEEDER);
   EXPECT_EQ(g_settings.zoomPercent, 250);
   EXPECT_TRUE(g_hookCalls.empty());
   // A new source: stored, zoom back to 100; without a window it is not
   // remembered as applied.
-  Set(7210, 2102);
-  EXPECT_EQ(job->source, 2102);
+  Set(kValSource, SRC_TRANSMISSIVE);
+  EXPECT_EQ(job->source, SRC_TRANSMISSIVE);
   EXPECT_EQ(g_settings.zoomPercent, 100);
-  EXPECT_EQ(g_lastSource, 2101);
+  EXPECT_EQ(g_lastSource, SRC_REFLECTIVE);
   EXPECT_EQ(g_hookCalls, Calls{"UI_RefreshControls"});
 }
 
@@ -153,14 +155,14 @@ TEST_F(ValueEffectsTest, SourceSetterWithAWindow) {
   SetAreasU16(36, 9600);  // the feeder's area holds the job's frame
   SetAreasU16(38, 14160);
   job->frame = RECT{0, 0, 1200, 1200};
-  Set(7210, 2104);
-  EXPECT_EQ(job->source, 2104);
-  EXPECT_EQ(g_lastSource, 2104);
+  Set(kValSource, SRC_FEEDER);
+  EXPECT_EQ(job->source, SRC_FEEDER);
+  EXPECT_EQ(g_lastSource, SRC_FEEDER);
   // The frame is fitted into the new source's area: the rulers learn its size.
   EXPECT_EQ(g_hookCalls,
             (Calls{"ZoomChanged(100)", "SendToRulers(1025,9600,14160)", "UI_OnCommand(2016)", "UI_RefreshControls"}));
   g_hookCalls.clear();
-  Set(7210, 2104);
+  Set(kValSource, SRC_FEEDER);
   EXPECT_TRUE(g_hookCalls.empty());
 }
 
@@ -171,42 +173,42 @@ TEST_F(ValueEffectsTest, UnitSetsTheUnitFactor) {
     int unit;
     float factor;
   };
-  const Case cases[] = {{2019, 1.0f}, {2020, 2.54f}, {2021, 25.4f}, {2023, 6.0f}, {2024, 72.0f}};
-  g_settings.unitCommand = 2019;
+  const Case cases[] = {{CMD_UNIT_INCH, 1.0f}, {CMD_UNIT_CM, 2.54f}, {CMD_UNIT_MM, 25.4f}, {CMD_UNIT_PICA, 6.0f}, {CMD_UNIT_POINT, 72.0f}};
+  g_settings.unitCommand = CMD_UNIT_INCH;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.unit);
     const int old = g_settings.unitCommand;
     g_hookCalls.clear();
-    Set(7116, c.unit);
-    EXPECT_EQ(Get<int>(7116), c.unit);
-    EXPECT_FLOAT_EQ(Get<float>(7125), c.factor);
+    Set(kValUnit, c.unit);
+    EXPECT_EQ(Get<int>(kValUnit), c.unit);
+    EXPECT_FLOAT_EQ(Get<float>(kValUnitFactor), c.factor);
     const std::string check = "MoveMenuCheck(0," + std::to_string(old) + "," + std::to_string(c.unit) + ")";
     const std::string rulers = "SendToRulers(1027," + std::to_string(c.unit) + ",300)";
     EXPECT_EQ(g_hookCalls, (Calls{check, rulers, "UI_UpdateFrameSizeText"}));
   }
   // An unknown unit is stored but has no factor: the one in force stays.
-  Set(7116, 2030);
-  EXPECT_EQ(Get<int>(7116), 2030);
-  EXPECT_FLOAT_EQ(Get<float>(7125), 72.0f);
+  Set(kValUnit, CMD_LAMP_INTENSITY);
+  EXPECT_EQ(Get<int>(kValUnit), CMD_LAMP_INTENSITY);
+  EXPECT_FLOAT_EQ(Get<float>(kValUnitFactor), 72.0f);
 }
 
 TEST_F(ValueEffectsTest, ResolutionCodeGoesToTheFieldInForce) {
   ScanJob* job = MakeCurrentJob();
-  g_settings.unitCommand = 2019;
-  Set(7215, 2150);
-  EXPECT_EQ(job->dpiCode, 2150);
+  g_settings.unitCommand = CMD_UNIT_INCH;
+  Set(kValResolution, RES_DPI_1600);
+  EXPECT_EQ(job->dpiCode, RES_DPI_1600);
   EXPECT_EQ(g_hookCalls, Calls{"JobList_Refresh(0)"});
-  Set(7222, 2207);
-  Set(7215, 2190);
-  EXPECT_EQ(job->lpiCode, 2190);
-  EXPECT_EQ(job->dpiCode, 2150);
-  EXPECT_EQ(Get<int>(7215), 2190);
+  Set(kValResolutionKind, RES_KIND_LPI);
+  Set(kValResolution, RES_LPI_85);
+  EXPECT_EQ(job->lpiCode, RES_LPI_85);
+  EXPECT_EQ(job->dpiCode, RES_DPI_1600);
+  EXPECT_EQ(Get<int>(kValResolution), RES_LPI_85);
   // In pixels the unit is set again, so that its factor follows: 65 lpi.
   SetCapsU16(4, 9600);
   g_prefs.qualityFactor = 1.0f;
-  g_settings.unitCommand = 2022;
+  g_settings.unitCommand = CMD_UNIT_PIXEL;
   g_hookCalls.clear();
-  Set(7215, 2191);
+  Set(kValResolution, RES_LPI_65);
   EXPECT_EQ(g_hookCalls, (Calls{"MoveMenuCheck(0,2022,2022)", "SendToRulers(1027,2022,65)",
                                 "UI_UpdateFrameSizeText", "JobList_Refresh(0)"}));
 }
@@ -229,7 +231,7 @@ TEST_F(ValueEffectsTest, PreviewWidthPlacesTheAreaByAlignment) {
     SCOPED_TRACE(testing::Message() << c.align << " " << c.width);
     g_settings.previewAlign = c.align;
     g_settings.previewArea = RECT{5, 6, 7, 8};
-    Set(7119, c.width);
+    Set(kValPreviewWidth, c.width);
     EXPECT_EQ(g_settings.previewWidth, c.width);
     EXPECT_EQ(g_settings.previewArea.left, c.left);
     EXPECT_EQ(g_settings.previewArea.right, c.right);
@@ -240,7 +242,7 @@ TEST_F(ValueEffectsTest, PreviewWidthPlacesTheAreaByAlignment) {
 
 TEST_F(ValueEffectsTest, PreviewHeightSetsTopAndBottom) {
   g_settings.previewArea = RECT{5, 6, 7, 8};
-  Set(7120, 14040);
+  Set(kValPreviewHeight, 14040);
   EXPECT_EQ(g_settings.previewArea.top, 0);
   EXPECT_EQ(g_settings.previewArea.bottom, 14039);
   EXPECT_EQ(g_settings.previewArea.left, 5);
@@ -248,44 +250,44 @@ TEST_F(ValueEffectsTest, PreviewHeightSetsTopAndBottom) {
 
 TEST_F(ValueEffectsTest, WindowEffectsOfSettings) {
   MakeCurrentJob();
-  Set(7106, 400);
-  Set(7108, 3);
-  g_settings.previewSizeCommand = 2016;
-  Set(7113, 2012);
-  Set(7122, 0);
-  SetQuad(7104, 160, 170, 180, 190);
-  Set(7125, 2.0f);
+  Set(kValZoomPercent, 400);
+  Set(kValJobCount, 3);
+  g_settings.previewSizeCommand = CMD_PREVIEW_MAX;
+  Set(kValPreviewSize, CMD_PREVIEW_4X5);
+  Set(kValShowRuler, 0);
+  SetQuad(kValMonitorGamma, 160, 170, 180, 190);
+  Set(kValUnitFactor, 2.0f);
   const ScanSettings copy = g_settings;
-  ASSERT_EQ(UIValue_Set(7100, &copy), 0);
-  SetQuad(7306, 250, 250, 250, 250);
-  Set(7426, 2241);
-  Set(7209, 2083);
+  ASSERT_EQ(UIValue_Set(kValSettings, &copy), 0);
+  SetQuad(kValOutputHigh, 250, 250, 250, 250);
+  Set(kValScaleId, SCALE_400);
+  Set(kValScanMode, MODE_GRAY);
   EXPECT_EQ(g_hookCalls, (Calls{"ZoomChanged(400)", "JobCountChanged(3)", "MoveMenuCheck(0,2016,2012)",
                                 "RulersShown(0)", "Pvw_Invalidate(1,0)", "UI_UpdateFrameSizeText",
                                 "UI_RefreshControls", "JobList_Refresh(0)", "JobList_Refresh(0)"}));
   EXPECT_EQ(g_settings.zoomPercent, 400);
-  EXPECT_EQ(g_settings.previewSizeCommand, 2012);
-  EXPECT_EQ(GetQuad(7104), (std::vector<int>{160, 170, 180, 190}));
+  EXPECT_EQ(g_settings.previewSizeCommand, CMD_PREVIEW_4X5);
+  EXPECT_EQ(GetQuad(kValMonitorGamma), (std::vector<int>{160, 170, 180, 190}));
 }
 
 TEST_F(ValueEffectsTest, PortAddressIsSixteenBits) {
-  Set<int16_t>(7101, static_cast<int16_t>(0x8378));
+  Set<int16_t>(kValPortAddress, static_cast<int16_t>(0x8378));
   EXPECT_EQ(g_settings.portAddress, 0x8378) << "kept unsigned in its 32-bit field";
-  EXPECT_EQ(Get<int16_t>(7101), static_cast<int16_t>(0x8378));
+  EXPECT_EQ(Get<int16_t>(kValPortAddress), static_cast<int16_t>(0x8378));
 }
 
 TEST_F(ValueEffectsTest, PreviewDibSlotsByScanMode) {
   ScanJob* job = MakeCurrentJob();
   HGLOBAL a = GlobalAlloc(GHND, 16), b = GlobalAlloc(GHND, 16);
-  job->scanMode = 2081;
-  Set(7430, a);
-  job->scanMode = 2082;
-  EXPECT_EQ(Get<HGLOBAL>(7430), nullptr);
-  Set(7430, b);
-  EXPECT_EQ(Get<HGLOBAL>(7430), b);
-  job->scanMode = 2083;
-  EXPECT_EQ(Get<HGLOBAL>(7430), a);
-  Set<HGLOBAL>(7430, nullptr);
+  job->scanMode = MODE_RGB;
+  Set(kValModePreviewDib, a);
+  job->scanMode = MODE_CMYK;
+  EXPECT_EQ(Get<HGLOBAL>(kValModePreviewDib), nullptr);
+  Set(kValModePreviewDib, b);
+  EXPECT_EQ(Get<HGLOBAL>(kValModePreviewDib), b);
+  job->scanMode = MODE_GRAY;
+  EXPECT_EQ(Get<HGLOBAL>(kValModePreviewDib), a);
+  Set<HGLOBAL>(kValModePreviewDib, nullptr);
   EXPECT_EQ(g_previewDibByMode[0], nullptr);
   EXPECT_EQ(g_previewDibByMode[1], nullptr);
   GlobalFree(a);
@@ -295,9 +297,9 @@ TEST_F(ValueEffectsTest, PreviewDibSlotsByScanMode) {
 TEST_F(ValueEffectsTest, ToneSetsHandOutTheirHandles) {
   ToneTableSet set{};
   for (int i = 0; i < 4; ++i) set.table[i] = reinterpret_cast<HGLOBAL>(static_cast<uintptr_t>(0x100 + i));
-  ASSERT_EQ(UIValue_Set(7431, &set), 0);
+  ASSERT_EQ(UIValue_Set(kValToneSpare7431, &set), 0);
   EXPECT_EQ(g_toneSets[kToneSpare7431].table[3], set.table[3]);
-  ASSERT_EQ(UIValue_Set(7403, &set), 0);
+  ASSERT_EQ(UIValue_Set(kValToneMonitorGamma, &set), 0);
   EXPECT_EQ(g_toneSets[kToneMonitorGamma].table[0], set.table[0]);
   memset(g_toneSets, 0, sizeof g_toneSets);
 }

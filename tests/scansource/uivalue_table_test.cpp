@@ -3,7 +3,9 @@
 // other id answers -1 and changes nothing.
 #include <map>
 
+#include "command_ids.h"
 #include "engine_fixture.h"
+#include "value_ids.h"
 
 namespace {
 
@@ -18,37 +20,37 @@ struct IdRow {
 
 const IdRow kIds[] = {
     // Windows, images and handles.
-    {7001, kHandle, false}, {7002, kHandle, false}, {7003, kHandle, true}, {7004, kHandle, false},
-    {7005, kInt, true}, {7006, sizeof(UIHandleBlock), true}, {7007, kHandle, true}, {7008, kHandle, true},
-    {7009, kHandle, true}, {7010, kRect, true}, {7011, kHandle, false}, {7012, kHandle, false},
-    {7013, kHandle, false}, {7014, kRect, false}, {7015, kHandle, true}, {7020, kInt, false},
-    {7021, kInt, true}, {7432, kHandle, false}, {7433, kHandle, false}, {7435, kHandle, false},
-    {7437, kHandle, false},
+    {kValUiFont, kHandle, false}, {kValMainWnd, kHandle, false}, {kValPreviewWnd, kHandle, true}, {kValInstance, kHandle, false},
+    {kValRulerWidth, kInt, true}, {kValUiHandles, sizeof(UIHandleBlock), true}, {kValPreviewDib, kHandle, true}, {kValWorkBlock, kHandle, true},
+    {kValDisplayPalette, kHandle, true}, {kValFrame, kRect, true}, {kValMagnifierWnd, kHandle, false}, {kValXRulerWnd, kHandle, false},
+    {kValYRulerWnd, kHandle, false}, {kValVisibleBed, kRect, false}, {kValCurrentJob, kHandle, true}, {kValModelType, kInt, false},
+    {kValColorMatch, kInt, true}, {kValPreviewContainer, kHandle, false}, {kValHiddenOwner, kHandle, false}, {kValBoldFont, kHandle, false},
+    {kValHelpWnd, kHandle, false},
     // ScanSettings.
-    {7100, sizeof(ScanSettings), true}, {7101, kShort, true}, {7102, kInt, true}, {7104, kQuad, true},
-    {7105, kInt, true}, {7106, kInt, true}, {7108, kInt, true}, {7110, kInt, true}, {7113, kInt, true},
-    {7114, kInt, true}, {7115, kInt, true}, {7116, kInt, true}, {7117, kInt, true}, {7118, kInt, true},
-    {7119, kInt, true}, {7120, kInt, true}, {7121, kRect, true}, {7122, kInt, true}, {7123, kInt, true},
-    {7124, kInt, true}, {7125, kFloat, true}, {7126, kInt, true}, {7127, kRect, true}, {7128, kRect, false},
-    {7129, kInt, false}, {7130, kInt, false}, {7131, kInt, true}, {7232, kInt, true},
+    {kValSettings, sizeof(ScanSettings), true}, {kValPortAddress, kShort, true}, {kValDeviceHandle, kInt, true}, {kValMonitorGamma, kQuad, true},
+    {kValPreviewDpi, kInt, true}, {kValZoomPercent, kInt, true}, {kValJobCount, kInt, true}, {kValPreviewAlign, kInt, true}, {kValPreviewSize, kInt, true},
+    {kValToolMode, kInt, true}, {kValJobRunMode, kInt, true}, {kValUnit, kInt, true}, {kValChannel, kInt, true}, {kValLamp, kInt, true},
+    {kValPreviewWidth, kInt, true}, {kValPreviewHeight, kInt, true}, {kValPreviewArea, kRect, true}, {kValShowRuler, kInt, true}, {kValSameMonitorGamma, kInt, true},
+    {kValWholeHistogram, kInt, true}, {kValUnitFactor, kFloat, true}, {kValPrescanDone, kInt, true}, {kValPrescanArea, kRect, true}, {kValHighLensArea, kRect, false},
+    {kValHighLensLimitX, kInt, false}, {kValHighLensLimitY, kInt, false}, {kValMatchDeviceState, kInt, true}, {kValDocumentType, kInt, true},
     // The current ScanJob.
-    {7109, 9 * kInt, true}, {7111, kInt, true}, {7112, kInt, true}, {7200, kJobRunSize, true},
-    {7201, kQuad, true}, {7202, kQuad, true}, {7203, kQuad, true}, {7204, kInt, true}, {7205, kInt, true},
-    {7206, kInt, false}, {7209, kInt, true}, {7210, kInt, true}, {7212, kInt, true}, {7213, kInt, true},
-    {7214, kInt, true}, {7215, kInt, true}, {7216, kInt, true}, {7217, kInt, true}, {7218, kInt, true},
-    {7219, kInt, true}, {7220, 12 * kInt, true}, {7221, 12 * kInt, true}, {7222, kInt, true},
-    {7224, kInt, true}, {7225, sizeof(KnotBlock), true}, {7226, kInt, true}, {7227, kInt, true},
-    {7228, kInt, true}, {7229, 9 * kInt, true}, {7230, 8 * kInt, true}, {7305, kInt, true},
-    {7306, kQuad, true}, {7307, kQuad, true}, {7422, kInt, true}, {7423, kInt, true}, {7424, kInt, false},
-    {7425, kInt, true}, {7426, kInt, true}, {7427, kInt, true}, {7428, kFloat, true}, {7429, kFloat, true},
-    {7430, kHandle, true},
+    {kValCustomRes, 9 * kInt, true}, {kValWidthUnit, kInt, true}, {kValHeightUnit, kInt, true}, {kValJobRun, kJobRunSize, true},
+    {kValHighlight, kQuad, true}, {kValShadow, kQuad, true}, {kValGamma, kQuad, true}, {kValThreshold, kInt, true}, {kValBrightness, kInt, true},
+    {kValOutputDpi, kInt, false}, {kValScanMode, kInt, true}, {kValSource, kInt, true}, {kValRotateFlip, kInt, true}, {kValDescreen, kInt, true},
+    {kValFilter, kInt, true}, {kValResolution, kInt, true}, {kValAutoAdjust, kInt, true}, {kValScaleLock, kInt, true}, {kValHue, kInt, true},
+    {kValSaturation, kInt, true}, {kValBalance, 12 * kInt, true}, {kValAdjust, 12 * kInt, true}, {kValResolutionKind, kInt, true},
+    {kValInvert, kInt, true}, {kValKnots, sizeof(KnotBlock), true}, {kValUsmAmount, kInt, true}, {kValUsmRadius, kInt, true},
+    {kValUsmThreshold, kInt, true}, {kValDescreenUser, 9 * kInt, true}, {kValWheelPoints, 8 * kInt, true}, {kValLensControl, kInt, true},
+    {kValOutputHigh, kQuad, true}, {kValOutputLow, kQuad, true}, {kValFileType, kInt, true}, {kValHighBitDepth, kInt, true}, {kValHighBitDepthInForce, kInt, false},
+    {kValJpegQuality, kInt, true}, {kValScaleId, kInt, true}, {kValScaleLeadsX, kInt, true}, {kValScaleX, kFloat, true}, {kValScaleY, kFloat, true},
+    {kValModePreviewDib, kHandle, true},
     // Preferences, tone tables and device limits.
-    {7223, kFloat, true}, {7300, sizeof(Preferences), true}, {7301, kInt, true}, {7302, kInt, true},
-    {7303, kInt, true}, {7304, kInt, true}, {7308, kInt, true}, {7309, kInt, true}, {7310, kInt, true},
-    {7311, kInt, true}, {7312, kInt, true}, {7313, kInt, true}, {7314, kInt, true}, {7400, kToneSet, true},
-    {7401, kToneSet, true}, {7402, kToneSet, true}, {7403, kToneSet, true}, {7404, kToneSet, true},
-    {7405, kToneSet, true}, {7406, kToneSet, true}, {7407, kToneSet, true}, {7408, kToneSet, true},
-    {7431, kToneSet, true}, {7410, kInt, false}, {7411, kInt, false}, {7412, kInt, false}, {7421, kInt, false},
+    {kValQualityFactor, kFloat, true}, {kValPrefs, sizeof(Preferences), true}, {kValKeepPreview, kInt, true}, {kValKeepSetting, kInt, true},
+    {kValColorPreview, kInt, true}, {kValQualityScan, kInt, true}, {kValAutoDetectFrame, kInt, true}, {kValPrevCurrentParam, kInt, true}, {kValPreviewRes, kInt, true},
+    {kValEnableAuto, kInt, true}, {kValAutoMode, kInt, true}, {kValAutoDeskew, kInt, true}, {kValAutoCrop, kInt, true}, {kValToneComposite, kToneSet, true},
+    {kValToneLevels, kToneSet, true}, {kValToneSpare7402, kToneSet, true}, {kValToneMonitorGamma, kToneSet, true}, {kValToneCurves, kToneSet, true},
+    {kValToneSpare7405, kToneSet, true}, {kValToneDeviceGamma, kToneSet, true}, {kValToneOutputLevels, kToneSet, true}, {kValToneColorMatch, kToneSet, true},
+    {kValToneSpare7431, kToneSet, true}, {kValScanAreaWidth, kInt, false}, {kValScanAreaHeight, kInt, false}, {kValMaxOutputDpi, kInt, false}, {kValNotMarshaler, kInt, false},
 };
 
 constexpr size_t kBufferSize = 16384;
@@ -84,7 +86,7 @@ class ValueTableTest : public EngineTest {
     SetCapsU16(26, 14040);
     job_ = MakeCurrentJob();
     g_settings.currentChannel = 3;
-    g_settings.unitCommand = 2019;
+    g_settings.unitCommand = CMD_UNIT_INCH;
   }
   ScanJob* job_ = nullptr;
 };
@@ -130,7 +132,7 @@ TEST_F(ValueTableTest, EveryOtherIdAnswersMinusOneAndChangesNothing) {
     ASSERT_EQ(Snapshot(), before);
     ASSERT_TRUE(g_hookCalls.empty());
   }
-  for (int id : {0, -1, 7211, 7231, 100000}) {
+  for (int id : std::initializer_list<int>{0, -1, kValRotationNotHeld, kValFlipNotHeld, 100000}) {
     EXPECT_EQ(UIValue_Get(id, buffer), -1);
     EXPECT_EQ(UIValue_Set(id, buffer), -1);
   }
@@ -138,9 +140,9 @@ TEST_F(ValueTableTest, EveryOtherIdAnswersMinusOneAndChangesNothing) {
 
 TEST_F(ValueTableTest, PlainIdsRoundTrip) {
   // Each plain setter stores exactly what its getter hands back.
-  const int plainInts[] = {7005, 7102, 7105, 7110, 7114, 7115, 7117, 7118, 7123, 7124, 7126, 7131, 7232,
-                           7111, 7112, 7204, 7214, 7216, 7217, 7218, 7219, 7222, 7226, 7227, 7228, 7305,
-                           7422, 7425, 7427, 7301, 7302, 7303, 7304, 7308, 7309, 7310, 7311, 7312, 7313, 7314};
+  const int plainInts[] = {kValRulerWidth, kValDeviceHandle, kValPreviewDpi, kValPreviewAlign, kValToolMode, kValJobRunMode, kValChannel, kValLamp, kValSameMonitorGamma, kValWholeHistogram, kValPrescanDone, kValMatchDeviceState, kValDocumentType,
+                           kValWidthUnit, kValHeightUnit, kValThreshold, kValFilter, kValAutoAdjust, kValScaleLock, kValHue, kValSaturation, kValResolutionKind, kValUsmAmount, kValUsmRadius, kValUsmThreshold, kValLensControl,
+                           kValFileType, kValJpegQuality, kValScaleLeadsX, kValKeepPreview, kValKeepSetting, kValColorPreview, kValQualityScan, kValAutoDetectFrame, kValPrevCurrentParam, kValPreviewRes, kValEnableAuto, kValAutoMode, kValAutoDeskew, kValAutoCrop};
   int value = 1000;
   for (int id : plainInts) {
     SCOPED_TRACE(id);
@@ -150,7 +152,7 @@ TEST_F(ValueTableTest, PlainIdsRoundTrip) {
     ASSERT_EQ(UIValue_Get(id, &back), 0);
     EXPECT_EQ(back, value);
   }
-  for (int id : {7223, 7428, 7429}) {
+  for (int id : {kValQualityFactor, kValScaleX, kValScaleY}) {
     const float f = 1.25f * static_cast<float>(id);
     ASSERT_EQ(UIValue_Set(id, &f), 0);
     float back = 0;

@@ -2,6 +2,7 @@
 // values, a set with a value it takes, a set with a value it must adjust,
 // and a set with a container of the wrong type.
 #include "caps_fixture.h"
+#include "command_ids.h"
 
 namespace {
 
@@ -62,14 +63,14 @@ class CapCaseTest : public CapsTest, public ::testing::WithParamInterface<CapCas
  protected:
   void SetUp() override {
     CapsTest::SetUp();
-    job_->scanMode = 2083;  // grey
+    job_->scanMode = MODE_GRAY;  // grey
     job_->brightness = 20;
     job_->gamma[0] = 180;
     job_->highlight[0] = 240;
     job_->shadow[0] = 10;
     job_->threshold = 100;
     job_->autoAdjust = 1;
-    job_->source = 2102;  // transmissive
+    job_->source = SRC_TRANSMISSIVE;  // transmissive
     Build();
   }
   double Expected(double v) const { return v == kOutputResolution ? Job_GetOutputResolution(job_) : v; }

@@ -2,6 +2,7 @@
 // against their blocks, reset, the application classes, the feeder rules and
 // FIX32 conversion.
 #include "caps_fixture.h"
+#include "command_ids.h"
 
 namespace {
 
@@ -311,7 +312,7 @@ TEST_F(CapNegotiateTest, AnEntryWithoutAContainerFailsWithBadCap) {
 
 TEST_F(CapNegotiateTest, ClassFifteenGetsZeroInEveryBuiltOneValue) {
   g_appClass = 15;
-  job_->scanMode = 2081;
+  job_->scanMode = MODE_RGB;
   Build();
   for (TW_UINT16 id : {CAP_XFERCOUNT, ICAP_PHYSICALWIDTH, ICAP_TILES, CAP_FEEDERENABLED, CAP_AUTOFEED}) {
     EXPECT_EQ(Value(id), 0) << id;
@@ -360,7 +361,7 @@ TEST_F(CapNegotiateTest, AGetStoresThePaperStateForTheNextEnable) {
   ASSERT_EQ(Request(MSG_GET, &cap), TWRC_SUCCESS);
   GlobalFree(cap.hContainer);
   EXPECT_EQ(V(Stored<TW_ONEVALUE>(8).Item), 0u);
-  job_->source = 2104;
+  job_->source = SRC_FEEDER;
   ASSERT_EQ(Request(MSG_GETCURRENT, &cap), TWRC_SUCCESS);
   GlobalFree(cap.hContainer);
   EXPECT_EQ(V(Stored<TW_ONEVALUE>(8).Item), 1u);
@@ -397,13 +398,13 @@ TEST_F(CapNegotiateTest, SettingTheFeederAsksTheDevice) {
     TW_UINT16 rc;
     int source;
   } cases[] = {
-      {1, 1, TWRC_SUCCESS, 2104},
-      {0, 1, TWRC_CHECKSTATUS, 2101},
-      {1, 0, TWRC_CHECKSTATUS, 2101},
+      {1, 1, TWRC_SUCCESS, SRC_FEEDER},
+      {0, 1, TWRC_CHECKSTATUS, SRC_REFLECTIVE},
+      {1, 0, TWRC_CHECKSTATUS, SRC_REFLECTIVE},
   };
   for (const Case& c : cases) {
     g_paper = c.paper;
-    job_->source = 2102;
+    job_->source = SRC_TRANSMISSIVE;
     TW_CAPABILITY cap = OneValue(CAP_FEEDERENABLED, TWTY_BOOL, c.value);
     EXPECT_EQ(Request(MSG_SET, &cap), c.rc) << c.paper << c.value;
     EXPECT_EQ(job_->source, c.source);
@@ -412,22 +413,22 @@ TEST_F(CapNegotiateTest, SettingTheFeederAsksTheDevice) {
 }
 
 TEST_F(CapNegotiateTest, SettingTheFeederWithoutACommandLibraryTurnsItOff) {
-  job_->source = 2104;
+  job_->source = SRC_FEEDER;
   TW_CAPABILITY cap = OneValue(CAP_FEEDERENABLED, TWTY_BOOL, 1);
   EXPECT_EQ(Request(MSG_SET, &cap), TWRC_CHECKSTATUS);
-  EXPECT_EQ(job_->source, 2101);
+  EXPECT_EQ(job_->source, SRC_REFLECTIVE);
 }
 
 TEST_F(CapNegotiateTest, AFailedFeederSetStaysAFailure) {
   TW_CAPABILITY first = OneValue(CAP_FEEDERENABLED, TWTY_BOOL, 0);
   ASSERT_EQ(Request(MSG_SET, &first), TWRC_CHECKSTATUS);
-  job_->source = 2104;
+  job_->source = SRC_FEEDER;
   TW_CAPABILITY array = OneValue(CAP_FEEDERENABLED, TWTY_BOOL, 1);
   array.ConType = TWON_ARRAY;
   TW_UINT16 cc = 0;
   EXPECT_EQ(Request(MSG_SET, &array, &cc), TWRC_FAILURE);
   EXPECT_EQ(cc, TWCC_BADCAP);
-  EXPECT_EQ(job_->source, 2101);  // the stored FALSE was applied again
+  EXPECT_EQ(job_->source, SRC_REFLECTIVE);  // the stored FALSE was applied again
 }
 
 // ---- FIX32 ------------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 // The table's slots and rows by device and job, and how set values reach
 // the job.
 #include "caps_fixture.h"
+#include "command_ids.h"
 
 namespace {
 
@@ -83,9 +84,9 @@ TEST_F(CapsTest, ThePixelTypeFollowsTheScanModeWithinTheList) {
     int colorBits, scanMode;
     TW_UINT32 index;
   } cases[] = {
-      {0x0A, 2081, 2}, {0x0A, 2082, 4}, {0x0A, 2083, 1}, {0x0A, 2087, 3}, {0x0A, 2084, 0}, {0x0A, 2088, 0},
-      {0x02, 2082, 1},  // CMYK on a grey device: the last item
-      {0x02, 2081, 1}, {0x00, 2083, 0},
+      {0x0A, MODE_RGB, 2}, {0x0A, MODE_CMYK, 4}, {0x0A, MODE_GRAY, 1}, {0x0A, MODE_256COLOR, 3}, {0x0A, MODE_LINEART, 0}, {0x0A, MODE_GRAY_RED, 0},
+      {0x02, MODE_CMYK, 1},  // CMYK on a grey device: the last item
+      {0x02, MODE_RGB, 1}, {0x00, MODE_GRAY, 0},
   };
   for (const auto& c : cases) {
     g_deviceCaps[40] = static_cast<uint8_t>(c.colorBits);
@@ -122,7 +123,7 @@ TEST_F(CapsTest, SupportedSizesAreThoseTheBedHolds) {
 }
 
 TEST_F(CapsTest, TheLightPathOffersTransparencyWhenTheAdapterIsReady) {
-  job_->source = 2102;
+  job_->source = SRC_TRANSMISSIVE;
   g_deviceCaps[15] = 0x01;
   Build();
   EXPECT_EQ(StoredItems(44), (std::vector<TW_UINT32>{0, 1}));
@@ -174,7 +175,7 @@ TEST_F(CapApplyTest, PixelTypesBecomeScanModes) {
   const struct {
     TW_UINT32 type;
     int mode;
-  } cases[] = {{TWPT_BW, 2084}, {TWPT_GRAY, 2088}, {TWPT_RGB, 2081}, {TWPT_PALETTE, 2087}, {TWPT_CMYK, 2082}};
+  } cases[] = {{TWPT_BW, MODE_LINEART}, {TWPT_GRAY, MODE_GRAY_RED}, {TWPT_RGB, MODE_RGB}, {TWPT_PALETTE, MODE_256COLOR}, {TWPT_CMYK, MODE_CMYK}};
   for (const auto& c : cases) {
     ASSERT_EQ(Set(ICAP_PIXELTYPE, TWTY_UINT16, c.type), TWRC_SUCCESS);
     Cap_ApplyAll(job_);
@@ -250,13 +251,13 @@ TEST_F(CapApplyTest, FiltersAndLightSourcesChooseAChannel) {
     TW_UINT32 value;
     int modeBefore, modeAfter;
   } cases[] = {
-      {ICAP_FILTER, TWFT_CYAN, 2081, 2088},      {ICAP_FILTER, TWFT_MAGENTA, 2081, 2089},
-      {ICAP_FILTER, TWFT_YELLOW, 2083, 2090},    {ICAP_FILTER, TWFT_CYAN, 2084, 2091},
-      {ICAP_FILTER, TWFT_MAGENTA, 2097, 2092},   {ICAP_FILTER, TWFT_YELLOW, 2094, 2093},
-      {ICAP_FILTER, TWFT_NONE, 2081, 2081},      {ICAP_FILTER, TWFT_NONE, 2088, 2083},
-      {ICAP_FILTER, TWFT_NONE, 2092, 2084},      {ICAP_LIGHTSOURCE, TWLS_RED, 2081, 2088},
-      {ICAP_LIGHTSOURCE, TWLS_GREEN, 2098, 2092}, {ICAP_LIGHTSOURCE, TWLS_BLUE, 2081, 2090},
-      {ICAP_LIGHTSOURCE, TWLS_WHITE, 2089, 2083}, {ICAP_LIGHTSOURCE, TWLS_WHITE, 2091, 2084},
+      {ICAP_FILTER, TWFT_CYAN, MODE_RGB, MODE_GRAY_RED},      {ICAP_FILTER, TWFT_MAGENTA, MODE_RGB, MODE_GRAY_GREEN},
+      {ICAP_FILTER, TWFT_YELLOW, MODE_GRAY, MODE_GRAY_BLUE},    {ICAP_FILTER, TWFT_CYAN, MODE_LINEART, MODE_LINEART_RED},
+      {ICAP_FILTER, TWFT_MAGENTA, MODE_FAX_STANDARD, MODE_LINEART_GREEN},   {ICAP_FILTER, TWFT_YELLOW, MODE_HALFTONE, MODE_LINEART_BLUE},
+      {ICAP_FILTER, TWFT_NONE, MODE_RGB, MODE_RGB},      {ICAP_FILTER, TWFT_NONE, MODE_GRAY_RED, MODE_GRAY},
+      {ICAP_FILTER, TWFT_NONE, MODE_LINEART_GREEN, MODE_LINEART},      {ICAP_LIGHTSOURCE, TWLS_RED, MODE_RGB, MODE_GRAY_RED},
+      {ICAP_LIGHTSOURCE, TWLS_GREEN, MODE_FAX_FINE, MODE_LINEART_GREEN}, {ICAP_LIGHTSOURCE, TWLS_BLUE, MODE_RGB, MODE_GRAY_BLUE},
+      {ICAP_LIGHTSOURCE, TWLS_WHITE, MODE_GRAY_GREEN, MODE_GRAY}, {ICAP_LIGHTSOURCE, TWLS_WHITE, MODE_LINEART_RED, MODE_LINEART},
   };
   for (const auto& c : cases) {
     job_->scanMode = c.modeBefore;
@@ -267,24 +268,24 @@ TEST_F(CapApplyTest, FiltersAndLightSourcesChooseAChannel) {
 }
 
 TEST_F(CapApplyTest, AResolutionBecomesTheFirstCustomDpi) {
-  job_->resolutionKind = 2207;  // lpi in force
-  job_->scaleId = 2242;
+  job_->resolutionKind = RES_KIND_LPI;  // lpi in force
+  job_->scaleId = SCALE_250;
   ASSERT_EQ(Set(ICAP_YRESOLUTION, TWTY_FIX32, Fix(600.7)), TWRC_SUCCESS);
   Cap_ApplyAll(job_);
-  EXPECT_EQ(job_->dpiCode, 2146);
-  EXPECT_EQ(job_->resolutionKind, 2206);
+  EXPECT_EQ(job_->dpiCode, RES_DPI_USER1);
+  EXPECT_EQ(job_->resolutionKind, RES_KIND_DPI);
   EXPECT_EQ(job_->customRes[0], 600);
-  EXPECT_EQ(job_->scaleId, 2245);
+  EXPECT_EQ(job_->scaleId, SCALE_100);
 }
 
 TEST_F(CapApplyTest, ScalingSetsACustomPercentScale) {
-  job_->scaleId = 2245;
+  job_->scaleId = SCALE_100;
   job_->scaleLock = 1;
   job_->widthUnit = job_->heightUnit = 0;
   job_->scaleX = job_->scaleY = 3.0f;
   ASSERT_EQ(Set(ICAP_XSCALING, TWTY_FIX32, Fix(2)), TWRC_SUCCESS);
   Cap_ApplyEntry(50, job_);
-  EXPECT_EQ(job_->scaleId, 2249);
+  EXPECT_EQ(job_->scaleId, SCALE_CUSTOM);
   EXPECT_EQ(job_->scaleLock, 0);
   EXPECT_EQ(job_->widthUnit, 6);
   EXPECT_EQ(job_->heightUnit, 6);
@@ -308,10 +309,10 @@ TEST_F(CapApplyTest, TheLightPathChoosesTheSource) {
   Build();
   ASSERT_EQ(Set(ICAP_LIGHTPATH, TWTY_UINT16, TWLP_TRANSMISSIVE), TWRC_SUCCESS);
   Cap_ApplyAll(job_);
-  EXPECT_EQ(job_->source, 2102);
+  EXPECT_EQ(job_->source, SRC_TRANSMISSIVE);
   ASSERT_EQ(Set(ICAP_LIGHTPATH, TWTY_UINT16, TWLP_REFLECTIVE), TWRC_SUCCESS);
   Cap_ApplyAll(job_);
-  EXPECT_EQ(job_->source, 2101);
+  EXPECT_EQ(job_->source, SRC_REFLECTIVE);
 }
 
 TEST_F(CapApplyTest, OtherValuesStayInTheirContainers) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "device_fixture.h"
+#include "value_ids.h"
 
 namespace {
 

@@ -4,10 +4,12 @@
 // simulated scanner.
 #include <algorithm>
 
+#include "command_ids.h"
 #include "dev_pending.h"
 #include "device_fixture.h"
 #include "joblist.h"
 #include "unit_codes.h"
+#include "value_ids.h"
 
 namespace {
 
@@ -37,7 +39,7 @@ class BlockTest : public DeviceTest {
     g_deviceCaps[42] = 1;
     g_deviceCaps[66] = 0x08;
     job_ = MakeCurrentJob();
-    job_->scanMode = 2083;
+    job_->scanMode = MODE_GRAY;
   }
   void TearDown() override {
     Img_FreeToneTables();
@@ -73,16 +75,16 @@ TEST_F(BlockTest, SizeRequestLayout) {
     RECT frame;
     int mode, bits, left, top, right, bottom;
   } cases[] = {
-      {"grey at R 1200", 1200, 10200, 2083, 1, 0, {1200, 1300, 3600, 3700}, 2, 8, 1200, 1300, 3600, 3700},
-      {"coordinates at R 600", 600, 5100, 2083, 1, 0, {1200, 1300, 3601, 3700}, 2, 8, 600, 650, 1800, 1850},
-      {"right cut to W - 1", 1200, 3000, 2083, 1, 0, {1200, 1300, 3600, 3700}, 2, 8, 1200, 1300, 2999, 3700},
-      {"line art", 1200, 10200, 2084, 1, 0, {0, 0, 1200, 1200}, 0, 1, 0, 0, 1200, 1200},
-      {"halftone asks for line art", 1200, 10200, 2094, 1, 0, {0, 0, 1200, 1200}, 0, 1, 0, 0, 1200, 1200},
-      {"one-pass colour", 1200, 10200, 2081, 1, 0, {0, 0, 1200, 1200}, 6, 8, 0, 0, 1200, 1200},
-      {"three-pass colour", 1200, 10200, 2081, 1, 1, {0, 0, 1200, 1200}, 5, 8, 0, 0, 1200, 1200},
-      {"three-pass from a batch file", 1200, 10200, 2081, 5, 1, {0, 0, 1200, 1200}, 6, 8, 0, 0, 1200, 1200},
-      {"three-pass from a temporary file", 1200, 10200, 2081, 6, 1, {0, 0, 1200, 1200}, 6, 8, 0, 0, 1200, 1200},
-      {"bottom cut to H - 1", 1200, 10200, 2083, 1, 0, {0, 0, 1200, 20000}, 2, 8, 0, 0, 1200, 14039},
+      {"grey at R 1200", 1200, 10200, MODE_GRAY, 1, 0, {1200, 1300, 3600, 3700}, 2, 8, 1200, 1300, 3600, 3700},
+      {"coordinates at R 600", 600, 5100, MODE_GRAY, 1, 0, {1200, 1300, 3601, 3700}, 2, 8, 600, 650, 1800, 1850},
+      {"right cut to W - 1", 1200, 3000, MODE_GRAY, 1, 0, {1200, 1300, 3600, 3700}, 2, 8, 1200, 1300, 2999, 3700},
+      {"line art", 1200, 10200, MODE_LINEART, 1, 0, {0, 0, 1200, 1200}, 0, 1, 0, 0, 1200, 1200},
+      {"halftone asks for line art", 1200, 10200, MODE_HALFTONE, 1, 0, {0, 0, 1200, 1200}, 0, 1, 0, 0, 1200, 1200},
+      {"one-pass colour", 1200, 10200, MODE_RGB, 1, 0, {0, 0, 1200, 1200}, 6, 8, 0, 0, 1200, 1200},
+      {"three-pass colour", 1200, 10200, MODE_RGB, 1, 1, {0, 0, 1200, 1200}, 5, 8, 0, 0, 1200, 1200},
+      {"three-pass from a batch file", 1200, 10200, MODE_RGB, 5, 1, {0, 0, 1200, 1200}, 6, 8, 0, 0, 1200, 1200},
+      {"three-pass from a temporary file", 1200, 10200, MODE_RGB, 6, 1, {0, 0, 1200, 1200}, 6, 8, 0, 0, 1200, 1200},
+      {"bottom cut to H - 1", 1200, 10200, MODE_GRAY, 1, 0, {0, 0, 1200, 20000}, 2, 8, 0, 0, 1200, 14039},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -145,10 +147,10 @@ TEST_F(BlockTest, WindowAndOptionsBlocksByteForByte) {
   job_->brightness = 40;
   job_->autoLamp = 0;
   job_->calLamp = 50;
-  job_->filter = 2232;
+  job_->filter = FILTER_USM_HIGH;
   job_->usmAmount = 70;
-  job_->descreen = 2213;
-  job_->source = 2102;
+  job_->descreen = DESCREEN_MAGAZINE;
+  job_->source = SRC_TRANSMISSIVE;
   SetJobLevels();
   g_prefs.qualityScan = 0;
   HGLOBAL gamma = nullptr;
@@ -200,18 +202,18 @@ TEST_F(BlockTest, WindowFieldsThatFollowTheJob) {
     int scanMode, invert, autoLamp, calLamp, bits, filter;
     int mode7, channel8, brightness28, lamp49, lamp51, depth54, filter8, ruling16;
   } cases[] = {
-      {"halftone is mode 1, no filter below 8 bits", 2094, 0, 1, 0, 1, 2224, 1, 0, 179, 0, 0, 8, 0, 0},
-      {"line art with invert negates the brightness", 2084, 1, 1, 0, 1, 2224, 0, 0, -40 * 255 / 200 + 128, 0, 0, 8, 0, 0},
-      {"inverted grey keeps the brightness", 2083, 1, 1, 0, 8, 2224, 2, 0, 179, 0, 0, 8, 4, 133},
-      {"green channel in grey", 2089, 0, 1, 0, 8, 2226, 2, 0x40, 179, 0, 0, 8, 2, 133},
-      {"blue channel in line art", 2093, 0, 1, 0, 1, 2226, 0, 0x20, 179, 0, 0, 8, 0, 0},
-      {"16 greys", 2095, 0, 1, 0, 8, 2225, 2, 0, 179, 0, 0, 4, 5, 133},
-      {"12-bit colour", 2096, 0, 1, 0, 8, 2227, 6, 0, 179, 0, 0, 4, 3, 133},
-      {"lamp clamped low", 2083, 0, 0, -100, 8, 2223, 2, 0, 179, 255, 1, 8, 0, 133},
-      {"lamp clamped high", 2083, 0, 0, 128, 8, 2223, 2, 0, 179, 1, 255, 8, 0, 133},
+      {"halftone is mode 1, no filter below 8 bits", MODE_HALFTONE, 0, 1, 0, 1, FILTER_SHARPEN, 1, 0, 179, 0, 0, 8, 0, 0},
+      {"line art with invert negates the brightness", MODE_LINEART, 1, 1, 0, 1, FILTER_SHARPEN, 0, 0, -40 * 255 / 200 + 128, 0, 0, 8, 0, 0},
+      {"inverted grey keeps the brightness", MODE_GRAY, 1, 1, 0, 8, FILTER_SHARPEN, 2, 0, 179, 0, 0, 8, 4, 133},
+      {"green channel in grey", MODE_GRAY_GREEN, 0, 1, 0, 8, FILTER_BLUR, 2, 0x40, 179, 0, 0, 8, 2, 133},
+      {"blue channel in line art", MODE_LINEART_BLUE, 0, 1, 0, 1, FILTER_BLUR, 0, 0x20, 179, 0, 0, 8, 0, 0},
+      {"16 greys", MODE_16GRAY, 0, 1, 0, 8, FILTER_SHARPEN_MORE, 2, 0, 179, 0, 0, 4, 5, 133},
+      {"12-bit colour", MODE_12BIT_COLOR, 0, 1, 0, 8, FILTER_BLUR_MORE, 6, 0, 179, 0, 0, 4, 3, 133},
+      {"lamp clamped low", MODE_GRAY, 0, 0, -100, 8, FILTER_NONE, 2, 0, 179, 255, 1, 8, 0, 133},
+      {"lamp clamped high", MODE_GRAY, 0, 0, 128, 8, FILTER_NONE, 2, 0, 179, 1, 255, 8, 0, 133},
   };
   job_->brightness = 40;
-  job_->descreen = 2213;
+  job_->descreen = DESCREEN_MAGAZINE;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     job_->scanMode = c.scanMode;
@@ -239,17 +241,17 @@ TEST_F(BlockTest, WindowLevels) {
     int scanMode, threePass, passesLeft, source, invert, runKind;
     int levels[8];
   } cases[] = {
-      {"colour: the job's eight", 2081, 0, 3, 2101, 0, 1, {250, 5, 240, 6, 230, 7, 220, 8}},
-      {"three-pass red pass", 2081, 1, 3, 2101, 0, 1, {240, 6, 240, 6, 240, 6, 240, 6}},
-      {"three-pass green pass", 2081, 1, 2, 2101, 0, 1, {230, 7, 230, 7, 230, 7, 230, 7}},
-      {"three-pass blue pass", 2081, 1, 1, 2101, 0, 1, {220, 8, 220, 8, 220, 8, 220, 8}},
-      {"grey: the master pair", 2083, 0, 3, 2101, 0, 1, {250, 5, 250, 5, 250, 5, 250, 5}},
-      {"inverted: full range", 2083, 0, 3, 2101, 1, 1, {255, 0, 255, 0, 255, 0, 255, 0}},
-      {"batch order: full range", 2081, 0, 3, 2101, 0, 2, {255, 0, 255, 0, 255, 0, 255, 0}},
-      {"from the batch file: full range", 2081, 0, 3, 2101, 0, 5, {255, 0, 255, 0, 255, 0, 255, 0}},
-      {"negative colour", 2081, 0, 3, 2103, 0, 1, {255, 0, 240, 6, 230, 7, 220, 8}},
-      {"inverted negative colour", 2081, 0, 3, 2113, 1, 1, {255, 0, 240, 6, 230, 7, 220, 8}},
-      {"negative grey: green as master", 2083, 0, 3, 2103, 0, 1, {230, 7, 255, 0, 255, 0, 255, 0}},
+      {"colour: the job's eight", MODE_RGB, 0, 3, SRC_REFLECTIVE, 0, 1, {250, 5, 240, 6, 230, 7, 220, 8}},
+      {"three-pass red pass", MODE_RGB, 1, 3, SRC_REFLECTIVE, 0, 1, {240, 6, 240, 6, 240, 6, 240, 6}},
+      {"three-pass green pass", MODE_RGB, 1, 2, SRC_REFLECTIVE, 0, 1, {230, 7, 230, 7, 230, 7, 230, 7}},
+      {"three-pass blue pass", MODE_RGB, 1, 1, SRC_REFLECTIVE, 0, 1, {220, 8, 220, 8, 220, 8, 220, 8}},
+      {"grey: the master pair", MODE_GRAY, 0, 3, SRC_REFLECTIVE, 0, 1, {250, 5, 250, 5, 250, 5, 250, 5}},
+      {"inverted: full range", MODE_GRAY, 0, 3, SRC_REFLECTIVE, 1, 1, {255, 0, 255, 0, 255, 0, 255, 0}},
+      {"batch order: full range", MODE_RGB, 0, 3, SRC_REFLECTIVE, 0, 2, {255, 0, 255, 0, 255, 0, 255, 0}},
+      {"from the batch file: full range", MODE_RGB, 0, 3, SRC_REFLECTIVE, 0, 5, {255, 0, 255, 0, 255, 0, 255, 0}},
+      {"negative colour", MODE_RGB, 0, 3, SRC_NEGATIVE, 0, 1, {255, 0, 240, 6, 230, 7, 220, 8}},
+      {"inverted negative colour", MODE_RGB, 0, 3, SRC_NEGATIVE_AGFA, 1, 1, {255, 0, 240, 6, 230, 7, 220, 8}},
+      {"negative grey: green as master", MODE_GRAY, 0, 3, SRC_NEGATIVE, 0, 1, {230, 7, 255, 0, 255, 0, 255, 0}},
   };
   SetJobLevels();
   for (const Case& c : cases) {
@@ -357,7 +359,7 @@ TEST_F(BlockTest, GammaBlockAtEightBits) {
   EXPECT_EQ(U32(&g_windowRoot, 8), 0u);
 
   // One-pass colour: red, green and blue.
-  job_->scanMode = 2081;
+  job_->scanMode = MODE_RGB;
   Dev_BuildScanWindow(&g_windowRoot, &g_settings, job_, &gamma);
   v = ReadGamma(gamma);
   EXPECT_EQ(v.tables, 3);
@@ -369,7 +371,7 @@ TEST_F(BlockTest, GammaBlockAtEightBits) {
   Dev_FreeGammaBlock(&g_windowRoot, gamma);
 
   // The blue channel alone names its table.
-  job_->scanMode = 2090;
+  job_->scanMode = MODE_GRAY_BLUE;
   Dev_BuildScanWindow(&g_windowRoot, &g_settings, job_, &gamma);
   v = ReadGamma(gamma);
   EXPECT_EQ(v.tables, 1);
@@ -443,13 +445,13 @@ TEST_F(BlockTest, GammaBlockInvertsWhereTheJobsInversionHolds) {
     int appClass, scanMode, invert, colorMatch, highBitDepth;
     bool backwards;
   } cases[] = {
-      {"inverted grey", 1, 2083, 1, 0, 0, true},
-      {"plain grey", 1, 2083, 0, 0, 0, false},
-      {"inverted colour", 1, 2081, 1, 0, 0, true},
-      {"colour matching switches inversion off", 1, 2081, 1, 1, 0, false},
-      {"high bit depth switches inversion off", 1, 2083, 1, 0, 1, false},
-      {"class 11 inverts a plain job", 11, 2083, 0, 0, 0, true},
-      {"class 11 keeps an inverted job plain", 11, 2083, 1, 0, 0, false},
+      {"inverted grey", 1, MODE_GRAY, 1, 0, 0, true},
+      {"plain grey", 1, MODE_GRAY, 0, 0, 0, false},
+      {"inverted colour", 1, MODE_RGB, 1, 0, 0, true},
+      {"colour matching switches inversion off", 1, MODE_RGB, 1, 1, 0, false},
+      {"high bit depth switches inversion off", 1, MODE_GRAY, 1, 0, 1, false},
+      {"class 11 inverts a plain job", 11, MODE_GRAY, 0, 0, 0, true},
+      {"class 11 keeps an inverted job plain", 11, MODE_GRAY, 1, 0, 0, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -467,7 +469,7 @@ TEST_F(BlockTest, GammaBlockInvertsWhereTheJobsInversionHolds) {
     const auto at = [&](size_t x) { return bytes == 1 ? v.data[x] : (v.data[2 * x] << 8) | v.data[2 * x + 1]; };
     EXPECT_EQ(at(0) > at(entries - 1), c.backwards) << at(0) << " " << at(entries - 1);
     // Inversion happens once: the tone tables never add a second one here.
-    const std::vector<int> t = Tone(kToneComposite, c.scanMode == 2081 ? 1 : 0);
+    const std::vector<int> t = Tone(kToneComposite, c.scanMode == MODE_RGB ? 1 : 0);
     EXPECT_LT(t[0], t[255]);
     Dev_FreeGammaBlock(&g_windowRoot, gamma);
   }
@@ -482,16 +484,16 @@ TEST_F(BlockTest, GammaBlockOnlyWhereItIsWanted) {
     bool built;
     int hostToneMap;
   } cases[] = {
-      {"grey scan", 2083, 1, 2101, 0, 1, true, 0},
-      {"line art has none", 2084, 1, 2101, 0, 1, false, 0},
-      {"prescan has none", 2083, 0, 2101, 0, 1, false, 0},
-      {"prescan with the current settings", 2083, 0, 2101, 1, 1, true, 0},
-      {"prescan of a negative", 2083, 0, 2103, 0, 1, true, 0},
-      {"temporary file has none", 2083, 6, 2101, 0, 1, false, 0},
-      {"batch file: the host maps", 2083, 5, 2101, 0, 1, false, 1},
-      {"writing the batch file: raw lines", 2083, 3, 2101, 0, 1, false, 0},
-      {"writing the batch file of a negative: the film", 2083, 3, 2103, 0, 1, true, 0},
-      {"device without gamma: the host maps", 2083, 1, 2101, 0, 0, false, 1},
+      {"grey scan", MODE_GRAY, 1, SRC_REFLECTIVE, 0, 1, true, 0},
+      {"line art has none", MODE_LINEART, 1, SRC_REFLECTIVE, 0, 1, false, 0},
+      {"prescan has none", MODE_GRAY, 0, SRC_REFLECTIVE, 0, 1, false, 0},
+      {"prescan with the current settings", MODE_GRAY, 0, SRC_REFLECTIVE, 1, 1, true, 0},
+      {"prescan of a negative", MODE_GRAY, 0, SRC_NEGATIVE, 0, 1, true, 0},
+      {"temporary file has none", MODE_GRAY, 6, SRC_REFLECTIVE, 0, 1, false, 0},
+      {"batch file: the host maps", MODE_GRAY, 5, SRC_REFLECTIVE, 0, 1, false, 1},
+      {"writing the batch file: raw lines", MODE_GRAY, 3, SRC_REFLECTIVE, 0, 1, false, 0},
+      {"writing the batch file of a negative: the film", MODE_GRAY, 3, SRC_NEGATIVE, 0, 1, true, 0},
+      {"device without gamma: the host maps", MODE_GRAY, 1, SRC_REFLECTIVE, 0, 0, false, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -508,10 +510,10 @@ TEST_F(BlockTest, GammaBlockOnlyWhereItIsWanted) {
     // A negative takes the device gamma set.
     // A negative takes the device gamma set (the film, inverted).
     if (gamma) {
-      const std::vector<int> t = Tone(c.source == 2103 ? kToneDeviceGamma : kToneComposite, 0);
+      const std::vector<int> t = Tone(c.source == SRC_NEGATIVE ? kToneDeviceGamma : kToneComposite, 0);
       const GammaView v = ReadGamma(gamma);
       for (int x = 0; x < 256; ++x) ASSERT_EQ(v.data[x], t[x] & 0xFF) << x;
-      if (c.source == 2103) {
+      if (c.source == SRC_NEGATIVE) {
         EXPECT_GT(t[0], t[255]);
       }
     }
@@ -622,7 +624,7 @@ TEST_P(ProgrammedLayoutTest, ImageMatchesThePattern) {
   job_->highBitDepth = c.highBitDepth;
   job_->frame = c.frame;
   for (int k = 0; k < 4; ++k) job_->gamma[k] = 100;
-  job_->dpiCode = c.dpi == 300 ? 2139 : c.dpi == 150 ? 2141 : c.dpi == 600 ? 2136 : 2143;
+  job_->dpiCode = c.dpi == 300 ? RES_DPI_300 : c.dpi == 150 ? RES_DPI_150 : c.dpi == 600 ? RES_DPI_600 : RES_DPI_75;
 
   ScanSizeRequest request;
   Dev_BuildSizeRequest(&request, job_);
@@ -690,13 +692,13 @@ TEST_P(ProgrammedLayoutTest, ImageMatchesThePattern) {
 
 INSTANTIATE_TEST_SUITE_P(
     Layouts, ProgrammedLayoutTest,
-    ::testing::Values(ProgrammedCase{"line art", "onepass", 8, 2084, 0, {1200, 1300, 2400, 2000}, 300, false},
-                      ProgrammedCase{"grey", "onepass", 8, 2083, 0, {600, 1300, 2410, 2000}, 300, true},
-                      ProgrammedCase{"grey channel", "onepass", 8, 2089, 0, {600, 1300, 2410, 2000}, 150, false},
-                      ProgrammedCase{"colour", "onepass", 8, 2081, 0, {1200, 1200, 2400, 1800}, 600, true},
-                      ProgrammedCase{"three-pass", "threepass", 8, 2081, 0, {1200, 1200, 2400, 1800}, 300, true},
-                      ProgrammedCase{"12-bit grey", "onepass", 12, 2083, 1, {1200, 1200, 2400, 1800}, 300, true},
-                      ProgrammedCase{"10-bit colour", "onepass", 10, 2081, 1, {1200, 1200, 2400, 1800}, 150,
+    ::testing::Values(ProgrammedCase{"line art", "onepass", 8, MODE_LINEART, 0, {1200, 1300, 2400, 2000}, 300, false},
+                      ProgrammedCase{"grey", "onepass", 8, MODE_GRAY, 0, {600, 1300, 2410, 2000}, 300, true},
+                      ProgrammedCase{"grey channel", "onepass", 8, MODE_GRAY_GREEN, 0, {600, 1300, 2410, 2000}, 150, false},
+                      ProgrammedCase{"colour", "onepass", 8, MODE_RGB, 0, {1200, 1200, 2400, 1800}, 600, true},
+                      ProgrammedCase{"three-pass", "threepass", 8, MODE_RGB, 0, {1200, 1200, 2400, 1800}, 300, true},
+                      ProgrammedCase{"12-bit grey", "onepass", 12, MODE_GRAY, 1, {1200, 1200, 2400, 1800}, 300, true},
+                      ProgrammedCase{"10-bit colour", "onepass", 10, MODE_RGB, 1, {1200, 1200, 2400, 1800}, 150,
                                      false}),
     [](const ::testing::TestParamInfo<ProgrammedCase>& info) {
       std::string name = info.param.name;
@@ -725,24 +727,24 @@ TEST_F(ProgrammedScanTest, ExactPixelsRaiseTheResolutionUntilTheDeviceDeliversTh
     int scanMode, frameWidth, frameHeight;
     float pixels, lines;
     int startX, startY;  // a few steps below the answer, to keep the search short
-  } cases[] = {{2083, 1200, 1200, 301, 257, 290, 250}, {2081, 1000, 700, 123, 333, 140, 565},
-               {2084, 1201, 999, 77, 64, 70, 70}};
+  } cases[] = {{MODE_GRAY, 1200, 1200, 301, 257, 290, 250}, {MODE_RGB, 1000, 700, 123, 333, 140, 565},
+               {MODE_LINEART, 1201, 999, 77, 64, 70, 70}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.scanMode);
     job_->scanMode = c.scanMode;
     job_->frame = RECT{1200, 1200, 1200 + c.frameWidth, 1200 + c.frameHeight};
-    job_->scaleId = 2249;
+    job_->scaleId = SCALE_CUSTOM;
     job_->scaleX = c.pixels;
     job_->scaleY = c.lines;
     int x = c.startX, y = c.startY;
     SimScanner_ClearLog();
     ASSERT_EQ(Dev_ExactOutputDpi(job_, &x, &y), 1);
-    EXPECT_EQ(job_->scaleId, 2249);
+    EXPECT_EQ(job_->scaleId, SCALE_CUSTOM);
     // The least resolutions at which the pattern's spans reach the targets.
     // Line art counts whole bytes of pixels.
     auto width = [&](int dpi) {
       const uint32_t p = simscanner::WindowSpan(0, c.frameWidth, dpi, 1200);
-      return c.scanMode == 2084 ? (p + 7) / 8 * 8 : p;
+      return c.scanMode == MODE_LINEART ? (p + 7) / 8 * 8 : p;
     };
     int wantX = c.startX, wantY = c.startY;
     while (width(wantX) < c.pixels) ++wantX;
@@ -760,7 +762,7 @@ TEST_F(ProgrammedScanTest, ExactPixelsStopAtTheHighestResolutionOrAFailure) {
   job_->scaleX = 60000;
   job_->scaleY = 2;
   int highest = 0;
-  ASSERT_EQ(UIValue_Get(7412, &highest), 0);
+  ASSERT_EQ(UIValue_Get(kValMaxOutputDpi, &highest), 0);
   int x = highest - 3, y = 100;
   EXPECT_EQ(Dev_ExactOutputDpi(job_, &x, &y), 1);
   EXPECT_EQ(x, highest);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "command_ids.h"
 #include "dib_file.h"
 #include "engine_fixture.h"
 
@@ -83,7 +84,7 @@ class DibTest : public EngineTest {
     SetCapsU16(24, 10200);
     SetCapsU16(26, 14040);
     job_ = MakeCurrentJob();
-    job_->source = 2101;
+    job_->source = SRC_REFLECTIVE;
     g_settings.prescanArea = RECT{0, 0, 0, 0};
     g_settings.previewDpi = 75;
   }

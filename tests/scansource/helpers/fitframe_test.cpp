@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "command_ids.h"
 #include "engine_fixture.h"
 #include "job_readouts.h"
 #include "pvw_coords.h"
@@ -21,9 +22,9 @@ class FitFrameTest : public EngineTest {
     SetCapsU16(24, 9600);
     SetCapsU16(26, 14160);
     job_ = MakeCurrentJob();
-    job_->source = 2101;
-    job_->scanMode = 2081;
-    job_->scaleId = 2245;
+    job_->source = SRC_REFLECTIVE;
+    job_->scanMode = MODE_RGB;
+    job_->scaleId = SCALE_100;
     g_settings.zoomPercent = 100;
     g_hookCalls.clear();
   }
@@ -50,17 +51,17 @@ TEST_F(FitFrameTest, FramesOutsideTheBedMoveOrShrink) {
 }
 
 TEST_F(FitFrameTest, ChangedFrameResetsTheScaleWithAWarning) {
-  job_->scaleId = 2244;  // 150 %
+  job_->scaleId = SCALE_150;  // 150 %
   job_->frame = RECT{9000, 100, 10000, 900};
   EXPECT_EQ(Job_FitFrameToSource(0), 1);
-  EXPECT_EQ(job_->scaleId, 2245);
+  EXPECT_EQ(job_->scaleId, SCALE_100);
   ASSERT_EQ(BoxCount(), 1);
   EXPECT_STREQ(Box(0).text, "Image scaling is reset to 100%.");
   EXPECT_STREQ(Box(0).caption, "Warning");
   // An unchanged frame keeps a scale and shows nothing.
-  job_->scaleId = 2244;
+  job_->scaleId = SCALE_150;
   EXPECT_EQ(Job_FitFrameToSource(0), 1);
-  EXPECT_EQ(job_->scaleId, 2244);
+  EXPECT_EQ(job_->scaleId, SCALE_150);
   EXPECT_EQ(BoxCount(), 1);
 }
 
@@ -69,8 +70,8 @@ TEST_F(FitFrameTest, RulersModesAndCommands) {
   SetAreasU16(12, 4800);  // the film adapter's area
   SetAreasU16(14, 7080);
   job_->frame = RECT{0, 15000, 1200, 16000};
-  job_->source = 2113;  // negative film
-  job_->scanMode = 2084;
+  job_->source = SRC_NEGATIVE_AGFA;  // negative film
+  job_->scanMode = MODE_LINEART;
   EXPECT_EQ(Job_FitFrameToSource(0), 1);
   const RECT moved{0, 13160, 1200, 14160};
   EXPECT_TRUE(EqualRect(&job_->frame, &moved));
@@ -82,7 +83,7 @@ TEST_F(FitFrameTest, RulersModesAndCommands) {
 
 TEST_F(FitFrameTest, FeederOnAThreePassDeviceTakesGrey) {
   SetCapsU16(40, 0x04);
-  job_->source = 2104;
+  job_->source = SRC_FEEDER;
   job_->frame = RECT{0, 0, 1200, 1200};
   SetAreasU16(36, 9600);
   SetAreasU16(38, 14160);

@@ -4,10 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "command_ids.h"
 #include "engine_fixture.h"
 #include "joblist.h"
 #include "unit_codes.h"
 #include "util_path.h"
+#include "value_ids.h"
 
 namespace {
 
@@ -51,11 +53,11 @@ TEST_F(JobListTest, NewJobsAreNumberedAndCounted) {
   EXPECT_EQ(first->descreenUser[4], 150);
   EXPECT_EQ(first->descreenUser[8], 250);
 
-  first->scanMode = 2083;
+  first->scanMode = MODE_GRAY;
   first->frame = RECT{0, 0, 600, 600};
   ScanJob* copy = Job_New(0);
   ASSERT_NE(copy, nullptr);
-  EXPECT_EQ(copy->scanMode, 2083);
+  EXPECT_EQ(copy->scanMode, MODE_GRAY);
   EXPECT_EQ(copy->frame.right, 600);
   EXPECT_STREQ(copy->name, "QORN1.TIF");  // QORN0 is the first job's
   EXPECT_EQ(g_settings.jobCount, 2);
@@ -67,7 +69,7 @@ TEST_F(JobListTest, DeletingKeepsNumbersAndRenumbersPositions) {
   Job_New(1);
   ScanJob* middle = Job_New(1);
   Job_New(1);
-  UIValue_Set(7015, &middle);
+  UIValue_Set(kValCurrentJob, &middle);
   ASSERT_EQ(Job_DeleteCurrent(), 1);
   EXPECT_EQ(Numbers(), (std::vector<int>{0, 2}));
   EXPECT_EQ(Positions(), (std::vector<int>{0, 1}));
@@ -77,7 +79,7 @@ TEST_F(JobListTest, DeletingKeepsNumbersAndRenumbersPositions) {
 
   // Deleting the head makes its successor head and current.
   ScanJob* head = g_jobList;
-  UIValue_Set(7015, &head);
+  UIValue_Set(kValCurrentJob, &head);
   ASSERT_EQ(Job_DeleteCurrent(), 1);
   EXPECT_EQ(Numbers(), (std::vector<int>{2, 3}));
   EXPECT_EQ(Positions(), (std::vector<int>{0, 1}));
@@ -92,7 +94,7 @@ TEST_F(JobListTest, FreeAllKeepsOnlyTheCurrentJob) {
   Job_New(1);
   ScanJob* keep = Job_New(1);
   Job_New(1);
-  UIValue_Set(7015, &keep);
+  UIValue_Set(kValCurrentJob, &keep);
   Job_FreeAll(0);
   EXPECT_EQ(g_jobList, keep);
   EXPECT_EQ(keep->next, nullptr);
@@ -201,9 +203,9 @@ TEST_F(JobListTest, OutputResolutionCodes) {
   job->customRes[4] = 100;
   g_prefs.qualityFactor = 1.5f;
   const struct { int kind, code, dpi; } cases[] = {
-      {2206, 2131, 1400}, {2206, 2143, 75},   {2206, 2139, 300},  {2206, 2146, 333}, {2206, 2150, 1600},
-      {2206, 2166, 6400}, {2206, 2172, 9600}, {2206, 2174, 9600}, {2206, 2144, 100},  {2207, 2185, 263}, {2207, 2181, 900},
-      {2207, 2192, 83},   {2207, 2196, 150},  {2205, 2139, 100},
+      {RES_KIND_DPI, RES_DPI_1400, 1400}, {RES_KIND_DPI, RES_DPI_75, 75},   {RES_KIND_DPI, RES_DPI_300, 300},  {RES_KIND_DPI, RES_DPI_USER1, 333}, {RES_KIND_DPI, RES_DPI_1600, 1600},
+      {RES_KIND_DPI, RES_DPI_6400, 6400}, {RES_KIND_DPI, RES_DPI_9600, 9600}, {RES_KIND_DPI, RES_DPI_10000, 9600}, {RES_KIND_DPI, 2144, 100},  {RES_KIND_LPI, RES_LPI_175, 263}, {RES_KIND_LPI, RES_LPI_600, 900},
+      {RES_KIND_LPI, RES_LPI_55, 83},   {RES_KIND_LPI, RES_LPI_USER2, 150},  {2205, RES_DPI_300, 100},
   };
   for (const auto& c : cases) {
     job->resolutionKind = c.kind;
@@ -224,7 +226,7 @@ TEST_F(JobListTest, BatchOrderByLensAndTop) {
   c->frame = RECT{0, 2000, 100, 2100};
   ScanJob* d = Job_New(1);
   d->frame = RECT{0, 2000, 100, 2100};
-  g_settings.jobRunMode = 2123;  // batch mode
+  g_settings.jobRunMode = RUN_BATCH;  // batch mode
   g_deviceCaps[66] = 0x08;       // not in one pass: lens by control
   Job_BuildBatch();
   EXPECT_EQ(g_settings.currentJob, d);

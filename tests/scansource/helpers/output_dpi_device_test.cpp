@@ -2,6 +2,7 @@
 // simulated scanner's scan-size replies.
 #include <gtest/gtest.h>
 
+#include "command_ids.h"
 #include "device/device_fixture.h"
 #include "joblist.h"
 #include "unit_codes.h"
@@ -24,10 +25,10 @@ class ExactOutputDpiTest : public DeviceTest {
     g_deviceCaps[42] = 1;
     g_deviceCaps[66] = 0x08;
     job_ = MakeCurrentJob();
-    job_->source = 2101;
-    job_->scanMode = 2083;
-    job_->dpiCode = 2139;  // 300 dpi
-    job_->scaleId = 2249;
+    job_->source = SRC_REFLECTIVE;
+    job_->scanMode = MODE_GRAY;
+    job_->dpiCode = RES_DPI_300;  // 300 dpi
+    job_->scaleId = SCALE_CUSTOM;
     job_->scaleLock = 0;
     job_->widthUnit = job_->heightUnit = kUnitPixel;
     Open();
@@ -62,7 +63,7 @@ TEST_F(ExactOutputDpiTest, PixelSizesAreRaisedUntilTheDeviceDeliversThem) {
     int x = 0, y = 0;
     SimScanner_ClearLog();
     ASSERT_EQ(UI_GetOutputDpi(&x, &y, job_, 1), 1);
-    EXPECT_EQ(job_->scaleId, 2249);
+    EXPECT_EQ(job_->scaleId, SCALE_CUSTOM);
     EXPECT_FALSE(Log("cmd").empty());
     EXPECT_EQ(x, Least(plainX, c.frame.right - c.frame.left, c.pixels));
     EXPECT_EQ(y, Least(plainY, c.frame.bottom - c.frame.top, c.lines));
@@ -94,7 +95,7 @@ TEST_F(ExactOutputDpiTest, OnlyPixelSizesAskedExactlyGoToTheDevice) {
   EXPECT_EQ(UI_GetOutputDpi(&x, &y, job_, 1), 1);
   EXPECT_EQ(x, plainX);
   EXPECT_EQ(y, plainY);
-  EXPECT_EQ(job_->scaleId, 2249);
+  EXPECT_EQ(job_->scaleId, SCALE_CUSTOM);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "command_ids.h"
 #include "engine_fixture.h"
 #include "job_readouts.h"
 #include "joblist.h"
@@ -35,11 +36,11 @@ class PredicateTest : public EngineTest {
     SetCapsU16(16, 2400);
     SetCapsU16(18, 2400);
     job_ = MakeCurrentJob();
-    job_->scanMode = 2081;
-    job_->source = 2101;
-    job_->scaleId = 2245;
-    job_->resolutionKind = 2206;
-    job_->dpiCode = 2139;  // 300 dpi
+    job_->scanMode = MODE_RGB;
+    job_->source = SRC_REFLECTIVE;
+    job_->scaleId = SCALE_100;
+    job_->resolutionKind = RES_KIND_DPI;
+    job_->dpiCode = RES_DPI_300;  // 300 dpi
     g_settings.jobCount = 1;
   }
   void TearDown() override {
@@ -57,21 +58,21 @@ TEST_F(PredicateTest, CurrentJobPredicates) {
     int expected;
   };
   const Case kCases[] = {
-      {"RGB is colour", [](PredicateTest&, ScanJob* j) { j->scanMode = 2081; }, Job_IsColorMode, 1},
-      {"256 colours is colour", [](PredicateTest&, ScanJob* j) { j->scanMode = 2087; }, Job_IsColorMode, 1},
-      {"grey is not colour", [](PredicateTest&, ScanJob* j) { j->scanMode = 2083; }, Job_IsColorMode, 0},
-      {"negative source", [](PredicateTest&, ScanJob* j) { j->source = 2113; }, Job_IsNegativeSource, 1},
-      {"flatbed is not negative", [](PredicateTest&, ScanJob* j) { j->source = 2101; }, Job_IsNegativeSource, 0},
+      {"RGB is colour", [](PredicateTest&, ScanJob* j) { j->scanMode = MODE_RGB; }, Job_IsColorMode, 1},
+      {"256 colours is colour", [](PredicateTest&, ScanJob* j) { j->scanMode = MODE_256COLOR; }, Job_IsColorMode, 1},
+      {"grey is not colour", [](PredicateTest&, ScanJob* j) { j->scanMode = MODE_GRAY; }, Job_IsColorMode, 0},
+      {"negative source", [](PredicateTest&, ScanJob* j) { j->source = SRC_NEGATIVE_AGFA; }, Job_IsNegativeSource, 1},
+      {"flatbed is not negative", [](PredicateTest&, ScanJob* j) { j->source = SRC_REFLECTIVE; }, Job_IsNegativeSource, 0},
       {"two jobs in batch run mode",
        [](PredicateTest&, ScanJob*) {
          g_settings.jobCount = 2;
-         g_settings.jobRunMode = 2123;
+         g_settings.jobRunMode = RUN_BATCH;
        },
        Job_IsBatchMode, 1},
       {"one job is never a batch",
        [](PredicateTest&, ScanJob*) {
          g_settings.jobCount = 1;
-         g_settings.jobRunMode = 2123;
+         g_settings.jobRunMode = RUN_BATCH;
        },
        Job_IsBatchMode, 0},
       {"one-pass batch when option bit 3 is clear", [](PredicateTest&, ScanJob*) { Caps(66, 0x04); },
@@ -81,7 +82,7 @@ TEST_F(PredicateTest, CurrentJobPredicates) {
       {"three-pass device, CMYK needs a whole pass",
        [](PredicateTest&, ScanJob* j) {
          Caps(40, 0x04);
-         j->scanMode = 2082;
+         j->scanMode = MODE_CMYK;
        },
        Job_NeedsWholeImagePass, 1},
       {"three-pass device, RGB to the application rotated",
@@ -99,15 +100,15 @@ TEST_F(PredicateTest, CurrentJobPredicates) {
       {"one-pass colour device never needs a whole pass",
        [](PredicateTest&, ScanJob* j) {
          Caps(40, 0x0C);
-         j->scanMode = 2082;
+         j->scanMode = MODE_CMYK;
        },
        Job_NeedsWholeImagePass, 0},
       {"low lens exceeded",
-       [](PredicateTest&, ScanJob* j) { j->dpiCode = 2131; /* 1400 */ }, Job_ExceedsLowLensLimit, 0},
+       [](PredicateTest&, ScanJob* j) { j->dpiCode = RES_DPI_1400; /* 1400 */ }, Job_ExceedsLowLensLimit, 0},
       {"low lens exceeded above its limit",
        [](PredicateTest&, ScanJob* j) {
          Caps(16, 1000);
-         j->dpiCode = 2132;  // 1200
+         j->dpiCode = RES_DPI_1200;  // 1200
        },
        Job_ExceedsLowLensLimit, 1},
       {"oversized for the high lens",
@@ -115,7 +116,7 @@ TEST_F(PredicateTest, CurrentJobPredicates) {
          Caps(14, 2);
          Caps(28, 100);
          Caps(30, 100);
-         j->dpiCode = 2135;  // 700 dpi, below the maximum
+         j->dpiCode = RES_DPI_700;  // 700 dpi, below the maximum
        },
        Job_IsOversizedForHighLens, 0},
       {"oversized for the high lens beyond eight times its limit",
@@ -123,13 +124,13 @@ TEST_F(PredicateTest, CurrentJobPredicates) {
          Caps(14, 2);
          Caps(28, 80);
          Caps(30, 80);
-         j->dpiCode = 2135;  // 700 > 640
+         j->dpiCode = RES_DPI_700;  // 700 > 640
        },
        Job_IsOversizedForHighLens, 1},
       {"oversized needs two lenses",
        [](PredicateTest&, ScanJob* j) {
          Caps(28, 80);
-         j->dpiCode = 2135;
+         j->dpiCode = RES_DPI_700;
        },
        Job_IsOversizedForHighLens, 0},
       {"automatic setup with one job",
@@ -159,8 +160,8 @@ TEST_F(PredicateTest, CurrentJobPredicates) {
        Cfg_IsAutoDeskewOn, 1},
       {"deskew alone without automatic setup",
        [](PredicateTest&, ScanJob*) { g_prefs.autoDeskew = 22140; }, Cfg_IsAutoDeskewOn, 0},
-      {"transparency highlight", [](PredicateTest&, ScanJob* j) { j->source = 2105; }, Job_GetDefaultHighlight, 175},
-      {"reflective highlight", [](PredicateTest&, ScanJob* j) { j->source = 2101; }, Job_GetDefaultHighlight, 255},
+      {"transparency highlight", [](PredicateTest&, ScanJob* j) { j->source = SRC_SLIDE_TRAY; }, Job_GetDefaultHighlight, 175},
+      {"reflective highlight", [](PredicateTest&, ScanJob* j) { j->source = SRC_REFLECTIVE; }, Job_GetDefaultHighlight, 255},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);
@@ -224,8 +225,8 @@ TEST_F(PredicateTest, ImageBytesAndTheirText) {
     int mode;
     float bytes;
     const char* text;
-  } kModes[] = {{2081, 270000.0f, "263.7K"}, {2082, 360000.0f, "351.6K"}, {2083, 90000.0f, "87.9K"},
-                {2084, 11250.0f, "11.0K"}};
+  } kModes[] = {{MODE_RGB, 270000.0f, "263.7K"}, {MODE_CMYK, 360000.0f, "351.6K"}, {MODE_GRAY, 90000.0f, "87.9K"},
+                {MODE_LINEART, 11250.0f, "11.0K"}};
   for (const auto& m : kModes) {
     job_->scanMode = m.mode;
     EXPECT_NEAR(Job_GetImageBytes(job_), m.bytes, m.bytes * 1e-5) << m.mode;
@@ -233,7 +234,7 @@ TEST_F(PredicateTest, ImageBytesAndTheirText) {
     Job_FormatImageSize(job_, text);
     EXPECT_STREQ(text, m.text);
   }
-  job_->scanMode = 2081;
+  job_->scanMode = MODE_RGB;
   job_->frame = RECT{0, 0, 12000, 12000};
   char text[32];
   Job_FormatImageSize(job_, text);
@@ -264,8 +265,8 @@ TEST_F(PredicateTest, DriveWithoutSpace) {
   second->toFile = 1;
   strcpy(second->directory, "C:\\");
   second->frame = RECT{0, 0, 14000, 14000};
-  second->dpiCode = 2174;  // 10000 dpi
-  second->scaleId = 2241;  // 400 %
+  second->dpiCode = RES_DPI_10000;  // 10000 dpi
+  second->scaleId = SCALE_400;  // 400 %
   EXPECT_EQ(Job_FindDriveWithoutSpace(job_), 3);
   second->toFile = 0;
   EXPECT_EQ(Job_FindDriveWithoutSpace(job_), 0);
@@ -278,8 +279,8 @@ TEST_F(SpecialJobTest, PreviewJobModesAndParameters) {
   SetCapsU16(8, 600);
   const struct {
     int mode, colourPreview, expected;
-  } kModes[] = {{2081, 1, 2081}, {2082, 0, 2083}, {2096, 1, 2081}, {2091, 0, 2088}, {2092, 0, 2089},
-                {2093, 0, 2090}, {2084, 1, 2083}, {2095, 1, 2083}};
+  } kModes[] = {{MODE_RGB, 1, MODE_RGB}, {MODE_CMYK, 0, MODE_GRAY}, {MODE_12BIT_COLOR, 1, MODE_RGB}, {MODE_LINEART_RED, 0, MODE_GRAY_RED}, {MODE_LINEART_GREEN, 0, MODE_GRAY_GREEN},
+                {MODE_LINEART_BLUE, 0, MODE_GRAY_BLUE}, {MODE_LINEART, 1, MODE_GRAY}, {MODE_16GRAY, 1, MODE_GRAY}};
   for (const auto& m : kModes) {
     job_->scanMode = m.mode;
     g_prefs.colorPreview = m.colourPreview;
@@ -288,8 +289,8 @@ TEST_F(SpecialJobTest, PreviewJobModesAndParameters) {
     EXPECT_EQ(preview->scanMode, m.expected) << m.mode;
     Job_Free(preview);
   }
-  job_->scanMode = 2083;
-  job_->source = 2102;
+  job_->scanMode = MODE_GRAY;
+  job_->source = SRC_TRANSMISSIVE;
   job_->toFile = 1;
   job_->colorMatch = 1;
   job_->lensControl = 2;
@@ -297,13 +298,13 @@ TEST_F(SpecialJobTest, PreviewJobModesAndParameters) {
   job_->brightness = 12;
   ScanJob* preview = Job_MakePreviewJob();
   ASSERT_NE(preview, nullptr);
-  EXPECT_EQ(preview->source, 2102);
+  EXPECT_EQ(preview->source, SRC_TRANSMISSIVE);
   EXPECT_EQ(preview->toFile, 0);
   EXPECT_EQ(preview->colorMatch, 0);
   EXPECT_EQ(preview->lensControl, 2);
   EXPECT_EQ(preview->gamma[0], 100);
   EXPECT_NE(preview->brightness, 12);
-  EXPECT_EQ(preview->dpiCode, 2146);
+  EXPECT_EQ(preview->dpiCode, RES_DPI_USER1);
   EXPECT_EQ(preview->customRes[0], 75);
   EXPECT_TRUE(EqualRect(&preview->frame, &g_settings.previewArea));
   Job_Free(preview);
@@ -325,35 +326,35 @@ TEST_F(SpecialJobTest, BoundingJobCoversEveryJob) {
   job_->next = second;
   second->next = nullptr;
   job_->frame = RECT{1200, 2400, 3600, 4800};
-  job_->scanMode = 2084;
+  job_->scanMode = MODE_LINEART;
   second->frame = RECT{600, 3000, 2400, 9000};
-  second->scanMode = 2083;
-  second->dpiCode = 2137;  // 500 dpi against 300
+  second->scanMode = MODE_GRAY;
+  second->dpiCode = RES_DPI_500;  // 500 dpi against 300
   ScanJob* bounding = Job_MakeBoundingJob();
   ASSERT_NE(bounding, nullptr);
   const RECT expected{600, 2400, 3600, 9000};
   EXPECT_TRUE(EqualRect(&bounding->frame, &expected));
-  EXPECT_EQ(bounding->scanMode, 2083);
-  EXPECT_EQ(bounding->dpiCode, 2146);
+  EXPECT_EQ(bounding->scanMode, MODE_GRAY);
+  EXPECT_EQ(bounding->dpiCode, RES_DPI_USER1);
   EXPECT_EQ(bounding->customRes[0], 500);
   EXPECT_EQ(bounding->customRes[3], 500);
   EXPECT_EQ(bounding->customRes[6], 500);
-  EXPECT_EQ(bounding->scaleId, 2245);
+  EXPECT_EQ(bounding->scaleId, SCALE_100);
   Job_Free(bounding);
 
   // A colour job makes the whole pass colour; unequal axes become a custom
   // scale; the low lens limits the resolution.
-  second->scanMode = 2088;
-  second->scaleId = 2249;
+  second->scanMode = MODE_GRAY_RED;
+  second->scaleId = SCALE_CUSTOM;
   second->widthUnit = second->heightUnit = kUnitPercent;
   second->scaleX = 100.0f;
   second->scaleY = 200.0f;
   SetCapsU16(18, 800);
   bounding = Job_MakeBoundingJob();
   ASSERT_NE(bounding, nullptr);
-  EXPECT_EQ(bounding->scanMode, 2081);
+  EXPECT_EQ(bounding->scanMode, MODE_RGB);
   EXPECT_EQ(bounding->customRes[0], 500);
-  EXPECT_EQ(bounding->scaleId, 2249);
+  EXPECT_EQ(bounding->scaleId, SCALE_CUSTOM);
   EXPECT_EQ(bounding->widthUnit, kUnitPercent);
   EXPECT_EQ(bounding->scaleLock, 0);
   EXPECT_FLOAT_EQ(bounding->scaleX, 100.0f);
@@ -361,15 +362,15 @@ TEST_F(SpecialJobTest, BoundingJobCoversEveryJob) {
   Job_Free(bounding);
 
   // Descreening raises both axes to the device's descreening resolution.
-  second->scaleId = 2245;
-  second->descreen = 2212;
+  second->scaleId = SCALE_100;
+  second->descreen = DESCREEN_ART_PRINT;
   SetCapsU16(8, 1200);
   SetCapsU16(16, 2400);
   SetCapsU16(18, 2400);
   bounding = Job_MakeBoundingJob();
   ASSERT_NE(bounding, nullptr);
   EXPECT_EQ(bounding->customRes[0], 1200);
-  EXPECT_EQ(bounding->scaleId, 2245);
+  EXPECT_EQ(bounding->scaleId, SCALE_100);
   Job_Free(bounding);
 }
 

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "command_ids.h"
 #include "ctl_slider.h"
 #include "engine_fixture.h"
 #include "txt_helpers.h"
@@ -26,7 +27,7 @@ class SliderTest : public EngineTest {
                               nullptr, nullptr);
     ASSERT_NE(slider_, nullptr);
     job_ = MakeCurrentJob();
-    job_->scanMode = 2081;
+    job_->scanMode = MODE_RGB;
     g_settings.currentChannel = 3;
     job_->highlight[0] = 200;
     job_->shadow[0] = 20;
@@ -82,7 +83,7 @@ TEST_F(SliderTest, StepsKeepHighlightAboveShadow) {
   EXPECT_EQ(Ctl_StepSliderValue(&value, 1, 255, 8, nullptr), 0);
   EXPECT_EQ(value, 7);
   // In line art the first slider is brightness and has no partner.
-  job_->scanMode = 2084;
+  job_->scanMode = MODE_LINEART;
   value = 21;
   Ctl_StepSliderValue(&value, 1, 255, kStepDownFive, slider_);
   EXPECT_EQ(value, 16);

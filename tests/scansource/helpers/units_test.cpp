@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "command_ids.h"
 #include "engine_fixture.h"
 #include "joblist.h"
 #include "unit_codes.h"
@@ -61,34 +62,34 @@ TEST_F(UnitsTest, UnknownUnitsAndZeroDivisorsAreHarmless) {
 
 TEST_F(UnitsTest, DeviceCodesOfCommandIds) {
   struct { int (*fn)(int); int id, code; } cases[] = {
-      {UI_ColorModeOf, 2084, 0}, {UI_ColorModeOf, 2094, 0}, {UI_ColorModeOf, 2098, 0},
-      {UI_ColorModeOf, 2082, 6}, {UI_ColorModeOf, 2096, 6}, {UI_ColorModeOf, 2083, 2},
-      {UI_ColorModeOf, 2088, 2}, {UI_FilterCodeOf, 2223, 0}, {UI_FilterCodeOf, 2224, 4},
-      {UI_FilterCodeOf, 2225, 5}, {UI_FilterCodeOf, 2226, 2}, {UI_FilterCodeOf, 2227, 3},
-      {UI_FilterCodeOf, 2234, 6}, {UI_SourceCodeOf, 2101, 0}, {UI_SourceCodeOf, 2104, 1},
-      {UI_SourceCodeOf, 2105, 2}, {UI_SourceCodeOf, 2113, 3}, {UI_SourceCodeOf, 2107, 0},
-      {UI_ChannelSelectOf, 2091, 0x80}, {UI_ChannelSelectOf, 2089, 0x40}, {UI_ChannelSelectOf, 2093, 0x20},
-      {UI_ChannelSelectOf, 2081, 0}, {UI_DescreenLpiOf, 2212, 175}, {UI_DescreenLpiOf, 2214, 85},
-      {UI_DescreenLpiOf, 2211, 0},
+      {UI_ColorModeOf, MODE_LINEART, 0}, {UI_ColorModeOf, MODE_HALFTONE, 0}, {UI_ColorModeOf, MODE_FAX_FINE, 0},
+      {UI_ColorModeOf, MODE_CMYK, 6}, {UI_ColorModeOf, MODE_12BIT_COLOR, 6}, {UI_ColorModeOf, MODE_GRAY, 2},
+      {UI_ColorModeOf, MODE_GRAY_RED, 2}, {UI_FilterCodeOf, FILTER_NONE, 0}, {UI_FilterCodeOf, FILTER_SHARPEN, 4},
+      {UI_FilterCodeOf, FILTER_SHARPEN_MORE, 5}, {UI_FilterCodeOf, FILTER_BLUR, 2}, {UI_FilterCodeOf, FILTER_BLUR_MORE, 3},
+      {UI_FilterCodeOf, FILTER_USM_LOW, 6}, {UI_SourceCodeOf, SRC_REFLECTIVE, 0}, {UI_SourceCodeOf, SRC_FEEDER, 1},
+      {UI_SourceCodeOf, SRC_SLIDE_TRAY, 2}, {UI_SourceCodeOf, SRC_NEGATIVE_AGFA, 3}, {UI_SourceCodeOf, SRC_FLATBED, 0},
+      {UI_ChannelSelectOf, MODE_LINEART_RED, 0x80}, {UI_ChannelSelectOf, MODE_GRAY_GREEN, 0x40}, {UI_ChannelSelectOf, MODE_LINEART_BLUE, 0x20},
+      {UI_ChannelSelectOf, MODE_RGB, 0}, {UI_DescreenLpiOf, DESCREEN_ART_PRINT, 175}, {UI_DescreenLpiOf, DESCREEN_NEWSPAPER, 85},
+      {UI_DescreenLpiOf, DESCREEN_NONE, 0},
   };
   for (const auto& c : cases) EXPECT_EQ(c.fn(c.id), c.code) << c.id;
 }
 
 TEST_F(UnitsTest, ThreePassColourFollowsTheOptionBits) {
   g_deviceCaps[40] = 0x04;
-  EXPECT_EQ(UI_ColorModeOf(2081), 5);
+  EXPECT_EQ(UI_ColorModeOf(MODE_RGB), 5);
   g_deviceCaps[40] = 0x08;
-  EXPECT_EQ(UI_ColorModeOf(2081), 6);
+  EXPECT_EQ(UI_ColorModeOf(MODE_RGB), 6);
   g_deviceCaps[40] = 0xF7;
-  EXPECT_EQ(UI_ColorModeOf(2081), 5);
+  EXPECT_EQ(UI_ColorModeOf(MODE_RGB), 5);
 }
 
 TEST_F(UnitsTest, UserRulingsAndBitDepthReadTheCurrentJob) {
   ScanJob* job = MakeCurrentJob();
   job->descreenUser[0] = 65;
   job->descreenUser[2] = 250;
-  EXPECT_EQ(UI_DescreenLpiOf(2217), 65);
-  EXPECT_EQ(UI_DescreenLpiOf(2219), 250);
+  EXPECT_EQ(UI_DescreenLpiOf(DESCREEN_USER1), 65);
+  EXPECT_EQ(UI_DescreenLpiOf(DESCREEN_USER3), 250);
 
   EXPECT_EQ(UI_BitDepthOf(0), 1);
   EXPECT_EQ(UI_BitDepthOf(1), 1);
@@ -101,22 +102,22 @@ TEST_F(UnitsTest, UserRulingsAndBitDepthReadTheCurrentJob) {
   SetCapsU16(12, 0x200);
   EXPECT_EQ(UI_BitDepthOf(2), 10);
 
-  job->scanMode = 2091;
+  job->scanMode = MODE_LINEART_RED;
   EXPECT_TRUE(UI_IsLineArt());
-  job->scanMode = 2083;
+  job->scanMode = MODE_GRAY;
   EXPECT_FALSE(UI_IsLineArt());
 }
 
 TEST_F(UnitsTest, FileTypesByMode) {
   struct { int mode; const char* allowed; } cases[] = {
-      {2081, "111111"}, {2083, "111111"}, {2095, "111111"}, {2082, "010100"}, {2084, "111100"},
-      {2097, "111100"}, {2087, "111110"}, {2096, "111110"}, {2085, "000000"}, {2099, "000000"},
+      {MODE_RGB, "111111"}, {MODE_GRAY, "111111"}, {MODE_16GRAY, "111111"}, {MODE_CMYK, "010100"}, {MODE_LINEART, "111100"},
+      {MODE_FAX_STANDARD, "111100"}, {MODE_256COLOR, "111110"}, {MODE_12BIT_COLOR, "111110"}, {2085, "000000"}, {2099, "000000"},
   };
   for (const auto& c : cases)
     for (int type = 0; type < 6; ++type)
       EXPECT_EQ(Job_IsFileTypeAllowed(c.mode, type), c.allowed[type] - '0') << c.mode << " type " << type;
-  EXPECT_FALSE(Job_IsFileTypeAllowed(2081, 6));
-  EXPECT_FALSE(Job_IsFileTypeAllowed(2081, -1));
+  EXPECT_FALSE(Job_IsFileTypeAllowed(MODE_RGB, 6));
+  EXPECT_FALSE(Job_IsFileTypeAllowed(MODE_RGB, -1));
 }
 
 class OutputDpiTest : public EngineTest {
@@ -125,14 +126,14 @@ class OutputDpiTest : public EngineTest {
     EngineTest::SetUp();
     SetCapsU16(4, 9600);  // highest resolution
     job_ = MakeCurrentJob();
-    job_->dpiCode = 2139;  // 300 dpi
+    job_->dpiCode = RES_DPI_300;  // 300 dpi
   }
   ScanJob* job_ = nullptr;
 };
 
 TEST_F(OutputDpiTest, FixedScales) {
-  const struct { int scale, dpi; } cases[] = {{2241, 1200}, {2242, 750}, {2243, 600}, {2244, 450},
-                                              {2245, 300}, {2246, 150}, {2247, 75}};
+  const struct { int scale, dpi; } cases[] = {{SCALE_400, 1200}, {SCALE_250, 750}, {SCALE_200, 600}, {SCALE_150, 450},
+                                              {SCALE_100, 300}, {SCALE_50, 150}, {SCALE_25, 75}};
   for (const auto& c : cases) {
     job_->scaleId = c.scale;
     int x = -1, y = -1;
@@ -143,7 +144,7 @@ TEST_F(OutputDpiTest, FixedScales) {
 }
 
 TEST_F(OutputDpiTest, CustomSizes) {
-  job_->scaleId = 2249;
+  job_->scaleId = SCALE_CUSTOM;
   job_->scaleLock = 0;
   job_->frame = RECT{0, 0, 2400, 1200};  // 2 x 1 inch
   int x = 0, y = 0;
@@ -171,7 +172,7 @@ TEST_F(OutputDpiTest, CustomSizes) {
 }
 
 TEST_F(OutputDpiTest, LockedAspectFollowsTheLeadingSide) {
-  job_->scaleId = 2249;
+  job_->scaleId = SCALE_CUSTOM;
   job_->scaleLock = 1;
   job_->frame = RECT{0, 0, 2400, 1200};
   job_->widthUnit = job_->heightUnit = kUnitInch;

@@ -3,6 +3,7 @@
 // frame fitting does.
 #include <gtest/gtest.h>
 
+#include "command_ids.h"
 #include "ctl_slider.h"
 #include "engine_fixture.h"
 #include "job_readouts.h"
@@ -89,45 +90,45 @@ TEST_F(WindowHelpersTest, ScrollBarSteps) {
 }
 
 TEST_F(WindowHelpersTest, MenuButtonItemsGreyAndEnable) {
-  HMENU menu = MenuButton(4, {2081, 2084});
-  Win_EnableMenuButtonItem(4, 2084, FALSE);
-  EXPECT_TRUE(Greyed(menu, 2084));
-  EXPECT_FALSE(Greyed(menu, 2081));
-  Win_EnableMenuButtonItem(4, 2084, TRUE);
-  EXPECT_FALSE(Greyed(menu, 2084));
+  HMENU menu = MenuButton(4, {MODE_RGB, MODE_LINEART});
+  Win_EnableMenuButtonItem(4, MODE_LINEART, FALSE);
+  EXPECT_TRUE(Greyed(menu, MODE_LINEART));
+  EXPECT_FALSE(Greyed(menu, MODE_RGB));
+  Win_EnableMenuButtonItem(4, MODE_LINEART, TRUE);
+  EXPECT_FALSE(Greyed(menu, MODE_LINEART));
   // Buttons that do not exist, or hold no menu, are passed over.
-  Win_EnableMenuButtonItem(5, 2084, FALSE);
-  Win_EnableMenuButtonItem(-1, 2084, FALSE);
-  Win_EnableMenuButtonItem(14, 2084, FALSE);
+  Win_EnableMenuButtonItem(5, MODE_LINEART, FALSE);
+  Win_EnableMenuButtonItem(-1, MODE_LINEART, FALSE);
+  Win_EnableMenuButtonItem(14, MODE_LINEART, FALSE);
   g_uiHandles.menuButtons[6].wnd = Child("HelperTestWnd", 0, 10, 10);
-  Win_EnableMenuButtonItem(6, 2084, FALSE);
+  Win_EnableMenuButtonItem(6, MODE_LINEART, FALSE);
 }
 
 TEST_F(WindowHelpersTest, FrameFittingGreysTheModesAndPreviewSizesTheBedCannotTake) {
   SetCapsU16(24, 9600);
   SetCapsU16(26, 14160);
   ScanJob* job = MakeCurrentJob();
-  job->scaleId = 2245;
-  job->scanMode = 2081;
+  job->scaleId = SCALE_100;
+  job->scanMode = MODE_RGB;
   job->frame = RECT{0, 0, 1200, 1200};
   g_settings.zoomPercent = 100;
-  HMENU modes = MenuButton(4, {2081, 2082, 2084, 2094, 2097, 2098});
-  HMENU settings = MenuButton(0, {2011, 2012, 2013, 2014, 2015});
+  HMENU modes = MenuButton(4, {MODE_RGB, MODE_CMYK, MODE_LINEART, MODE_HALFTONE, MODE_FAX_STANDARD, MODE_FAX_FINE});
+  HMENU settings = MenuButton(0, {CMD_PREVIEW_3X5, CMD_PREVIEW_4X5, CMD_PREVIEW_6X7, CMD_PREVIEW_LETTER, CMD_PREVIEW_LEGAL});
 
-  job->source = 2103;  // negative film
+  job->source = SRC_NEGATIVE;  // negative film
   ASSERT_EQ(Job_FitFrameToSource(0), 1);
-  for (int id : {2084, 2094, 2097, 2098}) EXPECT_TRUE(Greyed(modes, id)) << id;
-  EXPECT_FALSE(Greyed(modes, 2081));
+  for (int id : {MODE_LINEART, MODE_HALFTONE, MODE_FAX_STANDARD, MODE_FAX_FINE}) EXPECT_TRUE(Greyed(modes, id)) << id;
+  EXPECT_FALSE(Greyed(modes, MODE_RGB));
   // The film holder of this device has no area: no preview size fits it.
-  for (int id : {2011, 2012, 2013, 2014, 2015}) EXPECT_TRUE(Greyed(settings, id)) << id;
+  for (int id : {CMD_PREVIEW_3X5, CMD_PREVIEW_4X5, CMD_PREVIEW_6X7, CMD_PREVIEW_LETTER, CMD_PREVIEW_LEGAL}) EXPECT_TRUE(Greyed(settings, id)) << id;
 
-  job->source = 2101;
+  job->source = SRC_REFLECTIVE;
   ASSERT_EQ(Job_FitFrameToSource(0), 1);
-  for (int id : {2084, 2094, 2097, 2098}) EXPECT_FALSE(Greyed(modes, id)) << id;
+  for (int id : {MODE_LINEART, MODE_HALFTONE, MODE_FAX_STANDARD, MODE_FAX_FINE}) EXPECT_FALSE(Greyed(modes, id)) << id;
   // A 9600 x 14160 flatbed takes the sizes up to 6 x 7 inch, not letter or legal.
-  for (int id : {2011, 2012, 2013}) EXPECT_FALSE(Greyed(settings, id)) << id;
-  EXPECT_TRUE(Greyed(settings, 2014));
-  EXPECT_TRUE(Greyed(settings, 2015));
+  for (int id : {CMD_PREVIEW_3X5, CMD_PREVIEW_4X5, CMD_PREVIEW_6X7}) EXPECT_FALSE(Greyed(settings, id)) << id;
+  EXPECT_TRUE(Greyed(settings, CMD_PREVIEW_LETTER));
+  EXPECT_TRUE(Greyed(settings, CMD_PREVIEW_LEGAL));
 }
 
 TEST_F(WindowHelpersTest, PreviewCoordinatesFollowTheScrollBars) {

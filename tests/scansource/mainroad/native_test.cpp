@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "command_ids.h"
 #include "scan_fixture.h"
 
 namespace {
@@ -32,7 +33,7 @@ struct NativeImage {
 
 class Native : public ScanTest {
  protected:
-  void OpenJob(int scanMode, RECT frame = kFrame, int rotation = 0, int dpiCode = 2142) {
+  void OpenJob(int scanMode, RECT frame = kFrame, int rotation = 0, int dpiCode = RES_DPI_100) {
     ASSERT_EQ(Open(), TWRC_SUCCESS);
     ScanJob* job = g_settings.currentJob;
     job->scanMode = scanMode;
@@ -65,7 +66,7 @@ class Native : public ScanTest {
 };
 
 TEST_F(Native, GreyImageIsABottomUpDibWithItsGreyPalette) {
-  OpenJob(2083);
+  OpenJob(MODE_GRAY);
   const NativeImage image = TakeNative();
   ASSERT_EQ(image.rc, TWRC_XFERDONE) << Cc();
   EXPECT_EQ(State(), 7);
@@ -96,7 +97,7 @@ TEST_F(Native, GreyImageIsABottomUpDibWithItsGreyPalette) {
 
 TEST_F(Native, ColourArrivesAsBlueGreenRedAt300Dpi) {
   // 0.5 x 0.1 inch at 300 dpi: 150 x 30 pixels, rows of 450 bytes padded to 452.
-  OpenJob(2081, RECT{1200, 1200, 1800, 1320}, 0, 2139);
+  OpenJob(MODE_RGB, RECT{1200, 1200, 1800, 1320}, 0, RES_DPI_300);
   const NativeImage image = TakeNative();
   ASSERT_EQ(image.rc, TWRC_XFERDONE) << Cc();
   EXPECT_EQ(image.bits, 24);
@@ -121,8 +122,8 @@ TEST_F(Native, EachModeMatchesItsMemoryTransfer) {
     int bits;
   };
   const Case cases[] = {
-      {"line art", 2084, 0, false, 1},  {"palette", 2087, 0, false, 8}, {"three-pass colour", 2081, 0, true, 24},
-      {"turned grey", 2083, 1, false, 8}, {"turned colour", 2081, 3, false, 24},
+      {"line art", MODE_LINEART, 0, false, 1},  {"palette", MODE_256COLOR, 0, false, 8}, {"three-pass colour", MODE_RGB, 0, true, 24},
+      {"turned grey", MODE_GRAY, 1, false, 8}, {"turned colour", MODE_RGB, 3, false, 24},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -134,7 +135,7 @@ TEST_F(Native, EachModeMatchesItsMemoryTransfer) {
     ASSERT_EQ(Disable(), TWRC_SUCCESS);
     ASSERT_EQ(Enable(), TWRC_SUCCESS);
     TW_PALETTE8 palette{};
-    if (c.scanMode == 2087) {
+    if (c.scanMode == MODE_256COLOR) {
       ASSERT_EQ(Call(DG_IMAGE, DAT_PALETTE8, MSG_GET, &palette), TWRC_SUCCESS);
     }
     const NativeImage image = TakeNative();
@@ -149,7 +150,7 @@ TEST_F(Native, EachModeMatchesItsMemoryTransfer) {
       EXPECT_EQ(U32(&image.dib[40]), 0u);           // black
       EXPECT_EQ(U32(&image.dib[44]), 0x00FFFFFFu);  // white
     }
-    if (c.scanMode == 2087) {
+    if (c.scanMode == MODE_256COLOR) {
       for (int i = 0; i < 256; ++i) {
         ASSERT_EQ(image.dib[40 + 4 * i], palette.Colors[i].Channel3) << i;
         ASSERT_EQ(image.dib[40 + 4 * i + 1], palette.Colors[i].Channel2) << i;
@@ -188,11 +189,11 @@ TEST_F(Native, RefusedAndFailedTransfersLeaveNoImageAndEndTheImage) {
     const char* box;
   };
   const Case cases[] = {
-      {"CMYK", 2082, nullptr, nullptr, TWRC_FAILURE, TWCC_BADDEST, "box"},
-      {"4-bit grey", 2095, nullptr, nullptr, TWRC_FAILURE, TWCC_BADVALUE, nullptr},
-      {"12-bit colour", 2096, nullptr, nullptr, TWRC_FAILURE, TWCC_BADVALUE, nullptr},
-      {"short read", 2083, "read_short_line", "12 1", TWRC_FAILURE, TWCC_OPERATIONERROR, nullptr},
-      {"device read failure", 2083, "read_fail_line", "12 1", TWRC_CANCEL, TWCC_SUCCESS, nullptr},
+      {"CMYK", MODE_CMYK, nullptr, nullptr, TWRC_FAILURE, TWCC_BADDEST, "box"},
+      {"4-bit grey", MODE_16GRAY, nullptr, nullptr, TWRC_FAILURE, TWCC_BADVALUE, nullptr},
+      {"12-bit colour", MODE_12BIT_COLOR, nullptr, nullptr, TWRC_FAILURE, TWCC_BADVALUE, nullptr},
+      {"short read", MODE_GRAY, "read_short_line", "12 1", TWRC_FAILURE, TWCC_OPERATIONERROR, nullptr},
+      {"device read failure", MODE_GRAY, "read_fail_line", "12 1", TWRC_CANCEL, TWCC_SUCCESS, nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -214,7 +215,7 @@ TEST_F(Native, RefusedAndFailedTransfersLeaveNoImageAndEndTheImage) {
     EXPECT_EQ(count, 0);
     if (c.key) Set(c.key, "");
     ASSERT_EQ(Disable(), TWRC_SUCCESS);
-    g_settings.currentJob->scanMode = 2083;
+    g_settings.currentJob->scanMode = MODE_GRAY;
     ASSERT_EQ(Enable(), TWRC_SUCCESS);
     const NativeImage again = TakeNative();
     ASSERT_EQ(again.rc, TWRC_XFERDONE) << Cc();
@@ -224,7 +225,7 @@ TEST_F(Native, RefusedAndFailedTransfersLeaveNoImageAndEndTheImage) {
 }
 
 TEST_F(Native, FileTransferWritesTheDibAsABmpFile) {
-  OpenJob(2083);
+  OpenJob(MODE_GRAY);
   // Without a file name the transfer fails before anything is scanned.
   TW_UINT32 unused = 0;
   const int starts = static_cast<int>(Log("cmd h=").size());
@@ -278,7 +279,7 @@ TEST_F(Native, FileTransferTakesLinuxPathsAsTheyAreAndWindowsFormsIntoTheMachine
       {"\\ROOTED.BMP", MapPath("C:\\ROOTED.BMP")},
       {outside + "/missing/page.bmp", ""},
   };
-  OpenJob(2083);
+  OpenJob(MODE_GRAY);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TW_SETUPFILEXFER file{};
@@ -318,16 +319,16 @@ TEST_F(Native, FileTransferHoldsTheNativeImageInEveryLayout) {
     int rotation;
     bool threePass;
   };
-  const Case cases[] = {{"colour", 2081, 0, false},       {"grey", 2083, 0, false},
-                        {"line art", 2084, 0, false},     {"palette", 2087, 0, false},
-                        {"turned colour", 2081, 1, false}, {"flipped grey", 2083, 5, false},
-                        {"three-pass colour", 2081, 0, true}};
+  const Case cases[] = {{"colour", MODE_RGB, 0, false},       {"grey", MODE_GRAY, 0, false},
+                        {"line art", MODE_LINEART, 0, false},     {"palette", MODE_256COLOR, 0, false},
+                        {"turned colour", MODE_RGB, 1, false}, {"flipped grey", MODE_GRAY, 5, false},
+                        {"three-pass colour", MODE_RGB, 0, true}};
   // Four by three inches at 300 dpi: a colour page of several 1 MiB strips.
   const RECT frame{0, 0, 4800, 3600};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Set("colour", c.threePass ? "threepass" : "");
-    OpenJob(c.scanMode, frame, c.rotation, 2139);
+    OpenJob(c.scanMode, frame, c.rotation, RES_DPI_300);
     TW_SETUPFILEXFER file{};
     strcpy(file.FileName, "C:\\PAGE.BMP");
     file.Format = TWFF_BMP;
@@ -345,7 +346,7 @@ TEST_F(Native, FileTransferHoldsTheNativeImageInEveryLayout) {
     EXPECT_EQ(U32(&bmp[2]), bmp.size());
     EXPECT_EQ(U32(&bmp[10]), 54u + 4u * static_cast<uint32_t>(image.colours));
     EXPECT_TRUE(std::equal(image.dib.begin(), image.dib.end(), bmp.begin() + 14));
-    if (!c.threePass && c.scanMode == 2081) {
+    if (!c.threePass && c.scanMode == MODE_RGB) {
       EXPECT_GT(image.dib.size(), 3u << 20);
     }
     ASSERT_EQ(EndXfer(), TWRC_SUCCESS);

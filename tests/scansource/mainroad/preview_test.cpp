@@ -2,6 +2,7 @@
 // of a prescan that ends early.
 #include <string.h>
 
+#include "command_ids.h"
 #include "scan_fixture.h"
 #include "ui_handles.h"
 
@@ -14,7 +15,7 @@ class Preview : public ScanTest {
     ASSERT_EQ(Open(), TWRC_SUCCESS);
     // 2.4 x 10 inches: at the prescan's 75 dpi, 180 x 750 pixels.
     g_settings.previewArea = RECT{1200, 1200, 4080, 13200};
-    g_settings.currentJob->scanMode = 2083;
+    g_settings.currentJob->scanMode = MODE_GRAY;
   }
   static uint32_t U32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24); }
 };
@@ -46,7 +47,7 @@ TEST_F(Preview, GreyPrescanFillsABottomUpDibWithItsGreyPalette) {
 
 TEST_F(Preview, ColourPrescanStoresBlueGreenRed) {
   g_prefs.colorPreview = 1;
-  g_settings.currentJob->scanMode = 2081;
+  g_settings.currentJob->scanMode = MODE_RGB;
   ASSERT_EQ(Xfer_PreviewScan(), 1);
   const uint8_t* dib = static_cast<const uint8_t*>(GlobalLock(g_previewDib));
   EXPECT_EQ(dib[14], 24);

@@ -3,6 +3,7 @@
 // greys out Abort, and a scan's strips move the bar between strips.
 #include <stdlib.h>
 
+#include "command_ids.h"
 #include "scan_fixture.h"
 #include "util_timers.h"
 #include "xfer_progress.h"
@@ -131,7 +132,7 @@ void MeasureBar(int) {
 TEST_F(Progress, AScanMovesTheBarStripByStrip) {
   Close();
   g_runs.clear();
-  OpenForScan(2083);
+  OpenForScan(MODE_GRAY);
   const ScannedImage image = Transfer(2 * 50, 0, MeasureBar);
   ASSERT_EQ(image.lastRc, TWRC_XFERDONE) << image.lastCc;
   ASSERT_GE(g_runs.size(), 4u);

@@ -3,6 +3,7 @@
 // memory buffer.
 #include <string.h>
 
+#include "command_ids.h"
 #include "scan_fixture.h"
 #include "xfer_progress.h"
 
@@ -22,9 +23,9 @@ TEST_F(Road, OrientationsTurnAndPlaceEveryTile) {
     SCOPED_TRACE(c.rotation);
     ASSERT_EQ(Open(), TWRC_SUCCESS);
     ScanJob* job = g_settings.currentJob;
-    job->scanMode = 2083;
+    job->scanMode = MODE_GRAY;
     job->frame = kFrame;
-    job->dpiCode = 2142;
+    job->dpiCode = RES_DPI_100;
     job->rotateFlip = c.rotation;
     ASSERT_EQ(Enable(), TWRC_SUCCESS);
     // Ten source lines a strip.
@@ -68,15 +69,15 @@ TEST_F(Road, OrientationsTurnAndPlaceEveryTile) {
 // bytes) are turned as whole pixels, not as the bytes that carry them; the
 // odd height of the frame gives turned images an odd width.
 TEST_F(Road, PackedPixelsTurnAsWholePixels) {
-  for (const int mode : {2095, 2096}) {
-    const int samples = mode == 2095 ? 1 : 3;
+  for (const int mode : {MODE_16GRAY, MODE_12BIT_COLOR}) {
+    const int samples = mode == MODE_16GRAY ? 1 : 3;
     for (int rotation = 1; rotation <= 7; ++rotation) {
       SCOPED_TRACE(testing::Message() << mode << " rotation " << rotation);
       ASSERT_EQ(Open(), TWRC_SUCCESS);
       ScanJob* job = g_settings.currentJob;
       job->scanMode = mode;
       job->frame = kFrame;
-      job->dpiCode = 2142;
+      job->dpiCode = RES_DPI_100;
       job->rotateFlip = rotation;
       ASSERT_EQ(Enable(), TWRC_SUCCESS);
       const ScannedImage image = Transfer(600);
@@ -122,7 +123,7 @@ TEST_F(Road, PackedPixelsTurnAsWholePixels) {
 
 TEST_F(Road, ThreePassColourDeliversRedGreenAndBluePlanes) {
   Set("colour", "threepass");
-  OpenForScan(2081);
+  OpenForScan(MODE_RGB);
   const ScannedImage image = Transfer();
   ASSERT_EQ(image.lastRc, TWRC_XFERDONE) << image.lastCc;
   EXPECT_EQ(image.info.Planar, 1);
@@ -153,10 +154,10 @@ TEST_F(Road, FeederScansEachSheetWithThePendingCounts) {
   SimScanner_LoadFeeder(2);
   ASSERT_EQ(Open(), TWRC_SUCCESS);
   ScanJob* job = g_settings.currentJob;
-  job->scanMode = 2083;
+  job->scanMode = MODE_GRAY;
   job->frame = kFrame;
-  job->dpiCode = 2142;
-  job->source = 2104;
+  job->dpiCode = RES_DPI_100;
+  job->source = SRC_FEEDER;
   ASSERT_EQ(Enable(), TWRC_SUCCESS);
   for (uint32_t sheet = 1; sheet <= 2; ++sheet) {
     SCOPED_TRACE(sheet);
@@ -196,7 +197,7 @@ void PostKeyToDialog(int) {
 
 TEST_F(Road, CancelBetweenStripsEndsTheScanAndTheNextScanWorks) {
   for (auto press : {PressKey, PressAbort, PostKeyToDialog}) {
-    OpenForScan(2083);
+    OpenForScan(MODE_GRAY);
     // Five lines a strip; the user cancels before the second.
     ScannedImage image = Transfer(5 * 50, 0, press);
     EXPECT_EQ(image.lastRc, TWRC_CANCEL);
@@ -240,7 +241,7 @@ TEST_F(Road, DeviceFailuresMidTransferEndCleanlyAndLeaveTheSourceUsable) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.key);
-    OpenForScan(2083);
+    OpenForScan(MODE_GRAY);
     Set(c.key, c.value);
     const int boxes = BoxCount();
     ScannedImage image = Transfer(5 * 50);
@@ -267,7 +268,7 @@ TEST_F(Road, DeviceFailuresMidTransferEndCleanlyAndLeaveTheSourceUsable) {
 }
 
 TEST_F(Road, OneLineBuffersTakeOneLineACallUntilTheLast) {
-  OpenForScan(2083);
+  OpenForScan(MODE_GRAY);
   const ScannedImage image = Transfer(50);
   ASSERT_EQ(image.lastRc, TWRC_XFERDONE) << image.lastCc;
   ASSERT_EQ(image.tiles.size(), 25u);
@@ -281,7 +282,7 @@ TEST_F(Road, OneLineBuffersTakeOneLineACallUntilTheLast) {
 }
 
 TEST_F(Road, BufferKindsAndSizes) {
-  OpenForScan(2083);
+  OpenForScan(MODE_GRAY);
   TW_IMAGEINFO info{};
   ASSERT_EQ(Call(DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &info), TWRC_SUCCESS);
   // A handle the application owns: locked while the strip is written.
@@ -339,7 +340,7 @@ TEST_F(Road, AHandleBufferMustHoldTheLengthItDeclares) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    OpenForScan(2083, frame);
+    OpenForScan(MODE_GRAY, frame);
     TW_IMAGEINFO info{};
     ASSERT_EQ(Call(DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &info), TWRC_SUCCESS);
     ASSERT_EQ(info.ImageWidth, 200);

@@ -6,11 +6,13 @@
 #include <fstream>
 #include <iterator>
 
+#include "command_ids.h"
 #include "joblist.h"
 #include "scan_fixture.h"
 #include "uivalue.h"
 #include "ui_handles.h"
 #include "util_timers.h"
+#include "value_ids.h"
 #include "xfer_run.h"
 
 namespace {
@@ -71,7 +73,7 @@ TEST_F(ScanRun, WholeImagePassesScanAtALowerResolution) {
 // device's 10 or 12 bits in 16-bit words, each the 8-bit value scaled up.
 TEST_F(ScanRun, DeepSamplesReachTheFirstClassOfApplication) {
   for (const int bits : {10, 12}) {
-    for (const int scanMode : {2083, 2081}) {
+    for (const int scanMode : {MODE_GRAY, MODE_RGB}) {
       SCOPED_TRACE(testing::Message() << bits << " bits, mode " << scanMode);
       SimScanner_Reset();
       Set("input_bits", std::to_string(bits).c_str());
@@ -80,13 +82,13 @@ TEST_F(ScanRun, DeepSamplesReachTheFirstClassOfApplication) {
       ScanJob* job = g_settings.currentJob;
       job->scanMode = scanMode;
       job->frame = RECT{1200, 1200, 1800, 1500};
-      job->dpiCode = 2142;
+      job->dpiCode = RES_DPI_100;
       job->highBitDepth = 1;
       job->gamma[0] = 100;
       ASSERT_EQ(Enable(), TWRC_SUCCESS);
       const ScannedImage image = Transfer();
       ASSERT_EQ(image.lastRc, TWRC_XFERDONE) << image.lastCc;
-      const bool colour = scanMode == 2081;
+      const bool colour = scanMode == MODE_RGB;
       ASSERT_EQ(image.info.BitsPerPixel, colour ? 48 : 16);
       ASSERT_EQ(image.info.BitsPerSample[0], 16);
       EXPECT_EQ(g_windowBlock.bitsPerSample, bits);
@@ -120,13 +122,13 @@ TEST_F(ScanRun, JobsRunOneAtATimeAndFileJobsAreSavedDirectly) {
   InstallFile(BuildOut() + "/feldros.so", "C:\\WINDOWS\\FELDROS.DLL");
   ASSERT_EQ(Open(), TWRC_SUCCESS);
   ScanJob* first = g_settings.currentJob;
-  first->scanMode = 2083;
+  first->scanMode = MODE_GRAY;
   first->frame = RECT{1200, 1200, 1800, 1500};
-  first->dpiCode = 2142;
+  first->dpiCode = RES_DPI_100;
   ScanJob* second = Job_New(0);
   ScanJob* third = Job_New(0);
   ASSERT_TRUE(second && third);
-  UIValue_Set(7015, &first);
+  UIValue_Set(kValCurrentJob, &first);
   second->toFile = 1;
   second->fileType = 0;
   strcpy(second->directory, "C:\\");
@@ -172,12 +174,12 @@ TEST_F(ScanRun, JobsRunOneAtATimeAndFileJobsAreSavedDirectly) {
 TEST_F(ScanRun, ATransferEndedEarlyEndsTheRun) {
   ASSERT_EQ(Open(), TWRC_SUCCESS);
   ScanJob* first = g_settings.currentJob;
-  first->scanMode = 2083;
+  first->scanMode = MODE_GRAY;
   first->frame = RECT{1200, 1200, 1800, 1500};
-  first->dpiCode = 2142;
+  first->dpiCode = RES_DPI_100;
   ScanJob* second = Job_New(0);
   ASSERT_NE(second, nullptr);
-  UIValue_Set(7015, &first);
+  UIValue_Set(kValCurrentJob, &first);
   const int notices = g_xferReadyNotices;
   Xfer_RunJobs(1);
   const ScannedImage image = Transfer(5 * 50, 1);
@@ -197,10 +199,10 @@ TEST_F(ScanRun, OneFeederJobScansEverySheet) {
   SimScanner_LoadFeeder(2);
   ASSERT_EQ(Open(), TWRC_SUCCESS);
   ScanJob* job = g_settings.currentJob;
-  job->scanMode = 2083;
+  job->scanMode = MODE_GRAY;
   job->frame = RECT{1200, 1200, 1800, 1500};
-  job->dpiCode = 2142;
-  job->source = 2104;
+  job->dpiCode = RES_DPI_100;
+  job->source = SRC_FEEDER;
   const int notices = g_xferReadyNotices;
   Xfer_RunJobs(1);
   for (uint32_t sheet = 1; sheet <= 2; ++sheet) {
@@ -229,17 +231,17 @@ TEST_F(ScanRun, BatchModeTakesTheJobsInBatchOrder) {
     if (onePass) Set("option_bits", "0");
     ASSERT_EQ(Open(), TWRC_SUCCESS);
     ScanJob* lower = g_settings.currentJob;
-    lower->scanMode = 2083;
+    lower->scanMode = MODE_GRAY;
     lower->frame = RECT{1200, 3600, 1800, 3900};
-    lower->dpiCode = 2142;
+    lower->dpiCode = RES_DPI_100;
     ScanJob* upper = Job_New(0);
     ASSERT_NE(upper, nullptr);
     upper->frame = RECT{2400, 1200, 3600, 1500};
     // Tones of their own, so that toning twice would show.
     for (int c = 0; c < 4; ++c) lower->outputHigh[c] = upper->outputHigh[c] = 190;
-    int batch = 2123;
-    UIValue_Set(7115, &batch);
-    UIValue_Set(7015, &lower);
+    int batch = RUN_BATCH;
+    UIValue_Set(kValJobRunMode, &batch);
+    UIValue_Set(kValCurrentJob, &lower);
     const int notices = g_xferReadyNotices;
     Xfer_RunJobs(1);
     EXPECT_EQ(g_runKind, onePass ? 5 : 2);
@@ -279,9 +281,9 @@ TEST_F(ScanRun, TemporaryFilesHoldTheHeaderAndInterleavedLines) {
     if (threePass) Set("colour", "threepass");
     ASSERT_EQ(Open(), TWRC_SUCCESS);
     ScanJob* job = g_settings.currentJob;
-    job->scanMode = 2081;
+    job->scanMode = MODE_RGB;
     job->frame = RECT{1200, 1200, 1800, 1500};
-    job->dpiCode = 2142;
+    job->dpiCode = RES_DPI_100;
     g_runKind = 4;
     ASSERT_EQ(Xfer_WriteTempFile("C:\\SCAN.TMP", job), 1);
     g_runKind = 1;

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "command_ids.h"
 #include "scan_fixture.h"
 #include "xfer_run.h"
 
@@ -46,7 +47,7 @@ class Save : public ScanTest {
 };
 
 TEST_F(Save, GreyJobBecomesABmpFileThroughTheLibrary) {
-  OpenForScan(2083);
+  OpenForScan(MODE_GRAY);
   g_settings.currentJob->fileType = 0;  // BMP
   ASSERT_EQ(Xfer_SaveToFile("C:\\PAGE.BMP"), 1);
   const std::vector<std::string> begins = LibraryLog("begin ");
@@ -78,11 +79,11 @@ TEST_F(Save, BeginRecordFollowsTypeQualityPaletteAndRotation) {
     const char* expect;
   };
   const Case cases[] = {
-      {2081, 5, 3, 0, "type=5 w=50 h=25 pt=3 bpp=24 bps=8 dpi=100,100 q=3 pal=0 orient=0"},
-      {2081, 1, 3, 1, "type=1 w=25 h=50 pt=3 bpp=24 bps=8 dpi=100,100 q=0 pal=0 orient=1"},
-      {2084, 0, 0, 0, "type=0 w=56 h=25 pt=0 bpp=1 bps=1 dpi=100,100 q=0 pal=2 orient=0"},
-      {2087, 0, 0, 2, "type=0 w=50 h=25 pt=2 bpp=8 bps=8 dpi=100,100 q=0 pal=256 orient=2"},
-      {2083, 0, 0, 5, "type=0 w=50 h=25 pt=1 bpp=8 bps=8 dpi=100,100 q=0 pal=256 orient=2"},
+      {MODE_RGB, 5, 3, 0, "type=5 w=50 h=25 pt=3 bpp=24 bps=8 dpi=100,100 q=3 pal=0 orient=0"},
+      {MODE_RGB, 1, 3, 1, "type=1 w=25 h=50 pt=3 bpp=24 bps=8 dpi=100,100 q=0 pal=0 orient=1"},
+      {MODE_LINEART, 0, 0, 0, "type=0 w=56 h=25 pt=0 bpp=1 bps=1 dpi=100,100 q=0 pal=2 orient=0"},
+      {MODE_256COLOR, 0, 0, 2, "type=0 w=50 h=25 pt=2 bpp=8 bps=8 dpi=100,100 q=0 pal=256 orient=2"},
+      {MODE_GRAY, 0, 0, 5, "type=0 w=50 h=25 pt=1 bpp=8 bps=8 dpi=100,100 q=0 pal=256 orient=2"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.expect);
@@ -90,7 +91,7 @@ TEST_F(Save, BeginRecordFollowsTypeQualityPaletteAndRotation) {
     ScanJob* job = g_settings.currentJob;
     job->scanMode = c.scanMode;
     job->frame = RECT{1200, 1200, 1800, 1500};
-    job->dpiCode = 2142;
+    job->dpiCode = RES_DPI_100;
     job->fileType = c.fileType;
     job->jpegQuality = c.quality;
     job->rotateFlip = c.rotation;
@@ -107,7 +108,7 @@ TEST_F(Save, BeginRecordFollowsTypeQualityPaletteAndRotation) {
 
 TEST_F(Save, FailuresLeaveNoFileAndTheDeviceIdle) {
   // A strip the library refuses: the box, no file, the device scan ended.
-  OpenForScan(2083, RECT{1200, 1200, 8400, 13200});  // 600 x 1000 pixels, several strips
+  OpenForScan(MODE_GRAY, RECT{1200, 1200, 8400, 13200});  // 600 x 1000 pixels, several strips
   FailStrip(1);
   int boxes = BoxCount();
   EXPECT_EQ(Xfer_SaveToFile("C:\\PAGE.BMP"), 0);
@@ -120,7 +121,7 @@ TEST_F(Save, FailuresLeaveNoFileAndTheDeviceIdle) {
   remove((RootDir() + "/sim.ini").c_str());
 
   // A device read that fails mid-scan keeps no part of the page.
-  OpenForScan(2083);
+  OpenForScan(MODE_GRAY);
   Set("read_short_line", "12 1");
   EXPECT_EQ(Xfer_SaveToFile("C:\\PAGE.BMP"), 0);
   EXPECT_FALSE(std::ifstream(MapPath("C:\\PAGE.BMP")).good());
@@ -130,7 +131,7 @@ TEST_F(Save, FailuresLeaveNoFileAndTheDeviceIdle) {
 
   // Without the library nothing is scanned.
   ASSERT_EQ(remove(MapPath("C:\\WINDOWS\\FELDROS.DLL").c_str()), 0);
-  OpenForScan(2083);
+  OpenForScan(MODE_GRAY);
   boxes = BoxCount();
   const size_t commands = Log("cmd h=").size();
   EXPECT_EQ(Xfer_SaveToFile("C:\\PAGE.BMP"), 0);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "command_ids.h"
 #include "dev_command.h"
 #include "engine_fixture.h"
 #include "simscanner/Control.h"
@@ -50,7 +51,7 @@ class ScanTest : public EngineTest {
   TW_UINT16 Pending(int* count);
   // Open and enable without the user interface, with the current job given
   // this mode, frame (1/1200 inch) and resolution code.
-  void OpenForScan(int scanMode, RECT frame = RECT{1200, 1200, 1800, 1500}, int dpiCode = 2142);
+  void OpenForScan(int scanMode, RECT frame = RECT{1200, 1200, 1800, 1500}, int dpiCode = RES_DPI_100);
   // Image information, then memory transfers of `bufferBytes` each until the
   // transfer ends; `stopAfter` strips then stops (0: no limit) and
   // `beforeStrip` runs before every request but the first.

@@ -2,6 +2,7 @@
 // scanner's test image, after tone mapping and orientation.
 #include <stdlib.h>
 
+#include "command_ids.h"
 #include "pvw_palettes.h"
 #include "scan_fixture.h"
 
@@ -17,7 +18,7 @@ int WindowPixels() {
 }
 
 TEST_F(Modes, GreyDeliversTheLuminanceThroughTheMasterTable) {
-  OpenForScan(2083);
+  OpenForScan(MODE_GRAY);
   const ScannedImage image = Transfer();
   ASSERT_EQ(image.lastRc, TWRC_XFERDONE) << image.lastCc;
   EXPECT_EQ(image.info.PixelType, TWPT_GRAY);
@@ -31,7 +32,7 @@ TEST_F(Modes, GreyDeliversTheLuminanceThroughTheMasterTable) {
 }
 
 TEST_F(Modes, ChannelGreyTakesTheSelectedChannel) {
-  OpenForScan(2089);  // green
+  OpenForScan(MODE_GRAY_GREEN);  // green
   const ScannedImage image = Transfer();
   ASSERT_EQ(image.lastRc, TWRC_XFERDONE) << image.lastCc;
   EXPECT_EQ(image.info.PixelType, TWPT_GRAY);
@@ -41,7 +42,7 @@ TEST_F(Modes, ChannelGreyTakesTheSelectedChannel) {
 }
 
 TEST_F(Modes, ColourDeliversRedGreenBluePixels) {
-  OpenForScan(2081);
+  OpenForScan(MODE_RGB);
   const ScannedImage image = Transfer();
   ASSERT_EQ(image.lastRc, TWRC_XFERDONE) << image.lastCc;
   EXPECT_EQ(image.info.PixelType, TWPT_RGB);
@@ -56,7 +57,7 @@ TEST_F(Modes, ColourDeliversRedGreenBluePixels) {
 }
 
 TEST_F(Modes, LineArtPacksThresholdedBitsMostSignificantFirst) {
-  OpenForScan(2084);
+  OpenForScan(MODE_LINEART);
   const ScannedImage image = Transfer();
   ASSERT_EQ(image.lastRc, TWRC_XFERDONE) << image.lastCc;
   EXPECT_EQ(image.info.PixelType, TWPT_BW);
@@ -78,9 +79,9 @@ TEST_F(Modes, LineArtPacksThresholdedBitsMostSignificantFirst) {
 TEST_F(Modes, LineArtInvertFlagInvertsTheBits) {
   ASSERT_EQ(Open(), TWRC_SUCCESS);
   ScanJob* job = g_settings.currentJob;
-  job->scanMode = 2084;
+  job->scanMode = MODE_LINEART;
   job->frame = RECT{1200, 1200, 1800, 1500};
-  job->dpiCode = 2142;
+  job->dpiCode = RES_DPI_100;
   job->invert = 1;
   ASSERT_EQ(Enable(), TWRC_SUCCESS);
   const ScannedImage image = Transfer();
@@ -115,9 +116,9 @@ TEST_F(Modes, LineArtFollowsTheEffectiveInversionOfTheApplicationsClass) {
     app_ = AppIdentity(1, c.product);
     ASSERT_EQ(Open(), TWRC_SUCCESS);
     ScanJob* job = g_settings.currentJob;
-    job->scanMode = 2084;
+    job->scanMode = MODE_LINEART;
     job->frame = RECT{1200, 1200, 1800, 1500};
-    job->dpiCode = 2142;
+    job->dpiCode = RES_DPI_100;
     job->invert = c.invert;
     ASSERT_EQ(Enable(), TWRC_SUCCESS);
     const ScannedImage image = Transfer();
@@ -135,7 +136,7 @@ TEST_F(Modes, LineArtFollowsTheEffectiveInversionOfTheApplicationsClass) {
 }
 
 TEST_F(Modes, SixteenGreysPackTwoPixelsAByte) {
-  OpenForScan(2095);
+  OpenForScan(MODE_16GRAY);
   const ScannedImage image = Transfer();
   ASSERT_EQ(image.lastRc, TWRC_XFERDONE) << image.lastCc;
   EXPECT_EQ(image.info.PixelType, TWPT_GRAY);
@@ -147,7 +148,7 @@ TEST_F(Modes, SixteenGreysPackTwoPixelsAByte) {
 }
 
 TEST_F(Modes, TwelveBitColourPacksHighNibbles) {
-  OpenForScan(2096);
+  OpenForScan(MODE_12BIT_COLOR);
   const ScannedImage image = Transfer();
   ASSERT_EQ(image.lastRc, TWRC_XFERDONE) << image.lastCc;
   EXPECT_EQ(image.info.PixelType, TWPT_RGB);
@@ -165,7 +166,7 @@ TEST_F(Modes, TwelveBitColourPacksHighNibbles) {
 }
 
 TEST_F(Modes, PaletteIndicesFollowTheImageThroughThePaletteOfDatPalette8) {
-  OpenForScan(2087);
+  OpenForScan(MODE_256COLOR);
   TW_PALETTE8 palette{};
   ASSERT_EQ(Call(DG_IMAGE, DAT_PALETTE8, MSG_GET, &palette), TWRC_SUCCESS);
   EXPECT_EQ(palette.NumColors, 256);
@@ -201,7 +202,7 @@ TEST_F(Modes, PaletteIndicesFollowTheImageThroughThePaletteOfDatPalette8) {
 }
 
 TEST_F(Modes, CmykTurnsEachPixelsInksFromItsColour) {
-  OpenForScan(2082);
+  OpenForScan(MODE_CMYK);
   const ScannedImage image = Transfer();
   ASSERT_EQ(image.lastRc, TWRC_XFERDONE) << image.lastCc;
   EXPECT_EQ(image.info.PixelType, TWPT_CMYK);
@@ -226,14 +227,14 @@ TEST_F(Modes, CmykTurnsEachPixelsInksFromItsColour) {
 // CMYK scan is the conversion of the RGB scan of the same job.
 TEST_F(Modes, CmykWithAutomaticAdjustmentConvertsTheAdjustedColours) {
   ScannedImage scans[2];
-  const int modes[2] = {2081, 2082};
+  const int modes[2] = {MODE_RGB, MODE_CMYK};
   int adjusted = 0;  // RGB samples the adjustment changed
   for (int k = 0; k < 2; ++k) {
     ASSERT_EQ(Open(), TWRC_SUCCESS);
     ScanJob* job = g_settings.currentJob;
     job->scanMode = modes[k];
     job->frame = RECT{1200, 1200, 1800, 1500};
-    job->dpiCode = 2142;
+    job->dpiCode = RES_DPI_100;
     job->autoAdjust = 1;
     ASSERT_EQ(Enable(), TWRC_SUCCESS);
     scans[k] = Transfer();

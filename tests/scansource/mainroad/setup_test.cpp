@@ -2,8 +2,10 @@
 // layout and the converters.
 #include <string.h>
 
+#include "command_ids.h"
 #include "scan_fixture.h"
 #include "joblist.h"
+#include "value_ids.h"
 
 namespace {
 
@@ -172,7 +174,7 @@ TEST_F(TransferSetup, FileTransferNameOnlyForBmpOfAModeThatAllowsIt) {
     TW_UINT16 format;
     int scanMode;
   };
-  for (const Refusal r : {Refusal{TWFF_TIFF, 2083}, Refusal{TWFF_BMP, 2082}}) {
+  for (const Refusal r : {Refusal{TWFF_TIFF, MODE_GRAY}, Refusal{TWFF_BMP, MODE_CMYK}}) {
     g_settings.currentJob->scanMode = r.scanMode;
     TW_SETUPFILEXFER other{};
     strcpy(other.FileName, "OTHER.BMP");
@@ -186,7 +188,7 @@ TEST_F(TransferSetup, FileTransferNameOnlyForBmpOfAModeThatAllowsIt) {
   EXPECT_STREQ(file.FileName, "QORNXFER.BMP");
   // A name that fills the whole field arrives terminated.
   memset(file.FileName, 'A', sizeof file.FileName);
-  g_settings.currentJob->scanMode = 2083;
+  g_settings.currentJob->scanMode = MODE_GRAY;
   ASSERT_EQ(Call(DG_CONTROL, DAT_SETUPFILEXFER, MSG_SET, &file), TWRC_SUCCESS);
   TW_SETUPFILEXFER back{};
   ASSERT_EQ(Call(DG_CONTROL, DAT_SETUPFILEXFER, MSG_GET, &back), TWRC_SUCCESS);
@@ -217,8 +219,8 @@ TEST_F(TransferSetup, LayoutInWholeInchesAndItsLimits) {
     EXPECT_EQ(layout.PageNumber, 1u);
   }
   int bedW = 0, bedH = 0;
-  UIValue_Get(7410, &bedW);
-  UIValue_Get(7411, &bedH);
+  UIValue_Get(kValScanAreaWidth, &bedW);
+  UIValue_Get(kValScanAreaHeight, &bedH);
   const int r = Dev_OpticalResolution();
   TW_IMAGELAYOUT big{};
   big.Frame.Right = Inches(20);
@@ -241,7 +243,7 @@ TEST_F(TransferSetup, LayoutInWholeInchesAndItsLimits) {
 }
 
 TEST_F(TransferSetup, ImageInformationExchangesWidthAndLengthForAQuarterTurn) {
-  OpenForScan(2083);
+  OpenForScan(MODE_GRAY);
   g_settings.currentJob->rotateFlip = 1;
   TW_IMAGEINFO info{};
   ASSERT_EQ(Call(DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &info), TWRC_SUCCESS);
@@ -256,7 +258,7 @@ TEST_F(TransferSetup, ImageInformationExchangesWidthAndLengthForAQuarterTurn) {
 }
 
 TEST_F(TransferSetup, ImageInformationFailsWhenTheSizeCommandFails) {
-  OpenForScan(2083);
+  OpenForScan(MODE_GRAY);
   Set("fail.size", "0x3F00 1");
   TW_IMAGEINFO info{};
   EXPECT_EQ(Call(DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &info), TWRC_FAILURE);

@@ -3,6 +3,7 @@
 // the states 3 to 7, the answer, the condition code and the state after.
 #include <string.h>
 
+#include "command_ids.h"
 #include "scan_fixture.h"
 
 namespace {
@@ -35,7 +36,7 @@ class States : public ScanTest {
   // `state`; 3 is a loaded source that was never opened.
   void Reach(int state) {
     if (state == 3) return;
-    OpenForScan(2083);
+    OpenForScan(MODE_GRAY);
     if (state == 4) {
       ASSERT_EQ(Disable(), TWRC_SUCCESS);
     } else if (state == 5) {

@@ -9,6 +9,7 @@
 
 #include "../device/device_fixture.h"
 #include "cfg_settings.h"
+#include "command_ids.h"
 #include "joblist.h"
 
 namespace {
@@ -78,20 +79,20 @@ void MakeDistinct(ScanJob* job, int seed) {
   }
   job->saturation = 130;
   job->hue = -20;
-  job->scaleId = 2249;
+  job->scaleId = SCALE_CUSTOM;
   job->widthUnit = 3;
   job->heightUnit = 2;
   job->scaleLock = 0;
   job->scaleX = 12.5f;
   job->scaleY = 7.25f;
-  job->scanMode = 2089;
-  job->source = 2101;
-  job->dpiCode = 2150;
-  job->lpiCode = 2183;
-  job->thirdResCode = 2133;
+  job->scanMode = MODE_GRAY_GREEN;
+  job->source = SRC_REFLECTIVE;
+  job->dpiCode = RES_DPI_1600;
+  job->lpiCode = RES_LPI_300;
+  job->thirdResCode = RES_DPI_1000;
   job->rotateFlip = 6;
-  job->descreen = 2213;
-  job->filter = 2233;
+  job->descreen = DESCREEN_MAGAZINE;
+  job->filter = FILTER_USM_MEDIUM;
   job->usmAmount = 80;
   job->usmRadius = 3;
   job->usmThreshold = 9;
@@ -138,13 +139,13 @@ TEST_F(SettingsTest, EverySectionRoundTrips) {
   const int gamma[4] = {170, 180, 190, 200};
   for (int c = 0; c < 4; ++c) g_settings.monitorGamma[c] = gamma[c];
   g_settings.previewAlign = 2;
-  g_settings.documentType = 2263;
-  g_settings.unitCommand = 2023;
+  g_settings.documentType = CMD_PRESET3;
+  g_settings.unitCommand = CMD_UNIT_PICA;
   g_settings.lampCommand = 2037;
   g_settings.showRuler = 0;
   g_settings.sameMonitorGamma = 0;
   g_settings.wholeHistogram = 1;
-  g_settings.previewSizeCommand = 2013;
+  g_settings.previewSizeCommand = CMD_PREVIEW_6X7;
   g_rotation = 2;
   g_flipVertical = 1;
   ASSERT_EQ(Cfg_SaveFile("round.twn", 1, &g_settings), 1);
@@ -156,7 +157,7 @@ TEST_F(SettingsTest, EverySectionRoundTrips) {
   EXPECT_EQ(Text(file.c_str(), "user", "UBrt1"), "-35");
   EXPECT_EQ(Key(file.c_str(), "user", "UMasterCurveKnotNumber1"), 3);
   EXPECT_EQ(Key(file.c_str(), "user", "UGreenCurveKnot1X1"), 102);
-  EXPECT_EQ(Key(file.c_str(), "system", "ScanType"), 2089);
+  EXPECT_EQ(Key(file.c_str(), "system", "ScanType"), MODE_GRAY_GREEN);
   EXPECT_EQ(Key(file.c_str(), "system", "nSRotate"), 2);
   EXPECT_EQ(Key(file.c_str(), "system", "ScreenWidth") > 0, true);
   EXPECT_NE(DebugText().find("VID_FLIPROTATE_ID\n1\n"), std::string::npos);
@@ -174,8 +175,8 @@ TEST_F(SettingsTest, EverySectionRoundTrips) {
   EXPECT_EQ(g_settings.portAddress, 0x1234);
   for (int c = 0; c < 4; ++c) EXPECT_EQ(g_settings.monitorGamma[c], gamma[c]);
   EXPECT_EQ(g_settings.previewAlign, 2);
-  EXPECT_EQ(g_settings.documentType, 2263);
-  EXPECT_EQ(g_settings.unitCommand, 2023);
+  EXPECT_EQ(g_settings.documentType, CMD_PRESET3);
+  EXPECT_EQ(g_settings.unitCommand, CMD_UNIT_PICA);
   EXPECT_EQ(g_settings.lampCommand, 2037);
   EXPECT_EQ(g_settings.showRuler, 0);
   EXPECT_EQ(g_settings.sameMonitorGamma, 0);
@@ -183,7 +184,7 @@ TEST_F(SettingsTest, EverySectionRoundTrips) {
   // Set by every load, whatever the file says.
   EXPECT_EQ(g_settings.toolMode, 0);
   EXPECT_EQ(g_settings.prescanDone, 0);
-  EXPECT_EQ(g_settings.previewSizeCommand, 2016);
+  EXPECT_EQ(g_settings.previewSizeCommand, CMD_PREVIEW_MAX);
   EXPECT_EQ(g_settings.previewWidth, 10200);
   EXPECT_EQ(g_settings.previewHeight, 14040);
   EXPECT_FLOAT_EQ(g_settings.unitFactor, 1.0f);
@@ -194,10 +195,10 @@ TEST_F(SettingsTest, AllJobsRoundTripInListOrder) {
   MakeDistinct(Current(), 1);
   Job_New(0);
   MakeDistinct(Current(), 2);
-  Current()->scanMode = 2083;
+  Current()->scanMode = MODE_GRAY;
   Job_New(0);
   MakeDistinct(Current(), 3);
-  Current()->scanMode = 2084;
+  Current()->scanMode = MODE_LINEART;
   std::vector<ScanJob> saved;
   for (ScanJob* job = g_jobList; job; job = job->next) saved.push_back(*job);
   ASSERT_EQ(Cfg_SaveFile("three.twn", 1, &g_settings), 1);
@@ -205,7 +206,7 @@ TEST_F(SettingsTest, AllJobsRoundTripInListOrder) {
   // Only the current job, as job 1.
   ASSERT_EQ(Cfg_SaveFile("one.twn", 0, &g_settings), 1);
   EXPECT_EQ(Key(Path("one.twn").c_str(), "Zentro", "TotalJob"), 1);
-  EXPECT_EQ(Key(Path("one.twn").c_str(), "user", "UScMd1"), 2084);
+  EXPECT_EQ(Key(Path("one.twn").c_str(), "user", "UScMd1"), MODE_LINEART);
   EXPECT_EQ(Key(Path("one.twn").c_str(), "user", "UScMd2"), -12345);
 
   // Overwrite: exactly the file's three jobs, the first current.
@@ -248,11 +249,11 @@ TEST_F(SettingsTest, OneJobFileGoesIntoTheCurrentJobAndKeepsTheList) {
   Job_New(1);
   ScanJob* current = Current();
   Job_SetDefaults(current);
-  current->source = 2104;  // kept: the source is read only when the list had one job
+  current->source = SRC_FEEDER;  // kept: the source is read only when the list had one job
   ASSERT_EQ(Cfg_LoadFile("single.twn", 0, &g_settings), 1);
   EXPECT_EQ(Count(), 3);
   EXPECT_EQ(Current(), current);
-  EXPECT_EQ(current->source, 2104);
+  EXPECT_EQ(current->source, SRC_FEEDER);
   current->source = saved.source;
   ExpectSameSettings(current, &saved);
 }
@@ -266,12 +267,12 @@ TEST_F(SettingsTest, MissingKeysTakeTheReadersDefaults) {
   EXPECT_EQ(job->frame.bottom, 3600);
   EXPECT_EQ(job->toFile, 0);
   EXPECT_EQ(job->fileType, 1);
-  EXPECT_EQ(job->scanMode, 2081);
-  EXPECT_EQ(job->source, 2101);
-  EXPECT_EQ(job->dpiCode, 2139);
-  EXPECT_EQ(job->lpiCode, 2189);
-  EXPECT_EQ(job->thirdResCode, 2142);
-  EXPECT_EQ(job->scaleId, 2245);
+  EXPECT_EQ(job->scanMode, MODE_RGB);
+  EXPECT_EQ(job->source, SRC_REFLECTIVE);
+  EXPECT_EQ(job->dpiCode, RES_DPI_300);
+  EXPECT_EQ(job->lpiCode, RES_LPI_100);
+  EXPECT_EQ(job->thirdResCode, RES_DPI_100);
+  EXPECT_EQ(job->scaleId, SCALE_100);
   EXPECT_FLOAT_EQ(job->scaleX, 1.0f);
   EXPECT_EQ(job->widthUnit, 0);
   EXPECT_EQ(job->threshold, 128);
@@ -293,8 +294,8 @@ TEST_F(SettingsTest, MissingKeysTakeTheReadersDefaults) {
   }
   EXPECT_EQ(g_settings.portAddress, 768);
   EXPECT_EQ(g_settings.monitorGamma[2], 160);
-  EXPECT_EQ(g_settings.unitCommand, 2019);
-  EXPECT_EQ(g_settings.lampCommand, 2036);
+  EXPECT_EQ(g_settings.unitCommand, CMD_UNIT_INCH);
+  EXPECT_EQ(g_settings.lampCommand, CMD_LAMP_AUTO);
   EXPECT_EQ(g_settings.showRuler, 1);
   EXPECT_EQ(g_settings.prescanArea.right, 10200);
   EXPECT_EQ(g_settings.prescanArea.bottom, 14040);
@@ -306,7 +307,7 @@ TEST_F(SettingsTest, AFileThatDoesNotExistReadsAsDefaultsWithoutAQuestion) {
   EXPECT_EQ(BoxCount(), 0);
   EXPECT_FALSE(WinFileExists(Path("nothere.twn")));
   EXPECT_EQ(Count(), 1);
-  EXPECT_EQ(Current()->scanMode, 2081);
+  EXPECT_EQ(Current()->scanMode, MODE_RGB);
   EXPECT_EQ(Current()->threshold, 128);
 }
 
@@ -321,20 +322,20 @@ TEST_F(SettingsTest, OutOfRangeValuesAreClampedOrRefused) {
       {"UCnt1", "-4", &ScanJob::threshold, 0},
       {"UBrt1", "500", &ScanJob::brightness, 100},
       {"UBrt1", "-101", &ScanJob::brightness, -100},
-      {"UScMd1", "1234", &ScanJob::scanMode, 2081},
-      {"UScaleId1", "2248", &ScanJob::scaleId, 2245},
+      {"UScMd1", "1234", &ScanJob::scanMode, MODE_RGB},
+      {"UScaleId1", "2248", &ScanJob::scaleId, SCALE_100},
       {"UWidthUnitId1", "7", &ScanJob::widthUnit, 0},
       {"URotFlip1", "9", &ScanJob::rotateFlip, 0},
-      {"UDsc1", "2215", &ScanJob::descreen, 2211},
-      {"UFlt1", "2240", &ScanJob::filter, 2223},
-      {"URes1", "99", &ScanJob::dpiCode, 2139},
-      {"URes2", "2198", &ScanJob::lpiCode, 2189},
+      {"UDsc1", "2215", &ScanJob::descreen, DESCREEN_NONE},
+      {"UFlt1", "2240", &ScanJob::filter, FILTER_NONE},
+      {"URes1", "99", &ScanJob::dpiCode, RES_DPI_300},
+      {"URes2", "2198", &ScanJob::lpiCode, RES_LPI_100},
       {"UMBit1", "2", &ScanJob::highBitDepth, 0},
       {"UInv1", "-1", &ScanJob::invert, 0},
       {"ULock1", "5", &ScanJob::scaleLock, 1},
       {"ULenId1", "1", &ScanJob::lensControl, 0},  // a one-lens device reads no lens
-      {"UOrg1", "2999", &ScanJob::source, 2101},
-      {"UOrg1", "2107", &ScanJob::source, 2101},
+      {"UOrg1", "2999", &ScanJob::source, SRC_REFLECTIVE},
+      {"UOrg1", "2107", &ScanJob::source, SRC_REFLECTIVE},
       {"UG_M1", "0", nullptr, 0},
       {"UH_R1", "256", nullptr, 0},
       {"URangeMinB1", "-9", nullptr, 0},
@@ -380,7 +381,7 @@ TEST_F(SettingsTest, DamagedFramesScalesAndSystemValues) {
   EXPECT_EQ(job->jpegQuality, 3);
   EXPECT_FLOAT_EQ(job->scaleX, 1.0f);
   EXPECT_FLOAT_EQ(job->scaleY, 1.0f);
-  EXPECT_EQ(g_settings.unitCommand, 2019);
+  EXPECT_EQ(g_settings.unitCommand, CMD_UNIT_INCH);
   EXPECT_EQ(g_settings.previewAlign, 0);
   EXPECT_EQ(g_settings.portAddress, 70000 & 0xFFFF);
   EXPECT_EQ(g_settings.monitorGamma[1], 160);
@@ -406,7 +407,7 @@ TEST_F(SettingsTest, BinaryGarbageLoadsAsDefaults) {
   EXPECT_EQ(Count(), 2);
   for (ScanJob* job = g_jobList; job; job = job->next) {
     EXPECT_EQ(job->threshold, 128);
-    EXPECT_EQ(job->scanMode, 2081);
+    EXPECT_EQ(job->scanMode, MODE_RGB);
   }
 }
 
@@ -490,13 +491,13 @@ TEST_F(SettingsTest, OlderFileAsksBeforeItIsConverted) {
 }
 
 TEST_F(SettingsTest, UnitFactorFollowsTheUnit) {
-  for (int unit : {2020, 2021, 2019}) {
+  for (int unit : {CMD_UNIT_CM, CMD_UNIT_MM, CMD_UNIT_INCH}) {
     SCOPED_TRACE(unit);
     WriteWinFile("C:\\WINDOWS\\unit.twn", "[Zentro]\r\nSettingVer=300\r\n[system]\r\nUnit=" + std::to_string(unit) + "\r\n");
     g_settings.unitFactor = 9.0f;
     ASSERT_EQ(Cfg_LoadFile("unit.twn", 0, &g_settings), 1);
     EXPECT_EQ(g_settings.unitCommand, unit);
-    EXPECT_FLOAT_EQ(g_settings.unitFactor, unit == 2020 ? 2.54f : 1.0f);
+    EXPECT_FLOAT_EQ(g_settings.unitFactor, unit == CMD_UNIT_CM ? 2.54f : 1.0f);
   }
 }
 
@@ -586,7 +587,7 @@ TEST_F(SettingsTest, InitSettingsGivesTheFirstValues) {
   Job_FreeAll(1);
   g_settings.jobCount = 0;
   g_settings.portAddress = 0x280;
-  g_settings.documentType = 2262;
+  g_settings.documentType = CMD_PRESET2;
   g_prefs.previewRes = 4;
   ASSERT_EQ(Cfg_InitSettings(&g_deviceInfo, &g_settings, &g_prefs), 1);
   ASSERT_NE(Current(), nullptr);
@@ -600,14 +601,14 @@ TEST_F(SettingsTest, InitSettingsGivesTheFirstValues) {
   EXPECT_EQ(g_settings.previewWidth, 9600);
   for (int c = 0; c < 4; ++c) EXPECT_EQ(g_settings.monitorGamma[c], 160);
   EXPECT_EQ(g_settings.zoomPercent, 100);
-  EXPECT_EQ(g_settings.previewSizeCommand, 2016);
-  EXPECT_EQ(g_settings.jobRunMode, 2121);
-  EXPECT_EQ(g_settings.unitCommand, 2019);
+  EXPECT_EQ(g_settings.previewSizeCommand, CMD_PREVIEW_MAX);
+  EXPECT_EQ(g_settings.jobRunMode, RUN_SINGLE);
+  EXPECT_EQ(g_settings.unitCommand, CMD_UNIT_INCH);
   EXPECT_EQ(g_settings.currentChannel, 3);
-  EXPECT_EQ(g_settings.lampCommand, 2036);
+  EXPECT_EQ(g_settings.lampCommand, CMD_LAMP_AUTO);
   EXPECT_EQ(g_settings.showRuler, 1);
   EXPECT_EQ(g_settings.portAddress, 0x280);
-  EXPECT_EQ(g_settings.documentType, 2262);
+  EXPECT_EQ(g_settings.documentType, CMD_PRESET2);
   EXPECT_EQ(g_prefs.keepPreview, 1);
   EXPECT_EQ(g_prefs.qualityScan, 1);
   EXPECT_EQ(g_prefs.enableAuto, 0);
@@ -622,9 +623,9 @@ TEST_F(SettingsTest, DefaultSettingsKeepTheFrameSourceAndResolution) {
     int gamma[4];
     int scanMode, autoAdjust;
   } cases[] = {
-      {0x10, 0x0A, 2101, {150, 120, 105, 90}, 2081, 0},
-      {0x00, 0x02, 2101, {150, 100, 100, 100}, 2083, 0},
-      {0x00, 0x0A, 2103, {150, 100, 100, 100}, 2081, 1},
+      {0x10, 0x0A, SRC_REFLECTIVE, {150, 120, 105, 90}, MODE_RGB, 0},
+      {0x00, 0x02, SRC_REFLECTIVE, {150, 100, 100, 100}, MODE_GRAY, 0},
+      {0x00, 0x0A, SRC_NEGATIVE, {150, 100, 100, 100}, MODE_RGB, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.source);
@@ -648,7 +649,7 @@ TEST_F(SettingsTest, DefaultSettingsKeepTheFrameSourceAndResolution) {
     EXPECT_EQ(job->scanMode, c.scanMode);
     EXPECT_EQ(job->autoAdjust, c.autoAdjust);
     EXPECT_EQ(job->threshold, 128);
-    EXPECT_EQ(job->scaleId, 2245);
+    EXPECT_EQ(job->scaleId, SCALE_100);
     EXPECT_EQ(job->invert, 0);
     const std::vector<std::string> commands(g_hookCalls.begin(), g_hookCalls.end());
     std::vector<std::string> issued;
@@ -757,10 +758,10 @@ TEST_F(SourceRuleTest, TransparencySourcesNeedTheAdapter) {
   for (const char* adapter : {"ready", "absent"}) {
     SCOPED_TRACE(adapter);
     Set("adapter", adapter);
-    for (int source : {2102, 2103, 2105, 2111, 2116}) {
+    for (int source : {SRC_TRANSMISSIVE, SRC_NEGATIVE, SRC_SLIDE_TRAY, SRC_NEGATIVE_DEFAULT, SRC_NEGATIVE_KONICA}) {
       WriteJobs({source});
       ASSERT_EQ(Cfg_LoadFile("src.twn", 0, &g_settings), 1);
-      EXPECT_EQ(Current()->source, strcmp(adapter, "ready") == 0 ? source : 2101) << source;
+      EXPECT_EQ(Current()->source, strcmp(adapter, "ready") == 0 ? source : SRC_REFLECTIVE) << source;
       EXPECT_EQ(g_lastSource, source);
     }
   }
@@ -768,39 +769,39 @@ TEST_F(SourceRuleTest, TransparencySourcesNeedTheAdapter) {
 }
 
 TEST_F(SourceRuleTest, FeederWithoutPaperFallsBackToTheFlatbed) {
-  WriteJobs({2104});
+  WriteJobs({SRC_FEEDER});
   ASSERT_EQ(Cfg_LoadFile("src.twn", 0, &g_settings), 1);
-  EXPECT_EQ(Current()->source, 2101);
+  EXPECT_EQ(Current()->source, SRC_REFLECTIVE);
   EXPECT_EQ(Count(), 1);
 }
 
 TEST_F(SourceRuleTest, FeederWithPaperEndsTheLoadAtThatJob) {
   SimScanner_LoadFeeder(3);
-  WriteJobs({2101, 2104, 2101});
+  WriteJobs({SRC_REFLECTIVE, SRC_FEEDER, SRC_REFLECTIVE});
   Job_New(1);  // J0 and one more, replaced by the file's jobs
   ASSERT_EQ(Cfg_LoadFile("src.twn", 0, &g_settings), 1);
   ASSERT_EQ(Count(), 2);
   EXPECT_EQ(g_jobList->threshold, 1);
   EXPECT_EQ(g_jobList->next->threshold, 2);
-  EXPECT_EQ(g_jobList->next->source, 2104);
+  EXPECT_EQ(g_jobList->next->source, SRC_FEEDER);
   EXPECT_EQ(g_settings.jobRunMode, 1);
 
   // A one-job file with the feeder: the job read is kept, not deleted.
   Job_FreeAll(0);
   g_settings.jobCount = 1;
-  WriteJobs({2104});
+  WriteJobs({SRC_FEEDER});
   ASSERT_EQ(Cfg_LoadFile("src.twn", 0, &g_settings), 1);
   ASSERT_EQ(Count(), 1);
-  EXPECT_EQ(Current()->source, 2104);
+  EXPECT_EQ(Current()->source, SRC_FEEDER);
   EXPECT_EQ(Current()->threshold, 1);
 }
 
 TEST_F(SourceRuleTest, AppendingReadsNoSource) {
   Set("adapter", "ready");
-  WriteJobs({2102, 2102});
+  WriteJobs({SRC_TRANSMISSIVE, SRC_TRANSMISSIVE});
   ASSERT_EQ(Cfg_LoadFile("src.twn", 1, &g_settings), 1);
   ASSERT_EQ(Count(), 3);
-  for (ScanJob* job = g_jobList; job; job = job->next) EXPECT_EQ(job->source, 2101);
+  for (ScanJob* job = g_jobList; job; job = job->next) EXPECT_EQ(job->source, SRC_REFLECTIVE);
 }
 
 // ---- the shipped presets ---------------------------------------------------------

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "command_ids.h"
 #include "dev_command.h"
 #include "joblist.h"
 #include "tone_fixture.h"
+#include "value_ids.h"
 
 namespace {
 
@@ -31,7 +33,7 @@ TEST_F(CompositeTest, AllocationMakesIdentitySetsAndMonitorGamma) {
   }
   // The value store hands out the same handles.
   ToneTableSet composite{};
-  ASSERT_EQ(UIValue_Get(7400, &composite), 0);
+  ASSERT_EQ(UIValue_Get(kValToneComposite, &composite), 0);
   EXPECT_EQ(composite.table[2], g_toneSets[kToneComposite].table[2]);
 }
 
@@ -73,8 +75,8 @@ TEST_F(CompositeTest, FlagsForScanAndDisplay) {
     int scanMode, invert, forDisplay, flags;
   };
   const Case cases[] = {
-      {2081, 0, 0, 0x481}, {2081, 0, 1, 0x481}, {2083, 1, 0, 0x485}, {2084, 0, 0, 0},
-      {2084, 0, 1, 0x40000}, {2084, 1, 0, 4}, {2084, 1, 1, 0x40004}, {2094, 0, 1, 0x40000},
+      {MODE_RGB, 0, 0, 0x481}, {MODE_RGB, 0, 1, 0x481}, {MODE_GRAY, 1, 0, 0x485}, {MODE_LINEART, 0, 0, 0},
+      {MODE_LINEART, 0, 1, 0x40000}, {MODE_LINEART, 1, 0, 4}, {MODE_LINEART, 1, 1, 0x40004}, {MODE_HALFTONE, 0, 1, 0x40000},
   };
   for (const Case& c : cases) {
     job->scanMode = c.scanMode;
@@ -115,13 +117,13 @@ TEST_F(CompositeTest, LevelsFlagZeroLeavesHighlightAndShadowToTheScanner) {
   EXPECT_EQ(Table(kToneLevels, 1), Identity());
   EXPECT_EQ(Table(kToneLevels, 2)[64], 128);  // trunc(255 x (64/255)^0.5 + 0.5)
   // Grey: the master's levels go to the scanner too.
-  job->scanMode = 2083;
+  job->scanMode = MODE_GRAY;
   ASSERT_EQ(Img_BuildToneTables(256, kToneFlagLevels, 0), 1);
   EXPECT_EQ(Table(kToneComposite, 0), Identity());
 }
 
 TEST_F(CompositeTest, GreyJobIgnoresChannelLevels) {
-  job->scanMode = 2083;
+  job->scanMode = MODE_GRAY;
   job->shadow[1] = 100;
   job->gamma[3] = 300;
   ASSERT_EQ(Img_BuildToneTables(256, kToneFlagLevels, 1), 1);
@@ -175,7 +177,7 @@ TEST_F(CompositeTest, CurvesOnlyWhenSomeChannelBends) {
 }
 
 TEST_F(CompositeTest, LineArtBrightnessShiftsTheThreshold) {
-  job->scanMode = 2084;
+  job->scanMode = MODE_LINEART;
   job->brightness = 1;  // value 7205 reads 20: level 153
   ASSERT_EQ(Img_BuildToneTables(256, Img_ToneFlagsForScan(1), 1), 1);
   const std::vector<uint16_t> t = Table(kToneComposite, 2);
@@ -221,12 +223,12 @@ TEST_F(CompositeTest, OutputRamps) {
   EXPECT_EQ(Table(kToneOutputLevels, 1), Identity());
   // Storing the output range rebuilds the ramps.
   const int high[4] = {255, 128, 255, 255};
-  ASSERT_EQ(UIValue_Set(7306, high), 0);
+  ASSERT_EQ(UIValue_Set(kValOutputHigh, high), 0);
   EXPECT_EQ(Table(kToneOutputLevels, 1)[255], 128);
 }
 
 TEST_F(CompositeTest, NegativeFilmTablesInvert) {
-  job->source = 2103;
+  job->source = SRC_NEGATIVE;
   ASSERT_EQ(Img_BuildDeviceTables(0), 1);
   for (int c = 0; c < 4; ++c) {
     const std::vector<uint16_t> d = Table(kToneDeviceGamma, c);
@@ -241,7 +243,7 @@ TEST_F(CompositeTest, NegativeFilmTablesInvert) {
   EXPECT_EQ(Table(kToneDeviceGamma, 0)[10], 245);
   // A batch order, and a grey mode, keep it a plain inversion.
   g_windowBlock.imageSource = 2;
-  job->scanMode = 2083;
+  job->scanMode = MODE_GRAY;
   ASSERT_EQ(Img_BuildDeviceTables(0), 1);
   EXPECT_EQ(Table(kToneDeviceGamma, 0)[10], 245);
   g_windowBlock.imageSource = 0;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "command_ids.h"
 #include "img_line.h"
 #include "joblist.h"
 #include "tone_fixture.h"
@@ -20,11 +21,11 @@ struct Layout {
   int scanMode, colourMode, unit;
 };
 const Layout kLayouts[] = {
-    {"8-bit grey", 2083, 2, 1},
-    {"24-bit RGB", 2081, 6, 3},
-    {"32-bit CMYK", 2082, 6, 4},
-    {"palette indexes", 2087, 6, 1},
-    {"one pass of three", 2081, 5, 1},
+    {"8-bit grey", MODE_GRAY, 2, 1},
+    {"24-bit RGB", MODE_RGB, 6, 3},
+    {"32-bit CMYK", MODE_CMYK, 6, 4},
+    {"palette indexes", MODE_256COLOR, 6, 1},
+    {"one pass of three", MODE_RGB, 5, 1},
 };
 
 // A strip of pixel ids, each pixel `unit` bytes: id x 16 + byte index, so
@@ -74,7 +75,7 @@ TEST_F(LineTest, EveryOrientationInEveryLayout) {
 }
 
 TEST_F(LineTest, PaletteStripsTurnByBytes) {
-  job->scanMode = 2087;
+  job->scanMode = MODE_256COLOR;
   std::vector<uint8_t> strip = {1, 2, 3, 4, 5, 6};  // one line of six indexes
   ASSERT_EQ(Img_MirrorHorizontal(strip.data(), 6, 1, 6), 1);
   EXPECT_EQ(strip, (std::vector<uint8_t>{6, 5, 4, 3, 2, 1}));
@@ -104,7 +105,7 @@ TEST_F(LineTest, OddLineCountsAndOddPixelCounts) {
   EXPECT_EQ(strip, (std::vector<uint8_t>{7, 8, 9, 4, 5, 6, 1, 2, 3}));
   ASSERT_EQ(Img_Rotate180(strip.data(), 3, 3, 2), 1);
   EXPECT_EQ(strip, (std::vector<uint8_t>{3, 2, 1, 6, 5, 4, 9, 8, 7}));
-  job->scanMode = 2082;
+  job->scanMode = MODE_CMYK;
   std::vector<uint8_t> cmyk = Strip({{1, 2, 3}}, 4);
   ASSERT_EQ(Img_MirrorHorizontal(cmyk.data(), 12, 1, 6), 1);
   EXPECT_EQ(cmyk, Strip({{3, 2, 1}}, 4));
@@ -199,12 +200,12 @@ TEST_F(ToneLineTest, ColourRunStopsAtTheStripEnd) {
 }
 
 TEST_F(ToneLineTest, NegativeFilmUsesTheDeviceSetOutsideTheFileReplay) {
-  job->source = 2103;
+  job->source = SRC_NEGATIVE;
   Fill(kToneDeviceGamma, 0, [](int) { return 77; });
   struct Case {
     int runKind, source, value;
   };
-  const Case cases[] = {{1, 2103, 77}, {0, 2103, 77}, {4, 2103, 77}, {5, 2103, 245}, {6, 2103, 245}, {1, 2101, 245}};
+  const Case cases[] = {{1, SRC_NEGATIVE, 77}, {0, SRC_NEGATIVE, 77}, {4, SRC_NEGATIVE, 77}, {5, SRC_NEGATIVE, 245}, {6, SRC_NEGATIVE, 245}, {1, SRC_REFLECTIVE, 245}};
   for (const Case& c : cases) {
     g_runKind = c.runKind;
     job->source = c.source;

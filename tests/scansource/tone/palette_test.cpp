@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "command_ids.h"
 #include "tone_fixture.h"
+#include "value_ids.h"
 
 namespace {
 
@@ -9,11 +11,11 @@ class PaletteTest : public ToneTest {
   void TearDown() override {
     HPALETTE none = nullptr;
     HPALETTE current = nullptr;
-    UIValue_Get(7009, &current);
+    UIValue_Get(kValDisplayPalette, &current);
     if (current) DeleteObject(current);
-    UIValue_Set(7009, &none);
+    UIValue_Set(kValDisplayPalette, &none);
     HGLOBAL noDib = nullptr;
-    UIValue_Set(7007, &noDib);
+    UIValue_Set(kValPreviewDib, &noDib);
     for (HGLOBAL h : dibs_) GlobalFree(h);
     ToneTest::TearDown();
   }
@@ -37,7 +39,7 @@ class PaletteTest : public ToneTest {
   }
   static HPALETTE Current() {
     HPALETTE p = nullptr;
-    UIValue_Get(7009, &p);
+    UIValue_Get(kValDisplayPalette, &p);
     return p;
   }
 
@@ -52,14 +54,14 @@ TEST_F(PaletteTest, ChoiceByModeAndPreview) {
     int scanMode, previewBits, colorPreview, entries;
   };
   const Case cases[] = {
-      {2081, 24, 0, 216}, {2081, 8, 1, 256},  {2081, 0, 1, 216}, {2081, 0, 0, 256}, {2096, 24, 0, 216},
-      {2083, 24, 1, 256}, {2084, 0, 1, 2},    {2084, 1, 0, 2},   {2087, 0, 1, 216}, {2082, 32, 0, 216},
+      {MODE_RGB, 24, 0, 216}, {MODE_RGB, 8, 1, 256},  {MODE_RGB, 0, 1, 216}, {MODE_RGB, 0, 0, 256}, {MODE_12BIT_COLOR, 24, 0, 216},
+      {MODE_GRAY, 24, 1, 256}, {MODE_LINEART, 0, 1, 2},    {MODE_LINEART, 1, 0, 2},   {MODE_256COLOR, 0, 1, 216}, {MODE_CMYK, 32, 0, 216},
   };
   for (const Case& c : cases) {
     job->scanMode = c.scanMode;
     g_prefs.colorPreview = c.colorPreview;
     HGLOBAL dib = c.previewBits ? Dib(c.previewBits) : nullptr;
-    UIValue_Set(7007, &dib);
+    UIValue_Set(kValPreviewDib, &dib);
     HPALETTE before = Current();
     EXPECT_EQ(Img_UpdateDisplayPalette(), 0);
     const HPALETTE now = Current();
@@ -74,7 +76,7 @@ TEST_F(PaletteTest, ChoiceByModeAndPreview) {
 
 TEST_F(PaletteTest, KeepsThePaletteWhenNoneCanBeMade) {
   // Colour work shown in colour: the cube.
-  job->scanMode = 2081;
+  job->scanMode = MODE_RGB;
   g_prefs.colorPreview = 1;
   ASSERT_EQ(Img_UpdateDisplayPalette(), 0);
   const HPALETTE first = Current();

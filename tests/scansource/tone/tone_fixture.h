@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "command_ids.h"
 #include "engine_fixture.h"
 #include "tone_sets.h"
 
@@ -11,7 +12,7 @@ class ToneTest : public EngineTest {
   void SetUp() override {
     EngineTest::SetUp();
     job = MakeCurrentJob();
-    job->scanMode = 2081;
+    job->scanMode = MODE_RGB;
     for (int c = 0; c < 4; ++c) {
       job->highlight[c] = 255;
       job->shadow[c] = 0;
