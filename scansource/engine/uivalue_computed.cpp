@@ -1,10 +1,11 @@
 #include <stdio.h>
+#include <string.h>
 
 #include "command_ids.h"
 #include "dev_blocks.h"
 #include "ds_state.h"
 #include "job_predicates.h"
-#include "pending.h"
+#include "engine_helpers.h"
 #include "ui_effects.h"
 #include "ui_handles.h"
 #include "ui_hooks.h"
