@@ -3,15 +3,16 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "cfg_pending.h"
 #include "cfg_settings.h"
 #include "command_ids.h"
 #include "dev_blocks.h"
-#include "dev_pending.h"
+#include "pvw_coords.h"
 #include "job_predicates.h"
 #include "joblist.h"
+#include "ui_actions.h"
 #include "ui_handles.h"
 #include "ui_hooks.h"
+#include "ui_joblist.h"
 #include "uivalue.h"
 #include "value_ids.h"
 

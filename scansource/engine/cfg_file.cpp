@@ -5,7 +5,6 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "cfg_pending.h"
 #include "cfg_settings.h"
 #include "command_ids.h"
 #include "dev_blocks.h"
@@ -13,9 +12,11 @@
 #include "ds_state.h"
 #include "job_predicates.h"
 #include "joblist.h"
-#include "pending.h"
+#include "engine_helpers.h"
+#include "ui_actions.h"
 #include "ui_handles.h"
 #include "ui_hooks.h"
+#include "ui_joblist.h"
 #include "uivalue.h"
 #include "value_ids.h"
 

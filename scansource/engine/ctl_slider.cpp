@@ -2,7 +2,7 @@
 
 #include <math.h>
 
-#include "pending.h"
+#include "engine_helpers.h"
 #include "records.h"
 #include "ui_handles.h"
 #include "unit_codes.h"

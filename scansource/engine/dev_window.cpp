@@ -5,7 +5,7 @@
 #include "command_ids.h"
 #include "dev_blocks.h"
 #include "dev_command.h"
-#include "dev_pending.h"
+#include "pvw_coords.h"
 #include "job_predicates.h"
 #include "joblist.h"
 #include "tone_sets.h"

@@ -6,7 +6,7 @@
 #include "dev_blocks.h"
 #include "job_predicates.h"
 #include "job_readouts.h"
-#include "pending.h"
+#include "engine_helpers.h"
 #include "pvw_coords.h"
 #include "ui_effects.h"
 #include "ui_handles.h"

@@ -5,7 +5,7 @@
 
 #include "dev_blocks.h"
 #include "ds_state.h"
-#include "pending.h"
+#include "engine_helpers.h"
 #include "unit_codes.h"
 #include "ui_effects.h"
 #include "ui_hooks.h"

@@ -2,7 +2,7 @@
 
 #include <string.h>
 
-#include "pending.h"
+#include "engine_helpers.h"
 #include "pvw_palettes.h"
 #include "records.h"
 #include "ui_handles.h"

@@ -10,7 +10,7 @@
 #include "dev_blocks.h"
 #include "ds_state.h"
 #include "job_predicates.h"
-#include "pending.h"
+#include "engine_helpers.h"
 #include "tone_sets.h"
 #include "ui_effects.h"
 #include "ui_handles.h"

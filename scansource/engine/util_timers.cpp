@@ -3,7 +3,7 @@
 #include <initializer_list>
 
 #include "ds_state.h"
-#include "pending.h"
+#include "engine_helpers.h"
 #include "records.h"
 #include "twain.h"
 #include "ui_handles.h"

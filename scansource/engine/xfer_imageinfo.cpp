@@ -8,7 +8,7 @@
 #include "dev_blocks.h"
 #include "dev_command.h"
 #include "joblist.h"
-#include "pending.h"
+#include "engine_helpers.h"
 #include "pvw_palettes.h"
 #include "util_timers.h"
 #include "ui_effects.h"

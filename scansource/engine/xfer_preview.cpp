@@ -4,7 +4,7 @@
 #include <string.h>
 
 #include "joblist.h"
-#include "pending.h"
+#include "engine_helpers.h"
 #include "pvw_coords.h"
 #include "tone_sets.h"
 #include "ui_handles.h"

@@ -15,7 +15,7 @@
 #include "txt_helpers.h"
 #include "ui_dialogs.h"
 #include "ui_hooks.h"
-#include "ui_pending.h"
+#include "ui_procs.h"
 #include "uivalue.h"
 #include "value_ids.h"
 #include "win_helpers.h"

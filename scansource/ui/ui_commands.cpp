@@ -19,7 +19,7 @@
 #include "ui_dialogs.h"
 #include "ui_hooks.h"
 #include "ui_joblist.h"
-#include "ui_pending.h"
+#include "ui_procs.h"
 #include "ui_windows.h"
 #include "unit_codes.h"
 #include "uivalue.h"

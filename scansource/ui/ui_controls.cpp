@@ -11,7 +11,7 @@
 #include "loc_table.h"
 #include "records.h"
 #include "ui_hooks.h"
-#include "ui_pending.h"
+#include "ui_procs.h"
 #include "ui_windows.h"
 #include "unit_codes.h"
 #include "uivalue.h"

@@ -2,17 +2,16 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "cfg_pending.h"
 #include "cfg_settings.h"
 #include "dev_blocks.h"
 #include "dib_file.h"
 #include "ds_state.h"
 #include "joblist.h"
 #include "loc_table.h"
-#include "pending.h"
+#include "engine_helpers.h"
 #include "pvw_coords.h"
 #include "records.h"
-#include "ui_pending.h"
+#include "ui_procs.h"
 #include "ui_actions.h"
 #include "ui_windows.h"
 #include "uivalue.h"

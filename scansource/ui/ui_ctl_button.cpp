@@ -3,11 +3,11 @@
 #include <string.h>
 
 #include "ui_ctl_common.h"
-#include "ui_pending.h"
+#include "ui_procs.h"
 #include "ui_windows.h"
 #include "uivalue.h"
 #include "util_timers.h"
-#include "cfg_pending.h"
+#include "ui_actions.h"
 #include "value_ids.h"
 
 namespace {

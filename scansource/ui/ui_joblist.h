@@ -2,11 +2,15 @@
 // ever created: every hook does only the part that needs no window.
 #pragma once
 
-#include "cfg_pending.h"
 #include "records.h"
 #include "winhost/win32.h"
 
 extern HWND g_jobListWnd;
+
+// Opens the job-list window (when it is not open).
+int JobList_Open(void);
+// The job-list window, or null when it is not open.
+HWND JobList_Window(void);
 
 void JobList_Destroy(void);
 int JobList_ShowInfoDialog(void);

@@ -13,7 +13,7 @@
 #include "ui_actions.h"
 #include "ui_dialogs.h"
 #include "ui_hooks.h"
-#include "ui_pending.h"
+#include "ui_procs.h"
 #include "ui_windows.h"
 #include "uivalue.h"
 #include "value_ids.h"

@@ -5,7 +5,7 @@
 #include "ds_state.h"
 #include "loc_table.h"
 #include "records.h"
-#include "ui_pending.h"
+#include "ui_procs.h"
 #include "ui_windows.h"
 #include "win_helpers.h"
 

@@ -19,7 +19,7 @@
 #include "ui_actions.h"
 #include "ui_dialogs.h"
 #include "ui_hooks.h"
-#include "ui_pending.h"
+#include "ui_procs.h"
 #include "uivalue.h"
 #include "value_ids.h"
 #include "win_helpers.h"

@@ -20,7 +20,7 @@
 #include "ui_handles.h"
 #include "ui_hooks.h"
 #include "ui_joblist.h"
-#include "ui_pending.h"
+#include "ui_procs.h"
 #include "ui_preview.h"
 #include "ui_windows.h"
 #include "uivalue.h"

@@ -15,7 +15,7 @@
 #include "tone_sets.h"
 #include "ui_dialogs.h"
 #include "ui_handles.h"
-#include "ui_pending.h"
+#include "ui_procs.h"
 #include "ui_preview.h"
 #include "uivalue.h"
 #include "value_ids.h"

@@ -17,7 +17,7 @@
 #include "records.h"
 #include "ui_dialogs.h"
 #include "ui_handles.h"
-#include "ui_pending.h"
+#include "ui_procs.h"
 #include "ui_rulers.h"
 #include "uivalue.h"
 #include "value_ids.h"

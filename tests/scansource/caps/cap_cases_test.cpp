@@ -142,15 +142,6 @@ TEST_P(CapCaseTest, SetWithAValueItTakes) {
   EXPECT_NEAR(Value(c.cap), c.valid, Tolerance(c));
 }
 
-TEST_P(CapCaseTest, SetWithAValueItMustAdjust) {
-  const CapCase& c = GetParam();
-  if (!c.settable || std::isnan(c.adjust)) GTEST_SKIP() << "takes every value";
-  TW_CAPABILITY cap = OneValue(c.cap, c.itemType, AsItem(c.itemType, c.adjust));
-  EXPECT_EQ(Request(MSG_SET, &cap), TWRC_CHECKSTATUS);
-  EXPECT_EQ(g_capTable[Cap_IdToIndex(c.cap)].changed, 1);
-  EXPECT_NEAR(Value(c.cap), c.adjusted, Tolerance(c));
-}
-
 TEST_P(CapCaseTest, SetWithAWrongContainerTypeFails) {
   const CapCase& c = GetParam();
   const int index = Cap_IdToIndex(c.cap);
@@ -174,7 +165,31 @@ TEST_P(CapCaseTest, SetWithAWrongContainerTypeFails) {
   GlobalUnlock(before);
 }
 
-INSTANTIATE_TEST_SUITE_P(Built, CapCaseTest, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<CapCase>& info) { return std::string(info.param.name); });
+std::string CaseName(const ::testing::TestParamInfo<CapCase>& info) { return info.param.name; }
+
+INSTANTIATE_TEST_SUITE_P(Built, CapCaseTest, ::testing::ValuesIn(kCases), CaseName);
+
+// A set with a value outside what the capability offers. Only the settable
+// capabilities with a value to adjust take part: the read-only ones refuse
+// every set (SetWithAValueItTakes checks that) and the one values that take
+// whatever they are sent have nothing to adjust.
+std::vector<CapCase> AdjustableCases() {
+  std::vector<CapCase> cases;
+  for (const CapCase& c : kCases)
+    if (c.settable && !std::isnan(c.adjust)) cases.push_back(c);
+  return cases;
+}
+
+class CapAdjustTest : public CapCaseTest {};
+
+TEST_P(CapAdjustTest, SetWithAValueItMustAdjust) {
+  const CapCase& c = GetParam();
+  TW_CAPABILITY cap = OneValue(c.cap, c.itemType, AsItem(c.itemType, c.adjust));
+  EXPECT_EQ(Request(MSG_SET, &cap), TWRC_CHECKSTATUS);
+  EXPECT_EQ(g_capTable[Cap_IdToIndex(c.cap)].changed, 1);
+  EXPECT_NEAR(Value(c.cap), c.adjusted, Tolerance(c));
+}
+
+INSTANTIATE_TEST_SUITE_P(Built, CapAdjustTest, ::testing::ValuesIn(AdjustableCases()), CaseName);
 
 }  // namespace

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "command_ids.h"
-#include "dev_pending.h"
+#include "pvw_coords.h"
 #include "device_fixture.h"
 #include "joblist.h"
 #include "unit_codes.h"

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "engine_fixture.h"
-#include "pending.h"
+#include "engine_helpers.h"
 #include "util_timers.h"
 
 namespace {

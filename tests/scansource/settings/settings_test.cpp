@@ -827,7 +827,6 @@ TEST_F(SettingsTest, ShippedPresetsHoldTheDefaults) {
 }
 
 // The Open and Save As dialogs, answered by the test's file-dialog script.
-#if __has_include("winhost/commdlg.h") && __has_include("winhost/dialog.h")
 TEST_F(SettingsTest, LoadDialogLoadsTheChosenFile) {
   MakeDistinct(Current(), 0);
   ASSERT_EQ(Cfg_SaveFile("chosen.twn", 1, &g_settings), 1);
@@ -872,6 +871,5 @@ TEST_F(SettingsTest, SaveAsDialogAddsTheExtension) {
   EXPECT_EQ(Key("C:\\WINDOWS\\both.set", "Zentro", "TotalJob"), 2);
   g_settingsFileName[0] = 0;
 }
-#endif
 
 }  // namespace

@@ -262,13 +262,6 @@ class ManagerTest : public WinhostTest {
   }
   // Whether the layer can size a block it did not allocate (a client's
   // calloc container); until it can, the tests that set capabilities wait.
-  static bool LayerSizesForeignBlocks() {
-    void* block = calloc(1, 64);
-    const bool sized = GlobalSize(block) >= 64;
-    free(block);
-    return sized;
-  }
-
   std::string search_;
   void* manager_ = nullptr;
   DSMENTRYPROC dsm_ = nullptr;
@@ -355,7 +348,6 @@ TEST_F(ManagerTest, CloseInTheMiddleOfAMemoryTransferThenReopenAndScan) {
 // Capabilities set with the manager's calloc containers: pixel type,
 // resolution, transfer count and mechanism reach the image.
 TEST_F(ManagerTest, CapabilitiesSetWithTheManagersContainers) {
-  if (!LayerSizesForeignBlocks()) GTEST_SKIP() << "the layer does not size a client's calloc blocks yet";
   Open();
   EXPECT_EQ(SetOne(ICAP_PIXELTYPE, TWTY_UINT16, TWPT_GRAY), TWRC_SUCCESS) << Cc();
   EXPECT_EQ(SetOne(ICAP_XRESOLUTION, TWTY_FIX32, 150), TWRC_SUCCESS) << Cc();

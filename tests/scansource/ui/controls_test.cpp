@@ -8,8 +8,8 @@
 #include "ctl_slider.h"
 #include "ui_ctl_common.h"
 #include "engine_fixture.h"
-#include "action_recorder.h"
-#include "ui_pending.h"
+#include "recording_hooks.h"
+#include "ui_procs.h"
 #include "ui_windows.h"
 #include "util_timers.h"
 

@@ -17,7 +17,7 @@
 #include "pvw_coords.h"
 #include "session_fixture.h"
 #include "tone_sets.h"
-#include "ui_pending.h"
+#include "ui_procs.h"
 #include "ui_preview.h"
 #include "ui_rulers.h"
 #include "uivalue.h"

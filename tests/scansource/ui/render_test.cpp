@@ -12,7 +12,7 @@
 #include "session_fixture.h"
 #include "pvw_palettes.h"
 #include "tone_sets.h"
-#include "ui_pending.h"
+#include "ui_procs.h"
 #include "ui_preview.h"
 #include "uivalue.h"
 #include "value_ids.h"

@@ -8,7 +8,7 @@
 
 #include "command_ids.h"
 #include "scan_fixture.h"
-#include "ui_pending.h"
+#include "ui_procs.h"
 #include "ui_windows.h"
 #include "pvw_coords.h"
 #include "util_timers.h"

@@ -1,0 +1,16 @@
+// The engine's helper modules, for the files that use most of them, and the
+// scan window's entries that the helpers call.
+#pragma once
+
+#include "dib_file.h"
+#include "job_readouts.h"
+#include "joblist.h"
+#include "loc_table.h"
+#include "records.h"
+#include "ui_actions.h"
+#include "ui_joblist.h"
+#include "ui_preview.h"
+#include "unit_codes.h"
+#include "util_timers.h"
+#include "win_helpers.h"
+#include "winhost/win32.h"
