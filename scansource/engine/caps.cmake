@@ -1,5 +1,5 @@
 # The capability table and the negotiation of DAT_CAPABILITY.
-target_sources(zentro_core PRIVATE
+target_sources(zentro_engine PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/cap_apply.cpp
   ${CMAKE_CURRENT_LIST_DIR}/cap_items.cpp
   ${CMAKE_CURRENT_LIST_DIR}/cap_op.cpp

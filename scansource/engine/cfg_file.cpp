@@ -13,10 +13,8 @@
 #include "job_predicates.h"
 #include "joblist.h"
 #include "engine_helpers.h"
-#include "ui_actions.h"
-#include "ui_handles.h"
-#include "ui_hooks.h"
-#include "ui_joblist.h"
+#include "records.h"
+#include "window_hooks.h"
 #include "uivalue.h"
 #include "value_ids.h"
 

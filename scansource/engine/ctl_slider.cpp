@@ -4,7 +4,6 @@
 
 #include "engine_helpers.h"
 #include "records.h"
-#include "ui_handles.h"
 #include "unit_codes.h"
 
 // The track between the two 15-pixel arrow ends.

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "dev_command.h"
+#include "ds_state.h"
 #include "joblist.h"
 #include "cap_table.h"
 #include "cfg_settings.h"
@@ -17,10 +18,7 @@
 #include "engine_helpers.h"
 #include "pvw_coords.h"
 #include "tone_sets.h"
-#include "ui_effects.h"
-#include "ui_hooks.h"
-#include "ui_procs.h"
-#include "ui_windows.h"
+#include "window_hooks.h"
 #include "uivalue.h"
 #include "util_path.h"
 #include "util_timers.h"

@@ -1,6 +1,6 @@
 # The engine's records and helpers: scan codes and units, the job list, the
 # localisation table.
-target_sources(zentro_core PRIVATE
+target_sources(zentro_engine PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/ctl_slider.cpp
   ${CMAKE_CURRENT_LIST_DIR}/dib_file.cpp
   ${CMAKE_CURRENT_LIST_DIR}/job_fitframe.cpp

@@ -8,9 +8,8 @@
 #include "job_readouts.h"
 #include "engine_helpers.h"
 #include "pvw_coords.h"
-#include "ui_effects.h"
-#include "ui_handles.h"
-#include "ui_hooks.h"
+#include "window_hooks.h"
+#include "records.h"
 #include "uivalue.h"
 #include "value_ids.h"
 

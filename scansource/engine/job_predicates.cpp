@@ -7,8 +7,7 @@
 #include "ds_state.h"
 #include "engine_helpers.h"
 #include "unit_codes.h"
-#include "ui_effects.h"
-#include "ui_hooks.h"
+#include "window_hooks.h"
 #include "uivalue.h"
 #include "value_ids.h"
 

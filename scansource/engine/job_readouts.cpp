@@ -9,7 +9,7 @@
 #include "ds_state.h"
 #include "job_predicates.h"
 #include "txt_helpers.h"
-#include "ui_handles.h"
+#include "records.h"
 #include "unit_codes.h"
 #include "uivalue.h"
 #include "value_ids.h"

@@ -2,8 +2,8 @@
 
 #include "joblist.h"
 #include "loc_table.h"
-#include "ui_handles.h"
-#include "ui_hooks.h"
+#include "records.h"
+#include "window_hooks.h"
 #include "uivalue.h"
 #include "value_ids.h"
 

@@ -1,7 +1,7 @@
 # The main road of a scan: open and enable, transfer set-up, image
 # information, the strip reader with its converters, progress, the native
 # and file transfers.
-target_sources(zentro_core PRIVATE
+target_sources(zentro_engine PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/xfer_convert.cpp
   ${CMAKE_CURRENT_LIST_DIR}/xfer_imageinfo.cpp
   ${CMAKE_CURRENT_LIST_DIR}/xfer_jobs.cpp

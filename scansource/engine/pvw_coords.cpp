@@ -5,7 +5,6 @@
 #include "engine_helpers.h"
 #include "pvw_palettes.h"
 #include "records.h"
-#include "ui_handles.h"
 #include "uivalue.h"
 
 uint8_t g_cubeIndexRed[256];

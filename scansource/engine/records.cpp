@@ -8,6 +8,7 @@
 
 ScanSettings g_settings;
 Preferences g_prefs;
+UIHandleBlock g_uiHandles;
 
 static void FillThreeGroups(int32_t values[9]) {
   static const int32_t kGroup[3] = {50, 125, 250};

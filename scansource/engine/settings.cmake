@@ -1,5 +1,5 @@
 # Setting files, built-in defaults and the preset slots.
-target_sources(zentro_core PRIVATE
+target_sources(zentro_engine PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/cfg_defaults.cpp
   ${CMAKE_CURRENT_LIST_DIR}/cfg_dialogs.cpp
   ${CMAKE_CURRENT_LIST_DIR}/cfg_file.cpp)

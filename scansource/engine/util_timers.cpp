@@ -6,7 +6,6 @@
 #include "engine_helpers.h"
 #include "records.h"
 #include "twain.h"
-#include "ui_handles.h"
 
 TIMERPROC g_watchdogProc;
 static UINT_PTR g_watchdogTimer;

@@ -7,7 +7,7 @@
 #include "engine_helpers.h"
 #include "pvw_coords.h"
 #include "tone_sets.h"
-#include "ui_handles.h"
+#include "records.h"
 #include "uivalue.h"
 #include "value_ids.h"
 #include "xfer.h"

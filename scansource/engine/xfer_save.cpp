@@ -6,6 +6,7 @@
 
 #include <new>
 
+#include "ds_state.h"
 #include "feldros.h"
 #include "joblist.h"
 #include "loc_table.h"

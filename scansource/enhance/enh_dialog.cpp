@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <initializer_list>
 
-#include "ds_state.h"
+#include "ds_module.h"
 #include "enhance.h"
 #include "job_predicates.h"
 #include "loc_table.h"
@@ -14,7 +14,7 @@
 #include "tabdialog.h"
 #include "txt_helpers.h"
 #include "ui_dialogs.h"
-#include "ui_hooks.h"
+#include "window_hooks.h"
 #include "ui_procs.h"
 #include "uivalue.h"
 #include "value_ids.h"

@@ -5,7 +5,7 @@
 #include "cfg_settings.h"
 #include "dev_blocks.h"
 #include "dib_file.h"
-#include "ds_state.h"
+#include "ds_module.h"
 #include "joblist.h"
 #include "loc_table.h"
 #include "engine_helpers.h"

@@ -7,11 +7,10 @@
 
 #include "cfg_settings.h"
 #include "command_ids.h"
-#include "ds_state.h"
+#include "ds_module.h"
 #include "loc_table.h"
 #include "records.h"
 #include "ui_ctl_common.h"
-#include "ui_handles.h"
 #include "ui_procs.h"
 #include "ui_windows.h"
 #include "uivalue.h"

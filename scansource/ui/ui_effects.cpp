@@ -1,13 +1,12 @@
 // Window effects of stored values on the scan window. Each acts on the
 // handles of the UIHandleBlock and does nothing while they are null.
-#include "ui_effects.h"
+#include "window_hooks.h"
 #include "command_ids.h"
 
 #include <string.h>
 
 #include "pvw_coords.h"
 #include "records.h"
-#include "ui_handles.h"
 #include "uivalue.h"
 #include "value_ids.h"
 

@@ -6,7 +6,7 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "ds_state.h"
+#include "ds_module.h"
 #include "joblist.h"
 #include "loc_table.h"
 #include "ui_windows.h"

@@ -3,14 +3,9 @@
 #pragma once
 
 #include "records.h"
+#include "window_hooks.h"
 #include "winhost/win32.h"
 
-extern HWND g_jobListWnd;
-
-// Opens the job-list window (when it is not open).
-int JobList_Open(void);
-// The job-list window, or null when it is not open.
-HWND JobList_Window(void);
 
 void JobList_Destroy(void);
 int JobList_ShowInfoDialog(void);

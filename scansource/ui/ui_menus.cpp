@@ -2,7 +2,7 @@
 // show them, the owner-drawn items and the texts of the command ids.
 #include "command_ids.h"
 #include "dev_blocks.h"
-#include "ds_state.h"
+#include "ds_module.h"
 #include "loc_table.h"
 #include "records.h"
 #include "ui_procs.h"

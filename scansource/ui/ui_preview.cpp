@@ -17,8 +17,7 @@
 #include "records.h"
 #include "ui_actions.h"
 #include "ui_dialogs.h"
-#include "ui_handles.h"
-#include "ui_hooks.h"
+#include "window_hooks.h"
 #include "ui_joblist.h"
 #include "ui_procs.h"
 #include "ui_preview.h"
@@ -30,6 +29,7 @@
 // The preview's pixels per inch at 100 % zoom, set when the rulers are laid
 // out.
 unsigned short g_viewDpi;
+int g_pvwCreatingJob;
 
 namespace {
 

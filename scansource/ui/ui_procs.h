@@ -5,6 +5,7 @@
 #include "ui_actions.h"
 #include "ui_dialogs.h"
 #include "ui_joblist.h"
+#include "window_hooks.h"
 #include "winhost/win32.h"
 
 LRESULT CALLBACK UI_MainWndProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam);
@@ -14,7 +15,6 @@ LRESULT CALLBACK Rul_XWndProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam);
 LRESULT CALLBACK Rul_YWndProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam);
 LRESULT CALLBACK Pvw_MicroWndProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam);
 
-int Tab_Register(HINSTANCE instance, int a, int b);
 
 // Paints the part `source` of the prescan image `dib`, scaled to
 // `pixelsPerInch`, into `destination` of the device context.

@@ -14,7 +14,6 @@
 #include "records.h"
 #include "tone_sets.h"
 #include "ui_dialogs.h"
-#include "ui_handles.h"
 #include "ui_procs.h"
 #include "ui_preview.h"
 #include "uivalue.h"

@@ -13,10 +13,9 @@
 
 #include "command_ids.h"
 #include "pvw_coords.h"
-#include "ds_state.h"
+#include "ds_module.h"
 #include "records.h"
 #include "ui_dialogs.h"
-#include "ui_handles.h"
 #include "ui_procs.h"
 #include "ui_rulers.h"
 #include "uivalue.h"

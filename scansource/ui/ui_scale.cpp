@@ -6,7 +6,7 @@
 
 #include "command_ids.h"
 #include "dev_command.h"
-#include "ds_state.h"
+#include "ds_module.h"
 #include "job_readouts.h"
 #include "joblist.h"
 #include "loc_table.h"

@@ -1,5 +1,6 @@
 #include "engine_fixture.h"
 #include "command_ids.h"
+#include "window_hooks.h"
 
 static int g_anchor;
 

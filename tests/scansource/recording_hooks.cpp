@@ -4,8 +4,7 @@
 #include <stdio.h>
 
 #include "ui_actions.h"
-#include "ui_effects.h"
-#include "ui_hooks.h"
+#include "window_hooks.h"
 
 std::vector<std::string> g_hookCalls;
 std::vector<std::string> g_controlActions;

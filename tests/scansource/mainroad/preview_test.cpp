@@ -4,7 +4,7 @@
 
 #include "command_ids.h"
 #include "scan_fixture.h"
-#include "ui_handles.h"
+#include "records.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "joblist.h"
 #include "scan_fixture.h"
 #include "uivalue.h"
-#include "ui_handles.h"
+#include "records.h"
 #include "util_timers.h"
 #include "value_ids.h"
 #include "xfer_run.h"

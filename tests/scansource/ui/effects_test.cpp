@@ -5,7 +5,7 @@
 
 #include "command_ids.h"
 #include "scan_fixture.h"
-#include "ui_effects.h"
+#include "window_hooks.h"
 #include "ui_windows.h"
 #include "value_ids.h"
 

@@ -13,7 +13,7 @@
 #include "session_fixture.h"
 #include "ui_actions.h"
 #include "ui_dialogs.h"
-#include "ui_hooks.h"
+#include "window_hooks.h"
 #include "ui_joblist.h"
 #include "joblist.h"
 #include "loc_table.h"

@@ -3,7 +3,7 @@
 // transfers built on the strip reader.
 #pragma once
 
-#include "ds_state.h"
+#include "twain.h"
 #include "records.h"
 #include "winhost/win32.h"
 

@@ -6,7 +6,7 @@
 
 #include <stdint.h>
 
-#include "ds_state.h"
+#include "twain.h"
 #include "winhost/win32.h"
 
 // The one transfer in progress (image information -> strip reader).

@@ -1,5 +1,4 @@
-// The engine's helper modules, for the files that use most of them, and the
-// scan window's entries that the helpers call.
+// The engine's helper modules, for the files that use most of them.
 #pragma once
 
 #include "dib_file.h"
@@ -7,9 +6,7 @@
 #include "joblist.h"
 #include "loc_table.h"
 #include "records.h"
-#include "ui_actions.h"
-#include "ui_joblist.h"
-#include "ui_preview.h"
+#include "window_hooks.h"
 #include "unit_codes.h"
 #include "util_timers.h"
 #include "win_helpers.h"
