@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "command_ids.h"
-#include "device/device_fixture.h"
+#include "../device/device_fixture.h"
 #include "joblist.h"
 #include "unit_codes.h"
 
