@@ -366,6 +366,170 @@ TW_UINT16 ReadConverted(uint8_t* out, int lines, int scanMode, int source, Strip
   return rc;
 }
 
+// The lines of this strip: as many as the caller's buffer holds, at most the
+// lines left; a turned packed strip keeps every tile's edge on a byte and
+// must fit the buffer once packed. 0 when none fits.
+int StripLines(const TW_IMAGEMEMXFER* record, int stripLine, int packed, int rotation) {
+  const XferState& x = g_xferState;
+  int lines = stripLine > 0 ? static_cast<int>(record->Memory.Length / static_cast<uint32_t>(stripLine)) : 0;
+  if (lines > x.outLinesLeft) lines = x.outLinesLeft;
+  if (packed && QuarterTurn(rotation)) {
+    // A turned packed strip becomes columns of the image: an even count keeps
+    // every tile's edge on a byte, and the packed result must fit the buffer.
+    const int left = x.outLinesLeft;
+    if (lines > 1 && lines < left) {
+      const bool reverse = rotation == 3 || rotation == 7;
+      if (reverse ? (lines & 1) : ((left - lines) & 1)) --lines;
+    }
+    while (lines > 1 && static_cast<uint32_t>(PackedLineBytes(packed, lines)) * x.outPixels > record->Memory.Length)
+      --lines;
+  }
+  return lines;
+}
+
+// The caller's buffer, locked when it is a handle; null with the condition
+// code set when the record names no usable buffer.
+uint8_t* StripBuffer(const TW_IMAGEMEMXFER* record) {
+  if (record->Memory.Flags & TWMF_HANDLE) {
+    // A handle's block has a size the layer knows: one smaller than the
+    // length the record declares would take the strip past its end. A
+    // pointer buffer cannot be measured and is trusted as declared.
+    const HGLOBAL block = static_cast<HGLOBAL>(record->Memory.TheMem);
+    const SIZE_T size = block ? GlobalSize(block) : 0;
+    if (size != 0 && size < record->Memory.Length) {
+      g_conditionCode = TWCC_BADVALUE;
+      return nullptr;
+    }
+    uint8_t* buffer = size != 0 ? static_cast<uint8_t*>(GlobalLock(block)) : nullptr;
+    if (!buffer) g_conditionCode = TWCC_OPERATIONERROR;
+    return buffer;
+  }
+  if (!(record->Memory.Flags & TWMF_POINTER)) {
+    g_conditionCode = TWCC_BADVALUE;
+    return nullptr;
+  }
+  uint8_t* buffer = static_cast<uint8_t*>(record->Memory.TheMem);
+  if (!buffer) g_conditionCode = TWCC_OPERATIONERROR;
+  return buffer;
+}
+
+// The host's tone map, the line-art inversion and the automatic sharpening
+// over the lines read.
+TW_UINT16 AdjustStrip(uint8_t* at, int lineBytes, int lines, const ScanJob* job) {
+  const XferState& x = g_xferState;
+  if (g_hostToneMap) Img_ApplyToneLine(at, lineBytes, lines, x.colourMode, g_windowBlock.channel, 0);
+  if (x.colourMode == QX_MODE_LINEART || x.colourMode == QX_MODE_HALFTONE) {
+    // The job's effective inversion, which also holds what the
+    // application's class asks for.
+    const bool invert = job && ValueInt(kValInvert);
+    if (invert != (g_appClass == 2)) InvertStrip(at, lineBytes, lines);
+  }
+  if (!job || !job->autoAdjust || UI_IsLineArt()) return TWRC_SUCCESS;
+  const bool colour = x.colourMode == QX_MODE_COLOR;
+  PixelBlock block{};
+  block.width = colour ? x.deviceBytesPerLine / 3 : x.deviceBytesPerLine;
+  block.lines = lines;
+  block.bitsPerPixel = colour ? 24 : 8;
+  block.bytesPerPixel = colour ? 3 : 1;
+  block.stride = lineBytes;
+  block.rgbOrder = 1;
+  block.strength = 100;
+  const int switches[2] = {0, 1};
+  int error = 0;
+  Img_SharpenAndHue(at, &block, switches, &error);
+  if (error == 0) return TWRC_SUCCESS;
+  g_conditionCode = TWCC_OPERATIONERROR;
+  return TWRC_FAILURE;
+}
+
+// One read of the strip's device lines straight into the caller's buffer
+// (CMYK: into its last quarter, from which the inks are written), then the
+// adjustments.
+TW_UINT16 ReadPlain(uint8_t* buffer, int lines, int stripLine, int scanMode, int source, const ScanJob* job,
+                    StripOutcome* outcome) {
+  const XferState& x = g_xferState;
+  const int lineBytes = static_cast<int>(g_xferLineBytes);
+  uint8_t* at = scanMode == MODE_CMYK ? buffer + static_cast<size_t>(lines) * stripLine / 4 : buffer;
+  switch (ReadDevice(at, static_cast<uint32_t>(lines) * lineBytes, &outcome->failedCommand)) {
+    case kReadWaitFailed:
+      return TWRC_FAILURE;
+    case kReadFailed:
+      Xfer_Progress(209);
+      return TWRC_CANCEL;
+    case kReadShort:
+      if (source == SRC_FEEDER && x.linesLeft == x.lines) return TWRC_CANCEL;
+      g_conditionCode = TWCC_OPERATIONERROR;
+      return TWRC_FAILURE;
+    default:
+      break;
+  }
+  const TW_UINT16 rc = AdjustStrip(at, lineBytes, lines, job);
+  // CMYK inks come from the finished RGB pixels, so the conversion runs
+  // last, over the adjusted colours.
+  if (rc == TWRC_SUCCESS && scanMode == MODE_CMYK) RgbToCmyk(buffer, at, lines * lineBytes / 3);
+  return rc;
+}
+
+// Crops each line to the delivered width; the strip's new line length.
+int CropToDeliveredWidth(uint8_t* buffer, int lines, int stripLine, int scanMode) {
+  const XferState& x = g_xferState;
+  if (x.pixelsPerLine == x.outPixels) return stripLine;
+  const int outLine = DeliveredLineBytes(scanMode, x.outPixels);
+  if (outLine >= stripLine) return stripLine;
+  for (int r = 1; r < lines; ++r)
+    memmove(buffer + static_cast<size_t>(r) * outLine, buffer + static_cast<size_t>(r) * stripLine, outLine);
+  return outLine;
+}
+
+// Turns the strip as the job asks and says where it goes in the image.
+void TurnAndPlace(pTW_IMAGEMEMXFER record, uint8_t* buffer, int stripLine, int lines, int scanMode, int packed,
+                  int rotation) {
+  const XferState& x = g_xferState;
+  int turnedLine = lines * PixelUnit(scanMode);
+  if (packed && rotation != 0 && rotation != 5) {
+    const int packedLine = OrientPacked(buffer, stripLine, lines, x.outPixels, packed, x.colourMode, rotation);
+    if (packedLine > 0) turnedLine = packedLine;
+  } else {
+    Orient(buffer, stripLine, lines, x.colourMode, rotation);
+  }
+  const bool reverse = rotation == 2 || rotation == 3 || rotation == 5 || rotation == 7;
+  record->Compression = TWCP_NONE;
+  if (QuarterTurn(rotation)) {
+    record->Columns = static_cast<TW_UINT32>(lines);
+    record->Rows = static_cast<TW_UINT32>(x.outPixels);
+    record->BytesPerRow = static_cast<TW_UINT32>(turnedLine);
+    record->YOffset = 0;
+    record->XOffset = static_cast<TW_UINT32>(reverse ? x.outLines - x.outLinesLeft : x.outLinesLeft - lines);
+  } else {
+    record->Columns = static_cast<TW_UINT32>(x.outPixels);
+    record->Rows = static_cast<TW_UINT32>(lines);
+    record->BytesPerRow = static_cast<TW_UINT32>(stripLine);
+    record->XOffset = 0;
+    record->YOffset = static_cast<TW_UINT32>(reverse ? x.outLinesLeft - lines : x.outLines - x.outLinesLeft);
+  }
+  record->BytesWritten = record->BytesPerRow * record->Rows;
+}
+
+// Counts the strip off, reports the progress and, after the last strip of the
+// last pass, ends the transfer.
+TW_UINT16 CountStrip(pTW_IMAGEMEMXFER record, int lines, StripOutcome& outcome) {
+  XferState& x = g_xferState;
+  x.outLinesLeft -= lines;
+  x.linesLeft -= lines;
+  const int progress = 100 - x.passesLeft * 100 / x.passes - x.outLinesLeft * 100 / (x.passes * x.outLines);
+  Xfer_Progress(progress);
+  if (x.passesLeft > 0) {
+    if (x.outLinesLeft == 0) {
+      x.linesLeft = x.lines;
+      x.outLinesLeft = x.outLines;
+    }
+    return TWRC_SUCCESS;
+  }
+  if (x.outLinesLeft > 0) return TWRC_SUCCESS;
+  Xfer_Progress(100);
+  return EndTransfer(TWRC_XFERDONE, record, outcome);
+}
+
 }  // namespace
 
 int Xfer_DeviceCommand(uint32_t code, void* in, void* out) {
@@ -417,165 +581,36 @@ TW_UINT16 Xfer_ReadStrip(pTW_IMAGEMEMXFER record) {
     g_conditionCode = TWCC_BADVALUE;
     return EndTransfer(TWRC_FAILURE, record, outcome);
   }
-  const int lineBytes = static_cast<int>(g_xferLineBytes);
-  int stripLine = StripLineBytes(scanMode, lineBytes, highBits);
-  int lines = stripLine > 0 ? static_cast<int>(record->Memory.Length / static_cast<uint32_t>(stripLine)) : 0;
-  if (lines > x.outLinesLeft) lines = x.outLinesLeft;
+  int stripLine = StripLineBytes(scanMode, static_cast<int>(g_xferLineBytes), highBits);
   const int rotation = (g_runKind == 3 || g_runKind == 4) ? 0 : (job ? job->rotateFlip : 0);
   const int packed = PackedSamples(scanMode);
-  if (packed && QuarterTurn(rotation)) {
-    // A turned packed strip becomes columns of the image: an even count keeps
-    // every tile's edge on a byte, and the packed result must fit the buffer.
-    const int left = x.outLinesLeft;
-    if (lines > 1 && lines < left) {
-      const bool reverse = rotation == 3 || rotation == 7;
-      if (reverse ? (lines & 1) : ((left - lines) & 1)) --lines;
-    }
-    while (lines > 1 && static_cast<uint32_t>(PackedLineBytes(packed, lines)) * x.outPixels > record->Memory.Length)
-      --lines;
-  }
+  const int lines = StripLines(record, stripLine, packed, rotation);
   if (lines <= 0) {
     g_conditionCode = TWCC_OPERATIONERROR;
     return EndTransfer(TWRC_FAILURE, record, outcome);
   }
   outcome.lines = lines;
 
-  uint8_t* buffer = nullptr;
-  const bool isHandle = (record->Memory.Flags & TWMF_HANDLE) != 0;
-  if (isHandle) {
-    // A handle's block has a size the layer knows: one smaller than the
-    // length the record declares would take the strip past its end. A
-    // pointer buffer cannot be measured and is trusted as declared.
-    const HGLOBAL block = static_cast<HGLOBAL>(record->Memory.TheMem);
-    const SIZE_T size = block ? GlobalSize(block) : 0;
-    if (size != 0 && size < record->Memory.Length) {
-      g_conditionCode = TWCC_BADVALUE;
-      return EndTransfer(TWRC_FAILURE, record, outcome);
-    }
-    if (size != 0) buffer = static_cast<uint8_t*>(GlobalLock(block));
-  } else if (record->Memory.Flags & TWMF_POINTER) {
-    buffer = static_cast<uint8_t*>(record->Memory.TheMem);
-  } else {
-    g_conditionCode = TWCC_BADVALUE;
-    return EndTransfer(TWRC_FAILURE, record, outcome);
-  }
-  if (!buffer) {
-    g_conditionCode = TWCC_OPERATIONERROR;
-    return EndTransfer(TWRC_FAILURE, record, outcome);
-  }
+  uint8_t* buffer = StripBuffer(record);
+  if (!buffer) return EndTransfer(TWRC_FAILURE, record, outcome);
   struct Unlock {
     bool on;
     HGLOBAL h;
     ~Unlock() {
       if (on) GlobalUnlock(h);
     }
-  } unlock{isHandle, static_cast<HGLOBAL>(record->Memory.TheMem)};
+  } unlock{(record->Memory.Flags & TWMF_HANDLE) != 0, static_cast<HGLOBAL>(record->Memory.TheMem)};
 
   if (Xfer_Progress(209)) return EndTransfer(TWRC_CANCEL, record, outcome);
 
-  // Read and convert.
-  TW_UINT16 rc = TWRC_SUCCESS;
-  if (scanMode == MODE_256COLOR || scanMode == MODE_12BIT_COLOR || scanMode == MODE_16GRAY) {
-    rc = ReadConverted(buffer, lines, scanMode, source, &outcome);
-  } else {
-    uint8_t* at = scanMode == MODE_CMYK ? buffer + static_cast<size_t>(lines) * stripLine / 4 : buffer;
-    const ReadResult read = ReadDevice(at, static_cast<uint32_t>(lines) * lineBytes, &outcome.failedCommand);
-    if (read == kReadWaitFailed) {
-      rc = TWRC_FAILURE;
-    } else if (read == kReadFailed) {
-      Xfer_Progress(209);
-      rc = TWRC_CANCEL;
-    } else if (read == kReadShort) {
-      if (source == SRC_FEEDER && x.linesLeft == x.lines) {
-        rc = TWRC_CANCEL;
-      } else {
-        g_conditionCode = TWCC_OPERATIONERROR;
-        rc = TWRC_FAILURE;
-      }
-    } else {
-      if (g_hostToneMap) Img_ApplyToneLine(at, lineBytes, lines, x.colourMode, g_windowBlock.channel, 0);
-      if (x.colourMode == QX_MODE_LINEART || x.colourMode == QX_MODE_HALFTONE) {
-        // The job's effective inversion, which also holds what the
-        // application's class asks for.
-        const bool invert = job && ValueInt(kValInvert);
-        if (invert != (g_appClass == 2)) InvertStrip(at, lineBytes, lines);
-      }
-      if (job && job->autoAdjust && !UI_IsLineArt()) {
-        const bool colour = x.colourMode == QX_MODE_COLOR;
-        const int width = colour ? x.deviceBytesPerLine / 3 : x.deviceBytesPerLine;
-        PixelBlock block{};
-        block.width = width;
-        block.lines = lines;
-        block.bitsPerPixel = colour ? 24 : 8;
-        block.bytesPerPixel = colour ? 3 : 1;
-        block.stride = lineBytes;
-        block.rgbOrder = 1;
-        block.strength = 100;
-        const int switches[2] = {0, 1};
-        int error = 0;
-        Img_SharpenAndHue(at, &block, switches, &error);
-        if (error != 0) {
-          g_conditionCode = TWCC_OPERATIONERROR;
-          rc = TWRC_FAILURE;
-        }
-      }
-      // CMYK inks come from the finished RGB pixels, so the conversion runs
-      // last, over the adjusted colours.
-      if (rc == TWRC_SUCCESS && scanMode == MODE_CMYK) RgbToCmyk(buffer, at, lines * lineBytes / 3);
-    }
-  }
+  const bool converted = scanMode == MODE_256COLOR || scanMode == MODE_12BIT_COLOR || scanMode == MODE_16GRAY;
+  const TW_UINT16 rc = converted ? ReadConverted(buffer, lines, scanMode, source, &outcome)
+                                 : ReadPlain(buffer, lines, stripLine, scanMode, source, job, &outcome);
   if (rc != TWRC_SUCCESS) return EndTransfer(rc, record, outcome);
 
-  // Crop each line to the delivered width.
-  if (x.pixelsPerLine != x.outPixels) {
-    const int outLine = DeliveredLineBytes(scanMode, x.outPixels);
-    if (outLine < stripLine) {
-      for (int r = 1; r < lines; ++r)
-        memmove(buffer + static_cast<size_t>(r) * outLine, buffer + static_cast<size_t>(r) * stripLine, outLine);
-      stripLine = outLine;
-    }
-  }
-
-  // Turn and place.
-  int turnedLine = lines * PixelUnit(scanMode);
-  if (packed && rotation != 0 && rotation != 5) {
-    const int packedLine = OrientPacked(buffer, stripLine, lines, x.outPixels, packed, x.colourMode, rotation);
-    if (packedLine > 0) turnedLine = packedLine;
-  } else {
-    Orient(buffer, stripLine, lines, x.colourMode, rotation);
-  }
-  const bool reverse = rotation == 2 || rotation == 3 || rotation == 5 || rotation == 7;
-  record->Compression = TWCP_NONE;
-  if (QuarterTurn(rotation)) {
-    record->Columns = static_cast<TW_UINT32>(lines);
-    record->Rows = static_cast<TW_UINT32>(x.outPixels);
-    record->BytesPerRow = static_cast<TW_UINT32>(turnedLine);
-    record->YOffset = 0;
-    record->XOffset = static_cast<TW_UINT32>(reverse ? x.outLines - x.outLinesLeft : x.outLinesLeft - lines);
-  } else {
-    record->Columns = static_cast<TW_UINT32>(x.outPixels);
-    record->Rows = static_cast<TW_UINT32>(lines);
-    record->BytesPerRow = static_cast<TW_UINT32>(stripLine);
-    record->XOffset = 0;
-    record->YOffset = static_cast<TW_UINT32>(reverse ? x.outLinesLeft - lines : x.outLines - x.outLinesLeft);
-  }
-  record->BytesWritten = record->BytesPerRow * record->Rows;
-
-  // Bookkeeping.
-  x.outLinesLeft -= lines;
-  x.linesLeft -= lines;
-  const int progress = 100 - x.passesLeft * 100 / x.passes - x.outLinesLeft * 100 / (x.passes * x.outLines);
-  Xfer_Progress(progress);
-  if (x.passesLeft > 0) {
-    if (x.outLinesLeft == 0) {
-      x.linesLeft = x.lines;
-      x.outLinesLeft = x.outLines;
-    }
-    return TWRC_SUCCESS;
-  }
-  if (x.outLinesLeft > 0) return TWRC_SUCCESS;
-  Xfer_Progress(100);
-  return EndTransfer(TWRC_XFERDONE, record, outcome);
+  stripLine = CropToDeliveredWidth(buffer, lines, stripLine, scanMode);
+  TurnAndPlace(record, buffer, stripLine, lines, scanMode, packed, rotation);
+  return CountStrip(record, lines, outcome);
 }
 
 TW_UINT16 DS_OpImageMemXfer(DsOperation* op) {
