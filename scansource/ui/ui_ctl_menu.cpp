@@ -156,42 +156,24 @@ void Ctl_OpenPopupMenu(HWND wnd) {
   TrackPopupMenu(menu, TPM_LEFTBUTTON, at.x, at.y, 0, GetParent(wnd), nullptr);
 }
 
-LRESULT CALLBACK Ctl_MenuWndProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+// The menu buttons and the popup buttons answer the same messages; they
+// differ in their painter, the menu they open and in the popup button taking
+// the button-up itself.
+static LRESULT MenuOpenerProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam, void (*paint)(HWND),
+                              void (*open)(HWND), bool takesButtonUp) {
   switch (msg) {
     case WM_PAINT:
-      PaintMenuButton(wnd);
+      paint(wnd);
       return 0;
     case WM_LBUTTONDOWN:
       UI_TrackHelpTip(nullptr);
-      Ctl_OpenMenuButtonMenu(wnd);
-      return 0;
-    case WM_MOUSEMOVE:
-      if (Ctl_Inside(wnd, CtlPoint(lParam))) UI_TrackHelpTip(wnd);
-      return 0;
-    case WM_ENABLE:
-      InvalidateRect(wnd, nullptr, TRUE);
-      return 0;
-    case WM_CLOSE:
-      DestroyWindow(wnd);
-      return 0;
-    default:
-      return DefWindowProcA(wnd, msg, wParam, lParam);
-  }
-}
-
-LRESULT CALLBACK Ctl_PopupMenuWndProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  switch (msg) {
-    case WM_PAINT:
-      PaintPopupButton(wnd);
-      return 0;
-    case WM_LBUTTONDOWN:
-      UI_TrackHelpTip(nullptr);
-      Ctl_OpenPopupMenu(wnd);
+      open(wnd);
       return 0;
     case WM_MOUSEMOVE:
       if (Ctl_Inside(wnd, CtlPoint(lParam))) UI_TrackHelpTip(wnd);
       return 0;
     case WM_LBUTTONUP:
+      if (!takesButtonUp) break;
       return 0;
     case WM_ENABLE:
       InvalidateRect(wnd, nullptr, TRUE);
@@ -200,8 +182,17 @@ LRESULT CALLBACK Ctl_PopupMenuWndProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM 
       DestroyWindow(wnd);
       return 0;
     default:
-      return DefWindowProcA(wnd, msg, wParam, lParam);
+      break;
   }
+  return DefWindowProcA(wnd, msg, wParam, lParam);
+}
+
+LRESULT CALLBACK Ctl_MenuWndProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return MenuOpenerProc(wnd, msg, wParam, lParam, PaintMenuButton, Ctl_OpenMenuButtonMenu, false);
+}
+
+LRESULT CALLBACK Ctl_PopupMenuWndProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return MenuOpenerProc(wnd, msg, wParam, lParam, PaintPopupButton, Ctl_OpenPopupMenu, true);
 }
 
 LRESULT CALLBACK Ctl_TextWndProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
