@@ -3,8 +3,10 @@
 
 #include "cap_negotiate.h"
 #include "cap_table.h"
+#include "command_ids.h"
 #include "dev_command.h"
 #include "uivalue.h"
+#include "value_ids.h"
 
 namespace {
 
@@ -59,7 +61,7 @@ int ClampInt(double x, int lo, int hi) {
 }
 
 bool IsLineArt(int scanMode) {
-  return scanMode == 2084 || (scanMode >= 2091 && scanMode <= 2094) || scanMode == 2097 || scanMode == 2098;
+  return scanMode == MODE_LINEART || (scanMode >= MODE_LINEART_RED && scanMode <= MODE_HALFTONE) || scanMode == MODE_FAX_STANDARD || scanMode == MODE_FAX_FINE;
 }
 
 // Filters and light sources choose one channel of the scan; `channel` is 0
@@ -67,10 +69,10 @@ bool IsLineArt(int scanMode) {
 void ApplyChannel(ScanJob* job, int channel) {
   const bool lineArt = IsLineArt(job->scanMode);
   switch (channel) {
-    case 0: job->scanMode = lineArt ? 2091 : 2088; break;
-    case 1: job->scanMode = lineArt ? 2092 : 2089; break;
-    case 2: job->scanMode = lineArt ? 2093 : 2090; break;
-    default: job->scanMode = lineArt ? 2084 : job->scanMode == 2081 ? 2081 : 2083; break;
+    case 0: job->scanMode = lineArt ? MODE_LINEART_RED : MODE_GRAY_RED; break;
+    case 1: job->scanMode = lineArt ? MODE_LINEART_GREEN : MODE_GRAY_GREEN; break;
+    case 2: job->scanMode = lineArt ? MODE_LINEART_BLUE : MODE_GRAY_BLUE; break;
+    default: job->scanMode = lineArt ? MODE_LINEART : job->scanMode == MODE_RGB ? MODE_RGB : MODE_GRAY; break;
   }
 }
 
@@ -95,7 +97,7 @@ void ApplyScaling(ScanJob* job, const SlotValue& v, bool xAxis) {
     job->heightUnit = 6;
     job->scaleY = (float)(value * 100);
   }
-  if (job->scaleId != 2249) {
+  if (job->scaleId != SCALE_CUSTOM) {
     if (xAxis) {
       job->heightUnit = 6;
       job->scaleY = 100.0f;
@@ -104,19 +106,19 @@ void ApplyScaling(ScanJob* job, const SlotValue& v, bool xAxis) {
       job->scaleX = 100.0f;
     }
   }
-  job->scaleId = 2249;
+  job->scaleId = SCALE_CUSTOM;
 }
 
 int ApplyFeeder(ScanJob* job, const SlotValue& v) {
   int32_t handle = 0;
-  UIValue_Get(7102, &handle);
+  UIValue_Get(kValDeviceHandle, &handle);
   g_devStatus.length = sizeof(DevStatus);
   // Without a bound command library the probe answers false at once.
   if (v.item != 0 && Dev_IsPaperInFeeder(static_cast<uint32_t>(handle), &g_devStatus)) {
-    job->source = 2104;
+    job->source = SRC_FEEDER;
     return 1;
   }
-  job->source = 2101;
+  job->source = SRC_REFLECTIVE;
   return 0;
 }
 
@@ -129,11 +131,11 @@ int Cap_ApplyEntry(int index, ScanJob* job) {
   switch (index) {
     case 3:
       switch (v.item & 0xFFFF) {
-        case TWPT_BW: job->scanMode = 2084; break;
-        case TWPT_GRAY: job->scanMode = 2088; break;
-        case TWPT_RGB: job->scanMode = 2081; break;
-        case TWPT_PALETTE: job->scanMode = 2087; break;
-        case TWPT_CMYK: job->scanMode = 2082; break;
+        case TWPT_BW: job->scanMode = MODE_LINEART; break;
+        case TWPT_GRAY: job->scanMode = MODE_GRAY_RED; break;
+        case TWPT_RGB: job->scanMode = MODE_RGB; break;
+        case TWPT_PALETTE: job->scanMode = MODE_256COLOR; break;
+        case TWPT_CMYK: job->scanMode = MODE_CMYK; break;
         default: break;
       }
       return 1;
@@ -172,12 +174,12 @@ int Cap_ApplyEntry(int index, ScanJob* job) {
     case 39:
       // The first custom dpi resolution carries the application's value; it
       // is made the code in force, also for a job that was set to lpi.
-      job->dpiCode = 2146;
-      job->resolutionKind = 2206;
+      job->dpiCode = RES_DPI_USER1;
+      job->resolutionKind = RES_KIND_DPI;
       job->customRes[0] = ClampInt(v.current, 0, 0x7FFFFFFF);
-      job->scaleId = 2245;
+      job->scaleId = SCALE_100;
       return 1;
-    case 44: job->source = v.item == TWLP_TRANSMISSIVE ? 2102 : 2101; return 1;
+    case 44: job->source = v.item == TWLP_TRANSMISSIVE ? SRC_TRANSMISSIVE : SRC_REFLECTIVE; return 1;
     case 50: ApplyScaling(job, v, true); return 1;
     case 51: ApplyScaling(job, v, false); return 1;
     default: return 1;

@@ -5,6 +5,7 @@
 #include "dev_command.h"
 #include "ds_state.h"
 #include "uivalue.h"
+#include "value_ids.h"
 
 TW_UINT16 DS_OpCapability(DsOperation* op) {
   pTW_CAPABILITY cap = static_cast<pTW_CAPABILITY>(op->data);
@@ -20,7 +21,7 @@ TW_UINT16 DS_OpCapability(DsOperation* op) {
     case MSG_RESET: {
       // No container is returned: hContainer is left as the caller sent it.
       ScanJob* job = nullptr;
-      UIValue_Get(7015, &job);
+      UIValue_Get(kValCurrentJob, &job);
       if (Cap_BuildEntry(&g_deviceInfo, Cap_IdToIndex(cap->Cap), job)) return TWRC_SUCCESS;
       g_conditionCode = TWCC_BADCAP;
       return TWRC_FAILURE;

@@ -4,10 +4,12 @@
 
 #include "cap_negotiate.h"
 #include "cap_table.h"
+#include "command_ids.h"
 #include "dev_blocks.h"
 #include "dev_command.h"
 #include "ds_state.h"
 #include "uivalue.h"
+#include "value_ids.h"
 
 namespace {
 
@@ -36,8 +38,8 @@ void RefreshFeederValue(int index, TW_ONEVALUE* one) {
   TW_UINT32 value = (Dev_CapsU8(15) >> 1) & 1;
   if (index == 8) {
     int source = 0;
-    UIValue_Get(7210, &source);
-    if (source != 2104) value = 0;
+    UIValue_Get(kValSource, &source);
+    if (source != SRC_FEEDER) value = 0;
   }
   one->Item = value;
 }

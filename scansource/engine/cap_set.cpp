@@ -7,6 +7,7 @@
 #include "cap_table.h"
 #include "ds_state.h"
 #include "uivalue.h"
+#include "value_ids.h"
 
 namespace {
 
@@ -228,7 +229,7 @@ TW_UINT16 Cap_Set(pTW_CAPABILITY cap) {
   // paper. A set that failed stays a failure whatever the device says.
   if (index == 8 && entry->live && entry->settable && entry->changed) {
     ScanJob* job = nullptr;
-    UIValue_Get(7015, &job);
+    UIValue_Get(kValCurrentJob, &job);
     if (!Cap_ApplyEntry(index, job) && rc != TWRC_FAILURE) rc = TWRC_CHECKSTATUS;
   }
   return rc;

@@ -7,6 +7,7 @@
 #include <initializer_list>
 
 #include "cap_negotiate.h"
+#include "command_ids.h"
 #include "dev_blocks.h"
 #include "dev_command.h"
 #include "ds_state.h"
@@ -104,10 +105,10 @@ void Enumeration(Row* r, uint16_t id, std::initializer_list<TW_UINT16> items, TW
 // The pixel type of a job's scan mode as an index of the full list.
 TW_UINT32 PixelTypeIndexOf(const ScanJob* job) {
   switch (job ? job->scanMode : 0) {
-    case 2081: return 2;  // RGB
-    case 2082: return 4;  // CMYK
-    case 2083: return 1;  // GRAY
-    case 2087: return 3;  // PALETTE
+    case MODE_RGB: return 2;  // RGB
+    case MODE_CMYK: return 4;  // CMYK
+    case MODE_GRAY: return 1;  // GRAY
+    case MODE_256COLOR: return 3;  // PALETTE
     default: return 0;    // BW
   }
 }
@@ -181,7 +182,7 @@ bool RowOf(int index, const uint8_t* caps, const ScanJob* job, Row* r) {
     case 42: Enumeration(r, ICAP_BITORDER, {TWBO_MSBFIRST}); return true;
     case 44:
       if (probeBits & 0x01) {
-        Enumeration(r, ICAP_LIGHTPATH, {TWLP_REFLECTIVE, TWLP_TRANSMISSIVE}, job && job->source == 2102 ? 1 : 0);
+        Enumeration(r, ICAP_LIGHTPATH, {TWLP_REFLECTIVE, TWLP_TRANSMISSIVE}, job && job->source == SRC_TRANSMISSIVE ? 1 : 0);
       } else {
         Enumeration(r, ICAP_LIGHTPATH, {TWLP_REFLECTIVE});
       }

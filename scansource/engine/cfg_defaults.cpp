@@ -3,15 +3,16 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "cfg_pending.h"
 #include "cfg_settings.h"
+#include "command_ids.h"
 #include "dev_blocks.h"
-#include "dev_pending.h"
+#include "pvw_coords.h"
 #include "job_predicates.h"
 #include "joblist.h"
-#include "ui_handles.h"
-#include "ui_hooks.h"
+#include "records.h"
+#include "window_hooks.h"
 #include "uivalue.h"
+#include "value_ids.h"
 
 // The scan-area width or height (values 7410, 7411, low 16 bits) in 1/1200 inch.
 static int AreaInch1200(int id) {
@@ -26,7 +27,7 @@ int Cfg_InitSettings(DeviceInfo* info, ScanSettings* settings, Preferences* pref
   if (!settings->currentJob) {
     Job_New(1);
     int one = 1;
-    UIValue_Set(7108, &one);
+    UIValue_Set(kValJobCount, &one);
   }
   if (ScanJob* job = settings->currentJob) {
     Job_SetDefaults(job);
@@ -36,14 +37,14 @@ int Cfg_InitSettings(DeviceInfo* info, ScanSettings* settings, Preferences* pref
   settings->previewDpi = g_viewDpi;
   settings->zoomPercent = 100;
   settings->previewAlign = 0;
-  settings->previewSizeCommand = 2016;
+  settings->previewSizeCommand = CMD_PREVIEW_MAX;
   settings->toolMode = 0;
-  settings->jobRunMode = 2121;
-  settings->unitCommand = 2019;
+  settings->jobRunMode = RUN_SINGLE;
+  settings->unitCommand = CMD_UNIT_INCH;
   settings->currentChannel = 3;
-  settings->lampCommand = 2036;
+  settings->lampCommand = CMD_LAMP_AUTO;
   settings->unitFactor = 1.0f;
-  const int w = AreaInch1200(7410), h = AreaInch1200(7411);
+  const int w = AreaInch1200(kValScanAreaWidth), h = AreaInch1200(kValScanAreaHeight);
   settings->previewWidth = w;
   settings->previewHeight = h;
   settings->previewArea = RECT{0, 0, w - 1, h - 1};
@@ -68,7 +69,7 @@ int Cfg_InitSettings(DeviceInfo* info, ScanSettings* settings, Preferences* pref
 static int ResetCurrentJob(ScanSettings* settings, const ScanJob& kept) {
   char country[8] = "";
   GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_ICOUNTRY, country, sizeof country);
-  UI_OnCommand(strcmp(country, "1") == 0 ? 2271 : 2272);
+  UI_OnCommand(strcmp(country, "1") == 0 ? AREA_LETTER : AREA_A4);
 
   // The window goes back to its first panels and to the frame tool.
   if (g_uiHandles.mainWnd) {
@@ -93,8 +94,8 @@ static int ResetCurrentJob(ScanSettings* settings, const ScanJob& kept) {
   job->lpiCode = kept.lpiCode;
   job->thirdResCode = kept.thirdResCode;
   job->resolutionKind = kept.resolutionKind;
-  job->scanMode = Dev_CapsU8(40) & 0x08 ? 2081 : 2083;
-  UI_OnCommand(2139);
+  job->scanMode = Dev_CapsU8(40) & 0x08 ? MODE_RGB : MODE_GRAY;
+  UI_OnCommand(RES_DPI_300);
   return 1;
 }
 
@@ -108,8 +109,8 @@ static ScanJob Remember(const ScanSettings* settings) {
 int Cfg_LoadDefaults(ScanSettings* settings) {
   if (!settings) return 1;
   const ScanJob kept = Remember(settings);
-  UI_OnCommand(2261);
-  UI_OnCommand(2251);
+  UI_OnCommand(CMD_PRESET1);
+  UI_OnCommand(ROTATE_NONE);
   return ResetCurrentJob(settings, kept);
 }
 

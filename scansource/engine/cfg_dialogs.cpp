@@ -4,16 +4,11 @@
 #include <string.h>
 
 #include "cfg_settings.h"
+#include "ds_state.h"
 #include "loc_table.h"
 #include "uivalue.h"
 #include "util_path.h"
 #include "winhost/win32.h"
-
-// The layer's file dialogs arrive with its dialog headers; until then both
-// dialogs answer as a cancelled dialog does.
-#if __has_include("winhost/commdlg.h") && __has_include("winhost/dialog.h")
-
-#include "ds_state.h"
 
 namespace {
 
@@ -139,11 +134,3 @@ int Cfg_SaveAsDialog(ScanSettings* settings) {
   Cfg_SaveFile(file, g_saveAllJobs, settings);
   return 1;
 }
-
-#else
-
-int Cfg_LoadDialog(void) { return 0; }
-
-int Cfg_SaveAsDialog(ScanSettings*) { return 0; }
-
-#endif

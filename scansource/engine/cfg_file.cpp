@@ -5,17 +5,18 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "cfg_pending.h"
 #include "cfg_settings.h"
+#include "command_ids.h"
 #include "dev_blocks.h"
 #include "dev_command.h"
 #include "ds_state.h"
 #include "job_predicates.h"
 #include "joblist.h"
-#include "pending.h"
-#include "ui_handles.h"
-#include "ui_hooks.h"
+#include "engine_helpers.h"
+#include "records.h"
+#include "window_hooks.h"
 #include "uivalue.h"
+#include "value_ids.h"
 
 int g_loadAppend;
 int g_saveAllJobs;
@@ -45,13 +46,13 @@ static int InRange(int v, int low, int high, int fallback) { return v >= low && 
 
 static int Flag(int v, int fallback) { return v == 0 || v == 1 ? v : fallback; }
 
-static bool IsScanMode(int v) { return v >= 2081 && v <= 2098; }
-static bool IsScaleId(int v) { return (v >= 2241 && v <= 2247) || v == 2249; }
-static bool IsDpiCode(int v) { return v >= 2131 && v <= 2174; }
-static bool IsLpiCode(int v) { return v >= 2181 && v <= 2197; }
+static bool IsScanMode(int v) { return v >= MODE_RGB && v <= MODE_FAX_FINE; }
+static bool IsScaleId(int v) { return (v >= SCALE_400 && v <= SCALE_25) || v == SCALE_CUSTOM; }
+static bool IsDpiCode(int v) { return v >= RES_DPI_1400 && v <= RES_DPI_10000; }
+static bool IsLpiCode(int v) { return v >= RES_LPI_600 && v <= RES_LPI_USER3; }
 static bool IsResolutionCode(int v) { return IsDpiCode(v) || IsLpiCode(v); }
-static bool IsDescreen(int v) { return (v >= 2211 && v <= 2214) || (v >= 2217 && v <= 2219); }
-static bool IsFilter(int v) { return v >= 2223 && v <= 2235; }
+static bool IsDescreen(int v) { return (v >= DESCREEN_NONE && v <= DESCREEN_NEWSPAPER) || (v >= DESCREEN_USER1 && v <= DESCREEN_USER3); }
+static bool IsFilter(int v) { return v >= FILTER_NONE && v <= FILTER_USM_CUSTOM; }
 
 // The decimal text of a scale factor; a factor that is not a positive finite
 // number is refused.
@@ -155,8 +156,8 @@ static void ResetCurves(ScanJob* job) {
 
 // The scale keys, read by Cfg_LoadUserValues and once more by Cfg_LoadFile.
 static void ReadScaleKeys(ScanJob* job, int i, const char* path) {
-  job->scaleId = ReadIndexed("user", "UScaleId", i, 2245, path);
-  if (!IsScaleId(job->scaleId)) job->scaleId = 2245;
+  job->scaleId = ReadIndexed("user", "UScaleId", i, SCALE_100, path);
+  if (!IsScaleId(job->scaleId)) job->scaleId = SCALE_100;
   job->scaleX = ReadScale("UXScale", i, 1.0f, path);
   job->scaleY = ReadScale("UYScale", i, 1.0f, path);
   job->widthUnit = InRange(ReadIndexed("user", "UWidthUnitId", i, 0, path), 0, 6, 0);
@@ -219,10 +220,10 @@ int Cfg_LoadUserValues(const char* path, int index, ScanSettings* settings) {
   job->hue = ReadIndexed("user", "UHue", i, 0, path);
   ReadScaleKeys(job, i, path);
   job->rotateFlip = InRange(ReadIndexed("user", "URotFlip", i, 0, path), 0, 7, 0);
-  job->descreen = ReadIndexed("user", "UDsc", i, 2211, path);
-  if (!IsDescreen(job->descreen)) job->descreen = 2211;
-  job->filter = ReadIndexed("user", "UFlt", i, 2223, path);
-  if (!IsFilter(job->filter)) job->filter = 2223;
+  job->descreen = ReadIndexed("user", "UDsc", i, DESCREEN_NONE, path);
+  if (!IsDescreen(job->descreen)) job->descreen = DESCREEN_NONE;
+  job->filter = ReadIndexed("user", "UFlt", i, FILTER_NONE, path);
+  if (!IsFilter(job->filter)) job->filter = FILTER_NONE;
   job->usmAmount = ReadIndexed("user", "UUSMAmt", i, 50, path);
   job->usmRadius = ReadIndexed("user", "UUSMRad", i, 10, path);
   job->usmThreshold = ReadIndexed("user", "UUSMThd", i, 0, path);
@@ -247,16 +248,16 @@ int Cfg_LoadUserValues(const char* path, int index, ScanSettings* settings) {
 static int TestSource(int source, ScanSettings* settings, bool* last) {
   const uint32_t handle = static_cast<uint32_t>(settings->deviceHandle);
   switch (source) {
-    case 2102: case 2103: case 2105: case 2111: case 2113: case 2114: case 2115: case 2116:
+    case SRC_TRANSMISSIVE: case SRC_NEGATIVE: case SRC_SLIDE_TRAY: case SRC_NEGATIVE_DEFAULT: case SRC_NEGATIVE_AGFA: case SRC_NEGATIVE_FUJI: case SRC_NEGATIVE_KODAK: case SRC_NEGATIVE_KONICA:
       g_devStatus.length = sizeof(DevStatus);
-      return Dev_IsAdapterReady(handle, &g_devStatus) ? source : 2101;
-    case 2104:
+      return Dev_IsAdapterReady(handle, &g_devStatus) ? source : SRC_REFLECTIVE;
+    case SRC_FEEDER:
       g_devStatus.length = sizeof(DevStatus);
-      if (!Dev_IsPaperInFeeder(handle, &g_devStatus)) return 2101;
+      if (!Dev_IsPaperInFeeder(handle, &g_devStatus)) return SRC_REFLECTIVE;
       *last = true;
-      return 2104;
+      return SRC_FEEDER;
     default:
-      return 2101;
+      return SRC_REFLECTIVE;
   }
 }
 
@@ -264,19 +265,19 @@ static int TestSource(int source, ScanSettings* settings, bool* last) {
 static void ReadJobOnlyKeys(ScanJob* job, int i, const char* path, bool readSource, ScanSettings* settings,
                             bool* last) {
   ReadScaleKeys(job, i, path);
-  job->scanMode = ReadIndexed("user", "UScMd", i, 2081, path);
-  if (!IsScanMode(job->scanMode)) job->scanMode = 2081;
+  job->scanMode = ReadIndexed("user", "UScMd", i, MODE_RGB, path);
+  if (!IsScanMode(job->scanMode)) job->scanMode = MODE_RGB;
   if (readSource) {
-    const int source = ReadIndexed("user", "UOrg", i, 2101, path);
+    const int source = ReadIndexed("user", "UOrg", i, SRC_REFLECTIVE, path);
     g_lastSource = source;
     job->source = TestSource(source, settings, last);
   }
-  job->dpiCode = ReadIndexed("user", "URes1", i, 2139, path);
-  if (!IsResolutionCode(job->dpiCode)) job->dpiCode = 2139;
-  job->lpiCode = ReadIndexed("user", "URes2", i, 2189, path);
-  if (!IsResolutionCode(job->lpiCode)) job->lpiCode = 2189;
-  job->thirdResCode = ReadIndexed("user", "URes3", i, 2142, path);
-  if (!IsResolutionCode(job->thirdResCode)) job->thirdResCode = 2142;
+  job->dpiCode = ReadIndexed("user", "URes1", i, RES_DPI_300, path);
+  if (!IsResolutionCode(job->dpiCode)) job->dpiCode = RES_DPI_300;
+  job->lpiCode = ReadIndexed("user", "URes2", i, RES_LPI_100, path);
+  if (!IsResolutionCode(job->lpiCode)) job->lpiCode = RES_LPI_100;
+  job->thirdResCode = ReadIndexed("user", "URes3", i, RES_DPI_100, path);
+  if (!IsResolutionCode(job->thirdResCode)) job->thirdResCode = RES_DPI_100;
   job->autoLamp = Flag(ReadIndexed("user", "UAutoLamp", i, 1, path), 1);
   if (job->autoLamp == 0) {
     job->calLamp = ReadIndexed("user", "UCalLamp", i, 128, path);
@@ -299,7 +300,7 @@ static void ReadJobOnlyKeys(ScanJob* job, int i, const char* path, bool readSour
 
 static void ReadJobKeys(ScanJob* job, int i, const char* path) {
   // A frame is kept on the bed; an empty one is refused.
-  const int w = AreaInch1200(7410), h = AreaInch1200(7411);
+  const int w = AreaInch1200(kValScanAreaWidth), h = AreaInch1200(kValScanAreaHeight);
   RECT f;
   f.left = ReadIndexed("job", "JFrmL", i, 1200, path);
   f.top = ReadIndexed("job", "JFrmT", i, 1200, path);
@@ -336,13 +337,13 @@ static void ReadSystemKeys(const char* path, ScanSettings* s) {
   }
   s->previewAlign = InRange(ReadInt("system", "PreviewAlign", 0, path), 0, 2, 0);
   const int document = ReadInt("system", "nDocumentType", 0, path);
-  s->documentType = document == 0 || (document >= 2261 && document <= 2266) ? document : 0;
-  s->unitCommand = InRange(ReadInt("system", "Unit", 2019, path), 2019, 2024, 2019);
-  s->lampCommand = ReadInt("system", "Lamp", 2036, path);
+  s->documentType = document == 0 || (document >= CMD_PRESET1 && document <= CMD_PRESET1_AGAIN) ? document : 0;
+  s->unitCommand = InRange(ReadInt("system", "Unit", CMD_UNIT_INCH, path), CMD_UNIT_INCH, CMD_UNIT_POINT, CMD_UNIT_INCH);
+  s->lampCommand = ReadInt("system", "Lamp", CMD_LAMP_AUTO, path);
   s->showRuler = Flag(ReadInt("system", "ShowRuler", 1, path), 1);
   s->sameMonitorGamma = Flag(ReadInt("system", "SameM_Gamma", 1, path), 1);
   s->wholeHistogram = Flag(ReadInt("system", "WholeHistogram", 0, path), 0);
-  const int w = AreaRaw(7410), h = AreaRaw(7411);
+  const int w = AreaRaw(kValScanAreaWidth), h = AreaRaw(kValScanAreaHeight);
   RECT p;
   p.top = ReadInt("system", "PrescanTop", 0, path);
   p.left = ReadInt("system", "PrescanLeft", 0, path);
@@ -354,10 +355,10 @@ static void ReadSystemKeys(const char* path, ScanSettings* s) {
   s->prescanArea = p;
 
   s->toolMode = 0;
-  s->unitFactor = s->unitCommand == 2020 ? 2.54f : 1.0f;
-  s->previewSizeCommand = 2016;
-  s->previewWidth = AreaInch1200(7410);
-  s->previewHeight = AreaInch1200(7411);
+  s->unitFactor = s->unitCommand == CMD_UNIT_CM ? 2.54f : 1.0f;
+  s->previewSizeCommand = CMD_PREVIEW_MAX;
+  s->previewWidth = AreaInch1200(kValScanAreaWidth);
+  s->previewHeight = AreaInch1200(kValScanAreaHeight);
   s->prescanDone = 0;
 }
 
@@ -381,7 +382,7 @@ int Cfg_LoadFile(const char* path, int append, ScanSettings* settings) {
   if (!append && n > 1) {
     Job_FreeAll(0);
     int one = 1;
-    UIValue_Set(7108, &one);
+    UIValue_Set(kValJobCount, &one);
   }
   ScanJob* j0 = settings->currentJob;
   if (!j0) return 0;
@@ -399,9 +400,9 @@ int Cfg_LoadFile(const char* path, int append, ScanSettings* settings) {
     if (last) break;
   }
 
-  const bool feeder = lastRead && lastRead->source == 2104;
+  const bool feeder = lastRead && lastRead->source == SRC_FEEDER;
   if (feeder) settings->jobRunMode = 1;
-  UIValue_Set(7015, &j0);
+  UIValue_Set(kValCurrentJob, &j0);
   // J0 goes when the file's jobs replaced it, never when it is the job read.
   if (((!append && n > 1) || feeder) && lastRead != j0) Job_DeleteCurrent();
   if (append || n > 1) JobList_Open();
@@ -454,7 +455,7 @@ void Cfg_SavePlacement(const char* path) {
     WritePrivateProfileStringA("system", "WndJobListMinimize", IsIconic(jobList) ? "1" : "0", path);
   }
   HWND container = nullptr;
-  UIValue_Get(7432, &container);
+  UIValue_Get(kValPreviewContainer, &container);
   if (container && GetWindowRect(container, &r)) {
     static const char* const keys[4] = {"WndPreviewLeft", "WndPreviewTop", "WndPreviewRight", "WndPreviewBottom"};
     WriteRect(keys, r, path);
@@ -463,10 +464,10 @@ void Cfg_SavePlacement(const char* path) {
 }
 
 static void WriteSystemKeys(const char* path, ScanSettings* s) {
-  UIValue_Get(7209, &s->scanTypeCopy);
-  UIValue_Get(7215, &s->scanResolutionCopy);
-  UIValue_Get(7232, &s->documentType);
-  UIValue_Get(7117, &s->currentChannel);
+  UIValue_Get(kValScanMode, &s->scanTypeCopy);
+  UIValue_Get(kValResolution, &s->scanResolutionCopy);
+  UIValue_Get(kValDocumentType, &s->documentType);
+  UIValue_Get(kValChannel, &s->currentChannel);
   WriteInt("system", "IO_Address", s->portAddress & 0xFFFF, path);
   static const char* const kGamma[4] = {"MGammaMaster", "MGammaRed", "MGammaGreen", "MGammaBlue"};
   for (int c = 0; c < 4; ++c) WriteInt("system", kGamma[c], s->monitorGamma[c], path);

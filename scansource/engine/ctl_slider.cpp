@@ -2,9 +2,8 @@
 
 #include <math.h>
 
-#include "pending.h"
+#include "engine_helpers.h"
 #include "records.h"
-#include "ui_handles.h"
 #include "unit_codes.h"
 
 // The track between the two 15-pixel arrow ends.

@@ -2,8 +2,10 @@
 // least the pixels and lines a job asks for, found with scan-size requests.
 #include <string.h>
 
+#include "command_ids.h"
 #include "dev_command.h"
 #include "uivalue.h"
+#include "value_ids.h"
 
 // Pixels of one line from a reply's bytes per line, by the request's mode.
 static uint32_t PixelsOf(const ScanSizeRequest& request, uint32_t bytes) {
@@ -20,9 +22,9 @@ int Dev_ExactOutputDpi(ScanJob* job, int* x, int* y) {
   if (!job || !x || !y || !g_cmdEntries.command) return 0;
   const double targetX = job->scaleX, targetY = job->scaleY;
   int highest = 0;
-  UIValue_Get(7412, &highest);
+  UIValue_Get(kValMaxOutputDpi, &highest);
   const int savedScale = job->scaleId;
-  job->scaleId = 2245;
+  job->scaleId = SCALE_100;
   ScanSizeRequest request;
   Dev_BuildSizeRequest(&request, job);
   int result = 1;

@@ -3,7 +3,7 @@
 #include <string.h>
 
 #include "dev_command.h"
-#include "ui_effects.h"
+#include "window_hooks.h"
 
 // The boxes belong to the window that has the focus, so that they come up in
 // front of the application or the scan window rather than behind them.

@@ -2,15 +2,17 @@
 // with its options and file blocks, and the gamma block.
 #include <string.h>
 
+#include "command_ids.h"
 #include "dev_blocks.h"
 #include "dev_command.h"
-#include "dev_pending.h"
+#include "pvw_coords.h"
 #include "job_predicates.h"
 #include "joblist.h"
 #include "tone_sets.h"
 #include "uivalue.h"
 #include "uivalue_internal.h"
 #include "unit_codes.h"
+#include "value_ids.h"
 
 int g_hostToneMap;
 int g_windowPassesLeft = 3;
@@ -63,7 +65,7 @@ int Dev_BuildSizeRequest(ScanSizeRequest* request, ScanJob* job) {
   if (w > 0 && right > w - 1) right = w - 1;
   if (h > 0 && bottom > h - 1) bottom = h - 1;
   const int lens = UI_LensOf();
-  if (lens == 2 && CurrentInt(7305, 0) != 1) {
+  if (lens == 2 && CurrentInt(kValLensControl, 0) != 1) {
     // The high-power lens has its own origin on the bed.
     const long ox = Dev_CapsU16(32), oy = Dev_CapsU16(34);
     left -= ox, right -= ox, top -= oy, bottom -= oy;
@@ -271,7 +273,7 @@ int Dev_BuildScanWindow(WindowRoot* root, ScanSettings* settings, ScanJob* job, 
   w->length = sizeof(ScanWindowBlock);
   w->lens = request.lens;
   w->source = static_cast<uint8_t>(UI_SourceCodeOf(job->source));
-  w->colorMode = job->scanMode == 2094 ? QX_MODE_HALFTONE : request.colorMode;
+  w->colorMode = job->scanMode == MODE_HALFTONE ? QX_MODE_HALFTONE : request.colorMode;
   if (mode == QX_MODE_COLOR_3PASS) {
     w->channel = g_windowPassesLeft == 2 ? QX_CHANNEL_GREEN : g_windowPassesLeft == 1 ? QX_CHANNEL_BLUE : QX_CHANNEL_RED;
   } else {
@@ -300,7 +302,7 @@ int Dev_BuildScanWindow(WindowRoot* root, ScanSettings* settings, ScanJob* job, 
     w->lampInverse = static_cast<uint16_t>(256 - lamp);
   }
   w->imageSource = g_runKind == 2 ? 2 : IsFileRun() ? 1 : 0;
-  w->depthCode = job->scanMode == 2095 || job->scanMode == 2096 ? 4 : 8;
+  w->depthCode = job->scanMode == MODE_16GRAY || job->scanMode == MODE_12BIT_COLOR ? 4 : 8;
   if (g_runKind == 2 && !Job_DiffersFromNext(job)) {
     const ScanJob* next = Job_NextInBatch(job);
     if (next) w->nextTop = U16(ToDevicePixels(next->frame.top));

@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include "uivalue.h"
+#include "value_ids.h"
 
 namespace {
 
@@ -107,18 +108,18 @@ int Dib_CheckFits(HFILE file) {
 
   RECT area{};
   int bedWidth = 0, bedHeight = 0;
-  UIValue_Get(7127, &area);
-  UIValue_Get(7410, &bedWidth);
-  UIValue_Get(7411, &bedHeight);
+  UIValue_Get(kValPrescanArea, &area);
+  UIValue_Get(kValScanAreaWidth, &bedWidth);
+  UIValue_Get(kValScanAreaHeight, &bedHeight);
   const double inchesWide = static_cast<double>(h.biWidth) / dpi;
   const double inchesHigh = static_cast<double>(h.biHeight) / dpi;
   if (bedWidth / 1200.0 < inchesWide + area.left / 1200.0) return 0;
   if (bedHeight / 1200.0 < inchesHigh + area.top / 1200.0) return 0;
 
-  UIValue_Set(7105, &dpi);
+  UIValue_Set(kValPreviewDpi, &dpi);
   area.right = static_cast<LONG>(inchesWide * 1200 + area.left);
   area.bottom = static_cast<LONG>(inchesHigh * 1200 + area.top);
-  UIValue_Set(7127, &area);
+  UIValue_Set(kValPrescanArea, &area);
   // Back to where the image starts (the file's start, as Dib_Load opens it).
   _llseek(file, start, FILE_BEGIN);
   return 1;
@@ -158,7 +159,7 @@ HGLOBAL Dib_ReadFile(HFILE file) {
   const int dpi = DpiOf(h.biXPelsPerMeter);
   // An image without a usable resolution leaves the preview resolution as
   // it is rather than making it zero.
-  if (dpi > 0) UIValue_Set(7105, &dpi);
+  if (dpi > 0) UIValue_Set(kValPreviewDpi, &dpi);
   GlobalUnlock(block);
   _lclose(file);
   return block;
@@ -204,8 +205,8 @@ void Dib_FreePreview(HGLOBAL* handle) {
   if (*handle) GlobalFree(*handle);
   *handle = nullptr;
   HPALETTE palette = nullptr;
-  UIValue_Get(7009, &palette);
+  UIValue_Get(kValDisplayPalette, &palette);
   if (palette) DeleteObject(palette);
   palette = nullptr;
-  UIValue_Set(7009, &palette);
+  UIValue_Set(kValDisplayPalette, &palette);
 }

@@ -1,7 +1,7 @@
 // DS_Entry: the one TWAIN entry of the data source, and the dispatch of each
 // triplet to its handler.
 #include "ds_state.h"
-#include "ui_effects.h"
+#include "window_hooks.h"
 
 int g_dsState = 300;
 TW_UINT16 g_conditionCode;

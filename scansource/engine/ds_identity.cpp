@@ -3,7 +3,7 @@
 #include <string.h>
 
 #include "ds_state.h"
-#include "ui_effects.h"
+#include "window_hooks.h"
 
 static const char kNetworkSuffix[] = "/Network";
 

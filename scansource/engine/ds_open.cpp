@@ -10,20 +10,19 @@
 #include <string>
 
 #include "dev_command.h"
+#include "ds_state.h"
 #include "joblist.h"
 #include "cap_table.h"
 #include "cfg_settings.h"
 #include "loc_table.h"
-#include "pending.h"
+#include "engine_helpers.h"
 #include "pvw_coords.h"
 #include "tone_sets.h"
-#include "ui_effects.h"
-#include "ui_hooks.h"
-#include "ui_pending.h"
-#include "ui_windows.h"
+#include "window_hooks.h"
 #include "uivalue.h"
 #include "util_path.h"
 #include "util_timers.h"
+#include "value_ids.h"
 #include "xfer.h"
 #include "xfer_run.h"
 
@@ -34,7 +33,7 @@ int g_disabledOnce;
 
 HWND DS_MainWindow(void) {
   HWND wnd = nullptr;
-  UIValue_Get(7002, &wnd);
+  UIValue_Get(kValMainWnd, &wnd);
   return wnd;
 }
 
@@ -99,7 +98,7 @@ static bool OpenDevice(void) {
   }
   if (result == 0) {
     const int32_t value = static_cast<int32_t>(handle);
-    UIValue_Set(7102, &value);
+    UIValue_Set(kValDeviceHandle, &value);
     return true;
   }
   if (reserved) g_cmdEntries.command(handle, QX_CMD_RELEASE, &g_reserveToken, nullptr, &g_devStatus);
@@ -111,7 +110,7 @@ static bool OpenDevice(void) {
 static void CloseDevice(void) {
   if (!g_cmdEntries.command) return;
   int32_t handle = 0;
-  UIValue_Get(7102, &handle);
+  UIValue_Get(kValDeviceHandle, &handle);
   g_devStatus.length = sizeof(DevStatus);
   g_cmdEntries.command(static_cast<uint32_t>(handle), QX_CMD_RELEASE, &g_reserveToken, nullptr, &g_devStatus);
   g_cmdEntries.close(static_cast<uint32_t>(handle), &g_devStatus);
@@ -205,7 +204,7 @@ void DS_DestroyWindows(void) {
     GetPrivateProfileStringA("ZENTRO_TWAIN", "Help File", "zentro.hlp", helpFile, sizeof helpFile, "kvds32.ini");
     WinHelpA(mainWnd, helpFile, HELP_QUIT, 0);
     UI_Destroy();
-    const int windows[] = {7433, 7432, 7437};
+    const int windows[] = {kValHiddenOwner, kValPreviewContainer, kValHelpWnd};
     for (int id : windows) {
       HWND wnd = nullptr;
       UIValue_Get(id, &wnd);
@@ -214,7 +213,7 @@ void DS_DestroyWindows(void) {
     g_uiHandles.hiddenOwner = g_uiHandles.previewContainer = g_uiHandles.helpWnd = nullptr;
     UI_UnregisterClasses(g_resInstance);
     HWND none = nullptr;
-    UIValue_Set(7002, &none);
+    UIValue_Set(kValMainWnd, &none);
   }
 }
 
@@ -257,7 +256,7 @@ TW_UINT16 DS_EnableSource(int showUI) {
   UI_RefreshControls();
   Job_FitFrameToSource(0);
   int unit = 0;
-  if (UIValue_Get(7116, &unit) == 0) UIValue_Set(7116, &unit);
+  if (UIValue_Get(kValUnit, &unit) == 0) UIValue_Set(kValUnit, &unit);
   if (g_aboutWnd) SendMessageA(g_aboutWnd, WM_LBUTTONDOWN, 0, MAKELPARAM(5, 5));
   g_uiShown = 1;
   return TWRC_SUCCESS;

@@ -23,7 +23,7 @@
 #include <thread>
 
 #include "ds_state.h"
-#include "ui_effects.h"
+#include "window_hooks.h"
 #include "winhost/dialog.h"
 #include "xfer.h"
 

@@ -4,6 +4,7 @@
 
 #include <stdint.h>
 
+#include "ds_module.h"
 #include "twain.h"
 #include "winhost/win32.h"
 
@@ -14,13 +15,8 @@ extern TW_IDENTITY g_appIdentity;    // the connected application; Id 0 when non
 extern int g_appClass;               // calling-application class, 0 = none known
 extern int g_networkMode;            // decided once at process attach
 extern int g_platform;               // 1 Win32s, 2 Windows 9x, 3 NT family
-extern int g_versionAbove39;
-extern char g_initScanPath[256];
 extern char g_tempFilePath[256];
 extern char g_batchFilePath[256];
-extern HINSTANCE g_instance;
-extern HINSTANCE g_resInstance;
-extern HACCEL g_accelTable;
 
 struct DsOperation {
   pTW_IDENTITY origin;
@@ -44,7 +40,6 @@ extern const DsOpEntry g_imageOps[];
 void DS_ProcessAttach(HINSTANCE instance);
 TW_UINT16 DS_DispatchTable(DsOperation* op, const DsOpEntry* table, TW_UINT16 dat);
 void DS_SendXferReady(void);
-void DS_SendCloseRequest(void);
 // Whether the notices go to the Linux source manager (no host TWAIN_32.dll).
 int DS_NoticesGoToLinuxManager(void);
 

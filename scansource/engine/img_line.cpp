@@ -1,5 +1,6 @@
 // Line operations on the strips of the strip reader.
 #include "img_line.h"
+#include "command_ids.h"
 
 #include <string.h>
 
@@ -7,12 +8,13 @@
 #include "joblist.h"
 #include "tone_sets.h"
 #include "uivalue.h"
+#include "value_ids.h"
 
 namespace {
 
 int CurrentScanMode() {
-  int32_t mode = 2081;
-  UIValue_Get(7209, &mode);
+  int32_t mode = MODE_RGB;
+  UIValue_Get(kValScanMode, &mode);
   return mode;
 }
 
@@ -98,8 +100,8 @@ int QuarterTurn(uint8_t* data, int w, int h, int colourMode, Turn turn) {
 int Img_PixelUnit(int colourMode) {
   const int scanMode = CurrentScanMode();
   // Palette scans hold 8-bit indexes by the time they are turned.
-  if (scanMode == 2087) return 1;
-  if (colourMode == 6) return scanMode == 2082 ? 4 : 3;
+  if (scanMode == MODE_256COLOR) return 1;
+  if (colourMode == 6) return scanMode == MODE_CMYK ? 4 : 3;
   return 1;
 }
 

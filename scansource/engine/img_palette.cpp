@@ -5,6 +5,7 @@
 #include "tone_sets.h"
 #include "uivalue.h"
 #include "unit_codes.h"
+#include "value_ids.h"
 
 namespace {
 
@@ -22,9 +23,9 @@ int DibBits(HGLOBAL dib) {
 
 int Img_UpdateDisplayPalette(void) {
   HGLOBAL preview = nullptr;
-  UIValue_Get(7007, &preview);
+  UIValue_Get(kValPreviewDib, &preview);
   int32_t colorPreview = 0;
-  UIValue_Get(7303, &colorPreview);
+  UIValue_Get(kValColorPreview, &colorPreview);
   bool cube = false;
   if (Job_IsColorMode()) cube = preview ? DibBits(preview) > 8 : colorPreview != 0;
 
@@ -37,12 +38,12 @@ int Img_UpdateDisplayPalette(void) {
     palette = Pvw_CreateGrayPalette();
   }
   HPALETTE old = nullptr;
-  UIValue_Get(7009, &old);
+  UIValue_Get(kValDisplayPalette, &old);
   if (!palette) {
-    UIValue_Set(7009, &old);
+    UIValue_Set(kValDisplayPalette, &old);
     return 0;
   }
-  UIValue_Set(7009, &palette);
+  UIValue_Set(kValDisplayPalette, &palette);
   if (old) DeleteObject(old);
   return 0;
 }

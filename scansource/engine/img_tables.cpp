@@ -3,12 +3,14 @@
 // negative-film device tables.
 #include <string.h>
 
+#include "command_ids.h"
 #include "job_predicates.h"
 #include "joblist.h"
 #include "tone_sets.h"
 #include "unit_codes.h"
 #include "uivalue.h"
 #include "dev_command.h"
+#include "value_ids.h"
 
 ToneTableSet g_toneSets[kToneSetCount];
 HistogramSet g_histogramSets[kHistogramSetCount];
@@ -129,7 +131,7 @@ int Img_ToneFlagsForScan(int forDisplay) {
   } else {
     flags = forDisplay ? kToneFlagLineArtBrightness : 0;
   }
-  if (ReadInt(7224, 0)) flags |= kToneFlagInvert;
+  if (ReadInt(kValInvert, 0)) flags |= kToneFlagInvert;
   return flags;
 }
 
@@ -147,13 +149,13 @@ int Img_BuildToneTables(int count, int flags, int levelsFlag) {
   // 2. Levels: the master first, then each colour channel's own.
   if (flags & kToneFlagLevels) {
     int highlight[4], shadow[4], gamma[4];
-    ReadQuad(7201, highlight, 255);
-    ReadQuad(7202, shadow, 0);
-    ReadQuad(7203, gamma, 100);
+    ReadQuad(kValHighlight, highlight, 255);
+    ReadQuad(kValShadow, shadow, 0);
+    ReadQuad(kValGamma, gamma, 100);
     if (!levelsFlag) {
       // The scanner applies the job's highlight and shadow from the window
       // block; only the gammas are left to the tables.
-      const int colourMode = UI_ColorModeOf(ReadInt(7209, 2081));
+      const int colourMode = UI_ColorModeOf(ReadInt(kValScanMode, MODE_RGB));
       const int first = (colourMode == 5 || colourMode == 6) ? 1 : 0;
       for (int c = first; c < 4; ++c) {
         highlight[c] = 255;
@@ -179,7 +181,7 @@ int Img_BuildToneTables(int count, int flags, int levelsFlag) {
   if (flags & kToneFlagCurves) {
     KnotBlock knots;
     memset(&knots, 0, sizeof knots);
-    UIValue_Get(7225, &knots);
+    UIValue_Get(kValKnots, &knots);
     bool any = false;
     for (int c = 0; c < kKnotChannels; ++c) {
       if (knots.knotCount[c] > 2) any = true;
@@ -208,7 +210,7 @@ int Img_BuildToneTables(int count, int flags, int levelsFlag) {
 
   // 5. Line-art brightness: the threshold shifts by the brightness.
   if (flags & kToneFlagLineArtBrightness) {
-    const int a = Img_BrightnessToLevel(ReadInt(7205, 0));
+    const int a = Img_BrightnessToLevel(ReadInt(kValBrightness, 0));
     for (int c = 0; c < 4; ++c) {
       for (int k = 0; k < kToneEntries; ++k) {
         const int v = T[c][k] - (255 - a);
@@ -222,8 +224,8 @@ int Img_BuildToneTables(int count, int flags, int levelsFlag) {
 int Img_BuildOutputTables(int count, int enabled) {
   if (count < 2) return 0;
   int high[4], low[4];
-  ReadQuad(7306, high, 255);
-  ReadQuad(7307, low, 0);
+  ReadQuad(kValOutputHigh, high, 255);
+  ReadQuad(kValOutputLow, low, 0);
   ToneTableSet set = g_toneSets[kToneOutputLevels];
   {
     LockedSet O(set);
@@ -243,7 +245,7 @@ int Img_BuildOutputTables(int count, int enabled) {
       }
     }
   }
-  UIValue_Set(7407, &set);
+  UIValue_Set(kValToneOutputLevels, &set);
   return 1;
 }
 
@@ -298,6 +300,6 @@ int Img_BuildDeviceTables(int applyComposite) {
     if (a.table[c]) GlobalFree(a.table[c]);
     if (b.table[c]) GlobalFree(b.table[c]);
   }
-  if (made) UIValue_Set(7406, &device);
+  if (made) UIValue_Set(kValToneDeviceGamma, &device);
   return 1;
 }

@@ -2,15 +2,16 @@
 // it by the high-power lens's origin.
 #include <initializer_list>
 
+#include "command_ids.h"
 #include "dev_blocks.h"
 #include "job_predicates.h"
 #include "job_readouts.h"
-#include "pending.h"
+#include "engine_helpers.h"
 #include "pvw_coords.h"
-#include "ui_effects.h"
-#include "ui_handles.h"
-#include "ui_hooks.h"
+#include "window_hooks.h"
+#include "records.h"
 #include "uivalue.h"
+#include "value_ids.h"
 
 static int ToBed(int raw) {
   const int optical = Dev_OpticalResolution();
@@ -18,10 +19,10 @@ static int ToBed(int raw) {
 }
 
 static bool IsLineArtMode(int mode) {
-  return mode == 2084 || (mode >= 2091 && mode <= 2094) || mode == 2097 || mode == 2098;
+  return mode == MODE_LINEART || (mode >= MODE_LINEART_RED && mode <= MODE_HALFTONE) || mode == MODE_FAX_STANDARD || mode == MODE_FAX_FINE;
 }
 
-static bool IsColourMode(int mode) { return mode == 2081 || mode == 2082 || mode == 2087 || mode == 2096; }
+static bool IsColourMode(int mode) { return mode == MODE_RGB || mode == MODE_CMYK || mode == MODE_256COLOR || mode == MODE_12BIT_COLOR; }
 
 static void EnableItems(int menuButton, std::initializer_list<int> items, BOOL enable) {
   for (int id : items) Win_EnableMenuButtonItem(menuButton, id, enable);
@@ -31,7 +32,7 @@ static void EnableItems(int menuButton, std::initializer_list<int> items, BOOL e
 // shown preview; it is then cleared, not freed a second time.
 static void FreePreviewImages(ScanJob* job) {
   HGLOBAL shown = g_previewDib;
-  HGLOBAL& byMode = g_previewDibByMode[job->scanMode == 2082 ? 1 : 0];
+  HGLOBAL& byMode = g_previewDibByMode[job->scanMode == MODE_CMYK ? 1 : 0];
   Dib_FreePreview(&g_previewDib);
   if (byMode == shown) byMode = nullptr;
   Dib_FreePreview(&byMode);
@@ -47,8 +48,8 @@ int Job_FitFrameToSource(int freePreview) {
     return 0;
   }
   int rawW = 0, rawH = 0;
-  UIValue_Get(7410, &rawW);
-  UIValue_Get(7411, &rawH);
+  UIValue_Get(kValScanAreaWidth, &rawW);
+  UIValue_Get(kValScanAreaHeight, &rawH);
   const int W = ToBed(rawW), H = ToBed(rawH);
 
   RECT f = job->frame;
@@ -69,9 +70,9 @@ int Job_FitFrameToSource(int freePreview) {
     if (f.right < f.left) f.right = f.left;
   }
   if (!EqualRect(&f, &job->frame)) {
-    UIValue_Set(7010, &f);
-    if (job->scaleId != 2245) {
-      job->scaleId = 2245;
+    UIValue_Set(kValFrame, &f);
+    if (job->scaleId != SCALE_100) {
+      job->scaleId = SCALE_100;
       MessageBoxA(GetFocus(), "Image scaling is reset to 100%.", "Warning", MB_OK);
     }
   }
@@ -81,11 +82,11 @@ int Job_FitFrameToSource(int freePreview) {
 
   // The scan-mode menu follows what the source can deliver.
   const bool negative = Job_IsNegativeSource();
-  if (negative && IsLineArtMode(job->scanMode)) UI_OnCommand(2081);
-  EnableItems(4, {2084, 2094, 2097, 2098}, !negative);
-  const bool threePassFeeder = job->source == 2104 && ((Dev_CapsU8(40) >> 2) & 3) == 1;
-  if (threePassFeeder && IsColourMode(job->scanMode)) UI_OnCommand(2083);
-  EnableItems(4, {2081, 2082}, !threePassFeeder);
+  if (negative && IsLineArtMode(job->scanMode)) UI_OnCommand(MODE_RGB);
+  EnableItems(4, {MODE_LINEART, MODE_HALFTONE, MODE_FAX_STANDARD, MODE_FAX_FINE}, !negative);
+  const bool threePassFeeder = job->source == SRC_FEEDER && ((Dev_CapsU8(40) >> 2) & 3) == 1;
+  if (threePassFeeder && IsColourMode(job->scanMode)) UI_OnCommand(MODE_GRAY);
+  EnableItems(4, {MODE_RGB, MODE_CMYK}, !threePassFeeder);
 
   // Preview sizes the bed can hold.
   const struct {
@@ -94,7 +95,7 @@ int Job_FitFrameToSource(int freePreview) {
   for (const auto& size : kSizes) Win_EnableMenuButtonItem(0, size.id, W >= size.width && H >= size.height);
 
   if (freePreview) FreePreviewImages(job);
-  UI_OnCommand(2016);
+  UI_OnCommand(CMD_PREVIEW_MAX);
   return 1;
 }
 
@@ -102,9 +103,9 @@ int Job_ShiftFrameForLens(int add) {
   ScanJob* job = g_settings.currentJob;
   if (!job) return 0;
   int zoom = 100;
-  UIValue_Set(7106, &zoom);
+  UIValue_Set(kValZoomPercent, &zoom);
   RECT bed{};
-  UIValue_Get(7014, &bed);
+  UIValue_Get(kValVisibleBed, &bed);
   POINT corners[2] = {{bed.left, bed.top}, {bed.right, bed.bottom}};
   Pvw_ClientToScanner(&corners[0]);
   Pvw_ClientToScanner(&corners[1]);

@@ -1,14 +1,15 @@
 #include "job_predicates.h"
+#include "command_ids.h"
 
 #include <string.h>
 
 #include "dev_blocks.h"
 #include "ds_state.h"
-#include "pending.h"
+#include "engine_helpers.h"
 #include "unit_codes.h"
-#include "ui_effects.h"
-#include "ui_hooks.h"
+#include "window_hooks.h"
 #include "uivalue.h"
+#include "value_ids.h"
 
 static int CurrentInt(int id, int fallback) {
   int value = fallback;
@@ -17,20 +18,20 @@ static int CurrentInt(int id, int fallback) {
 }
 
 int Job_IsColorMode(void) {
-  const int mode = CurrentInt(7209, 2081);
-  return mode == 2081 || mode == 2082 || mode == 2087 || mode == 2096;
+  const int mode = CurrentInt(kValScanMode, MODE_RGB);
+  return mode == MODE_RGB || mode == MODE_CMYK || mode == MODE_256COLOR || mode == MODE_12BIT_COLOR;
 }
 
 int Job_IsNegativeSource(void) {
-  switch (CurrentInt(7210, 0)) {
-    case 2103: case 2111: case 2113: case 2114: case 2115: case 2116:
+  switch (CurrentInt(kValSource, 0)) {
+    case SRC_NEGATIVE: case SRC_NEGATIVE_DEFAULT: case SRC_NEGATIVE_AGFA: case SRC_NEGATIVE_FUJI: case SRC_NEGATIVE_KODAK: case SRC_NEGATIVE_KONICA:
       return 1;
     default:
       return 0;
   }
 }
 
-int Job_IsBatchMode(void) { return CurrentInt(7108, 0) > 1 && CurrentInt(7115, 0) == 2123; }
+int Job_IsBatchMode(void) { return CurrentInt(kValJobCount, 0) > 1 && CurrentInt(kValJobRunMode, 0) == RUN_BATCH; }
 
 int Job_AllowsHighBitDepth(const ScanJob* job) {
   if (!job) return 0;
@@ -40,7 +41,7 @@ int Job_AllowsHighBitDepth(const ScanJob* job) {
   if (!toApplication && !toPsdFile) return 0;
   if (Job_IsBatchMode()) return 0;
   switch (job->scanMode) {
-    case 2082: case 2084: case 2087: case 2091: case 2092: case 2093: case 2094: case 2096: case 2097: case 2098:
+    case MODE_CMYK: case MODE_LINEART: case MODE_256COLOR: case MODE_LINEART_RED: case MODE_LINEART_GREEN: case MODE_LINEART_BLUE: case MODE_HALFTONE: case MODE_12BIT_COLOR: case MODE_FAX_STANDARD: case MODE_FAX_FINE:
       return 0;
     default:
       break;
@@ -57,7 +58,7 @@ int Job_FitsHighLensArea(void) {
     case 0: {
       // union(frame, area) == area, with the empty-rectangle rules of UnionRect.
       RECT area{};
-      UIValue_Get(7128, &area);
+      UIValue_Get(kValHighLensArea, &area);
       const RECT& f = job->frame;
       const bool frameEmpty = f.left >= f.right || f.top >= f.bottom;
       const bool areaEmpty = area.left >= area.right || area.top >= area.bottom;
@@ -81,24 +82,24 @@ int UI_CheckDescreenAllowed(void) {
   const ScanJob* job = g_settings.currentJob;
   if (!job) return 0;
   UIFx_MoveMenuCheck(8, job->descreen, 0);
-  const int code = job->resolutionKind == 2207 ? job->lpiCode : job->dpiCode;
-  const bool fixedLowCode = (code >= 2141 && code <= 2143) || (code >= 2146 && code <= 2148);
-  if (!UI_IsLineArt() && !fixedLowCode && job->scaleId == 2245) return 1;
-  UI_OnCommand(2211);
+  const int code = job->resolutionKind == RES_KIND_LPI ? job->lpiCode : job->dpiCode;
+  const bool fixedLowCode = (code >= RES_DPI_150 && code <= RES_DPI_75) || (code >= RES_DPI_USER1 && code <= RES_DPI_USER3);
+  if (!UI_IsLineArt() && !fixedLowCode && job->scaleId == SCALE_100) return 1;
+  UI_OnCommand(DESCREEN_NONE);
   return 0;
 }
 
 int UIValue_ToneConflictsWithMatch(int id, const int values[4]) {
-  if (CurrentInt(7021, 0) == 0) return 0;
+  if (CurrentInt(kValColorMatch, 0) == 0) return 0;
   int neutral[4];
   switch (id) {
-    case 7201:
+    case kValHighlight:
       neutral[0] = neutral[1] = neutral[2] = neutral[3] = 255;
       break;
-    case 7202:
+    case kValShadow:
       neutral[0] = neutral[1] = neutral[2] = neutral[3] = 0;
       break;
-    case 7203:
+    case kValGamma:
       neutral[0] = Dev_GetDefaultGamma();
       neutral[1] = neutral[2] = neutral[3] = 100;
       break;
@@ -111,8 +112,8 @@ int UIValue_ToneConflictsWithMatch(int id, const int values[4]) {
 }
 
 int Job_GetDefaultHighlight(void) {
-  const int source = CurrentInt(7210, 0);
-  return source == 2102 || source == 2105 ? 175 : 255;
+  const int source = CurrentInt(kValSource, 0);
+  return source == SRC_TRANSMISSIVE || source == SRC_SLIDE_TRAY ? 175 : 255;
 }
 
 int Job_GetDefaultGamma(void) { return 150; }

@@ -1,4 +1,5 @@
 #include "job_readouts.h"
+#include "command_ids.h"
 
 #include <stdint.h>
 #include <stdio.h>
@@ -8,9 +9,10 @@
 #include "ds_state.h"
 #include "job_predicates.h"
 #include "txt_helpers.h"
-#include "ui_handles.h"
+#include "records.h"
 #include "unit_codes.h"
 #include "uivalue.h"
+#include "value_ids.h"
 
 static int UpperAscii(char c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c; }
 
@@ -32,9 +34,9 @@ int Job_NeedsWholeImagePass(void) {
   const ScanJob* job = g_settings.currentJob;
   if (!job || ((Dev_CapsU8(40) >> 2) & 3) != 1) return 0;
   switch (job->scanMode) {
-    case 2082: case 2087: case 2096:
+    case MODE_CMYK: case MODE_256COLOR: case MODE_12BIT_COLOR:
       return 1;
-    case 2081:
+    case MODE_RGB:
       return job->toFile || (job->rotateFlip != 0 && job->rotateFlip != 4);
     default:
       return 0;
@@ -44,7 +46,7 @@ int Job_NeedsWholeImagePass(void) {
 int Dev_IsFeatureSupported(int kind) { return !(kind == 0 || kind == 1 || kind == 8 || kind == 12); }
 
 int Cfg_IsAutoSetupActive(void) {
-  if (CurrentInt(7108, 0) > 1 || !g_prefs.enableAuto) return 0;
+  if (CurrentInt(kValJobCount, 0) > 1 || !g_prefs.enableAuto) return 0;
   return g_prefs.autoMode == 22133 || g_prefs.autoDeskew == 22140 || g_prefs.autoCrop == 22136;
 }
 
@@ -71,9 +73,9 @@ float Job_GetImageBytes(ScanJob* job) {
                 static_cast<float>(job->frame.right - job->frame.left) * static_cast<float>(x) *
                 static_cast<float>(y) * 6.9444445e-7f;
   switch (job->scanMode) {
-    case 2081: bytes *= 3.0f; break;
-    case 2082: bytes *= 4.0f; break;
-    case 2084: case 2091: case 2092: case 2093: case 2094: case 2097: case 2098:
+    case MODE_RGB: bytes *= 3.0f; break;
+    case MODE_CMYK: bytes *= 4.0f; break;
+    case MODE_LINEART: case MODE_LINEART_RED: case MODE_LINEART_GREEN: case MODE_LINEART_BLUE: case MODE_HALFTONE: case MODE_FAX_STANDARD: case MODE_FAX_FINE:
       bytes *= 0.125f;
       break;
     default: break;

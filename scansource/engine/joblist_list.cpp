@@ -2,17 +2,18 @@
 
 #include "joblist.h"
 #include "loc_table.h"
-#include "ui_handles.h"
-#include "ui_hooks.h"
+#include "records.h"
+#include "window_hooks.h"
 #include "uivalue.h"
+#include "value_ids.h"
 
 ScanJob* g_jobList;
 
-static void MakeCurrent(ScanJob* job) { UIValue_Set(7015, &job); }
+static void MakeCurrent(ScanJob* job) { UIValue_Set(kValCurrentJob, &job); }
 
 static void AddToJobCount(int delta) {
   int count = g_settings.jobCount + delta;
-  UIValue_Set(7108, &count);
+  UIValue_Set(kValJobCount, &count);
   // The scan button says whether it scans the one job or runs the list.
   if (HWND scan = g_uiHandles.buttons[1].wnd) {
     char caption[128] = "";

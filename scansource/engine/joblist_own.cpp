@@ -2,6 +2,7 @@
 // that covers every job of the list for a batch scanned in one pass.
 #include <string.h>
 
+#include "command_ids.h"
 #include "dev_blocks.h"
 #include "job_predicates.h"
 #include "job_readouts.h"
@@ -9,29 +10,30 @@
 #include "pvw_coords.h"
 #include "unit_codes.h"
 #include "uivalue.h"
+#include "value_ids.h"
 
 static int PreviewMode(int mode) {
-  if (Cfg_IsAutoSetupActive()) return 2081;
+  if (Cfg_IsAutoSetupActive()) return MODE_RGB;
   switch (mode) {
-    case 2081: case 2082: case 2087: case 2096:
-      return g_prefs.colorPreview ? 2081 : 2083;
-    case 2088: case 2091:
-      return 2088;
-    case 2089: case 2092:
-      return 2089;
-    case 2090: case 2093:
-      return 2090;
+    case MODE_RGB: case MODE_CMYK: case MODE_256COLOR: case MODE_12BIT_COLOR:
+      return g_prefs.colorPreview ? MODE_RGB : MODE_GRAY;
+    case MODE_GRAY_RED: case MODE_LINEART_RED:
+      return MODE_GRAY_RED;
+    case MODE_GRAY_GREEN: case MODE_LINEART_GREEN:
+      return MODE_GRAY_GREEN;
+    case MODE_GRAY_BLUE: case MODE_LINEART_BLUE:
+      return MODE_GRAY_BLUE;
     default:
-      return 2083;
+      return MODE_GRAY;
   }
 }
 
 ScanJob* Job_MakePreviewJob(void) {
   const ScanJob* current = g_settings.currentJob;
-  int mode = 2081, source = 0;
+  int mode = MODE_RGB, source = 0;
   RECT area = g_settings.previewArea;
-  UIValue_Get(7209, &mode);
-  UIValue_Get(7210, &source);
+  UIValue_Get(kValScanMode, &mode);
+  UIValue_Get(kValSource, &source);
   ScanJob* job = Job_Alloc();
   if (!job) return nullptr;
   job->scanMode = PreviewMode(mode);
@@ -54,7 +56,7 @@ ScanJob* Job_MakePreviewJob(void) {
   job->colorMatch = 0;
   job->highBitDepth = 0;
   job->frame = area;
-  job->dpiCode = 2146;
+  job->dpiCode = RES_DPI_USER1;
   const int wanted = Cfg_IsAutoSetupActive() ? g_viewDpi : 75;
   const int limit = Dev_CapsU16(8);
   job->customRes[0] = limit < wanted ? limit : wanted;
@@ -63,7 +65,7 @@ ScanJob* Job_MakePreviewJob(void) {
 }
 
 static bool CountsAsColour(int mode) {
-  return mode == 2081 || mode == 2082 || (mode >= 2087 && mode <= 2093) || mode == 2096;
+  return mode == MODE_RGB || mode == MODE_CMYK || (mode >= MODE_256COLOR && mode <= MODE_LINEART_BLUE) || mode == MODE_12BIT_COLOR;
 }
 
 ScanJob* Job_MakeBoundingJob(void) {
@@ -76,7 +78,7 @@ ScanJob* Job_MakeBoundingJob(void) {
     job->frame = head->frame;
   }
   int maxX = 0, maxY = 0;
-  int mode = 2084;
+  int mode = MODE_LINEART;
   bool descreened = false;
   for (ScanJob* each = g_jobList; each; each = each->next) {
     RECT& f = job->frame;
@@ -88,14 +90,14 @@ ScanJob* Job_MakeBoundingJob(void) {
     UI_GetOutputDpi(&x, &y, each, 1);
     if (x > maxX) maxX = x;
     if (y > maxY) maxY = y;
-    if (mode != 2081) {
+    if (mode != MODE_RGB) {
       if (CountsAsColour(each->scanMode)) {
-        mode = 2081;
-      } else if (each->scanMode == 2083 || each->scanMode == 2084 || each->scanMode == 2095) {
-        mode = 2083;
+        mode = MODE_RGB;
+      } else if (each->scanMode == MODE_GRAY || each->scanMode == MODE_LINEART || each->scanMode == MODE_16GRAY) {
+        mode = MODE_GRAY;
       }
     }
-    if (each->descreen != 2211) descreened = true;
+    if (each->descreen != DESCREEN_NONE) descreened = true;
   }
   job->scanMode = mode;
 
@@ -114,12 +116,12 @@ ScanJob* Job_MakeBoundingJob(void) {
     if (maxY < descreen) maxY = descreen;
   }
 
-  job->dpiCode = 2146;
+  job->dpiCode = RES_DPI_USER1;
   job->customRes[0] = job->customRes[3] = job->customRes[6] = maxX;
   if (maxX == maxY) {
-    job->scaleId = 2245;
+    job->scaleId = SCALE_100;
   } else {
-    job->scaleId = 2249;
+    job->scaleId = SCALE_CUSTOM;
     job->widthUnit = job->heightUnit = 6;
     job->scaleLock = 0;
     job->scaleLeadsX = 1;

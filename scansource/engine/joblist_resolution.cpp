@@ -1,5 +1,6 @@
 #include <stdio.h>
 
+#include "command_ids.h"
 #include "joblist.h"
 #include "uivalue.h"
 
@@ -18,11 +19,11 @@ static int ScreenDpi(int lpi) {
 }
 
 static int ResolutionOfCode(const ScanJob* job, int code) {
-  if (code >= 2131 && code <= 2143) return kDpi2131[code - 2131];
-  if (code >= 2146 && code <= 2148) return job->customRes[code - 2146];
-  if (code >= 2150 && code <= 2174) return kDpi2150[code - 2150];
-  if (code >= 2181 && code <= 2192) return ScreenDpi(kLpi2181[code - 2181]);
-  if (code >= 2195 && code <= 2197) return ScreenDpi(job->customRes[3 + code - 2195]);
+  if (code >= RES_DPI_1400 && code <= RES_DPI_75) return kDpi2131[code - RES_DPI_1400];
+  if (code >= RES_DPI_USER1 && code <= RES_DPI_USER3) return job->customRes[code - RES_DPI_USER1];
+  if (code >= RES_DPI_1600 && code <= RES_DPI_10000) return kDpi2150[code - RES_DPI_1600];
+  if (code >= RES_LPI_600 && code <= RES_LPI_55) return ScreenDpi(kLpi2181[code - RES_LPI_600]);
+  if (code >= RES_LPI_USER1 && code <= RES_LPI_USER3) return ScreenDpi(job->customRes[3 + code - RES_LPI_USER1]);
   return 0;
 }
 
@@ -30,7 +31,7 @@ int Job_GetOutputResolution(const ScanJob* job) {
   if (!job) return 100;
   int kind = 0;
   UIValue_Get(7222, &kind);
-  const int code = kind == 2206 ? job->dpiCode : kind == 2207 ? job->lpiCode : 0;
+  const int code = kind == RES_KIND_DPI ? job->dpiCode : kind == RES_KIND_LPI ? job->lpiCode : 0;
   int r = ResolutionOfCode(job, code);
   char line[48];
   snprintf(line, sizeof line, "\nResolution = %d\n", r);

@@ -2,10 +2,9 @@
 
 #include <string.h>
 
-#include "pending.h"
+#include "engine_helpers.h"
 #include "pvw_palettes.h"
 #include "records.h"
-#include "ui_handles.h"
 #include "uivalue.h"
 
 uint8_t g_cubeIndexRed[256];

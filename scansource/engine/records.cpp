@@ -1,5 +1,6 @@
 // The scan records and the life of one job record.
 #include "records.h"
+#include "command_ids.h"
 
 #include <string.h>
 
@@ -7,6 +8,7 @@
 
 ScanSettings g_settings;
 Preferences g_prefs;
+UIHandleBlock g_uiHandles;
 
 static void FillThreeGroups(int32_t values[9]) {
   static const int32_t kGroup[3] = {50, 125, 250};
@@ -44,22 +46,22 @@ void Job_SetDefaults(ScanJob* job) {
   }
   job->saturation = 100;
   job->hue = 0;
-  job->scaleId = 2245;
+  job->scaleId = SCALE_100;
   job->widthUnit = 6;
   job->heightUnit = 6;
   job->scaleLock = 1;
   job->scaleLeadsX = 1;
   job->scaleX = 100.0f;
   job->scaleY = 100.0f;
-  job->scanMode = 2081;
-  job->source = 2101;
-  job->dpiCode = 2139;
-  job->lpiCode = 2186;
-  job->thirdResCode = 2139;
-  job->resolutionKind = 2206;
+  job->scanMode = MODE_RGB;
+  job->source = SRC_REFLECTIVE;
+  job->dpiCode = RES_DPI_300;
+  job->lpiCode = RES_LPI_150;
+  job->thirdResCode = RES_DPI_300;
+  job->resolutionKind = RES_KIND_DPI;
   job->rotateFlip = 0;
-  job->descreen = 2211;
-  job->filter = 2223;
+  job->descreen = DESCREEN_NONE;
+  job->filter = FILTER_NONE;
   job->usmAmount = 50;
   job->usmRadius = 10;
   job->usmThreshold = 0;

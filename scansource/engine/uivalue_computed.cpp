@@ -1,14 +1,16 @@
 #include <stdio.h>
+#include <string.h>
 
+#include "command_ids.h"
 #include "dev_blocks.h"
 #include "ds_state.h"
 #include "job_predicates.h"
-#include "pending.h"
-#include "ui_effects.h"
-#include "ui_handles.h"
-#include "ui_hooks.h"
+#include "engine_helpers.h"
+#include "window_hooks.h"
+#include "records.h"
 #include "uivalue.h"
 #include "uivalue_internal.h"
+#include "value_ids.h"
 
 static bool HasTwoLenses(void) { return Dev_LensCount() > 1; }
 
@@ -16,9 +18,9 @@ RECT UIV_HighLensArea(const ScanJob* job) {
   RECT r{0, 0, 0, 0};
   if (!HasTwoLenses() || job->lensControl != 0) return r;
   int x, y, w, h;
-  if (job->source == 2101) {
+  if (job->source == SRC_REFLECTIVE) {
     x = Dev_CapsU16(32), y = Dev_CapsU16(34), w = Dev_CapsU16(36), h = Dev_CapsU16(38);
-  } else if (job->source == 2104) {
+  } else if (job->source == SRC_FEEDER) {
     x = Dev_AreasU16(44), y = Dev_AreasU16(46), w = Dev_AreasU16(48), h = Dev_AreasU16(50);
   } else {
     x = Dev_AreasU16(20), y = Dev_AreasU16(22), w = Dev_AreasU16(24), h = Dev_AreasU16(26);
@@ -41,8 +43,8 @@ int UIV_LensLimit(const ScanJob* job, bool yAxis) {
 
 static int ScanAreaSide(const ScanJob* job, int side) {
   const bool highLens = HasTwoLenses() && job->lensControl == 1;
-  if (job->source == 2101) return Dev_CapsU16((highLens ? 36 : 24) + side);
-  if (job->source == 2104) return Dev_AreasU16((highLens ? 48 : 36) + side);
+  if (job->source == SRC_REFLECTIVE) return Dev_CapsU16((highLens ? 36 : 24) + side);
+  if (job->source == SRC_FEEDER) return Dev_AreasU16((highLens ? 48 : 36) + side);
   return Dev_AreasU16((highLens ? 24 : 12) + side);
 }
 
@@ -82,8 +84,8 @@ int UIV_RotateFlipCode(const ScanJob* job) {
 
 int UIV_ColorMatch(const ScanJob* job) {
   if (!job) return 0;
-  if (job->scanMode == 2082) return 1;
-  if (job->scanMode == 2081) return Job_IsNegativeSource() ? 0 : job->colorMatch;
+  if (job->scanMode == MODE_CMYK) return 1;
+  if (job->scanMode == MODE_RGB) return Job_IsNegativeSource() ? 0 : job->colorMatch;
   return 0;
 }
 
@@ -104,17 +106,17 @@ void UIV_SetUnit(int unit) {
   UIFx_SendToRulers(1027, static_cast<WPARAM>(unit), r);
   float factor;
   switch (unit) {
-    case 2019: factor = 1.0f; break;
-    case 2020: factor = 2.54f; break;
-    case 2021: factor = 25.4f; break;
-    case 2022: factor = static_cast<float>(r); break;
-    case 2023: factor = 6.0f; break;
-    case 2024: factor = 72.0f; break;
+    case CMD_UNIT_INCH: factor = 1.0f; break;
+    case CMD_UNIT_CM: factor = 2.54f; break;
+    case CMD_UNIT_MM: factor = 25.4f; break;
+    case CMD_UNIT_PIXEL: factor = static_cast<float>(r); break;
+    case CMD_UNIT_PICA: factor = 6.0f; break;
+    case CMD_UNIT_POINT: factor = 72.0f; break;
     default:
       // A unit outside the known six has no factor: the one in force stays.
       return;
   }
-  UIValue_Set(7125, &factor);
+  UIValue_Set(kValUnitFactor, &factor);
 }
 
 void UIV_SetPreviewWidth(int width) {
@@ -146,7 +148,7 @@ void UIV_SetSource(int source) {
   g_settings.zoomPercent = 100;
   if (g_uiHandles.mainWnd) {
     int zoom = 100;
-    UIValue_Set(7106, &zoom);
+    UIValue_Set(kValZoomPercent, &zoom);
     g_lastSource = source;
     Job_FitFrameToSource(1);
   }
@@ -158,21 +160,21 @@ void UIV_SetTone(int id, const int values[4]) {
   int given[4];
   memcpy(given, values, sizeof given);
   if (UIValue_ToneConflictsWithMatch(id, given)) Loc_MessageBox(UIFx_FocusWindow(), 21075, 21001, 0);
-  int* field = id == 7201 ? job->highlight : id == 7202 ? job->shadow : job->gamma;
+  int* field = id == kValHighlight ? job->highlight : id == kValShadow ? job->shadow : job->gamma;
   memcpy(field, given, sizeof given);
   for (int c = 0; c < 4; ++c) {
-    if (id == 7201 && job->highlight[c] <= job->shadow[c]) job->highlight[c] = job->shadow[c] + 1;
-    if (id == 7202 && job->shadow[c] >= job->highlight[c]) job->shadow[c] = job->highlight[c] - 1;
+    if (id == kValHighlight && job->highlight[c] <= job->shadow[c]) job->highlight[c] = job->shadow[c] + 1;
+    if (id == kValShadow && job->shadow[c] >= job->highlight[c]) job->shadow[c] = job->highlight[c] - 1;
   }
   const int channel = g_settings.currentChannel - 3;
   if (channel >= 0 && channel < 4) {
     char text[32];
-    if (id == 7203) {
+    if (id == kValGamma) {
       snprintf(text, sizeof text, "%.2f", field[channel] * 0.01);
     } else {
       snprintf(text, sizeof text, "%d", field[channel]);
     }
-    UIFx_QuickEditShow(id - 7201, text);
+    UIFx_QuickEditShow(id - kValHighlight, text);
   }
   UI_SetTimer(200);
 }

@@ -1,18 +1,7 @@
 // The computed values and the setters with algorithms of their own.
 #pragma once
 
-#include <string.h>
-
 #include "records.h"
-
-inline int UIV_CopyOut(void* out, const void* field, size_t size) {
-  memcpy(out, field, size);
-  return 0;
-}
-inline int UIV_CopyIn(void* field, const void* in, size_t size) {
-  memcpy(field, in, size);
-  return 0;
-}
 
 RECT UIV_HighLensArea(const ScanJob* job);
 int UIV_LensLimit(const ScanJob* job, bool yAxis);

@@ -1,6 +1,8 @@
+#include "command_ids.h"
 #include "unit_codes.h"
 
 #include "uivalue.h"
+#include "value_ids.h"
 
 // The factor of each conversion, row = from, column = to. The pixel column
 // and row further multiply or divide by the dpi, the per-cent column and row
@@ -36,13 +38,13 @@ float Unit_Convert(float value, int toUnit, int fromUnit, float reference, int d
 }
 
 void Job_KeepScaleAspect(ScanJob* job) {
-  if (!job || job->scaleId != 2249 || !job->scaleLock) return;
+  if (!job || job->scaleId != SCALE_CUSTOM || !job->scaleLock) return;
   const float width = static_cast<float>(job->frame.right - job->frame.left);
   const float height = static_cast<float>(job->frame.bottom - job->frame.top);
   float scaleX = 0.0f, scaleY = 0.0f;
   int widthUnit = 0, heightUnit = 0;
-  if (UIValue_Get(7428, &scaleX) || UIValue_Get(7429, &scaleY) || UIValue_Get(7111, &widthUnit) ||
-      UIValue_Get(7112, &heightUnit))
+  if (UIValue_Get(kValScaleX, &scaleX) || UIValue_Get(kValScaleY, &scaleY) || UIValue_Get(kValWidthUnit, &widthUnit) ||
+      UIValue_Get(kValHeightUnit, &heightUnit))
     return;
   // An empty frame has no proportion to keep.
   if (job->scaleLeadsX) {
@@ -52,7 +54,7 @@ void Job_KeepScaleAspect(ScanJob* job) {
       if (width == 0.0f) return;
       scaleY = height * scaleX / width;
     }
-    UIValue_Set(7429, &scaleY);
+    UIValue_Set(kValScaleY, &scaleY);
   } else {
     if (heightUnit == kUnitPercent) {
       scaleX = scaleY;
@@ -60,6 +62,6 @@ void Job_KeepScaleAspect(ScanJob* job) {
       if (height == 0.0f) return;
       scaleX = width * scaleY / height;
     }
-    UIValue_Set(7428, &scaleX);
+    UIValue_Set(kValScaleX, &scaleX);
   }
 }

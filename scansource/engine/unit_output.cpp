@@ -1,9 +1,11 @@
+#include "command_ids.h"
 #include "dev_blocks.h"
 #include "dev_command.h"
 #include "job_predicates.h"
 #include "joblist.h"
 #include "unit_codes.h"
 #include "uivalue.h"
+#include "value_ids.h"
 
 // The resolution that a custom size in `unit` gives over a frame side of
 // `inches`; an empty side keeps the job's own resolution.
@@ -22,13 +24,13 @@ int UI_GetOutputDpi(int* x, int* y, ScanJob* job, int exact) {
   if (!job) return 1;
   const int r = Job_GetOutputResolution(job);
   switch (job->scaleId) {
-    case 2241: *x = *y = 4 * r; break;
-    case 2242: *x = *y = static_cast<int>(r * 2.5); break;
-    case 2243: *x = *y = 2 * r; break;
-    case 2244: *x = *y = static_cast<int>(r * 1.5); break;
-    case 2245: *x = *y = r; break;
-    case 2246: *x = *y = r / 2; break;
-    case 2247: *x = *y = r / 4; break;
+    case SCALE_400: *x = *y = 4 * r; break;
+    case SCALE_250: *x = *y = static_cast<int>(r * 2.5); break;
+    case SCALE_200: *x = *y = 2 * r; break;
+    case SCALE_150: *x = *y = static_cast<int>(r * 1.5); break;
+    case SCALE_100: *x = *y = r; break;
+    case SCALE_50: *x = *y = r / 2; break;
+    case SCALE_25: *x = *y = r / 4; break;
     default: {
       Job_KeepScaleAspect(job);
       const float w = static_cast<float>(job->frame.right - job->frame.left) * (1.0f / 1200.0f);
@@ -46,7 +48,7 @@ int UI_GetOutputDpi(int* x, int* y, ScanJob* job, int exact) {
 
 int UI_LensOf(void) {
   int control = 0;
-  UIValue_Get(7305, &control);
+  UIValue_Get(kValLensControl, &control);
   if (Job_IsBatchMode() && Dev_BatchInOnePass()) return Dev_LensCount() > 1 && control == 1 ? 2 : 1;
   if (control == 1) return 2;
   if (control == 0) return Job_FitsHighLensArea() && Job_ExceedsLowLensLimit() ? 2 : 1;

@@ -3,10 +3,9 @@
 #include <initializer_list>
 
 #include "ds_state.h"
-#include "pending.h"
+#include "engine_helpers.h"
 #include "records.h"
 #include "twain.h"
-#include "ui_handles.h"
 
 TIMERPROC g_watchdogProc;
 static UINT_PTR g_watchdogTimer;

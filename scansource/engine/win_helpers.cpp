@@ -2,7 +2,7 @@
 
 #include <stdint.h>
 
-#include "ui_handles.h"
+#include "records.h"
 
 // The window long of a menu or popup button that holds its menu.
 enum { kMenuButtonLongMenu = 16 };

@@ -4,15 +4,18 @@
 #include <string.h>
 
 #include "bronvik.h"
+#include "command_ids.h"
 #include "dev_blocks.h"
 #include "dev_command.h"
+#include "ds_state.h"
 #include "joblist.h"
-#include "pending.h"
+#include "engine_helpers.h"
 #include "pvw_palettes.h"
 #include "util_timers.h"
-#include "ui_effects.h"
+#include "window_hooks.h"
 #include "unit_codes.h"
 #include "uivalue.h"
+#include "value_ids.h"
 #include "xfer.h"
 #include "xfer_run.h"
 
@@ -25,7 +28,7 @@ static TW_UINT16 Fail(TW_UINT16 cc) {
 
 static ScanJob* CurrentJob(void) {
   ScanJob* job = nullptr;
-  UIValue_Get(7015, &job);
+  UIValue_Get(kValCurrentJob, &job);
   return job;
 }
 
@@ -54,11 +57,11 @@ TW_UINT16 Xfer_GetImageInfo(pTW_IMAGEINFO info) {
   g_devStatus.length = sizeof(DevStatus);
   const int result = Xfer_DeviceCommand(QX_CMD_SCAN_SIZE, &request, &reply);
   if (result != 0) {
-    Dev_ShowStatus(static_cast<uint32_t>(ValueInt(7102)), result, &g_devStatus);
+    Dev_ShowStatus(static_cast<uint32_t>(ValueInt(kValDeviceHandle)), result, &g_devStatus);
     return Fail(TWCC_SEQERROR);
   }
   int highest = 0;
-  if (UIValue_Get(7412, &highest) == 0 && (request.xResolution > highest || request.yResolution > highest)) {
+  if (UIValue_Get(kValMaxOutputDpi, &highest) == 0 && (request.xResolution > highest || request.yResolution > highest)) {
     Loc_MessageBox(UIFx_FocusWindow(), 21026, 21002, MB_OK);
     return Fail(TWCC_OPERATIONERROR);
   }
@@ -71,7 +74,7 @@ TW_UINT16 Xfer_GetImageInfo(pTW_IMAGEINFO info) {
   int pixels;
   if (colourMode == QX_MODE_LINEART || colourMode == QX_MODE_HALFTONE) {
     pixels = bytesPerLine * 8;
-  } else if (scanMode == 2095) {
+  } else if (scanMode == MODE_16GRAY) {
     pixels = bytesPerLine & ~1;
   } else if (colourMode == QX_MODE_COLOR) {
     pixels = bytesPerLine / sampleBytes / 3;
@@ -82,7 +85,7 @@ TW_UINT16 Xfer_GetImageInfo(pTW_IMAGEINFO info) {
   const int resolution = Job_GetOutputResolution(job);
   int width = pixels;
   int length = static_cast<int>(reply.lines);
-  if (job->scaleId == 2249) {
+  if (job->scaleId == SCALE_CUSTOM) {
     const float frameWidth = (job->frame.right - job->frame.left) / 1200.0f;
     const float frameHeight = (job->frame.bottom - job->frame.top) / 1200.0f;
     width = static_cast<int>(Unit_Convert(job->scaleX, kUnitPixel, job->widthUnit, frameWidth, resolution));
@@ -102,21 +105,21 @@ TW_UINT16 Xfer_GetImageInfo(pTW_IMAGEINFO info) {
   int bitsPerPixel = colourMode == QX_MODE_LINEART || colourMode == QX_MODE_HALFTONE ? 1
                      : colourMode == QX_MODE_GREY                                  ? sampleBytes * 8
                                                                                    : sampleBytes * 24;
-  if (scanMode == 2087) bitsPerPixel = 8;
-  if (scanMode == 2096) bitsPerPixel = 12;
-  if (scanMode == 2095) bitsPerPixel = 4;
-  if (scanMode == 2082) bitsPerPixel = 32;
+  if (scanMode == MODE_256COLOR) bitsPerPixel = 8;
+  if (scanMode == MODE_12BIT_COLOR) bitsPerPixel = 12;
+  if (scanMode == MODE_16GRAY) bitsPerPixel = 4;
+  if (scanMode == MODE_CMYK) bitsPerPixel = 32;
   info->BitsPerPixel = static_cast<TW_INT16>(bitsPerPixel);
   info->Planar = colourMode == QX_MODE_COLOR_3PASS ? 1 : 0;
   info->Compression = TWCP_NONE;
-  if (bitsPerPixel < 24 && scanMode != 2096) {
+  if (bitsPerPixel < 24 && scanMode != MODE_12BIT_COLOR) {
     info->SamplesPerPixel = 1;
     info->BitsPerSample[0] = static_cast<TW_INT16>(bitsPerPixel);
-    info->PixelType = bitsPerPixel == 1 ? TWPT_BW : scanMode == 2087 ? TWPT_PALETTE : TWPT_GRAY;
+    info->PixelType = bitsPerPixel == 1 ? TWPT_BW : scanMode == MODE_256COLOR ? TWPT_PALETTE : TWPT_GRAY;
   } else {
-    const int samples = scanMode == 2082 ? 4 : 3;
+    const int samples = scanMode == MODE_CMYK ? 4 : 3;
     info->SamplesPerPixel = static_cast<TW_INT16>(samples);
-    info->PixelType = scanMode == 2082 ? TWPT_CMYK : TWPT_RGB;
+    info->PixelType = scanMode == MODE_CMYK ? TWPT_CMYK : TWPT_RGB;
     for (int i = 0; i < samples; ++i) info->BitsPerSample[i] = static_cast<TW_INT16>(bitsPerPixel / samples);
   }
 
@@ -127,16 +130,16 @@ TW_UINT16 Xfer_GetImageInfo(pTW_IMAGEINFO info) {
   x.deviceBytesPerLine = x.passes * bytesPerLine;
   x.xResolution = request.xResolution;
   x.yResolution = request.yResolution;
-  x.bitsPerSample = scanMode == 2095 ? 4 : scanMode == 2096 ? 12 : request.bitsPerSample;
+  x.bitsPerSample = scanMode == MODE_16GRAY ? 4 : scanMode == MODE_12BIT_COLOR ? 12 : request.bitsPerSample;
   x.colourMode = colourMode;
   x.phase = kXferPhaseSetUp;
   x.outLines = x.outLinesLeft = length;
   x.outPixels = width;
   if (colourMode == QX_MODE_LINEART || colourMode == QX_MODE_HALFTONE) {
     x.outBytesPerLine = (width + 7) / 8;
-  } else if (scanMode == 2095) {
+  } else if (scanMode == MODE_16GRAY) {
     x.outBytesPerLine = width / 2;
-  } else if (scanMode == 2096) {
+  } else if (scanMode == MODE_12BIT_COLOR) {
     x.outBytesPerLine = sampleBytes * width * 3 / 2;
   } else if (colourMode == QX_MODE_COLOR) {
     x.outBytesPerLine = sampleBytes * width * 3;
@@ -214,7 +217,7 @@ TW_UINT16 DS_OpImageLayout(DsOperation* op) {
   ScanJob* job = CurrentJob();
   if (!layout || !job) return Fail(TWCC_BADVALUE);
   const int r = Dev_OpticalResolution();
-  const int bedW = ValueInt(7410), bedH = ValueInt(7411);
+  const int bedW = ValueInt(kValScanAreaWidth), bedH = ValueInt(kValScanAreaHeight);
   switch (op->msg) {
     case MSG_GETDEFAULT:
       FillLayout(layout, 0, 0, bedW / r, bedH / r);

@@ -7,17 +7,20 @@
 #include <initializer_list>
 #include <new>
 
+#include "command_ids.h"
 #include "dev_blocks.h"
 #include "dev_command.h"
+#include "ds_state.h"
 #include "job_predicates.h"
 #include "job_readouts.h"
 #include "joblist.h"
 #include "loc_table.h"
 #include "tone_sets.h"
-#include "ui_handles.h"
-#include "ui_hooks.h"
+#include "records.h"
+#include "window_hooks.h"
 #include "uivalue.h"
 #include "util_timers.h"
+#include "value_ids.h"
 #include "xfer.h"
 #include "xfer_run.h"
 
@@ -28,9 +31,9 @@ HFILE g_tempFile;
 
 namespace {
 
-enum { kTempHeaderBytes = 44, kFeeder = 2104 };
+enum { kTempHeaderBytes = 44, kFeeder = SRC_FEEDER };
 
-void MakeCurrent(ScanJob* job) { UIValue_Set(7015, &job); }
+void MakeCurrent(ScanJob* job) { UIValue_Set(kValCurrentJob, &job); }
 
 void EnableScanButtons(BOOL enable) {
   for (int button : {0, 1})
@@ -50,7 +53,7 @@ void CloseAndDelete(HFILE* file, const char* path) {
 
 uint32_t DeviceHandle(void) {
   int handle = 0;
-  UIValue_Get(7102, &handle);
+  UIValue_Get(kValDeviceHandle, &handle);
   return static_cast<uint32_t>(handle);
 }
 
@@ -265,7 +268,7 @@ void Xfer_RunJobs(int start) {
 
   // A single job scans every sheet of the feeder.
   int jobs = 0;
-  UIValue_Get(7108, &jobs);
+  UIValue_Get(kValJobCount, &jobs);
   if (jobs <= 1 && FromFeeder(job)) return;
   g_nextJob = g_runKind == 2 ? Job_NextInBatch(g_nextJob) : g_nextJob->next;
 }

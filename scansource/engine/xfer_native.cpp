@@ -10,9 +10,10 @@
 #include <new>
 #include <vector>
 
+#include "ds_state.h"
 #include "joblist.h"
 #include "loc_table.h"
-#include "ui_handles.h"
+#include "records.h"
 #include "util_path.h"
 #include "util_timers.h"
 #include "xfer.h"

@@ -4,11 +4,12 @@
 #include <string.h>
 
 #include "joblist.h"
-#include "pending.h"
+#include "engine_helpers.h"
 #include "pvw_coords.h"
 #include "tone_sets.h"
-#include "ui_handles.h"
+#include "records.h"
 #include "uivalue.h"
+#include "value_ids.h"
 #include "xfer.h"
 
 namespace {
@@ -57,7 +58,7 @@ void RepaintStrip(ScanJob* remembered, ScanJob* preview, RECT strip) {
     Pvw_DibToClient(&a);
     Pvw_DibToClient(&b);
     int zoom = 100;
-    UIValue_Get(7106, &zoom);
+    UIValue_Get(kValZoomPercent, &zoom);
     const int grow = zoom / 100;
     RECT r{a.x - grow, a.y - grow, b.x + grow, b.y + grow};
     InvalidateRect(wnd, &r, FALSE);
@@ -75,8 +76,8 @@ int Xfer_PreviewScan(void) {
   ScanJob* preview = Job_MakePreviewJob();
   if (!preview) return 0;
   int resolution = Job_GetOutputResolution(preview);
-  UIValue_Set(7105, &resolution);
-  UIValue_Set(7127, &preview->frame);
+  UIValue_Set(kValPreviewDpi, &resolution);
+  UIValue_Set(kValPrescanArea, &preview->frame);
   g_settings.currentJob = preview;
 
   int result = 0;
@@ -155,7 +156,7 @@ int Xfer_PreviewScan(void) {
         PutU32(dib + 20, static_cast<uint32_t>(kept));
         RECT area = preview->frame;
         area.bottom = area.top + static_cast<LONG>(linesScanned * 1200.0 / resolution + 0.5) + 1;
-        UIValue_Set(7127, &area);
+        UIValue_Set(kValPrescanArea, &area);
         result = 1;
       }
     }
@@ -172,7 +173,7 @@ int Xfer_PreviewScan(void) {
   g_settings.currentJob = remembered;
   Img_BuildToneTables(256, Img_ToneFlagsForScan(1), 1);
   g_settings.currentJob = preview;  // so that setting the remembered one runs its effects
-  UIValue_Set(7015, &remembered);
+  UIValue_Set(kValCurrentJob, &remembered);
   Job_Free(preview);
   return result;
 }

@@ -7,6 +7,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "ds_state.h"
 #include "loc_table.h"
 #include "xfer.h"
 #include "xfer_run.h"

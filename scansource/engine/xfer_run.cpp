@@ -3,7 +3,7 @@
 #include <initializer_list>
 
 #include "dev_command.h"
-#include "ui_handles.h"
+#include "records.h"
 #include "util_timers.h"
 #include "xfer_run.h"
 

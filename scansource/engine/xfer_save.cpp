@@ -6,10 +6,12 @@
 
 #include <new>
 
+#include "ds_state.h"
 #include "feldros.h"
 #include "joblist.h"
 #include "loc_table.h"
 #include "uivalue.h"
+#include "value_ids.h"
 #include "winhost/token.h"
 #include "xfer.h"
 #include "xfer_run.h"
@@ -115,7 +117,7 @@ int Xfer_SaveToFile(const char* path) {
   const int rotation = job ? job->rotateFlip : 0;
   FeldrosBegin begin{};
   snprintf(begin.path, sizeof begin.path, "%s", path);
-  begin.fileType = static_cast<uint16_t>(ValueOf(7422));
+  begin.fileType = static_cast<uint16_t>(ValueOf(kValFileType));
   begin.width = static_cast<uint32_t>(info.ImageWidth);
   begin.length = static_cast<uint32_t>(info.ImageLength);
   begin.pixelType = FeldrosPixelType(info.PixelType);
@@ -123,7 +125,7 @@ int Xfer_SaveToFile(const char* path) {
   begin.bitsPerSample = static_cast<uint16_t>(info.BitsPerSample[0]);
   begin.xResolution = static_cast<uint32_t>(info.XResolution.Whole);
   begin.yResolution = static_cast<uint32_t>(info.YResolution.Whole);
-  begin.jpegQuality = begin.fileType == FELDROS_TYPE_JPEG ? static_cast<uint16_t>(ValueOf(7425)) : 0;
+  begin.jpegQuality = begin.fileType == FELDROS_TYPE_JPEG ? static_cast<uint16_t>(ValueOf(kValJpegQuality)) : 0;
   HGLOBAL palette = MakePalette(info.PixelType, &begin.paletteCount);
   const void* paletteEntries = palette ? GlobalLock(palette) : nullptr;
   begin.palette = paletteEntries ? WhToken_FromPointer(paletteEntries) : 0;

@@ -8,6 +8,7 @@
 #include "ds_state.h"
 #include "unit_codes.h"
 #include "uivalue.h"
+#include "value_ids.h"
 #include "xfer.h"
 #include "xfer_run.h"
 
@@ -135,7 +136,7 @@ TW_UINT16 DS_OpSetupFileXfer(DsOperation* op) {
       return TWRC_SUCCESS;
     default: {  // MSG_SET
       int scanMode = 0;
-      UIValue_Get(7209, &scanMode);
+      UIValue_Get(kValScanMode, &scanMode);
       if (setup->Format != TWFF_BMP || !Job_IsFileTypeAllowed(scanMode, 0)) return Fail(TWCC_BADVALUE);
       // The application's name need not be terminated within its field.
       memcpy(g_xferFileName, setup->FileName, sizeof g_xferFileName - 1);

@@ -9,15 +9,17 @@
 #include <new>
 
 #include "bronvik.h"
+#include "command_ids.h"
 #include "dev_command.h"
+#include "ds_state.h"
 #include "img_line.h"
 #include "joblist.h"
 #include "tone_sets.h"
 #include "util_timers.h"
-#include "ui_effects.h"
-#include "ui_hooks.h"
+#include "window_hooks.h"
 #include "unit_codes.h"
 #include "uivalue.h"
+#include "value_ids.h"
 #include "xfer.h"
 #include "xfer_run.h"
 
@@ -44,11 +46,11 @@ int ValueInt(int id) {
   return value;
 }
 
-uint32_t DeviceHandle(void) { return static_cast<uint32_t>(ValueInt(7102)); }
+uint32_t DeviceHandle(void) { return static_cast<uint32_t>(ValueInt(kValDeviceHandle)); }
 
 ScanJob* CurrentJob(void) {
   ScanJob* job = nullptr;
-  UIValue_Get(7015, &job);
+  UIValue_Get(kValCurrentJob, &job);
   return job;
 }
 
@@ -61,9 +63,9 @@ void FreeErrorRows(void) {
 
 bool AllocErrorRows(int scanMode, int highBits, int highBitsInForce) {
   FreeErrorRows();
-  const bool needed = scanMode == 2087 || scanMode == 2096 || (highBits && !highBitsInForce);
+  const bool needed = scanMode == MODE_256COLOR || scanMode == MODE_12BIT_COLOR || (highBits && !highBitsInForce);
   if (!needed) return true;
-  const bool colour = scanMode == 2081 || scanMode == 2082 || scanMode == 2087 || scanMode == 2096;
+  const bool colour = scanMode == MODE_RGB || scanMode == MODE_CMYK || scanMode == MODE_256COLOR || scanMode == MODE_12BIT_COLOR;
   const SIZE_T bytes = static_cast<SIZE_T>(g_xferState.deviceBytesPerLine) * 4 + 10;
   for (int c = 0; c < (colour ? 3 : 1); ++c) {
     g_errorRows[c] = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, bytes);
@@ -75,10 +77,10 @@ bool AllocErrorRows(int scanMode, int highBits, int highBitsInForce) {
 // Output bytes of one strip line for L device bytes of one pass.
 int StripLineBytes(int scanMode, int lineBytes, int highBits) {
   switch (scanMode) {
-    case 2082: return lineBytes / 3 * 4;
-    case 2087: return highBits ? lineBytes / 6 : lineBytes / 3;
-    case 2095:
-    case 2096: return lineBytes / 2;
+    case MODE_CMYK: return lineBytes / 3 * 4;
+    case MODE_256COLOR: return highBits ? lineBytes / 6 : lineBytes / 3;
+    case MODE_16GRAY:
+    case MODE_12BIT_COLOR: return lineBytes / 2;
     default: return lineBytes;
   }
 }
@@ -90,10 +92,10 @@ int DeliveredLineBytes(int scanMode, int pixels) {
   const int s = (x.bitsPerSample + 7) / 8;
   if (x.colourMode == QX_MODE_LINEART || x.colourMode == QX_MODE_HALFTONE) return (pixels + 7) / 8;
   switch (scanMode) {
-    case 2082: return 4 * pixels;
-    case 2087: return pixels;
-    case 2095: return pixels / 2;
-    case 2096: return pixels * 3 / 2;
+    case MODE_CMYK: return 4 * pixels;
+    case MODE_256COLOR: return pixels;
+    case MODE_16GRAY: return pixels / 2;
+    case MODE_12BIT_COLOR: return pixels * 3 / 2;
     default: return x.colourMode == QX_MODE_COLOR ? 3 * s * pixels : s * pixels;
   }
 }
@@ -101,8 +103,8 @@ int DeliveredLineBytes(int scanMode, int pixels) {
 // Bytes of one pixel as the orientation operations move it.
 int PixelUnit(int scanMode) {
   const XferState& x = g_xferState;
-  if (x.colourMode != QX_MODE_COLOR || scanMode == 2087) return 1;
-  return scanMode == 2082 ? 4 : 3;
+  if (x.colourMode != QX_MODE_COLOR || scanMode == MODE_256COLOR) return 1;
+  return scanMode == MODE_CMYK ? 4 : 3;
 }
 
 // One read of `bytes` into `buffer`, preceded by the wait for the window's
@@ -149,7 +151,7 @@ void MirrorStrip(uint8_t* data, int lineBytes, int lines, int colourMode) {
 // grey pixels a byte (2095), or two colour pixels in three bytes (2096).
 // Their pixels are narrower than a byte, so they are turned by unpacking
 // the strip to a sample a byte, turning that, and packing it again.
-int PackedSamples(int scanMode) { return scanMode == 2095 ? 1 : scanMode == 2096 ? 3 : 0; }
+int PackedSamples(int scanMode) { return scanMode == MODE_16GRAY ? 1 : scanMode == MODE_12BIT_COLOR ? 3 : 0; }
 
 int PackedLineBytes(int samples, int pixels) { return (pixels * samples + 1) / 2; }
 
@@ -305,7 +307,7 @@ TW_UINT16 StartPass(ScanJob* job, int scanMode, int highBits, int highBitsInForc
 TW_UINT16 ReadConverted(uint8_t* out, int lines, int scanMode, int source, StripOutcome* outcome) {
   const XferState& x = g_xferState;
   const int lineBytes = static_cast<int>(g_xferLineBytes);
-  const int highBits = ValueInt(7423);
+  const int highBits = ValueInt(kValHighBitDepth);
   const int deviceLine = lineBytes;
   int chunkLines = kChunkBytes / (deviceLine > 0 ? deviceLine : 1);
   if (chunkLines < 1) chunkLines = 1;
@@ -332,7 +334,7 @@ TW_UINT16 ReadConverted(uint8_t* out, int lines, int scanMode, int source, Strip
       break;
     }
     if (read == kReadShort) {
-      if (source == 2104 && x.linesLeft == x.lines && done == 0) {
+      if (source == SRC_FEEDER && x.linesLeft == x.lines && done == 0) {
         rc = TWRC_CANCEL;
       } else {
         g_conditionCode = TWCC_OPERATIONERROR;
@@ -345,14 +347,14 @@ TW_UINT16 ReadConverted(uint8_t* out, int lines, int scanMode, int source, Strip
     int* rows[3] = {nullptr, nullptr, nullptr};
     for (int c = 0; c < 3; ++c)
       if (g_errorRows[c]) rows[c] = ErrorRow(c);
-    if (highBits && (scanMode == 2087 || scanMode == 2096)) {
+    if (highBits && (scanMode == MODE_256COLOR || scanMode == MODE_12BIT_COLOR)) {
       Xfer_Reduce16To8Rgb(work, lineBytes / 6, n, work, rows);
       pixelBytes = lineBytes / 2;
     }
     if (g_hostToneMap) Img_ApplyToneLine(work, pixelBytes, n, x.colourMode, g_windowBlock.channel, 0);
-    if (scanMode == 2087) {
+    if (scanMode == MODE_256COLOR) {
       Xfer_Convert332(dst, pixelBytes / 3, n, work, rows);
-    } else if (scanMode == 2096) {
+    } else if (scanMode == MODE_12BIT_COLOR) {
       Xfer_Pack444(dst, pixelBytes / 3, n, work);
     } else {
       Xfer_Pack4BitGray(dst, pixelBytes, n, work);
@@ -362,6 +364,170 @@ TW_UINT16 ReadConverted(uint8_t* out, int lines, int scanMode, int source, Strip
   GlobalUnlock(workBlock);
   GlobalFree(workBlock);
   return rc;
+}
+
+// The lines of this strip: as many as the caller's buffer holds, at most the
+// lines left; a turned packed strip keeps every tile's edge on a byte and
+// must fit the buffer once packed. 0 when none fits.
+int StripLines(const TW_IMAGEMEMXFER* record, int stripLine, int packed, int rotation) {
+  const XferState& x = g_xferState;
+  int lines = stripLine > 0 ? static_cast<int>(record->Memory.Length / static_cast<uint32_t>(stripLine)) : 0;
+  if (lines > x.outLinesLeft) lines = x.outLinesLeft;
+  if (packed && QuarterTurn(rotation)) {
+    // A turned packed strip becomes columns of the image: an even count keeps
+    // every tile's edge on a byte, and the packed result must fit the buffer.
+    const int left = x.outLinesLeft;
+    if (lines > 1 && lines < left) {
+      const bool reverse = rotation == 3 || rotation == 7;
+      if (reverse ? (lines & 1) : ((left - lines) & 1)) --lines;
+    }
+    while (lines > 1 && static_cast<uint32_t>(PackedLineBytes(packed, lines)) * x.outPixels > record->Memory.Length)
+      --lines;
+  }
+  return lines;
+}
+
+// The caller's buffer, locked when it is a handle; null with the condition
+// code set when the record names no usable buffer.
+uint8_t* StripBuffer(const TW_IMAGEMEMXFER* record) {
+  if (record->Memory.Flags & TWMF_HANDLE) {
+    // A handle's block has a size the layer knows: one smaller than the
+    // length the record declares would take the strip past its end. A
+    // pointer buffer cannot be measured and is trusted as declared.
+    const HGLOBAL block = static_cast<HGLOBAL>(record->Memory.TheMem);
+    const SIZE_T size = block ? GlobalSize(block) : 0;
+    if (size != 0 && size < record->Memory.Length) {
+      g_conditionCode = TWCC_BADVALUE;
+      return nullptr;
+    }
+    uint8_t* buffer = size != 0 ? static_cast<uint8_t*>(GlobalLock(block)) : nullptr;
+    if (!buffer) g_conditionCode = TWCC_OPERATIONERROR;
+    return buffer;
+  }
+  if (!(record->Memory.Flags & TWMF_POINTER)) {
+    g_conditionCode = TWCC_BADVALUE;
+    return nullptr;
+  }
+  uint8_t* buffer = static_cast<uint8_t*>(record->Memory.TheMem);
+  if (!buffer) g_conditionCode = TWCC_OPERATIONERROR;
+  return buffer;
+}
+
+// The host's tone map, the line-art inversion and the automatic sharpening
+// over the lines read.
+TW_UINT16 AdjustStrip(uint8_t* at, int lineBytes, int lines, const ScanJob* job) {
+  const XferState& x = g_xferState;
+  if (g_hostToneMap) Img_ApplyToneLine(at, lineBytes, lines, x.colourMode, g_windowBlock.channel, 0);
+  if (x.colourMode == QX_MODE_LINEART || x.colourMode == QX_MODE_HALFTONE) {
+    // The job's effective inversion, which also holds what the
+    // application's class asks for.
+    const bool invert = job && ValueInt(kValInvert);
+    if (invert != (g_appClass == 2)) InvertStrip(at, lineBytes, lines);
+  }
+  if (!job || !job->autoAdjust || UI_IsLineArt()) return TWRC_SUCCESS;
+  const bool colour = x.colourMode == QX_MODE_COLOR;
+  PixelBlock block{};
+  block.width = colour ? x.deviceBytesPerLine / 3 : x.deviceBytesPerLine;
+  block.lines = lines;
+  block.bitsPerPixel = colour ? 24 : 8;
+  block.bytesPerPixel = colour ? 3 : 1;
+  block.stride = lineBytes;
+  block.rgbOrder = 1;
+  block.strength = 100;
+  const int switches[2] = {0, 1};
+  int error = 0;
+  Img_SharpenAndHue(at, &block, switches, &error);
+  if (error == 0) return TWRC_SUCCESS;
+  g_conditionCode = TWCC_OPERATIONERROR;
+  return TWRC_FAILURE;
+}
+
+// One read of the strip's device lines straight into the caller's buffer
+// (CMYK: into its last quarter, from which the inks are written), then the
+// adjustments.
+TW_UINT16 ReadPlain(uint8_t* buffer, int lines, int stripLine, int scanMode, int source, const ScanJob* job,
+                    StripOutcome* outcome) {
+  const XferState& x = g_xferState;
+  const int lineBytes = static_cast<int>(g_xferLineBytes);
+  uint8_t* at = scanMode == MODE_CMYK ? buffer + static_cast<size_t>(lines) * stripLine / 4 : buffer;
+  switch (ReadDevice(at, static_cast<uint32_t>(lines) * lineBytes, &outcome->failedCommand)) {
+    case kReadWaitFailed:
+      return TWRC_FAILURE;
+    case kReadFailed:
+      Xfer_Progress(209);
+      return TWRC_CANCEL;
+    case kReadShort:
+      if (source == SRC_FEEDER && x.linesLeft == x.lines) return TWRC_CANCEL;
+      g_conditionCode = TWCC_OPERATIONERROR;
+      return TWRC_FAILURE;
+    default:
+      break;
+  }
+  const TW_UINT16 rc = AdjustStrip(at, lineBytes, lines, job);
+  // CMYK inks come from the finished RGB pixels, so the conversion runs
+  // last, over the adjusted colours.
+  if (rc == TWRC_SUCCESS && scanMode == MODE_CMYK) RgbToCmyk(buffer, at, lines * lineBytes / 3);
+  return rc;
+}
+
+// Crops each line to the delivered width; the strip's new line length.
+int CropToDeliveredWidth(uint8_t* buffer, int lines, int stripLine, int scanMode) {
+  const XferState& x = g_xferState;
+  if (x.pixelsPerLine == x.outPixels) return stripLine;
+  const int outLine = DeliveredLineBytes(scanMode, x.outPixels);
+  if (outLine >= stripLine) return stripLine;
+  for (int r = 1; r < lines; ++r)
+    memmove(buffer + static_cast<size_t>(r) * outLine, buffer + static_cast<size_t>(r) * stripLine, outLine);
+  return outLine;
+}
+
+// Turns the strip as the job asks and says where it goes in the image.
+void TurnAndPlace(pTW_IMAGEMEMXFER record, uint8_t* buffer, int stripLine, int lines, int scanMode, int packed,
+                  int rotation) {
+  const XferState& x = g_xferState;
+  int turnedLine = lines * PixelUnit(scanMode);
+  if (packed && rotation != 0 && rotation != 5) {
+    const int packedLine = OrientPacked(buffer, stripLine, lines, x.outPixels, packed, x.colourMode, rotation);
+    if (packedLine > 0) turnedLine = packedLine;
+  } else {
+    Orient(buffer, stripLine, lines, x.colourMode, rotation);
+  }
+  const bool reverse = rotation == 2 || rotation == 3 || rotation == 5 || rotation == 7;
+  record->Compression = TWCP_NONE;
+  if (QuarterTurn(rotation)) {
+    record->Columns = static_cast<TW_UINT32>(lines);
+    record->Rows = static_cast<TW_UINT32>(x.outPixels);
+    record->BytesPerRow = static_cast<TW_UINT32>(turnedLine);
+    record->YOffset = 0;
+    record->XOffset = static_cast<TW_UINT32>(reverse ? x.outLines - x.outLinesLeft : x.outLinesLeft - lines);
+  } else {
+    record->Columns = static_cast<TW_UINT32>(x.outPixels);
+    record->Rows = static_cast<TW_UINT32>(lines);
+    record->BytesPerRow = static_cast<TW_UINT32>(stripLine);
+    record->XOffset = 0;
+    record->YOffset = static_cast<TW_UINT32>(reverse ? x.outLinesLeft - lines : x.outLines - x.outLinesLeft);
+  }
+  record->BytesWritten = record->BytesPerRow * record->Rows;
+}
+
+// Counts the strip off, reports the progress and, after the last strip of the
+// last pass, ends the transfer.
+TW_UINT16 CountStrip(pTW_IMAGEMEMXFER record, int lines, StripOutcome& outcome) {
+  XferState& x = g_xferState;
+  x.outLinesLeft -= lines;
+  x.linesLeft -= lines;
+  const int progress = 100 - x.passesLeft * 100 / x.passes - x.outLinesLeft * 100 / (x.passes * x.outLines);
+  Xfer_Progress(progress);
+  if (x.passesLeft > 0) {
+    if (x.outLinesLeft == 0) {
+      x.linesLeft = x.lines;
+      x.outLinesLeft = x.outLines;
+    }
+    return TWRC_SUCCESS;
+  }
+  if (x.outLinesLeft > 0) return TWRC_SUCCESS;
+  Xfer_Progress(100);
+  return EndTransfer(TWRC_XFERDONE, record, outcome);
 }
 
 }  // namespace
@@ -384,10 +550,10 @@ TW_UINT16 Xfer_ReadStrip(pTW_IMAGEMEMXFER record) {
   }
   if (!record) return EndTransfer(TWRC_FAILURE, record, outcome);
 
-  const int highBits = ValueInt(7423);
-  const int highBitsInForce = ValueInt(7424);
-  const int scanMode = ValueInt(7209);
-  const int source = ValueInt(7210);
+  const int highBits = ValueInt(kValHighBitDepth);
+  const int highBitsInForce = ValueInt(kValHighBitDepthInForce);
+  const int scanMode = ValueInt(kValScanMode);
+  const int source = ValueInt(kValSource);
   ScanJob* job = CurrentJob();
 
   if (x.outLinesLeft == x.outLines && x.outLines > 0 && x.passesLeft > 0) {
@@ -415,165 +581,36 @@ TW_UINT16 Xfer_ReadStrip(pTW_IMAGEMEMXFER record) {
     g_conditionCode = TWCC_BADVALUE;
     return EndTransfer(TWRC_FAILURE, record, outcome);
   }
-  const int lineBytes = static_cast<int>(g_xferLineBytes);
-  int stripLine = StripLineBytes(scanMode, lineBytes, highBits);
-  int lines = stripLine > 0 ? static_cast<int>(record->Memory.Length / static_cast<uint32_t>(stripLine)) : 0;
-  if (lines > x.outLinesLeft) lines = x.outLinesLeft;
+  int stripLine = StripLineBytes(scanMode, static_cast<int>(g_xferLineBytes), highBits);
   const int rotation = (g_runKind == 3 || g_runKind == 4) ? 0 : (job ? job->rotateFlip : 0);
   const int packed = PackedSamples(scanMode);
-  if (packed && QuarterTurn(rotation)) {
-    // A turned packed strip becomes columns of the image: an even count keeps
-    // every tile's edge on a byte, and the packed result must fit the buffer.
-    const int left = x.outLinesLeft;
-    if (lines > 1 && lines < left) {
-      const bool reverse = rotation == 3 || rotation == 7;
-      if (reverse ? (lines & 1) : ((left - lines) & 1)) --lines;
-    }
-    while (lines > 1 && static_cast<uint32_t>(PackedLineBytes(packed, lines)) * x.outPixels > record->Memory.Length)
-      --lines;
-  }
+  const int lines = StripLines(record, stripLine, packed, rotation);
   if (lines <= 0) {
     g_conditionCode = TWCC_OPERATIONERROR;
     return EndTransfer(TWRC_FAILURE, record, outcome);
   }
   outcome.lines = lines;
 
-  uint8_t* buffer = nullptr;
-  const bool isHandle = (record->Memory.Flags & TWMF_HANDLE) != 0;
-  if (isHandle) {
-    // A handle's block has a size the layer knows: one smaller than the
-    // length the record declares would take the strip past its end. A
-    // pointer buffer cannot be measured and is trusted as declared.
-    const HGLOBAL block = static_cast<HGLOBAL>(record->Memory.TheMem);
-    const SIZE_T size = block ? GlobalSize(block) : 0;
-    if (size != 0 && size < record->Memory.Length) {
-      g_conditionCode = TWCC_BADVALUE;
-      return EndTransfer(TWRC_FAILURE, record, outcome);
-    }
-    if (size != 0) buffer = static_cast<uint8_t*>(GlobalLock(block));
-  } else if (record->Memory.Flags & TWMF_POINTER) {
-    buffer = static_cast<uint8_t*>(record->Memory.TheMem);
-  } else {
-    g_conditionCode = TWCC_BADVALUE;
-    return EndTransfer(TWRC_FAILURE, record, outcome);
-  }
-  if (!buffer) {
-    g_conditionCode = TWCC_OPERATIONERROR;
-    return EndTransfer(TWRC_FAILURE, record, outcome);
-  }
+  uint8_t* buffer = StripBuffer(record);
+  if (!buffer) return EndTransfer(TWRC_FAILURE, record, outcome);
   struct Unlock {
     bool on;
     HGLOBAL h;
     ~Unlock() {
       if (on) GlobalUnlock(h);
     }
-  } unlock{isHandle, static_cast<HGLOBAL>(record->Memory.TheMem)};
+  } unlock{(record->Memory.Flags & TWMF_HANDLE) != 0, static_cast<HGLOBAL>(record->Memory.TheMem)};
 
   if (Xfer_Progress(209)) return EndTransfer(TWRC_CANCEL, record, outcome);
 
-  // Read and convert.
-  TW_UINT16 rc = TWRC_SUCCESS;
-  if (scanMode == 2087 || scanMode == 2096 || scanMode == 2095) {
-    rc = ReadConverted(buffer, lines, scanMode, source, &outcome);
-  } else {
-    uint8_t* at = scanMode == 2082 ? buffer + static_cast<size_t>(lines) * stripLine / 4 : buffer;
-    const ReadResult read = ReadDevice(at, static_cast<uint32_t>(lines) * lineBytes, &outcome.failedCommand);
-    if (read == kReadWaitFailed) {
-      rc = TWRC_FAILURE;
-    } else if (read == kReadFailed) {
-      Xfer_Progress(209);
-      rc = TWRC_CANCEL;
-    } else if (read == kReadShort) {
-      if (source == 2104 && x.linesLeft == x.lines) {
-        rc = TWRC_CANCEL;
-      } else {
-        g_conditionCode = TWCC_OPERATIONERROR;
-        rc = TWRC_FAILURE;
-      }
-    } else {
-      if (g_hostToneMap) Img_ApplyToneLine(at, lineBytes, lines, x.colourMode, g_windowBlock.channel, 0);
-      if (x.colourMode == QX_MODE_LINEART || x.colourMode == QX_MODE_HALFTONE) {
-        // The job's effective inversion, which also holds what the
-        // application's class asks for.
-        const bool invert = job && ValueInt(7224);
-        if (invert != (g_appClass == 2)) InvertStrip(at, lineBytes, lines);
-      }
-      if (job && job->autoAdjust && !UI_IsLineArt()) {
-        const bool colour = x.colourMode == QX_MODE_COLOR;
-        const int width = colour ? x.deviceBytesPerLine / 3 : x.deviceBytesPerLine;
-        PixelBlock block{};
-        block.width = width;
-        block.lines = lines;
-        block.bitsPerPixel = colour ? 24 : 8;
-        block.bytesPerPixel = colour ? 3 : 1;
-        block.stride = lineBytes;
-        block.rgbOrder = 1;
-        block.strength = 100;
-        const int switches[2] = {0, 1};
-        int error = 0;
-        Img_SharpenAndHue(at, &block, switches, &error);
-        if (error != 0) {
-          g_conditionCode = TWCC_OPERATIONERROR;
-          rc = TWRC_FAILURE;
-        }
-      }
-      // CMYK inks come from the finished RGB pixels, so the conversion runs
-      // last, over the adjusted colours.
-      if (rc == TWRC_SUCCESS && scanMode == 2082) RgbToCmyk(buffer, at, lines * lineBytes / 3);
-    }
-  }
+  const bool converted = scanMode == MODE_256COLOR || scanMode == MODE_12BIT_COLOR || scanMode == MODE_16GRAY;
+  const TW_UINT16 rc = converted ? ReadConverted(buffer, lines, scanMode, source, &outcome)
+                                 : ReadPlain(buffer, lines, stripLine, scanMode, source, job, &outcome);
   if (rc != TWRC_SUCCESS) return EndTransfer(rc, record, outcome);
 
-  // Crop each line to the delivered width.
-  if (x.pixelsPerLine != x.outPixels) {
-    const int outLine = DeliveredLineBytes(scanMode, x.outPixels);
-    if (outLine < stripLine) {
-      for (int r = 1; r < lines; ++r)
-        memmove(buffer + static_cast<size_t>(r) * outLine, buffer + static_cast<size_t>(r) * stripLine, outLine);
-      stripLine = outLine;
-    }
-  }
-
-  // Turn and place.
-  int turnedLine = lines * PixelUnit(scanMode);
-  if (packed && rotation != 0 && rotation != 5) {
-    const int packedLine = OrientPacked(buffer, stripLine, lines, x.outPixels, packed, x.colourMode, rotation);
-    if (packedLine > 0) turnedLine = packedLine;
-  } else {
-    Orient(buffer, stripLine, lines, x.colourMode, rotation);
-  }
-  const bool reverse = rotation == 2 || rotation == 3 || rotation == 5 || rotation == 7;
-  record->Compression = TWCP_NONE;
-  if (QuarterTurn(rotation)) {
-    record->Columns = static_cast<TW_UINT32>(lines);
-    record->Rows = static_cast<TW_UINT32>(x.outPixels);
-    record->BytesPerRow = static_cast<TW_UINT32>(turnedLine);
-    record->YOffset = 0;
-    record->XOffset = static_cast<TW_UINT32>(reverse ? x.outLines - x.outLinesLeft : x.outLinesLeft - lines);
-  } else {
-    record->Columns = static_cast<TW_UINT32>(x.outPixels);
-    record->Rows = static_cast<TW_UINT32>(lines);
-    record->BytesPerRow = static_cast<TW_UINT32>(stripLine);
-    record->XOffset = 0;
-    record->YOffset = static_cast<TW_UINT32>(reverse ? x.outLinesLeft - lines : x.outLines - x.outLinesLeft);
-  }
-  record->BytesWritten = record->BytesPerRow * record->Rows;
-
-  // Bookkeeping.
-  x.outLinesLeft -= lines;
-  x.linesLeft -= lines;
-  const int progress = 100 - x.passesLeft * 100 / x.passes - x.outLinesLeft * 100 / (x.passes * x.outLines);
-  Xfer_Progress(progress);
-  if (x.passesLeft > 0) {
-    if (x.outLinesLeft == 0) {
-      x.linesLeft = x.lines;
-      x.outLinesLeft = x.outLines;
-    }
-    return TWRC_SUCCESS;
-  }
-  if (x.outLinesLeft > 0) return TWRC_SUCCESS;
-  Xfer_Progress(100);
-  return EndTransfer(TWRC_XFERDONE, record, outcome);
+  stripLine = CropToDeliveredWidth(buffer, lines, stripLine, scanMode);
+  TurnAndPlace(record, buffer, stripLine, lines, scanMode, packed, rotation);
+  return CountStrip(record, lines, outcome);
 }
 
 TW_UINT16 DS_OpImageMemXfer(DsOperation* op) {

@@ -9,6 +9,7 @@
 #include "enhance.h"
 #include "job_predicates.h"
 #include "tabdialog.h"
+#include "value_ids.h"
 #include "win_helpers.h"
 #include "winhost/commdlg.h"
 
@@ -112,7 +113,7 @@ void Load(HWND dialog) {
     else
       Crv_Evaluate(g_enhCurveTables[c], Knots(), c, 1);
   }
-  Enh_ApplyParams(dialog, 7225);
+  Enh_ApplyParams(dialog, kValKnots);
   Redraw(dialog);
 }
 
@@ -220,7 +221,7 @@ void Enh_MoveKnot(HWND dialog, const POINT* pt, RECT g, int k, int c, bool place
   Crv_Draw(dc, g_enhCurveTables[c], &kb, c);
   ReleaseDC(dialog, dc);
   Crv_SaveDrawnCurve(c);
-  Enh_ApplyParams(dialog, 7225);
+  Enh_ApplyParams(dialog, kValKnots);
 }
 
 size_t Crv_Encode(const KnotBlock& k, uint8_t* out, size_t size) {
@@ -393,7 +394,7 @@ LRESULT Enh_CurvePageProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPara
           Crv_MakeEditable(&Knots(), c);
         }
         Redraw(dialog);
-        Enh_ApplyParams(dialog, 7225);
+        Enh_ApplyParams(dialog, kValKnots);
       } else if (id == kEnhLoad) {
         Load(dialog);
         return 0;

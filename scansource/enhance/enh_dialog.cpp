@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <initializer_list>
 
-#include "ds_state.h"
+#include "ds_module.h"
 #include "enhance.h"
 #include "job_predicates.h"
 #include "loc_table.h"
@@ -14,9 +14,10 @@
 #include "tabdialog.h"
 #include "txt_helpers.h"
 #include "ui_dialogs.h"
-#include "ui_hooks.h"
-#include "ui_pending.h"
+#include "window_hooks.h"
+#include "ui_procs.h"
 #include "uivalue.h"
+#include "value_ids.h"
 #include "win_helpers.h"
 
 EnhSample g_enhSamples[kEnhSamples];
@@ -31,15 +32,15 @@ enum { kPaneFirst = 400, kRepaintMs = 500 };
 // The sample's field that value `id` of the store holds; null for others.
 void* Field(EnhSample& s, int id) {
   switch (id) {
-    case 7201: return s.highlight;
-    case 7202: return s.shadow;
-    case 7203: return s.gamma;
-    case 7306: return s.outputHigh;
-    case 7307: return s.outputLow;
-    case 7225: return &s.knots;
-    case 7220: return s.balance;
-    case 7221: return s.adjust;
-    case 7230: return s.wheelPoints;
+    case kValHighlight: return s.highlight;
+    case kValShadow: return s.shadow;
+    case kValGamma: return s.gamma;
+    case kValOutputHigh: return s.outputHigh;
+    case kValOutputLow: return s.outputLow;
+    case kValKnots: return &s.knots;
+    case kValBalance: return s.balance;
+    case kValAdjust: return s.adjust;
+    case kValWheelPoints: return s.wheelPoints;
     default: return nullptr;
   }
 }
@@ -161,9 +162,9 @@ void Enh_EvaluateCurveTables(const EnhSample& sample) {
 
 int Enh_ShowDialog(int page) {
   HWND owner = nullptr;
-  UIValue_Get(7002, &owner);
+  UIValue_Get(kValMainWnd, &owner);
   HINSTANCE instance = nullptr;
-  UIValue_Get(7004, &instance);
+  UIValue_Get(kValInstance, &instance);
   // The resource lists two pages; any other request opens the first.
   const int initial = page == 1 ? 1 : 0;
   TabbedDialogParams params{kTabbedDialogParamsSize, instance, MAKEINTRESOURCEA(kEnhDialogId), owner, initial,
@@ -183,9 +184,9 @@ int Enh_InitSamples(HWND dialog) {
     InflateRect(&s.image, -1, -1);
   }
   RECT frame{};
-  UIValue_Get(7010, &frame);
+  UIValue_Get(kValFrame, &frame);
   HGLOBAL image = nullptr;
-  UIValue_Get(7007, &image);
+  UIValue_Get(kValPreviewDib, &image);
   Enh_ComputeHistogram(&g_histogramSets[0], 1, image, 0, frame);
   POINT a{frame.left, frame.top}, b{frame.right, frame.bottom};
   Pvw_ScannerToClient(&a);
@@ -211,7 +212,7 @@ int Enh_InitSamples(HWND dialog) {
     }
   }
   EnhSample& o = g_enhSamples[0];
-  for (int id : {7201, 7202, 7203, 7306, 7307, 7225, 7220, 7221, 7230}) UIValue_Get(id, Field(o, id));
+  for (int id : {kValHighlight, kValShadow, kValGamma, kValOutputHigh, kValOutputLow, kValKnots, kValBalance, kValAdjust, kValWheelPoints}) UIValue_Get(id, Field(o, id));
   for (int c = 0; c < 4; ++c) {
     void* p = nullptr;
     if (!Mem_AllocGlobal(&g_enhCurveHandles[c], &p, kToneTableBytes)) {
@@ -240,13 +241,13 @@ int Enh_InitSamples(HWND dialog) {
 
 void Enh_PaintSample(HDC dc, int n) {
   EnhSample& s = g_enhSamples[n];
-  Store(s, {7201, 7202, 7203, 7306, 7307, 7225, 7220, 7221});
+  Store(s, {kValHighlight, kValShadow, kValGamma, kValOutputHigh, kValOutputLow, kValKnots, kValBalance, kValAdjust});
   Img_BuildToneTables(256, Img_ToneFlagsForScan(1), 1);
   HGLOBAL image = nullptr;
   RECT prescan{}, frame{};
-  UIValue_Get(7007, &image);
-  UIValue_Get(7127, &prescan);
-  UIValue_Get(7010, &frame);
+  UIValue_Get(kValPreviewDib, &image);
+  UIValue_Get(kValPrescanArea, &prescan);
+  UIValue_Get(kValFrame, &frame);
   RECT r = s.image;
   const long rw = r.right - r.left, rh = r.bottom - r.top;
   const long fw = frame.right - frame.left, fh = frame.bottom - frame.top;
@@ -272,9 +273,9 @@ void Enh_PaintSample(HDC dc, int n) {
 void Enh_ApplyParams(HWND dialog, int id) {
   EnhSample& s = Enh_CurrentSample();
   switch (id) {
-    case 7000: Store(s, {7220, 7221, 7230, 7225, 7201, 7202, 7203, 7306, 7307}); break;
-    case 7221: Store(s, {7221, 7230}); break;
-    case 7220: case 7225: case 7201: case 7202: case 7203: case 7306: case 7307: Store(s, {id}); break;
+    case 7000: Store(s, {kValBalance, kValAdjust, kValWheelPoints, kValKnots, kValHighlight, kValShadow, kValGamma, kValOutputHigh, kValOutputLow}); break;
+    case kValAdjust: Store(s, {kValAdjust, kValWheelPoints}); break;
+    case kValBalance: case kValKnots: case kValHighlight: case kValShadow: case kValGamma: case kValOutputHigh: case kValOutputLow: Store(s, {id}); break;
     default: break;
   }
   RestartRepaintTimer(dialog);
@@ -283,8 +284,8 @@ void Enh_ApplyParams(HWND dialog, int id) {
 int Enh_OpenHistogramDialog(void) {
   HINSTANCE instance = nullptr;
   HWND owner = nullptr;
-  UIValue_Get(7004, &instance);
-  UIValue_Get(7002, &owner);
+  UIValue_Get(kValInstance, &instance);
+  UIValue_Get(kValMainWnd, &owner);
   Loc_DialogBox(instance, "IDD_HISTOGRAM", owner, Enh_HistogramDlgProc);
   return 1;
 }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "command_ids.h"
 #include "enhance.h"
 #include "job_predicates.h"
 #include "loc_table.h"
@@ -14,6 +15,7 @@
 #include "ui_windows.h"
 #include "unit_codes.h"
 #include "uivalue.h"
+#include "value_ids.h"
 
 HistogramStats g_histogramStats;
 
@@ -52,8 +54,8 @@ void Statistics(uint32_t* h, int channel) {
 }
 
 bool ColourScanMode() {
-  const int mode = Enh_ValueInt(7209);
-  return mode == 2081 || mode == 2082 || mode == 2087 || mode == 2096;
+  const int mode = Enh_ValueInt(kValScanMode);
+  return mode == MODE_RGB || mode == MODE_CMYK || mode == MODE_256COLOR || mode == MODE_12BIT_COLOR;
 }
 
 // Set while a control refresh re-applies the automatic adjustment: it runs
@@ -62,7 +64,7 @@ bool g_quiet = false;
 
 int AutoAdjust(const RECT* frame, bool keepManualFirst) {
   HGLOBAL dib = nullptr;
-  UIValue_Get(7007, &dib);
+  UIValue_Get(kValPreviewDib, &dib);
   if (!dib || !frame) return 0;
   int bits = 0;
   if (const auto* header = static_cast<const BITMAPINFOHEADER*>(GlobalLock(dib))) {
@@ -73,15 +75,15 @@ int AutoAdjust(const RECT* frame, bool keepManualFirst) {
   HistogramSet* set = &g_histogramSets[0];
   if (!Enh_ComputeHistogram(set, colour, dib, 0, *frame)) return 0;
   if (UI_IsLineArt()) {
-    int b = Enh_ValueInt(7205) / 20;
+    int b = Enh_ValueInt(kValBrightness) / 20;
     Enh_OtsuBrightness(set->table[0], 256, &b);
-    if (b != Enh_ValueInt(7205) / 20) UIValue_Set(7205, &b);
+    if (b != Enh_ValueInt(kValBrightness) / 20) UIValue_Set(kValBrightness, &b);
     return 1;
   }
   int hi[4], sh[4], ga[4];
-  UIValue_Get(7201, hi);
-  UIValue_Get(7202, sh);
-  UIValue_Get(7203, ga);
+  UIValue_Get(kValHighlight, hi);
+  UIValue_Get(kValShadow, sh);
+  UIValue_Get(kValGamma, ga);
   if (colour) {
     if (Job_IsNegativeSource()) {
       for (int c = 1; c < 4; ++c) {
@@ -94,24 +96,24 @@ int AutoAdjust(const RECT* frame, bool keepManualFirst) {
       Enh_AutoGamma(set->table[0], 256, h, s, &g);
       for (int c = 1; c < 4; ++c) hi[c] = h, sh[c] = s, ga[c] = g;
     }
-    if (keepManualFirst && Enh_ValueInt(7216)) {
-      UIValue_Get(7201, g_manualHighlight);
-      UIValue_Get(7202, g_manualShadow);
-      UIValue_Get(7203, g_manualGamma);
+    if (keepManualFirst && Enh_ValueInt(kValAutoAdjust)) {
+      UIValue_Get(kValHighlight, g_manualHighlight);
+      UIValue_Get(kValShadow, g_manualShadow);
+      UIValue_Get(kValGamma, g_manualGamma);
     }
     hi[0] = 255, sh[0] = 0, ga[0] = 100;
   } else {
     Enh_AutoLevels(set->table[0], 256, &hi[0], &sh[0]);
     Enh_AutoGamma(set->table[0], 256, hi[0], sh[0], &ga[0]);
   }
-  if (Enh_ValueInt(7216)) {
-    UIValue_Set(7201, hi);
-    UIValue_Set(7202, sh);
-    UIValue_Set(7203, ga);
+  if (Enh_ValueInt(kValAutoAdjust)) {
+    UIValue_Set(kValHighlight, hi);
+    UIValue_Set(kValShadow, sh);
+    UIValue_Set(kValGamma, ga);
   } else {
-    UIValue_Set(7201, g_manualHighlight);
-    UIValue_Set(7202, g_manualShadow);
-    UIValue_Set(7203, g_manualGamma);
+    UIValue_Set(kValHighlight, g_manualHighlight);
+    UIValue_Set(kValShadow, g_manualShadow);
+    UIValue_Set(kValGamma, g_manualGamma);
   }
   return 1;
 }

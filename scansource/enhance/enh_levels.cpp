@@ -12,6 +12,7 @@
 #include "job_predicates.h"
 #include "tabdialog.h"
 #include "txt_helpers.h"
+#include "value_ids.h"
 #include "win_helpers.h"
 
 namespace {
@@ -103,11 +104,11 @@ void Move(HWND dialog, int marker, int level, int channel, int valueId) {
 
 // Every marker to the working levels, each stored into the current sample.
 void MoveAll(HWND dialog) {
-  Move(dialog, kHigh, g_lv.highlight, g_lv.channel, 7201);
-  Move(dialog, kMid, g_lv.midtone, 999, 7203);
-  Move(dialog, kShadow, g_lv.shadow, g_lv.channel, 7202);
-  Move(dialog, kOutHigh, g_lv.outputHigh, g_lv.channel, 7306);
-  Move(dialog, kOutLow, g_lv.outputLow, g_lv.channel, 7307);
+  Move(dialog, kHigh, g_lv.highlight, g_lv.channel, kValHighlight);
+  Move(dialog, kMid, g_lv.midtone, 999, kValGamma);
+  Move(dialog, kShadow, g_lv.shadow, g_lv.channel, kValShadow);
+  Move(dialog, kOutHigh, g_lv.outputHigh, g_lv.channel, kValOutputHigh);
+  Move(dialog, kOutLow, g_lv.outputLow, g_lv.channel, kValOutputLow);
 }
 
 void Reload(HWND dialog) {
@@ -169,8 +170,8 @@ void SetInputLevel(HWND dialog, int marker, int level, bool writeText, bool keep
   g_lv.gamma = Enh_CurrentSample().gamma[g_lv.channel] * 0.01f;
   g_lv.midtone = Enh_GammaToMidtone(g_lv.gamma, g_lv.shadow, g_lv.highlight);
   SetHit(marker), SetHit(kMid);
-  Move(dialog, marker, level, g_lv.channel, high ? 7201 : 7202);
-  Move(dialog, kMid, g_lv.midtone, 999, 7203);
+  Move(dialog, marker, level, g_lv.channel, high ? kValHighlight : kValShadow);
+  Move(dialog, kMid, g_lv.midtone, 999, kValGamma);
 }
 
 // A marker dragged to x: the level under it, kept inside its neighbours.
@@ -186,7 +187,7 @@ void Drag(HWND dialog, int x, bool keepSelection) {
       g_lv.gamma = static_cast<float>(Enh_MidtoneToGamma(g_lv.midtone, g_lv.shadow, g_lv.highlight));
       SetGammaText(dialog, g_lv.gamma, keepSelection);
       SetHit(kMid);
-      Move(dialog, kMid, g_lv.midtone, c, 7203);
+      Move(dialog, kMid, g_lv.midtone, c, kValGamma);
       break;
     case kDragShadow:
       SetInputLevel(dialog, kShadow, std::clamp(Enh_LevelFromSliderPos(g_lv.inputStrip, x), 0, g_lv.highlight - 1), true,
@@ -198,13 +199,13 @@ void Drag(HWND dialog, int x, bool keepSelection) {
       g_lv.outputHigh = std::clamp(Enh_LevelFromSliderPos(g_lv.outputStrip, x), g_lv.outputLow + 1, 255);
       SetUnsigned(dialog, kOutHighEdit, g_lv.outputHigh, keepSelection);
       SetHit(kOutHigh);
-      Move(dialog, kOutHigh, g_lv.outputHigh, c, 7306);
+      Move(dialog, kOutHigh, g_lv.outputHigh, c, kValOutputHigh);
       break;
     case kDragOutLow:
       g_lv.outputLow = std::clamp(Enh_LevelFromSliderPos(g_lv.outputStrip, x), 0, g_lv.outputHigh - 1);
       SetUnsigned(dialog, kOutLowEdit, g_lv.outputLow, keepSelection);
       SetHit(kOutLow);
-      Move(dialog, kOutLow, g_lv.outputLow, c, 7307);
+      Move(dialog, kOutLow, g_lv.outputLow, c, kValOutputLow);
       break;
     default: break;
   }
@@ -233,7 +234,7 @@ LRESULT TypedGamma(HWND dialog) {
   }
   g_lv.midtone = Enh_GammaToMidtone(g_lv.gamma, g_lv.shadow, g_lv.highlight);
   SetHit(kMid);
-  Move(dialog, kMid, g_lv.midtone, g_lv.channel, 7203);
+  Move(dialog, kMid, g_lv.midtone, g_lv.channel, kValGamma);
   return 0;
 }
 
@@ -277,7 +278,7 @@ LRESULT TypedLevel(HWND dialog, int id) {
     if (clamped != v) SetUnsigned(dialog, id, clamped, true);
     const int marker = id == kOutLowEdit ? kOutLow : kOutHigh;
     SetHit(marker);
-    Move(dialog, marker, *level, c, id == kOutLowEdit ? 7307 : 7306);
+    Move(dialog, marker, *level, c, id == kOutLowEdit ? kValOutputLow : kValOutputHigh);
   }
   return 0;
 }
@@ -305,9 +306,9 @@ void Auto(HWND dialog) {
     Enh_AutoGamma(set->table[0], 256, hi, sh, &ga);
     for (int k = 1; k < 4; ++k) {
       s.gamma[k] = ga;
-      Move(dialog, kHigh, hi, k, 7201);
-      Move(dialog, kMid, Enh_GammaToMidtone(ga * 0.01f, sh, hi), 999, 7203);
-      Move(dialog, kShadow, sh, k, 7202);
+      Move(dialog, kHigh, hi, k, kValHighlight);
+      Move(dialog, kMid, Enh_GammaToMidtone(ga * 0.01f, sh, hi), 999, kValGamma);
+      Move(dialog, kShadow, sh, k, kValShadow);
     }
     s.highlight[0] = hi = 255, s.shadow[0] = sh = 0, s.gamma[0] = ga = 100;
   } else {
@@ -321,10 +322,10 @@ void Auto(HWND dialog) {
   SetGammaText(dialog, g_lv.gamma, false);
   g_lv.midtone = Enh_GammaToMidtone(g_lv.gamma, sh, hi);
   SetHit(kHigh), SetHit(kMid), SetHit(kShadow);
-  Move(dialog, kHigh, hi, c, 7201);
+  Move(dialog, kHigh, hi, c, kValHighlight);
   s.gamma[c] = ga;
-  Move(dialog, kMid, g_lv.midtone, 999, 7203);
-  Move(dialog, kShadow, sh, c, 7202);
+  Move(dialog, kMid, g_lv.midtone, 999, kValGamma);
+  Move(dialog, kShadow, sh, c, kValShadow);
   Enh_ApplyParams(dialog, 7000);
 }
 
@@ -376,14 +377,14 @@ void Enh_MoveLevelMarker(HWND dialog, RECT strip, POINT* newPos, POINT* oldPos, 
   const bool real = channel >= 0 && channel < 4;
   int brush = LTGRAY_BRUSH;
   switch (valueId) {
-    case 7201: if (real) s.highlight[channel] = level; break;
-    case 7202: if (real) s.shadow[channel] = level; brush = BLACK_BRUSH; break;
-    case 7203:
+    case kValHighlight: if (real) s.highlight[channel] = level; break;
+    case kValShadow: if (real) s.shadow[channel] = level; brush = BLACK_BRUSH; break;
+    case kValGamma:
       brush = WHITE_BRUSH;
       if (real) s.gamma[channel] = static_cast<int>(Enh_MidtoneToGamma(level, s.shadow[channel], s.highlight[channel]) * 100);
       break;
-    case 7306: if (real) s.outputHigh[channel] = level; break;
-    case 7307: if (real) s.outputLow[channel] = level; brush = BLACK_BRUSH; break;
+    case kValOutputHigh: if (real) s.outputHigh[channel] = level; break;
+    case kValOutputLow: if (real) s.outputLow[channel] = level; brush = BLACK_BRUSH; break;
     default: break;
   }
   HDC dc = GetDC(dialog);

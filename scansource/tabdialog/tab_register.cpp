@@ -1,6 +1,6 @@
 // The control's process-wide parts: its two atoms, the class of the window
 // that takes the keyboard for the tab strip, and its message boxes.
-#include "ds_state.h"
+#include "ds_module.h"
 #include "tab_internal.h"
 
 ATOM g_tabDialogAtom;

@@ -5,10 +5,11 @@
 #include <initializer_list>
 
 #include "cfg_settings.h"
+#include "command_ids.h"
 #include "ctl_slider.h"
 #include "dev_command.h"
 #include "dib_file.h"
-#include "ds_state.h"
+#include "ds_module.h"
 #include "job_predicates.h"
 #include "job_readouts.h"
 #include "joblist.h"
@@ -16,11 +17,12 @@
 #include "records.h"
 #include "ui_actions.h"
 #include "ui_dialogs.h"
-#include "ui_hooks.h"
+#include "window_hooks.h"
 #include "ui_windows.h"
 #include "unit_codes.h"
 #include "uivalue.h"
 #include "util_timers.h"
+#include "value_ids.h"
 #include "xfer.h"
 #include "xfer_run.h"
 
@@ -37,9 +39,9 @@ int Message(HWND owner, int text, int caption, UINT style) {
 
 bool FeederWithoutPaper() {
   ScanJob* job = g_settings.currentJob;
-  if (!job || job->source != 2104) return false;
+  if (!job || job->source != SRC_FEEDER) return false;
   int handle = 0;
-  UIValue_Get(7102, &handle);
+  UIValue_Get(kValDeviceHandle, &handle);
   DevStatus status{};
   return !Dev_IsPaperInFeeder(static_cast<uint32_t>(handle), &status);
 }
@@ -68,13 +70,13 @@ void Prescan() {
   g_runKind = 0;
   if (Xfer_PreviewScan()) {
     int made = 1;
-    UIValue_Set(7126, &made);
+    UIValue_Set(kValPrescanDone, &made);
     if (g_previewDib) {
       int match = 0;
-      UIValue_Get(7131, &match);
+      UIValue_Get(kValMatchDeviceState, &match);
       if (match & 0x2000) {
         match = 0x2000;
-        UIValue_Set(7131, &match);
+        UIValue_Set(kValMatchDeviceState, &match);
       }
       ScanJob* job = g_settings.currentJob;
       if (job && job->autoAdjust) Enh_AutoAdjustFromPrescan(&job->frame);
@@ -97,7 +99,7 @@ void Scan() {
       Message(g_uiHandles.mainWnd, 21048, 21001, MB_YESNO | MB_DEFBUTTON2 | MB_ICONQUESTION) == IDNO)
     return;
   int keep = 0;
-  UIValue_Get(7302, &keep);
+  UIValue_Get(kValKeepSetting, &keep);
   if (keep) Cfg_SaveFile(CFG_WORKING_FILE, 0, &g_settings);
   Cfg_SavePreferences();
   if (GetPrivateProfileIntA("Debug", "TestTime", 0, CFG_WORKING_FILE)) MessageBeep(0);
@@ -113,7 +115,7 @@ void ShowChannel(int kind) {
     UpdateWindow(main);
   }
   int channel = kind;
-  UIValue_Set(7117, &channel);
+  UIValue_Set(kValChannel, &channel);
   OutputDebugStringA("Color Channel...\n");
   ScanJob* job = g_settings.currentJob;
   if (!job) return;
@@ -135,16 +137,16 @@ bool CodeIn(int code, std::initializer_list<int> codes) {
 }
 
 int NextScale(int id, bool larger) {
-  if (!larger) return id >= 2241 && id < 2247 ? id + 1 : 0;
+  if (!larger) return id >= SCALE_400 && id < SCALE_25 ? id + 1 : 0;
   int code = 0;
-  UIValue_Get(7215, &code);
+  UIValue_Get(kValResolution, &code);
   switch (id) {
-    case 2247: return 2246;
-    case 2246: return 2245;
-    case 2245: return CodeIn(code, {2159, 2161, 2162}) ? 0 : 2244;
-    case 2244: return CodeIn(code, {2156, 2159, 2161, 2162}) ? 0 : 2243;
-    case 2243: return CodeIn(code, {2154, 2156, 2159, 2161, 2162}) ? 0 : 2242;
-    case 2242: return CodeIn(code, {2131, 2151, 2154, 2156, 2159, 2161, 2162}) ? 0 : 2241;
+    case SCALE_25: return SCALE_50;
+    case SCALE_50: return SCALE_100;
+    case SCALE_100: return CodeIn(code, {RES_DPI_3600, RES_DPI_4200, RES_DPI_4800}) ? 0 : SCALE_150;
+    case SCALE_150: return CodeIn(code, {RES_DPI_3000, RES_DPI_3600, RES_DPI_4200, RES_DPI_4800}) ? 0 : SCALE_200;
+    case SCALE_200: return CodeIn(code, {RES_DPI_2400, RES_DPI_3000, RES_DPI_3600, RES_DPI_4200, RES_DPI_4800}) ? 0 : SCALE_250;
+    case SCALE_250: return CodeIn(code, {RES_DPI_1400, RES_DPI_1800, RES_DPI_2400, RES_DPI_3000, RES_DPI_3600, RES_DPI_4200, RES_DPI_4800}) ? 0 : SCALE_400;
     default: return 0;
   }
 }
@@ -177,7 +179,7 @@ int ButtonAction(int kind) {
       Cfg_LoadDefaults(&g_settings);
       {
         int zoom = g_settings.zoomPercent;
-        UIValue_Set(7106, &zoom);
+        UIValue_Set(kValZoomPercent, &zoom);
       }
       UI_ShowPanelControls();
       UI_ReloadSettings();
@@ -232,7 +234,7 @@ void SliderAction(int kind, HWND slider) {
     SetCheckState(g_uiHandles.checkBoxes[0].wnd, 0, FALSE);
   }
   int match = 0;
-  UIValue_Get(7021, &match);
+  UIValue_Get(kValColorMatch, &match);
   if (match) {
     Message(GetFocus(), 21075, 21001, MB_OK);
     Job_ResetTone(&g_settings);
@@ -245,7 +247,7 @@ void SliderAction(int kind, HWND slider) {
 // The settings reloaded after a reset: zoom, frame tool, controls, frame.
 void UI_ReloadSettings(void) {
   int zoom = g_settings.zoomPercent;
-  UIValue_Set(7106, &zoom);
+  UIValue_Set(kValZoomPercent, &zoom);
   if (HWND frameTool = g_uiHandles.tools[0].wnd) {
     SendMessageA(frameTool, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(1, 1));
     SendMessageA(frameTool, WM_LBUTTONUP, 0, MAKELPARAM(1, 1));
@@ -261,7 +263,7 @@ int UI_DoAction(int type, int kind, HWND control) {
   switch (type) {
     case kActTool: {
       int mode = kind;
-      UIValue_Set(7114, &mode);
+      UIValue_Set(kValToolMode, &mode);
       UI_SetToolCursor(kind);
       return 1;
     }
@@ -293,7 +295,7 @@ int UI_DoAction(int type, int kind, HWND control) {
         Dlg_ShowRotateFlip();
         UI_SetBusy(0);
         int state = 0;
-        UIValue_Get(7212, &state);
+        UIValue_Get(kValRotateFlip, &state);
         SetCheckState(g_uiHandles.toggles[0].wnd, state, TRUE);
       } else if (kind == 1 && job) {
         job->invert = !job->invert;

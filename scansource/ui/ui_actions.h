@@ -2,6 +2,7 @@
 // fields, the tool cursor, the four control panels and the UI timer.
 #pragma once
 
+#include "window_hooks.h"
 #include "winhost/win32.h"
 
 // The selected tab of the main window (0 basic, 1 image quality, 2 filters,
@@ -16,16 +17,11 @@ extern int g_toolCursorKind;
 // The scan mode the command dispatcher applied last.
 extern int g_lastScanMode;
 
-// A control's action (type and kind of its window longs 8 and 12): 1 when
-// handled, 0 for a type or kind without one. In the hooks library, so that
-// the controls' own tests can record what the controls report.
-int UI_DoAction(int type, int kind, HWND control);
 
 int UI_SetToolCursor(int kind);
 int UI_OnQuickEditChange(HWND edit);
 int UI_ApplyQuickEditText(HWND edit, int index);
 int UI_OnQuickEditFocus(HWND edit);
-int UI_UpdateQuickEdit(HWND slider);
 void UI_ShowPanelControls(void);
 // After the settings were reloaded (a reset, a preset, a setting file): the
 // zoom, the frame tool, every control and the frame follow them.
@@ -55,7 +51,6 @@ int Cfg_ReadPresetDocumentType(int slot, const char* key);
 void UI_MenuItemText(UINT id, ULONG_PTR data, char* text, int size);
 extern int g_rgbPrinter;
 extern int g_cmykPrinter;
-void CALLBACK UI_TimerProc(HWND wnd, UINT msg, UINT_PTR id, DWORD time);
 int UI_AppendResolutionItems(HINSTANCE instance, HMENU menu, HMENU popup, int limit);
 void UI_UpdateLensResolutionItems(void);
 // The main window's tab control and its display rectangle.

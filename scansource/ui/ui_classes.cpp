@@ -2,7 +2,7 @@
 #include <string.h>
 
 #include "dev_blocks.h"
-#include "ui_pending.h"
+#include "ui_procs.h"
 #include "ui_windows.h"
 
 int g_manualHighlight[4];

@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include "cfg_settings.h"
+#include "command_ids.h"
 #include "ctl_slider.h"
 #include "dev_blocks.h"
 #include "dev_command.h"
@@ -16,13 +17,14 @@
 #include "records.h"
 #include "ui_actions.h"
 #include "ui_dialogs.h"
-#include "ui_hooks.h"
+#include "window_hooks.h"
 #include "ui_joblist.h"
-#include "ui_pending.h"
+#include "ui_procs.h"
 #include "ui_windows.h"
 #include "unit_codes.h"
 #include "uivalue.h"
 #include "util_timers.h"
+#include "value_ids.h"
 #include "xfer.h"
 
 int g_lastScanMode;
@@ -103,7 +105,7 @@ void ShowScaleSteps(bool steps) {
 }
 
 
-bool IsColourClass(int id) { return id == 2081 || id == 2087 || id == 2096; }
+bool IsColourClass(int id) { return id == MODE_RGB || id == MODE_256COLOR || id == MODE_12BIT_COLOR; }
 
 void SetCheckBox(HWND wnd, int state) {
   if (!wnd) return;
@@ -114,9 +116,9 @@ void SetCheckBox(HWND wnd, int state) {
 void ScanMode(int id) {
   ScanJob* job = g_settings.currentJob;
   if (!job) return;
-  if (id == 2081 && job->colorMatch) {
+  if (id == MODE_RGB && job->colorMatch) {
     job->colorMatch = 0;
-    SetValueInt(7131, 0);
+    SetValueInt(kValMatchDeviceState, 0);
     SetCheckBox(g_uiHandles.checkBoxes[1].wnd, 0);
   }
   if (id != g_lastScanMode && job->toFile && !Job_IsFileTypeAllowed(id, job->fileType)) {
@@ -130,22 +132,22 @@ void ScanMode(int id) {
   }
   // The colour-matching printer list of the mode.
   if (HWND printer = MenuButton(kBtnPrinter)) {
-    HMENU wanted = id == 2082 ? g_cmykProfileMenu : g_rgbProfileMenu;
+    HMENU wanted = id == MODE_CMYK ? g_cmykProfileMenu : g_rgbProfileMenu;
     if (MenuOf(printer) != wanted) {
       if (HMENU old = MenuOf(printer))
         CheckMenuItem(old, static_cast<UINT>(GetWindowLongA(printer, kLongExtra)), MF_BYCOMMAND | MF_UNCHECKED);
-      const unsigned number = static_cast<unsigned>(id == 2082 ? g_cmykPrinter : g_rgbPrinter);
+      const unsigned number = static_cast<unsigned>(id == MODE_CMYK ? g_cmykPrinter : g_rgbPrinter);
       char key[32];
       snprintf(key, sizeof key, "Printer%u", number);
       const int n = static_cast<int>(GetPrivateProfileIntA("NVK", key, 0, CFG_WORKING_FILE));
-      SetWindowLongA(printer, kLongExtra, n == 5408 ? (id == 2082 ? 2303 : 2300) : n + 2302);
+      SetWindowLongA(printer, kLongExtra, n == 5408 ? (id == MODE_CMYK ? 2303 : CMD_PRINTER_NONE) : n + 2302);
       SetMenuOf(printer, wanted);
       char text[16];
       snprintf(text, sizeof text, "%u", number);
       WritePrivateProfileStringA("NVK", "NVK_Printer", text, CFG_WORKING_FILE);
     }
   }
-  SetValueInt(7209, id);
+  SetValueInt(kValScanMode, id);
   const bool lineArt = UI_IsLineArt() != 0;
   const bool colour = IsColourClass(id);
   UIHandleBlock& b = g_uiHandles;
@@ -156,7 +158,7 @@ void ScanMode(int id) {
         SendMessageA(frameTool, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10));
         SendMessageA(frameTool, WM_LBUTTONUP, 0, MAKELPARAM(10, 10));
       }
-      SetValueInt(7114, 0);
+      SetValueInt(kValToolMode, 0);
     }
     const bool e = !lineArt;
     for (int i = 1; i < 3; ++i) {
@@ -195,7 +197,7 @@ void ScanMode(int id) {
     } else {
       UI_DoAction(kActButton, 3, MenuButton(kBtnMode));
     }
-    if (id == 2082 || (id == 2081 && job->colorMatch)) {
+    if (id == MODE_CMYK || (id == MODE_RGB && job->colorMatch)) {
       SetCheckBox(b.checkBoxes[1].wnd, 1);
       Enable(MenuButton(kBtnPrinter), true);
       Job_ResetTone(&g_settings);
@@ -208,10 +210,10 @@ void ScanMode(int id) {
     UI_RebuildToneAndRedraw(0);
     g_lastScanMode = id;
   }
-  const bool high = ValueInt(7424) != 0, match = ValueInt(7021) != 0;
+  const bool high = ValueInt(kValHighBitDepthInForce) != 0, match = ValueInt(kValColorMatch) != 0;
   if (HWND toggle = b.toggles[0].wnd) {
     Enable(toggle, !(lineArt || high));
-    const int state = ValueInt(7212);
+    const int state = ValueInt(kValRotateFlip);
     if (GetWindowLongA(toggle, kLongState) != state) {
       SetWindowLongA(toggle, kLongState, state);
       InvalidateRect(toggle, nullptr, TRUE);
@@ -229,18 +231,18 @@ void ScanMode(int id) {
   if (HWND res = MenuButton(kBtnResolution)) {
     if (HMENU old = MenuOf(res))
       CheckMenuItem(old, static_cast<UINT>(GetWindowLongA(res, kLongExtra)), MF_BYCOMMAND | MF_UNCHECKED);
-    int code = ValueInt(7215);
-    if (id == 2084 || id == 2094) {
+    int code = ValueInt(kValResolution);
+    if (id == MODE_LINEART || id == MODE_HALFTONE) {
       SetMenuOf(res, g_lineArtDpiMenu);
-      if (code != 2139 && code != 2140 && code != 2141) code = 2139;
-      SetValueInt(7215, code);
+      if (code != RES_DPI_300 && code != RES_DPI_200 && code != RES_DPI_150) code = RES_DPI_300;
+      SetValueInt(kValResolution, code);
       SetWindowLongA(res, kLongExtra, code);
-      SetValueInt(7426, 2245);
-      SelectOn(kBtnScale, 2245);
+      SetValueInt(kValScaleId, SCALE_100);
+      SelectOn(kBtnScale, SCALE_100);
       Enable(MenuButton(kBtnScale), false);
     } else {
       SetMenuOf(res, g_dpiMenu);
-      SetValueInt(7215, code);
+      SetValueInt(kValResolution, code);
       SetWindowLongA(res, kLongExtra, code);
       Enable(MenuButton(kBtnScale), g_scaleAllowed == 1);
     }
@@ -250,22 +252,22 @@ void ScanMode(int id) {
 }
 
 void Source(int id) {
-  int handle = ValueInt(7102);
+  int handle = ValueInt(kValDeviceHandle);
   DevStatus status{};
-  if (id != 2101 && id != 2104) {
+  if (id != SRC_REFLECTIVE && id != SRC_FEEDER) {
     if (!Dev_IsAdapterReady(static_cast<uint32_t>(handle), &status)) {
       Message(21022, 21002, MB_OK);
       return;
     }
-    if (id == 2105) UI_OnCommand(2016);
+    if (id == SRC_SLIDE_TRAY) UI_OnCommand(CMD_PREVIEW_MAX);
   }
-  if (id == 2104 && ValueInt(7210) != 2104 && !Dev_IsPaperInFeeder(static_cast<uint32_t>(handle), &status)) {
+  if (id == SRC_FEEDER && ValueInt(kValSource) != SRC_FEEDER && !Dev_IsPaperInFeeder(static_cast<uint32_t>(handle), &status)) {
     Message(21057, 21002, MB_OK);
     return;
   }
-  SetValueInt(7210, id);
-  if (ScanJob* job = g_settings.currentJob) job->scanMode = ValueInt(7209);
-  SetValueInt(7210, id);
+  SetValueInt(kValSource, id);
+  if (ScanJob* job = g_settings.currentJob) job->scanMode = ValueInt(kValScanMode);
+  SetValueInt(kValSource, id);
   SelectOn(kBtnSource, id);
 }
 
@@ -277,23 +279,23 @@ void AfterResolution(int selected) {
 
 void Resolution(int id) {
   const bool page0 = g_panelState == 0 && !UI_IsLineArt();
-  if (id == 2131 || id == 2132) g_scaleAllowed = 1;
+  if (id == RES_DPI_1400 || id == RES_DPI_1200) g_scaleAllowed = 1;
   if (page0) {
-    if ((id >= 2131 && id <= 2142) || (id >= 2150 && id <= 2174)) {
+    if ((id >= RES_DPI_1400 && id <= RES_DPI_100) || (id >= RES_DPI_1600 && id <= RES_DPI_10000)) {
       Enable(MenuButton(kBtnScale), true);
       ShowScaleSteps(true);
       g_scaleAllowed = 1;
-    } else if (id == 2143) {
+    } else if (id == RES_DPI_75) {
       Enable(MenuButton(kBtnScale), true);
       ShowScaleSteps(false);
       g_scaleAllowed = 1;
-    } else if (id >= 2146 && id <= 2148) {
+    } else if (id >= RES_DPI_USER1 && id <= RES_DPI_USER3) {
       Enable(MenuButton(kBtnScale), false);
       ShowScaleSteps(false);
       g_scaleAllowed = 0;
     }
   }
-  SetValueInt(7215, id);
+  SetValueInt(kValResolution, id);
   AfterResolution(id);
 }
 
@@ -301,12 +303,12 @@ void CustomResolution() {
   Busy(true);
   Dlg_ShowCustomDpi();
   Busy(false);
-  const int code = ValueInt(7215);
+  const int code = ValueInt(kValResolution);
   ScanJob* job = g_settings.currentJob;
   HMENU menu = MenuOf(MenuButton(kBtnResolution));
   if (job && menu) {
-    const bool lpi = job->resolutionKind == 2207;
-    const int first = lpi ? 2195 : 2146;
+    const bool lpi = job->resolutionKind == RES_KIND_LPI;
+    const int first = lpi ? RES_LPI_USER1 : RES_DPI_USER1;
     for (int k = 0; k < 3; ++k) {
       // The owner-drawn items draw the custom values themselves.
       ModifyMenuA(menu, static_cast<UINT>(first + k), MF_BYCOMMAND | MF_OWNERDRAW, static_cast<UINT_PTR>(first + k),
@@ -321,18 +323,18 @@ void ResolutionUnit(int id) {
   if (!job) return;
   HWND res = MenuButton(kBtnResolution);
   HMENU before = MenuOf(res);
-  SetMenuOf(res, job->scanMode == 2084 || job->scanMode == 2094 ? g_lineArtDpiMenu : g_dpiMenu);
+  SetMenuOf(res, job->scanMode == MODE_LINEART || job->scanMode == MODE_HALFTONE ? g_lineArtDpiMenu : g_dpiMenu);
   HWND unit = MenuButton(kBtnUnit);
   if (!unit || GetWindowLongA(unit, kLongExtra) != id) {
     if (res && before)
       CheckMenuItem(before, static_cast<UINT>(GetWindowLongA(res, kLongExtra)), MF_BYCOMMAND | MF_UNCHECKED);
-    SetValueInt(7222, id);
-    UI_OnCommand(ValueInt(7215));
-    if (g_settings.unitCommand == 2022) {
+    SetValueInt(kValResolutionKind, id);
+    UI_OnCommand(ValueInt(kValResolution));
+    if (g_settings.unitCommand == CMD_UNIT_PIXEL) {
       // Value 7206 packs the output width (low half) and height (high half).
-      const DWORD packed = static_cast<DWORD>(ValueInt(7206));
-      if (g_uiHandles.xRuler) SendMessageA(g_uiHandles.xRuler, 1027, 2022, LOWORD(packed));
-      if (g_uiHandles.yRuler) SendMessageA(g_uiHandles.yRuler, 1027, 2022, HIWORD(packed));
+      const DWORD packed = static_cast<DWORD>(ValueInt(kValOutputDpi));
+      if (g_uiHandles.xRuler) SendMessageA(g_uiHandles.xRuler, 1027, CMD_UNIT_PIXEL, LOWORD(packed));
+      if (g_uiHandles.yRuler) SendMessageA(g_uiHandles.yRuler, 1027, CMD_UNIT_PIXEL, HIWORD(packed));
     }
   }
   UI_UpdateLensResolutionItems();
@@ -341,13 +343,13 @@ void ResolutionUnit(int id) {
 
 void Printer(int id) {
   ScanJob* job = g_settings.currentJob;
-  if (id == 2300) {
+  if (id == CMD_PRINTER_NONE) {
     if (g_rgbPrinter == 0) return;
     g_rgbPrinter = 0;
     WritePrivateProfileStringA("NVK", "NVK_RGB", "0", CFG_WORKING_FILE);
   } else {
-    const int k = id - 2301;
-    const bool cmyk = job && job->scanMode == 2082;
+    const int k = id - CMD_PRINTER_BASE;
+    const bool cmyk = job && job->scanMode == MODE_CMYK;
     int& number = cmyk ? g_cmykPrinter : g_rgbPrinter;
     if (number == k) return;
     number = k;
@@ -355,16 +357,16 @@ void Printer(int id) {
     snprintf(text, sizeof text, "%u", static_cast<unsigned>(k));
     WritePrivateProfileStringA("NVK", cmyk ? "NVK_CMYK" : "NVK_RGB", text, CFG_WORKING_FILE);
   }
-  SetValueInt(7131, 0x2000);
+  SetValueInt(kValMatchDeviceState, 0x2000);
   Dib_FreePreview(&g_previewDibByMode[1]);
-  UIValue_Set(7430, &g_previewDibByMode[1]);
-  SetValueInt(7131, 0);
+  UIValue_Set(kValModePreviewDib, &g_previewDibByMode[1]);
+  SetValueInt(kValMatchDeviceState, 0);
   UI_RebuildToneAndRedraw(0);
   SelectOn(kBtnPrinter, id);
 }
 
 // An image-area command (the document type a preset file names).
-bool IsImageArea(int id) { return (id >= 2271 && id <= 2275) || id == 2277; }
+bool IsImageArea(int id) { return (id >= AREA_LETTER && id <= AREA_B6) || id == AREA_CUSTOM; }
 
 void PresetSlot(int k, int selected) {
   g_presetSlot = k;
@@ -386,7 +388,7 @@ void ToggleIconic(HWND wnd) {
 // Scanner set-up: the device is released and closed, then opened afresh
 // and reserved; the handle it gives (0 when the reopen failed) is kept.
 void ReopenScanner() {
-  uint32_t handle = static_cast<uint32_t>(ValueInt(7102));
+  uint32_t handle = static_cast<uint32_t>(ValueInt(kValDeviceHandle));
   if (handle && g_cmdEntries.command) {
     uint32_t token = g_reserveToken;
     g_cmdEntries.command(handle, QX_CMD_RELEASE, &token, nullptr, &g_devStatus);
@@ -400,14 +402,14 @@ void ReopenScanner() {
   } else {
     handle = 0;
   }
-  SetValueInt(7102, static_cast<int>(handle));
+  SetValueInt(kValDeviceHandle, static_cast<int>(handle));
 }
 
 // The scan window centred with the preview container beside it.
 void ArrangeCentred() {
   HWND main = g_uiHandles.mainWnd, container = g_uiHandles.previewContainer;
   if (!main) return;
-  if (IsIconic(main)) UI_OnCommand(2064);
+  if (IsIconic(main)) UI_OnCommand(CMD_SHOW_SCAN_CONTROL);
   RECT r{};
   GetWindowRect(main, &r);
   const int sw = GetSystemMetrics(SM_CXSCREEN), sh = GetSystemMetrics(SM_CYSCREEN);
@@ -455,14 +457,14 @@ int UI_CheckScaleLimit(void) {
   if (!job) return 1;
   float x = 100, y = 100;
   switch (job->scaleId) {
-    case 2241: x = y = 400; break;
-    case 2242: x = y = 250; break;
-    case 2243: x = y = 200; break;
-    case 2244: x = y = 150; break;
-    case 2245: return 1;
-    case 2246: x = y = 50; break;
-    case 2247: x = y = 25; break;
-    case 2249: {
+    case SCALE_400: x = y = 400; break;
+    case SCALE_250: x = y = 250; break;
+    case SCALE_200: x = y = 200; break;
+    case SCALE_150: x = y = 150; break;
+    case SCALE_100: return 1;
+    case SCALE_50: x = y = 50; break;
+    case SCALE_25: x = y = 25; break;
+    case SCALE_CUSTOM: {
       const int r = Job_GetOutputResolution(job);
       const float w = (job->frame.right - job->frame.left) / 1200.0f, h = (job->frame.bottom - job->frame.top) / 1200.0f;
       x = Unit_Convert(job->scaleX, kUnitPercent, job->widthUnit, w, r);
@@ -474,7 +476,7 @@ int UI_CheckScaleLimit(void) {
   if (Dlg_IsScaleWithinLimit(job, static_cast<int>(x), static_cast<int>(y))) return 1;
   MessageBeep(0xFFFFFFFF);
   Dev_ShowMessage(51);
-  UI_OnCommand(2245);
+  UI_OnCommand(SCALE_100);
   return 0;
 }
 
@@ -482,110 +484,110 @@ int UI_OnCommand(int id) {
   UI_TrackHelpTip(nullptr);
   ScanJob* job = g_settings.currentJob;
   switch (id) {
-    case 2001:
+    case CMD_LOAD_SETTINGS:
       Busy(true);
       if (Cfg_LoadDialog()) UI_ReloadSettings();
       else Busy(false);
       return 1;
-    case 2002: Cfg_Save(&g_settings); return 1;
-    case 2003: Cfg_SaveAsDialog(&g_settings); return 1;
-    case 2004: Cfg_LoadPreset(&g_settings, 1); UI_ReloadSettings(); return 1;
-    case 2005: Busy(true); Cfg_SavePreset(&g_settings, 1); Busy(false); return 1;
-    case 2006: Cfg_LoadDefaults(&g_settings); UI_ReloadSettings(); return 1;
-    case 2009:
+    case CMD_SAVE_SETTINGS: Cfg_Save(&g_settings); return 1;
+    case CMD_SAVE_SETTINGS_AS: Cfg_SaveAsDialog(&g_settings); return 1;
+    case CMD_LOAD_PRESET: Cfg_LoadPreset(&g_settings, 1); UI_ReloadSettings(); return 1;
+    case CMD_SAVE_PRESET: Busy(true); Cfg_SavePreset(&g_settings, 1); Busy(false); return 1;
+    case CMD_LOAD_DEFAULTS: Cfg_LoadDefaults(&g_settings); UI_ReloadSettings(); return 1;
+    case CMD_HIGH_BIT_DEPTH:
       if (job) {
         job->highBitDepth = !job->highBitDepth;
         if (HMENU settings = MenuOf(MenuButton(kBtnSettings)))
-          CheckMenuItem(settings, 2009, MF_BYCOMMAND | (job->highBitDepth ? MF_CHECKED : MF_UNCHECKED));
+          CheckMenuItem(settings, CMD_HIGH_BIT_DEPTH, MF_BYCOMMAND | (job->highBitDepth ? MF_CHECKED : MF_UNCHECKED));
         UI_RefreshControls();
         UI_RebuildToneAndRedraw(0);
       }
       return 1;
-    case 2019: case 2020: case 2021: case 2022: case 2023: case 2024: SetValueInt(7116, id); return 1;
-    case 2042:
+    case CMD_UNIT_INCH: case CMD_UNIT_CM: case CMD_UNIT_MM: case CMD_UNIT_PIXEL: case CMD_UNIT_PICA: case CMD_UNIT_POINT: SetValueInt(kValUnit, id); return 1;
+    case CMD_FRAME_NEW:
       Busy(true);
       if (Job_New(0) && Dlg_ShowNewFrame() == 2) Job_DeleteCurrent();
       Busy(false);
       return 1;
-    case 2043: Job_DeleteCurrent(); return 1;
-    case 2044:
+    case CMD_FRAME_DELETE: Job_DeleteCurrent(); return 1;
+    case CMD_FRAME_DUPLICATE:
       JobList_Open();
-      if (ValueInt(7115) == 2121) SetValueInt(7115, 2122);
+      if (ValueInt(kValJobRunMode) == RUN_SINGLE) SetValueInt(kValJobRunMode, RUN_MULTIPLE);
       Job_New(0);
       return 1;
-    case 2045:
+    case CMD_FRAME_RENAME:
       Busy(true);
       if (job && JobList_SaveAsDialog(g_jobListWnd, job)) JobList_Refresh(1);
       Busy(false);
       return 1;
-    case 2051: {
+    case CMD_HELP: {
       char file[80];
       UI_HelpFilePath(file, sizeof file);
       WinHelpA(GetFocus(), file, HELP_CONTENTS, 0);
       return 1;
     }
-    case 2052: Busy(true); Dlg_ShowScannerInfo(); Busy(false); return 1;
-    case 2053: SetValueInt(7122, !ValueInt(7122)); return 1;
-    case 2054: UI_ShowAbout(g_uiHandles.mainWnd); return 1;
-    case 2061: case 2281: UI_DoAction(kActButton, 0, g_uiHandles.buttons[0].wnd); return 1;
-    case 2062: case 2282: case 2285: UI_DoAction(kActButton, 1, g_uiHandles.buttons[1].wnd); return 1;
-    case 2064: ToggleIconic(g_uiHandles.mainWnd); return 1;
-    case 2065: ToggleIconic(g_jobListWnd); return 1;
-    case 2068: if (g_uiHandles.mainWnd) SetFocus(g_uiHandles.mainWnd); return 1;
-    case 2069: if (g_jobListWnd) SetFocus(g_jobListWnd); return 1;
-    case 2145: case 2194: CustomResolution(); return 1;
-    case 2206: case 2207: ResolutionUnit(id); return 1;
-    case 2249:
+    case CMD_SCANNER_INFO: Busy(true); Dlg_ShowScannerInfo(); Busy(false); return 1;
+    case CMD_SHOW_RULER: SetValueInt(kValShowRuler, !ValueInt(kValShowRuler)); return 1;
+    case CMD_ABOUT: UI_ShowAbout(g_uiHandles.mainWnd); return 1;
+    case CMD_PRESCAN: case CMD_KEY_PRESCAN: UI_DoAction(kActButton, 0, g_uiHandles.buttons[0].wnd); return 1;
+    case CMD_SCAN: case CMD_KEY_SCAN_JOB: case CMD_KEY_SCAN: UI_DoAction(kActButton, 1, g_uiHandles.buttons[1].wnd); return 1;
+    case CMD_SHOW_SCAN_CONTROL: ToggleIconic(g_uiHandles.mainWnd); return 1;
+    case CMD_SHOW_JOB_LIST: ToggleIconic(g_jobListWnd); return 1;
+    case CMD_FOCUS_SCAN_CONTROL: if (g_uiHandles.mainWnd) SetFocus(g_uiHandles.mainWnd); return 1;
+    case CMD_FOCUS_JOB_LIST: if (g_jobListWnd) SetFocus(g_jobListWnd); return 1;
+    case RES_DPI_CUSTOM: case RES_LPI_CUSTOM: CustomResolution(); return 1;
+    case RES_KIND_DPI: case RES_KIND_LPI: ResolutionUnit(id); return 1;
+    case SCALE_CUSTOM:
       Busy(true);
       if (Dlg_ShowScale()) {
-        SetValueInt(7426, 2249);
-        SelectOn(kBtnScale, 2249);
+        SetValueInt(kValScaleId, SCALE_CUSTOM);
+        SelectOn(kBtnScale, SCALE_CUSTOM);
       }
       Enable(MenuButton(kBtnDescreen), UI_CheckDescreenAllowed() != 0);
       Busy(false);
       return 1;
-    case 2251: case 2252: case 2253: case 2254:
-      g_rotation = id - 2251;
+    case ROTATE_NONE: case ROTATE_90: case ROTATE_180: case ROTATE_270:
+      g_rotation = id - ROTATE_NONE;
       SelectOn(kBtnFlip, id);
       return 1;
-    case 2261: case 2262: case 2263: case 2264: case 2265: PresetSlot(id - 2260, id); return 1;
-    case 2266: PresetSlot(1, 2261); return 1;
-    case 2277: SetValueInt(7232, 2277); SelectOn(kBtnArea, 2277); return 1;
-    case 2007: Busy(true); Dlg_ShowMonitorGamma(); Busy(false); return 1;
-    case 2008: ReopenScanner(); return 1;
-    case 2011: case 2012: case 2013: case 2014: case 2015: case 2016:
-      SetValueInt(7113, id);
-      SetValueInt(7110, 1);
+    case CMD_PRESET1: case CMD_PRESET2: case CMD_PRESET3: case CMD_PRESET4: case CMD_PRESET5: PresetSlot(id - 2260, id); return 1;
+    case CMD_PRESET1_AGAIN: PresetSlot(1, CMD_PRESET1); return 1;
+    case AREA_CUSTOM: SetValueInt(kValDocumentType, AREA_CUSTOM); SelectOn(kBtnArea, AREA_CUSTOM); return 1;
+    case CMD_MONITOR_GAMMA: Busy(true); Dlg_ShowMonitorGamma(); Busy(false); return 1;
+    case CMD_SCANNER_SETUP: ReopenScanner(); return 1;
+    case CMD_PREVIEW_3X5: case CMD_PREVIEW_4X5: case CMD_PREVIEW_6X7: case CMD_PREVIEW_LETTER: case CMD_PREVIEW_LEGAL: case CMD_PREVIEW_MAX:
+      SetValueInt(kValPreviewSize, id);
+      SetValueInt(kValPreviewAlign, 1);
       Dlg_SetPreviewSize(id);
       return 1;
-    case 2017: SetValueInt(7113, 2017); Busy(true); Dlg_ShowCustomPreview(); Busy(false); return 1;
-    case 2027: Busy(true); Dlg_ShowPreference(); Busy(false); return 1;
-    case 2071: ArrangeCentred(); return 1;
-    case 2072: ArrangeFull(); return 1;
+    case CMD_PREVIEW_CUSTOM: SetValueInt(kValPreviewSize, CMD_PREVIEW_CUSTOM); Busy(true); Dlg_ShowCustomPreview(); Busy(false); return 1;
+    case CMD_PREFERENCES: Busy(true); Dlg_ShowPreference(); Busy(false); return 1;
+    case CMD_NORMAL_SIZE: ArrangeCentred(); return 1;
+    case CMD_MAX_SIZE: ArrangeFull(); return 1;
     default: break;
   }
-  if (id == 2081 || id == 2083 || id == 2084 || (id >= 2087 && id <= 2098)) {
+  if (id == MODE_RGB || id == MODE_GRAY || id == MODE_LINEART || (id >= MODE_256COLOR && id <= MODE_FAX_FINE)) {
     ScanMode(id);
-  } else if ((id >= 2101 && id <= 2105) || id == 2111 || (id >= 2113 && id <= 2116)) {
+  } else if ((id >= SRC_REFLECTIVE && id <= SRC_SLIDE_TRAY) || id == SRC_NEGATIVE_DEFAULT || (id >= SRC_NEGATIVE_AGFA && id <= SRC_NEGATIVE_KONICA)) {
     Source(id);
-  } else if ((id >= 2131 && id <= 2143) || (id >= 2146 && id <= 2148) || (id >= 2150 && id <= 2174) ||
-             (id >= 2181 && id <= 2192) || (id >= 2195 && id <= 2197)) {
+  } else if ((id >= RES_DPI_1400 && id <= RES_DPI_75) || (id >= RES_DPI_USER1 && id <= RES_DPI_USER3) || (id >= RES_DPI_1600 && id <= RES_DPI_10000) ||
+             (id >= RES_LPI_600 && id <= RES_LPI_55) || (id >= RES_LPI_USER1 && id <= RES_LPI_USER3)) {
     Resolution(id);
-  } else if ((id >= 2211 && id <= 2214) || (id >= 2217 && id <= 2219)) {
-    SetValueInt(7213, id);
+  } else if ((id >= DESCREEN_NONE && id <= DESCREEN_NEWSPAPER) || (id >= DESCREEN_USER1 && id <= DESCREEN_USER3)) {
+    SetValueInt(kValDescreen, id);
     SelectOn(kBtnDescreen, id);
-  } else if ((id >= 2223 && id <= 2227) || (id >= 2232 && id <= 2234)) {
-    SetValueInt(7214, id);
+  } else if ((id >= FILTER_NONE && id <= FILTER_BLUR_MORE) || (id >= FILTER_USM_HIGH && id <= FILTER_USM_LOW)) {
+    SetValueInt(kValFilter, id);
     SelectOn(kBtnFilter, id);
-  } else if (id >= 2241 && id <= 2247) {
-    SetValueInt(7426, id);
+  } else if (id >= SCALE_400 && id <= SCALE_25) {
+    SetValueInt(kValScaleId, id);
     SelectOn(kBtnScale, id);
     Enable(MenuButton(kBtnDescreen), UI_CheckDescreenAllowed() != 0);
-  } else if (id >= 2271 && id <= 2275) {
-    SetValueInt(7232, id);
-    Pvw_SetPaperSize(id - 2271);
+  } else if (id >= AREA_LETTER && id <= AREA_B6) {
+    SetValueInt(kValDocumentType, id);
+    Pvw_SetPaperSize(id - AREA_LETTER);
     SelectOn(kBtnArea, id);
-  } else if (id == 2300 || (id >= 2302 && id <= 2499)) {
+  } else if (id == CMD_PRINTER_NONE || (id >= 2302 && id <= 2499)) {
     Printer(id);
   }
   return 1;

@@ -4,16 +4,18 @@
 #include <string.h>
 
 #include "cfg_settings.h"
+#include "command_ids.h"
 #include "ctl_slider.h"
-#include "ds_state.h"
+#include "ds_module.h"
 #include "job_readouts.h"
 #include "loc_table.h"
 #include "records.h"
-#include "ui_hooks.h"
-#include "ui_pending.h"
+#include "window_hooks.h"
+#include "ui_procs.h"
 #include "ui_windows.h"
 #include "unit_codes.h"
 #include "uivalue.h"
+#include "value_ids.h"
 #include "win_helpers.h"
 
 namespace {
@@ -232,7 +234,7 @@ int UI_CreateControls(HINSTANCE instance, UIHandleBlock* block) {
 
   Cfg_LoadPreset(&g_settings, g_lastSettingsCurrent ? 1 : 0);
   int zoom = g_settings.zoomPercent;
-  UIValue_Set(7106, &zoom);
+  UIValue_Set(kValZoomPercent, &zoom);
   if (HWND frameTool = block->tools[0].wnd) {
     SendMessageA(frameTool, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(1, 1));
     SendMessageA(frameTool, WM_LBUTTONUP, 0, MAKELPARAM(1, 1));

@@ -2,20 +2,20 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "cfg_pending.h"
 #include "cfg_settings.h"
 #include "dev_blocks.h"
 #include "dib_file.h"
-#include "ds_state.h"
+#include "ds_module.h"
 #include "joblist.h"
 #include "loc_table.h"
-#include "pending.h"
+#include "engine_helpers.h"
 #include "pvw_coords.h"
 #include "records.h"
-#include "ui_pending.h"
+#include "ui_procs.h"
 #include "ui_actions.h"
 #include "ui_windows.h"
 #include "uivalue.h"
+#include "value_ids.h"
 
 namespace {
 
@@ -137,7 +137,7 @@ int UI_CreateWindows(HINSTANCE instance, UIHandleBlock* block) {
   if (block->previewContainer) ShowWindow(block->previewContainer, SW_SHOW);
   if (block->preview) ShowWindow(block->preview, SW_SHOW);
   if (block->magnifier) ShowWindow(block->magnifier, SW_HIDE);
-  const int rulers = ValueInt(7122) ? SW_SHOW : SW_HIDE;
+  const int rulers = ValueInt(kValShowRuler) ? SW_SHOW : SW_HIDE;
   if (block->xRuler) ShowWindow(block->xRuler, rulers);
   if (block->yRuler) ShowWindow(block->yRuler, rulers);
   if (block->previewContainer) SetFocus(block->previewContainer);
@@ -170,7 +170,7 @@ int Rul_CreateWindows(void) {
   MapWindowPoints(nullptr, ui.preview, reinterpret_cast<POINT*>(&yr), 2);
   DestroyWindow(ui.xRuler);
   DestroyWindow(ui.yRuler);
-  const int shown = ValueInt(7122);
+  const int shown = ValueInt(kValShowRuler);
   const DWORD style = WS_CHILD | WS_CLIPSIBLINGS | (shown ? WS_VISIBLE : 0);
   const HINSTANCE instance = g_resInstance;
   ui.xRuler = Create(0, "UI_X_RULER", "X-Ruler", style, xr.left, xr.top, w - xr.left, g_rulerWidth - 1, ui.preview,
@@ -181,17 +181,17 @@ int Rul_CreateWindows(void) {
   SetLongs(ui.yRuler, 20471, 0, 18);
   UI_AssignControlIds(&ui);
 
-  const int unit = ValueInt(7116);
+  const int unit = ValueInt(kValUnit);
   const int resolution = g_settings.currentJob ? Job_GetOutputResolution(g_settings.currentJob) : 0;
   if (ui.xRuler) {
-    SendMessageA(ui.xRuler, 1025, static_cast<WPARAM>(ValueInt(7410)), 0);
+    SendMessageA(ui.xRuler, 1025, static_cast<WPARAM>(ValueInt(kValScanAreaWidth)), 0);
     SendMessageA(ui.xRuler, 1027, static_cast<WPARAM>(unit), resolution);
   }
   if (ui.yRuler) {
-    SendMessageA(ui.yRuler, 1025, static_cast<WPARAM>(ValueInt(7411)), 0);
+    SendMessageA(ui.yRuler, 1025, static_cast<WPARAM>(ValueInt(kValScanAreaHeight)), 0);
     SendMessageA(ui.yRuler, 1027, static_cast<WPARAM>(unit), resolution);
   }
-  const int zoom = ValueInt(7106);
+  const int zoom = ValueInt(kValZoomPercent);
   if (zoom > 100) Pvw_SetScrollRanges(ui.preview, g_viewDpi * zoom / 100, shown);
   return dpi;
 }

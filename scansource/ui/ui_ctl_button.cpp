@@ -3,11 +3,12 @@
 #include <string.h>
 
 #include "ui_ctl_common.h"
-#include "ui_pending.h"
+#include "ui_procs.h"
 #include "ui_windows.h"
 #include "uivalue.h"
 #include "util_timers.h"
-#include "cfg_pending.h"
+#include "ui_actions.h"
+#include "value_ids.h"
 
 namespace {
 
@@ -117,7 +118,7 @@ void Ctl_PaintButton(HWND wnd) {
   PAINTSTRUCT ps;
   HDC dc = BeginPaint(wnd, &ps);
   HFONT font = nullptr;
-  UIValue_Get(7001, &font);
+  UIValue_Get(kValUiFont, &font);
   HGDIOBJ oldFont = font ? SelectObject(dc, font) : nullptr;
   RECT r{};
   GetClientRect(wnd, &r);
@@ -161,7 +162,7 @@ void Ctl_PaintButton(HWND wnd) {
         if (kind >= 3 && kind <= 6) {
           colour = kChannelColours[kind - 3];
           HFONT bold = nullptr;
-          UIValue_Get(7435, &bold);
+          UIValue_Get(kValBoldFont, &bold);
           if (bold) previous = SelectObject(dc, bold);
         }
       } else {
@@ -256,7 +257,7 @@ LRESULT CALLBACK Ctl_ButtonWndProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lPa
       return 0;
     case WM_GETFONT: {
       HFONT font = nullptr;
-      UIValue_Get(7001, &font);
+      UIValue_Get(kValUiFont, &font);
       return reinterpret_cast<LRESULT>(font);
     }
     case WM_LBUTTONDOWN:

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "ds_state.h"
+#include "ds_module.h"
 #include "ui_windows.h"
 #include "win_helpers.h"
 

@@ -6,14 +6,15 @@
 #include <string>
 
 #include "cfg_settings.h"
-#include "ds_state.h"
+#include "command_ids.h"
+#include "ds_module.h"
 #include "loc_table.h"
 #include "records.h"
 #include "ui_ctl_common.h"
-#include "ui_handles.h"
-#include "ui_pending.h"
+#include "ui_procs.h"
 #include "ui_windows.h"
 #include "uivalue.h"
+#include "value_ids.h"
 
 namespace {
 
@@ -38,16 +39,16 @@ void TextById(int id, char* out, int size) {
 std::string CommandText(int id) {
   char text[160] = "";
   ScanJob* job = g_settings.currentJob;
-  if ((id >= 2146 && id <= 2148) || (id >= 2195 && id <= 2197)) {
-    int unit = 2206;
-    UIValue_Get(7222, &unit);
-    const int k = (id >= 2195 ? id - 2195 : id - 2146) + 3 * (unit == 2207 ? 1 : 0);
+  if ((id >= RES_DPI_USER1 && id <= RES_DPI_USER3) || (id >= RES_LPI_USER1 && id <= RES_LPI_USER3)) {
+    int unit = RES_KIND_DPI;
+    UIValue_Get(kValResolutionKind, &unit);
+    const int k = (id >= RES_LPI_USER1 ? id - RES_LPI_USER1 : id - RES_DPI_USER1) + 3 * (unit == RES_KIND_LPI ? 1 : 0);
     snprintf(text, sizeof text, "%d", job ? job->customRes[k] : 0);
-  } else if (id >= 2217 && id <= 2219) {
+  } else if (id >= DESCREEN_USER1 && id <= DESCREEN_USER3) {
     char lpi[32] = "";
     Loc_GetString(20262, lpi, sizeof lpi);
-    snprintf(text, sizeof text, "%d %s", job ? job->descreenUser[id - 2217] : 0, lpi);
-  } else if (id >= 2111 && id <= 2116) {
+    snprintf(text, sizeof text, "%d %s", job ? job->descreenUser[id - DESCREEN_USER1] : 0, lpi);
+  } else if (id >= SRC_NEGATIVE_DEFAULT && id <= SRC_NEGATIVE_KONICA) {
     Loc_GetString(20240, text, sizeof text);
   } else if (id >= 2302 && id <= 2499) {
     char key[32];
@@ -64,7 +65,7 @@ void PaintMenuButton(HWND wnd) {
   HDC dc = BeginPaint(wnd, &ps);
   RECT r{};
   GetClientRect(wnd, &r);
-  HGDIOBJ old = SelectObject(dc, ValueFont(7001));
+  HGDIOBJ old = SelectObject(dc, ValueFont(kValUiFont));
   char text[128] = "";
   GetWindowTextA(wnd, text, sizeof text);
   Ctl_DrawCaption(dc, text, r, DT_CENTER | DT_VCENTER, 0x000000, !IsWindowEnabled(wnd));
@@ -79,7 +80,7 @@ void PaintPopupButton(HWND wnd) {
   GetClientRect(wnd, &r);
   HWND parent = GetParent(wnd);
   HFONT font = parent ? reinterpret_cast<HFONT>(SendMessageA(parent, WM_GETFONT, 0, 0)) : nullptr;
-  if (!font) font = ValueFont(7001);
+  if (!font) font = ValueFont(kValUiFont);
   HGDIOBJ oldFont = SelectObject(dc, font);
   const bool enabled = IsWindowEnabled(wnd);
   FillRect(dc, &r, static_cast<HBRUSH>(GetStockObject(enabled ? WHITE_BRUSH : LTGRAY_BRUSH)));
@@ -113,7 +114,7 @@ void PaintText(HWND wnd) {
   HDC dc = BeginPaint(wnd, &ps);
   RECT r{};
   GetClientRect(wnd, &r);
-  HGDIOBJ old = SelectObject(dc, g_uiHandles.smallFont ? g_uiHandles.smallFont : ValueFont(7001));
+  HGDIOBJ old = SelectObject(dc, g_uiHandles.smallFont ? g_uiHandles.smallFont : ValueFont(kValUiFont));
   for (int kind = 5; kind <= 8; ++kind)
     if (g_uiHandles.texts[kind].wnd == wnd) Ctl_DrawBitmapAt(dc, 0, 0, 905);
   char text[101] = "";
@@ -148,49 +149,31 @@ void Ctl_OpenPopupMenu(HWND wnd) {
     const int scales[] = {400, 250, 200, 150, 100, 50, 25};
     for (int i = 0; i < 7; ++i) {
       const bool allowed = Dlg_IsScaleWithinLimit(g_settings.currentJob, scales[i], scales[i]);
-      EnableMenuItem(menu, static_cast<UINT>(2241 + i), MF_BYCOMMAND | (allowed ? MF_ENABLED : MF_GRAYED));
+      EnableMenuItem(menu, static_cast<UINT>(SCALE_400 + i), MF_BYCOMMAND | (allowed ? MF_ENABLED : MF_GRAYED));
     }
   }
   const POINT at = BelowButton(wnd, 20);
   TrackPopupMenu(menu, TPM_LEFTBUTTON, at.x, at.y, 0, GetParent(wnd), nullptr);
 }
 
-LRESULT CALLBACK Ctl_MenuWndProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+// The menu buttons and the popup buttons answer the same messages; they
+// differ in their painter, the menu they open and in the popup button taking
+// the button-up itself.
+static LRESULT MenuOpenerProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam, void (*paint)(HWND),
+                              void (*open)(HWND), bool takesButtonUp) {
   switch (msg) {
     case WM_PAINT:
-      PaintMenuButton(wnd);
+      paint(wnd);
       return 0;
     case WM_LBUTTONDOWN:
       UI_TrackHelpTip(nullptr);
-      Ctl_OpenMenuButtonMenu(wnd);
-      return 0;
-    case WM_MOUSEMOVE:
-      if (Ctl_Inside(wnd, CtlPoint(lParam))) UI_TrackHelpTip(wnd);
-      return 0;
-    case WM_ENABLE:
-      InvalidateRect(wnd, nullptr, TRUE);
-      return 0;
-    case WM_CLOSE:
-      DestroyWindow(wnd);
-      return 0;
-    default:
-      return DefWindowProcA(wnd, msg, wParam, lParam);
-  }
-}
-
-LRESULT CALLBACK Ctl_PopupMenuWndProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  switch (msg) {
-    case WM_PAINT:
-      PaintPopupButton(wnd);
-      return 0;
-    case WM_LBUTTONDOWN:
-      UI_TrackHelpTip(nullptr);
-      Ctl_OpenPopupMenu(wnd);
+      open(wnd);
       return 0;
     case WM_MOUSEMOVE:
       if (Ctl_Inside(wnd, CtlPoint(lParam))) UI_TrackHelpTip(wnd);
       return 0;
     case WM_LBUTTONUP:
+      if (!takesButtonUp) break;
       return 0;
     case WM_ENABLE:
       InvalidateRect(wnd, nullptr, TRUE);
@@ -199,8 +182,17 @@ LRESULT CALLBACK Ctl_PopupMenuWndProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM 
       DestroyWindow(wnd);
       return 0;
     default:
-      return DefWindowProcA(wnd, msg, wParam, lParam);
+      break;
   }
+  return DefWindowProcA(wnd, msg, wParam, lParam);
+}
+
+LRESULT CALLBACK Ctl_MenuWndProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return MenuOpenerProc(wnd, msg, wParam, lParam, PaintMenuButton, Ctl_OpenMenuButtonMenu, false);
+}
+
+LRESULT CALLBACK Ctl_PopupMenuWndProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return MenuOpenerProc(wnd, msg, wParam, lParam, PaintPopupButton, Ctl_OpenPopupMenu, true);
 }
 
 LRESULT CALLBACK Ctl_TextWndProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {

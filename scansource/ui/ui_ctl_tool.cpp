@@ -1,7 +1,7 @@
 // The tool buttons of the preview: one radio group through g_selectedTool.
-#include "cfg_pending.h"
+#include "ui_actions.h"
 #include "ui_ctl_common.h"
-#include "ui_pending.h"
+#include "ui_procs.h"
 #include "ui_windows.h"
 #include "util_timers.h"
 

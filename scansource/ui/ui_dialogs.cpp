@@ -1,6 +1,7 @@
 // The scan window's small dialogs: custom resolution, custom unit, scanner
 // information and the new-frame request.
 #include "ui_dialogs.h"
+#include "command_ids.h"
 
 #include <stdio.h>
 
@@ -9,14 +10,15 @@
 
 #include "dev_blocks.h"
 #include "dev_command.h"
-#include "ds_state.h"
+#include "ds_module.h"
 #include "loc_table.h"
 #include "records.h"
 #include "txt_helpers.h"
 #include "ui_actions.h"
-#include "ui_hooks.h"
+#include "window_hooks.h"
 #include "ui_windows.h"
 #include "uivalue.h"
+#include "value_ids.h"
 
 namespace {
 
@@ -57,7 +59,7 @@ namespace {
 
 // The unit the custom resolutions are kept for: a unit other than lpi (it
 // comes from files) is taken as dpi, so that the table's index stays in it.
-int UnitIndex() { return ValueInt(7222) == 2207 ? 1 : 0; }
+int UnitIndex() { return ValueInt(kValResolutionKind) == RES_KIND_LPI ? 1 : 0; }
 
 INT_PTR CALLBACK CustomDpiProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
   INT_PTR brush;
@@ -66,13 +68,13 @@ INT_PTR CALLBACK CustomDpiProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lPar
     case WM_INITDIALOG: {
       Dlg_SetTitle(dialog, 22170);
       Dlg_CentreOnWorkArea(dialog);
-      const int code = ValueInt(7215);
-      g_customSlotRadio = code >= 2146 && code <= 2148   ? kRadioFirst + code - 2146
-                          : code >= 2195 && code <= 2197 ? kRadioFirst + code - 2195
+      const int code = ValueInt(kValResolution);
+      g_customSlotRadio = code >= RES_DPI_USER1 && code <= RES_DPI_USER3   ? kRadioFirst + code - RES_DPI_USER1
+                          : code >= RES_LPI_USER1 && code <= RES_LPI_USER3 ? kRadioFirst + code - RES_LPI_USER1
                                                          : kRadioFirst;
       CheckRadioButton(dialog, kRadioFirst, kRadioFirst + 2, g_customSlotRadio);
       int table[9] = {};
-      UIValue_Get(7109, table);
+      UIValue_Get(kValCustomRes, table);
       for (int k = 0; k < 3; ++k) {
         SendDlgItemMessageA(dialog, kEditFirst + k, EM_LIMITTEXT, 4, 0);
         SetDlgItemInt(dialog, kEditFirst + k, static_cast<UINT>(table[UnitIndex() * 3 + k]), FALSE);
@@ -109,10 +111,10 @@ INT_PTR CALLBACK CustomDpiProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lPar
         return TRUE;
       }
       if (id == kOk || id == IDOK) {
-        const int unit = ValueInt(7222) == 2207 ? 2207 : 2206;
+        const int unit = ValueInt(kValResolutionKind) == RES_KIND_LPI ? RES_KIND_LPI : RES_KIND_DPI;
         const int limit = Dlg_CustomDpiLimit(unit);
         int table[9] = {};
-        UIValue_Get(7109, table);
+        UIValue_Get(kValCustomRes, table);
         bool clamped = false;
         for (int k = 0; k < 3; ++k) {
           const int n = static_cast<int>(GetDlgItemInt(dialog, kEditFirst + k, nullptr, FALSE));
@@ -133,12 +135,12 @@ INT_PTR CALLBACK CustomDpiProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lPar
           SetFocus(dialog);
           return TRUE;
         }
-        UIValue_Set(7109, table);
+        UIValue_Set(kValCustomRes, table);
         const int slot = g_customSlotRadio - kRadioFirst;
-        int code = (unit == 2207 ? 2195 : 2146) + slot;
-        UIValue_Set(7215, &code);
+        int code = (unit == RES_KIND_LPI ? RES_LPI_USER1 : RES_DPI_USER1) + slot;
+        UIValue_Set(kValResolution, &code);
         EndDialog(dialog, 1);
-        UI_OnCommand(2245);
+        UI_OnCommand(SCALE_100);
         if (HWND scale = g_uiHandles.menuButtons[3 + 3].wnd) EnableWindow(scale, FALSE);
         ControlEntry* b = g_uiHandles.buttons;
         for (int kind : {32, 33})
@@ -168,8 +170,8 @@ INT_PTR CALLBACK CustomUnitProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM) {
   switch (msg) {
     case WM_INITDIALOG: {
       Dlg_SetTitle(dialog, 21100);
-      const int unit = ValueInt(7116);
-      const int radio = unit >= 2019 && unit <= 2023 ? kUnitRadioFirst + unit - 2019 : kUnitRadioFirst + 5;
+      const int unit = ValueInt(kValUnit);
+      const int radio = unit >= CMD_UNIT_INCH && unit <= CMD_UNIT_PICA ? kUnitRadioFirst + unit - CMD_UNIT_INCH : kUnitRadioFirst + 5;
       CheckRadioButton(dialog, kUnitRadioFirst, kUnitRadioFirst + 5, radio);
       return TRUE;
     }
@@ -177,8 +179,8 @@ INT_PTR CALLBACK CustomUnitProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM) {
       const int id = LOWORD(wParam);
       if (id >= kUnitRadioFirst && id <= kUnitRadioFirst + 5) {
         CheckRadioButton(dialog, kUnitRadioFirst, kUnitRadioFirst + 5, id);
-        int unit = 2019 + id - kUnitRadioFirst;
-        UIValue_Set(7116, &unit);
+        int unit = CMD_UNIT_INCH + id - kUnitRadioFirst;
+        UIValue_Set(kValUnit, &unit);
       } else if (id == kOk || id == IDOK) {
         EndDialog(dialog, 2);
       }
@@ -213,14 +215,14 @@ INT_PTR CALLBACK ScannerInfoProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM) {
       Loc_GetString(20061, inch, sizeof inch);
       // Before the device answered the optical resolution is 0: no size.
       if (r > 0)
-        snprintf(text, sizeof text, "%.2f x %.2f %s ", ValueInt(7410) / static_cast<double>(r),
-                 ValueInt(7411) / static_cast<double>(r), inch);
+        snprintf(text, sizeof text, "%.2f x %.2f %s ", ValueInt(kValScanAreaWidth) / static_cast<double>(r),
+                 ValueInt(kValScanAreaHeight) / static_cast<double>(r), inch);
       else
         text[0] = 0;
       SetDlgItemTextA(dialog, 385, text);
       char dpi[64] = "";
       Loc_GetString(20261, dpi, sizeof dpi);
-      snprintf(text, sizeof text, "%d %s", ValueInt(7412), dpi);
+      snprintf(text, sizeof text, "%d %s", ValueInt(kValMaxOutputDpi), dpi);
       SetDlgItemTextA(dialog, 386, text);
       text[0] = 0;
       const int modes = Dev_CapsU16(40);
@@ -247,16 +249,16 @@ INT_PTR CALLBACK NewFrameProc(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
 
 HWND Dlg_Owner(void) {
   HWND main = nullptr;
-  UIValue_Get(7002, &main);
+  UIValue_Get(kValMainWnd, &main);
   return main;
 }
 
 int Dlg_CustomDpiLimit(int unit) {
-  const int lens = ValueInt(7129);
+  const int lens = ValueInt(kValHighLensLimitX);
   int limit = 2400;
   for (int r : {300, 400, 600, 700, 800, 1000, 1200, 1400})
     if (lens == r) limit = 4 * lens;
-  if (unit == 2207) {
+  if (unit == RES_KIND_LPI) {
     // The lpi factor comes from the INI; a factor that is not positive
     // leaves the dpi limit.
     const float factor = g_prefs.qualityFactor;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "records.h"
+#include "window_hooks.h"
 #include "winhost/win32.h"
 
 int Dlg_ShowCustomDpi(void);
@@ -37,6 +38,4 @@ int UI_GetHelpText(HWND control, char* buffer);
 void UI_TrackHelpTip(HWND wnd);
 LRESULT CALLBACK UI_HelpWndProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam);
 
-// The about window while it is open.
-extern HWND g_aboutWnd;
 float Dlg_ClampScalePercent(int r, float percent);

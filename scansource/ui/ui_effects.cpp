@@ -1,13 +1,14 @@
 // Window effects of stored values on the scan window. Each acts on the
 // handles of the UIHandleBlock and does nothing while they are null.
-#include "ui_effects.h"
+#include "window_hooks.h"
+#include "command_ids.h"
 
 #include <string.h>
 
 #include "pvw_coords.h"
 #include "records.h"
-#include "ui_handles.h"
 #include "uivalue.h"
+#include "value_ids.h"
 
 namespace {
 
@@ -46,15 +47,15 @@ void UIFx_ZoomChanged(int zoom) {
 }
 
 void UIFx_JobCountChanged(int count) {
-  if (HMENU info = MenuOfButton(1)) EnableMenuItem(info, 2043, MF_BYCOMMAND | (count <= 1 ? MF_GRAYED : MF_ENABLED));
+  if (HMENU info = MenuOfButton(1)) EnableMenuItem(info, CMD_FRAME_DELETE, MF_BYCOMMAND | (count <= 1 ? MF_GRAYED : MF_ENABLED));
   if (HWND popup = g_uiHandles.menuButtons[3].wnd) EnableWindow(popup, count <= 1);
   if (HMENU settings = MenuOfButton(0))
-    EnableMenuItem(settings, 2029, MF_BYCOMMAND | (count > 1 ? MF_GRAYED : MF_ENABLED));
+    EnableMenuItem(settings, CMD_LENS_CONTROL, MF_BYCOMMAND | (count > 1 ? MF_GRAYED : MF_ENABLED));
 }
 
 void UIFx_RulersShown(int shown) {
   if (HMENU menu = MenuOfButton(2))
-    ModifyMenuA(menu, 2053, MF_BYCOMMAND | MF_OWNERDRAW, 2053,
+    ModifyMenuA(menu, CMD_SHOW_RULER, MF_BYCOMMAND | MF_OWNERDRAW, CMD_SHOW_RULER,
                 reinterpret_cast<LPCSTR>(static_cast<ULONG_PTR>(shown ? 20095 : 20094)));
   HWND preview = g_uiHandles.preview;
   if (preview) SendMessageA(preview, 1043, 0, 0);
@@ -82,8 +83,8 @@ void UIFx_VisibleBed(RECT* out) {
   HWND preview = g_uiHandles.preview;
   if (!preview) return;
   int width = 0, height = 0;
-  UIValue_Get(7410, &width);
-  UIValue_Get(7411, &height);
+  UIValue_Get(kValScanAreaWidth, &width);
+  UIValue_Get(kValScanAreaHeight, &height);
   POINT corners[2] = {{0, 0}, {width - 1, height - 1}};
   Pvw_ScannerToClient(&corners[0]);
   Pvw_ScannerToClient(&corners[1]);

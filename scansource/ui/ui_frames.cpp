@@ -6,17 +6,18 @@
 
 #include <algorithm>
 
+#include "command_ids.h"
 #include "joblist.h"
 #include "job_readouts.h"
 #include "pvw_coords.h"
 #include "records.h"
 #include "ui_actions.h"
-#include "ui_handles.h"
-#include "ui_hooks.h"
+#include "window_hooks.h"
 #include "ui_joblist.h"
 #include "ui_preview.h"
 #include "ui_windows.h"
 #include "uivalue.h"
+#include "value_ids.h"
 #include "win_helpers.h"
 
 namespace {
@@ -46,27 +47,27 @@ int MinExtent() { return Pvw_CurrentZoom() * 3 / 100; }
 // The visible scan area in client pixels; for the preview area it is read
 // as the lens that covers the whole bed shows it.
 RECT Visible(bool area) {
-  int lens = ValueInt(7305);
+  int lens = ValueInt(kValLensControl);
   const bool swap = area && lens == 0;
   if (swap) {
     int two = 2;
-    UIValue_Set(7305, &two);
+    UIValue_Set(kValLensControl, &two);
   }
   RECT v{};
-  UIValue_Get(7014, &v);
-  if (swap) UIValue_Set(7305, &lens);
+  UIValue_Get(kValVisibleBed, &v);
+  if (swap) UIValue_Set(kValLensControl, &lens);
   return v;
 }
 
 RECT ScanAreaClient(bool area) {
-  int lens = ValueInt(7305);
+  int lens = ValueInt(kValLensControl);
   const bool swap = area && lens == 0;
   if (swap) {
     int two = 2;
-    UIValue_Set(7305, &two);
+    UIValue_Set(kValLensControl, &two);
   }
-  POINT a{0, 0}, b{ValueInt(7410) - 1, ValueInt(7411) - 1};
-  if (swap) UIValue_Set(7305, &lens);
+  POINT a{0, 0}, b{ValueInt(kValScanAreaWidth) - 1, ValueInt(kValScanAreaHeight) - 1};
+  if (swap) UIValue_Set(kValLensControl, &lens);
   Pvw_ScannerToClient(&a);
   Pvw_ScannerToClient(&b);
   return RECT{a.x, a.y, b.x, b.y};
@@ -101,7 +102,7 @@ int Handles(const RECT& r, POINT p, int base) {
 int HitTestPreviewArea(POINT p) {
   if (Pvw_CurrentZoom() > 100) return 10;
   RECT area{};
-  UIValue_Get(7121, &area);
+  UIValue_Get(kValPreviewArea, &area);
   const RECT r = Pvw_FrameToClient(area);
   RECT outer = r;
   InflateRect(&outer, 2, 2);
@@ -111,7 +112,7 @@ int HitTestPreviewArea(POINT p) {
 }
 
 int HitTestFrame(const RECT& r, POINT p) {
-  if (ValueInt(7114) == kToolNewFrame) return 10;
+  if (ValueInt(kValToolMode) == kToolNewFrame) return 10;
   RECT outer = r;
   InflateRect(&outer, 2, 2);
   if (!PtInRect(&outer, p)) return HitTestPreviewArea(p);
@@ -305,7 +306,7 @@ void DrawDragRect(HWND wnd) {
   if (!g_drag.dc) return;
   if (g_drag.area) {
     RECT area{};
-    UIValue_Get(7121, &area);
+    UIValue_Get(kValPreviewArea, &area);
     Pvw_DrawPreviewArea(g_drag.dc, &area);
   } else {
     Pvw_DrawFrame(g_drag.dc, &g_drag.rect);
@@ -324,17 +325,17 @@ void EndDrag(HWND wnd) {
 void Press(HWND wnd, POINT p) {
   if (Pvw_IsDragging()) return;
   RECT frame{};
-  UIValue_Get(7010, &frame);
+  UIValue_Get(kValFrame, &frame);
   g_drag.rect = Pvw_FrameToClient(frame);
   g_drag.hit = HitTestFrame(g_drag.rect, p);
   g_drag.area = 0;
   g_drag.started = 0;
   g_drag.drawn = 0;
-  const bool newFrame = ValueInt(7114) == kToolNewFrame;
+  const bool newFrame = ValueInt(kValToolMode) == kToolNewFrame;
   if (g_drag.hit >= 11 && g_drag.hit <= 18) {
-    if (ValueInt(7210) == 2105) return;
+    if (ValueInt(kValSource) == SRC_SLIDE_TRAY) return;
     RECT area{};
-    UIValue_Get(7121, &area);
+    UIValue_Get(kValPreviewArea, &area);
     g_drag.rect = Pvw_FrameToClient(area);
     g_drag.area = 1;
   } else {
@@ -376,10 +377,10 @@ void Move(HWND wnd, POINT p, WPARAM keys) {
   }
   if (g_drag.area) {
     DrawDragRect(wnd);
-    int size = ValueInt(7113);
-    if (size != 2017) {
-      size = 2017;
-      UIValue_Set(7113, &size);
+    int size = ValueInt(kValPreviewSize);
+    if (size != CMD_PREVIEW_CUSTOM) {
+      size = CMD_PREVIEW_CUSTOM;
+      UIValue_Set(kValPreviewSize, &size);
     }
   } else if (g_drag.drawn) {
     Pvw_DrawFrame(g_drag.dc, &g_drag.shown);
@@ -415,10 +416,10 @@ void Move(HWND wnd, POINT p, WPARAM keys) {
   if (hit != 10) g_drag.rect = shown;
   RECT stored = ToScanner(shown);
   if (g_drag.area) {
-    UIValue_Set(7121, &stored);
+    UIValue_Set(kValPreviewArea, &stored);
     DrawDragRect(wnd);
   } else {
-    UIValue_Set(7010, &stored);
+    UIValue_Set(kValFrame, &stored);
     Pvw_DrawFrame(g_drag.dc, &shown);
     g_drag.drawn = 1;
   }
@@ -428,13 +429,13 @@ void Move(HWND wnd, POINT p, WPARAM keys) {
 
 void Release(HWND wnd) {
   if (!Pvw_IsDragging()) return;
-  UI_OnCommand(2277);
+  UI_OnCommand(AREA_CUSTOM);
   if (!g_drag.area && g_drag.drawn) Pvw_DrawFrame(g_drag.dc, &g_drag.shown);
   g_drag.drawn = 0;
   UI_UpdateLensResolutionItems();
-  if (ValueInt(7114) == kToolNewFrame) {
+  if (ValueInt(kValToolMode) == kToolNewFrame) {
     RECT frame{};
-    UIValue_Get(7010, &frame);
+    UIValue_Get(kValFrame, &frame);
     // Both sides must exceed the minimum: a frame without width or height
     // cannot be scanned and divides by zero where its ratio is used.
     if (frame.right - frame.left > 2 && frame.bottom - frame.top > 2) {
@@ -445,7 +446,7 @@ void Release(HWND wnd) {
       if (HWND newTool = g_uiHandles.tools[1].wnd) InvalidateRect(newTool, nullptr, TRUE);
       UI_DoAction(kActTool, 0, nullptr);
       HWND list = JobList_Window();
-      if (list && !IsWindowVisible(list)) UI_OnCommand(2065);
+      if (list && !IsWindowVisible(list)) UI_OnCommand(CMD_SHOW_JOB_LIST);
       g_drag.hit = 0;
     } else {
       Job_DeleteCurrent();
@@ -462,7 +463,7 @@ void Release(HWND wnd) {
 
 int Pvw_HitTest(HWND, POINT p) {
   RECT frame{};
-  UIValue_Get(7010, &frame);
+  UIValue_Get(kValFrame, &frame);
   return HitTestFrame(Pvw_FrameToClient(frame), p);
 }
 

@@ -6,10 +6,10 @@
 #include <string.h>
 
 #include "cfg_settings.h"
-#include "ds_state.h"
+#include "ds_module.h"
 #include "loc_table.h"
 #include "ui_dialogs.h"
-#include "ui_hooks.h"
+#include "window_hooks.h"
 #include "ui_windows.h"
 
 HWND g_aboutWnd;

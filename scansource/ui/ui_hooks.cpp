@@ -1,7 +1,8 @@
 // The window's side of the hooks the engine calls to keep the scan window in
 // step with the settings: the refresh of the controls, the frame readouts,
 // the preview's repaint and the job list's readout.
-#include "ui_hooks.h"
+#include "window_hooks.h"
+#include "command_ids.h"
 
 #include <stdio.h>
 #include <string.h>
@@ -15,6 +16,7 @@
 #include "ui_windows.h"
 #include "unit_codes.h"
 #include "uivalue.h"
+#include "value_ids.h"
 
 namespace {
 
@@ -48,34 +50,34 @@ void UI_RefreshControls(void) {
   if (!b.mainWnd || !b.yRuler || !job || g_refreshing) return;
   ++g_refreshing;
   const ScanJob copy = *job;
-  UI_OnCommand(ValueInt(7210));
-  UI_OnCommand(ValueInt(7209));
-  UI_OnCommand(ValueInt(7215));
-  UI_OnCommand(ValueInt(7222));
+  UI_OnCommand(ValueInt(kValSource));
+  UI_OnCommand(ValueInt(kValScanMode));
+  UI_OnCommand(ValueInt(kValResolution));
+  UI_OnCommand(ValueInt(kValResolutionKind));
   if (HWND scale = b.menuButtons[3 + 3].wnd) {
     HMENU menu = reinterpret_cast<HMENU>(static_cast<ULONG_PTR>(static_cast<DWORD>(GetWindowLongA(scale, kLongState))));
     if (menu) CheckMenuItem(menu, static_cast<UINT>(GetWindowLongA(scale, kLongExtra)), MF_BYCOMMAND | MF_UNCHECKED);
-    SetWindowLongA(scale, kLongExtra, ValueInt(7426));
+    SetWindowLongA(scale, kLongExtra, ValueInt(kValScaleId));
     InvalidateRect(scale, nullptr, TRUE);
   }
-  UI_OnCommand(ValueInt(7213));
-  UI_OnCommand(ValueInt(7214));
-  UI_OnCommand(ValueInt(7232));
+  UI_OnCommand(ValueInt(kValDescreen));
+  UI_OnCommand(ValueInt(kValFilter));
+  UI_OnCommand(ValueInt(kValDocumentType));
   job = g_settings.currentJob;
-  const bool high = ValueInt(7423) != 0, match = ValueInt(7021) != 0;
+  const bool high = ValueInt(kValHighBitDepth) != 0, match = ValueInt(kValColorMatch) != 0;
   if (HWND invert = b.toggles[1].wnd) {
-    SetToggle(invert, ValueInt(7224), true);
+    SetToggle(invert, ValueInt(kValInvert), true);
     EnableWindow(invert, !(high || match));
   }
   if (HWND flip = b.toggles[0].wnd) {
-    SetToggle(flip, ValueInt(7212), false);
+    SetToggle(flip, ValueInt(kValRotateFlip), false);
     EnableWindow(flip, !(high || UI_IsLineArt()));
   }
-  SetToggle(b.checkBoxes[0].wnd, ValueInt(7216), false);
+  SetToggle(b.checkBoxes[0].wnd, ValueInt(kValAutoAdjust), false);
   if (job) job->autoAdjust = copy.autoAdjust;
   if (b.checkBoxes[0].wnd) SetWindowLongA(b.checkBoxes[0].wnd, kLongState, copy.autoAdjust);
-  int ruler = ValueInt(7122);
-  UIValue_Set(7122, &ruler);
+  int ruler = ValueInt(kValShowRuler);
+  UIValue_Set(kValShowRuler, &ruler);
   // The automatic adjustment that a refresh re-applies shows no message: it
   // runs inside setters of the value store.
   if (g_previewDib && job && job->autoAdjust) Enh_AutoAdjustQuietly(&job->frame);
@@ -84,15 +86,15 @@ void UI_RefreshControls(void) {
     snprintf(text, sizeof text, "%d", job->brightness);
     if (HWND edit = b.quickEdits[0].edit) SetWindowTextA(edit, text);
     int brightness = copy.brightness;
-    UIValue_Set(7205, &brightness);
+    UIValue_Set(kValBrightness, &brightness);
   } else if (job) {
     int values[4];
     memcpy(values, job->highlight, sizeof values);
-    UIValue_Set(7201, values);
+    UIValue_Set(kValHighlight, values);
     memcpy(values, job->shadow, sizeof values);
-    UIValue_Set(7202, values);
+    UIValue_Set(kValShadow, values);
     memcpy(values, job->gamma, sizeof values);
-    UIValue_Set(7203, values);
+    UIValue_Set(kValGamma, values);
   }
   Img_UpdateDisplayPalette();
   Img_BuildOutputTables(256, 1);
@@ -111,10 +113,10 @@ void UI_UpdateFrameSizeText(void) {
   HWND width = g_uiHandles.texts[5].wnd, height = g_uiHandles.texts[6].wnd;
   if (!width || !height) return;
   RECT frame{};
-  UIValue_Get(7010, &frame);
+  UIValue_Get(kValFrame, &frame);
   float factor = 1;
-  UIValue_Get(7125, &factor);
-  const int unit = ValueInt(7116);
+  UIValue_Get(kValUnitFactor, &factor);
+  const int unit = ValueInt(kValUnit);
   const float w = static_cast<float>(frame.right - frame.left) * factor * (1.0f / 1200);
   const float h = static_cast<float>(frame.bottom - frame.top) * factor * (1.0f / 1200);
   const struct {
@@ -127,7 +129,7 @@ void UI_UpdateFrameSizeText(void) {
     char full[64] = "";
     Loc_GetString(r.label, full, sizeof full);
     snprintf(label, sizeof label, "%s", full);
-    if (unit == 2022)
+    if (unit == CMD_UNIT_PIXEL)
       snprintf(text, sizeof text, "%s:%d", label, static_cast<int>(r.value));
     else
       snprintf(text, sizeof text, "%s:%.2f", label, static_cast<double>(r.value));

@@ -6,12 +6,13 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "ds_state.h"
+#include "ds_module.h"
 #include "joblist.h"
 #include "loc_table.h"
 #include "ui_windows.h"
 #include "unit_codes.h"
 #include "uivalue.h"
+#include "value_ids.h"
 #include "winhost/commdlg.h"
 
 HWND g_jobListWnd;
@@ -60,7 +61,7 @@ int JobList_ShowInfoDialog(void) {
   g_infoGuard = JobInfoProc;
   if (g_jobListWnd) EnableWindow(g_jobListWnd, FALSE);
   ScanJob* job = nullptr;
-  UIValue_Get(7015, &job);
+  UIValue_Get(kValCurrentJob, &job);
   Loc_DialogBoxParam(g_resInstance, "IDD_JOBINFO", g_uiHandles.mainWnd, JobInfoProc, reinterpret_cast<LPARAM>(job));
   if (g_jobListWnd) EnableWindow(g_jobListWnd, TRUE);
   g_infoGuard = nullptr;

@@ -2,11 +2,10 @@
 // ever created: every hook does only the part that needs no window.
 #pragma once
 
-#include "cfg_pending.h"
 #include "records.h"
+#include "window_hooks.h"
 #include "winhost/win32.h"
 
-extern HWND g_jobListWnd;
 
 void JobList_Destroy(void);
 int JobList_ShowInfoDialog(void);

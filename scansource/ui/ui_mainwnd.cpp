@@ -5,16 +5,18 @@
 #include <string.h>
 
 #include "cfg_settings.h"
+#include "command_ids.h"
 #include "dib_file.h"
-#include "ds_state.h"
+#include "ds_module.h"
 #include "loc_table.h"
 #include "records.h"
 #include "ui_actions.h"
 #include "ui_dialogs.h"
-#include "ui_hooks.h"
-#include "ui_pending.h"
+#include "window_hooks.h"
+#include "ui_procs.h"
 #include "ui_windows.h"
 #include "uivalue.h"
+#include "value_ids.h"
 #include "winhost/commctrl.h"
 #include "xfer_run.h"
 
@@ -74,7 +76,7 @@ void OnCreate(HWND wnd) {
   UI_ShowAbout(wnd);
   if (g_prefs.keepPreview) {
     HGLOBAL dib = Dib_Load(g_initScanPath);
-    if (dib) UIValue_Set(7007, &dib);
+    if (dib) UIValue_Set(kValPreviewDib, &dib);
   }
   g_accelTable = LoadAcceleratorsA(g_resInstance, "QORN_ACCE_KEY");
   SetWindowPos(wnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
@@ -107,7 +109,7 @@ void OnMeasureItem(HWND wnd, MEASUREITEMSTRUCT* m) {
   ReleaseDC(wnd, dc);
   const UINT id = m->itemID;
   m->itemHeight = static_cast<UINT>(size.cy + 2);
-  const int width = id >= 2061 && id <= 2064 ? 180 : id >= 2241 && id <= 2249 ? 93 : 113;
+  const int width = id >= CMD_PRESCAN && id <= CMD_SHOW_SCAN_CONTROL ? 180 : id >= SCALE_400 && id <= SCALE_CUSTOM ? 93 : 113;
   m->itemWidth = static_cast<UINT>(width - CheckWidth());
 }
 
@@ -117,14 +119,14 @@ void OnMeasureItem(HWND wnd, MEASUREITEMSTRUCT* m) {
 void UI_MenuItemText(UINT id, ULONG_PTR data, char* text, int size) {
   text[0] = 0;
   ScanJob* job = g_settings.currentJob;
-  const bool customDpi = id >= 2146 && id <= 2148, customLpi = id >= 2195 && id <= 2197;
+  const bool customDpi = id >= RES_DPI_USER1 && id <= RES_DPI_USER3, customLpi = id >= RES_LPI_USER1 && id <= RES_LPI_USER3;
   if ((customDpi || customLpi) && job) {
     // A unit other than dpi or lpi (it comes from files) shows the dpi entries.
-    const int unit = job->resolutionKind == 2207 ? 1 : 0;
-    const int k = static_cast<int>(id - (customDpi ? 2146 : 2195)) + 3 * unit;
+    const int unit = job->resolutionKind == RES_KIND_LPI ? 1 : 0;
+    const int k = static_cast<int>(id - (customDpi ? RES_DPI_USER1 : RES_LPI_USER1)) + 3 * unit;
     snprintf(text, static_cast<size_t>(size), "%d", job->customRes[k]);
-  } else if (id >= 2217 && id <= 2219 && job) {
-    snprintf(text, static_cast<size_t>(size), "%d", job->descreenUser[id - 2217]);
+  } else if (id >= DESCREEN_USER1 && id <= DESCREEN_USER3 && job) {
+    snprintf(text, static_cast<size_t>(size), "%d", job->descreenUser[id - DESCREEN_USER1]);
   } else {
     char buffer[100] = "";
     if (!Loc_GetString(static_cast<int>(data), buffer, sizeof buffer) && id >= 2302 && id < 2500) {

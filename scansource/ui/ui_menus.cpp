@@ -1,10 +1,11 @@
 // The menus of the scan window: the menu buttons and popup buttons that
 // show them, the owner-drawn items and the texts of the command ids.
+#include "command_ids.h"
 #include "dev_blocks.h"
-#include "ds_state.h"
+#include "ds_module.h"
 #include "loc_table.h"
 #include "records.h"
-#include "ui_pending.h"
+#include "ui_procs.h"
 #include "ui_windows.h"
 #include "win_helpers.h"
 
@@ -25,16 +26,16 @@ struct TextRun {
 };
 
 const TextRun kTextRuns[] = {
-    {2000, 2008, 20020}, {2009, 2009, 10001}, {2010, 2017, 20050}, {2018, 2025, 20060}, {2026, 2030, 20070},
-    {2031, 2031, 20076}, {2032, 2032, 20075}, {2040, 2040, 20080}, {2042, 2045, 20081}, {2050, 2052, 20090},
-    {2053, 2053, 20094}, {2054, 2054, 20093}, {2061, 2062, 20100}, {2064, 2064, 20105}, {2065, 2065, 20110},
-    {2067, 2069, 20115}, {2071, 2072, 20120}, {2075, 2075, 20106}, {2076, 2076, 20111}, {2081, 2084, 20201},
-    {2086, 2098, 20210}, {2102, 2102, 20232}, {2103, 2103, 20240}, {2104, 2104, 20234}, {2105, 2105, 20233},
-    {2106, 2107, 20235}, {2111, 2111, 20241}, {2113, 2116, 20242}, {2131, 2143, 20510}, {2145, 2145, 20251},
-    {2146, 2148, 20530}, {2150, 2174, 20540}, {2175, 2175, 20252}, {2181, 2192, 10070}, {2194, 2197, 10090},
-    {2206, 2207, 20261}, {2211, 2214, 20271}, {2216, 2216, 20275}, {2223, 2227, 20281}, {2229, 2229, 20290},
-    {2232, 2234, 20291}, {2241, 2247, 10110}, {2249, 2249, 20301}, {2251, 2254, 20321}, {2261, 2265, 20331},
-    {2271, 2271, 20345}, {2272, 2275, 20341}, {2276, 2277, 20346}, {2300, 2300, 20310},
+    {CMD_SETTINGS_MENU, CMD_SCANNER_SETUP, 20020}, {CMD_HIGH_BIT_DEPTH, CMD_HIGH_BIT_DEPTH, 10001}, {CMD_PREVIEW_SIZE_MENU, CMD_PREVIEW_CUSTOM, 20050}, {CMD_UNIT_MENU, CMD_UNIT_PERCENT, 20060}, {CMD_PREFERENCE_MENU, CMD_LAMP_INTENSITY, 20070},
+    {CMD_OUTPUT_RANGE, CMD_OUTPUT_RANGE, 20076}, {CMD_DEVICE_SETUP, CMD_DEVICE_SETUP, 20075}, {CMD_FRAME_MENU, CMD_FRAME_MENU, 20080}, {CMD_FRAME_NEW, CMD_FRAME_RENAME, 20081}, {CMD_INFO_MENU, CMD_SCANNER_INFO, 20090},
+    {CMD_SHOW_RULER, CMD_SHOW_RULER, 20094}, {CMD_ABOUT, CMD_ABOUT, 20093}, {CMD_PRESCAN, CMD_SCAN, 20100}, {CMD_SHOW_SCAN_CONTROL, CMD_SHOW_SCAN_CONTROL, 20105}, {CMD_SHOW_JOB_LIST, CMD_SHOW_JOB_LIST, 20110},
+    {CMD_PREVIEW_WND, CMD_FOCUS_JOB_LIST, 20115}, {CMD_NORMAL_SIZE, CMD_MAX_SIZE, 20120}, {CMD_HIDE_SCAN_CONTROL, CMD_HIDE_SCAN_CONTROL, 20106}, {CMD_HIDE_JOB_LIST, CMD_HIDE_JOB_LIST, 20111}, {MODE_RGB, MODE_LINEART, 20201},
+    {MODE_OPTION_MENU, MODE_FAX_FINE, 20210}, {SRC_TRANSMISSIVE, SRC_TRANSMISSIVE, 20232}, {SRC_NEGATIVE, SRC_NEGATIVE, 20240}, {SRC_FEEDER, SRC_FEEDER, 20234}, {SRC_SLIDE_TRAY, SRC_SLIDE_TRAY, 20233},
+    {SRC_SHEET_LINE, SRC_FLATBED, 20235}, {SRC_NEGATIVE_DEFAULT, SRC_NEGATIVE_DEFAULT, 20241}, {SRC_NEGATIVE_AGFA, SRC_NEGATIVE_KONICA, 20242}, {RES_DPI_1400, RES_DPI_75, 20510}, {RES_DPI_CUSTOM, RES_DPI_CUSTOM, 20251},
+    {RES_DPI_USER1, RES_DPI_USER3, 20530}, {RES_DPI_1600, RES_DPI_10000, 20540}, {RES_DPI_HIGHER, RES_DPI_HIGHER, 20252}, {RES_LPI_600, RES_LPI_55, 10070}, {RES_LPI_CUSTOM, RES_LPI_USER3, 10090},
+    {RES_KIND_DPI, RES_KIND_LPI, 20261}, {DESCREEN_NONE, DESCREEN_NEWSPAPER, 20271}, {DESCREEN_CUSTOM, DESCREEN_CUSTOM, 20275}, {FILTER_NONE, FILTER_BLUR_MORE, 20281}, {FILTER_USM_MENU, FILTER_USM_MENU, 20290},
+    {FILTER_USM_HIGH, FILTER_USM_LOW, 20291}, {SCALE_400, SCALE_25, 10110}, {SCALE_CUSTOM, SCALE_CUSTOM, 20301}, {ROTATE_NONE, ROTATE_270, 20321}, {CMD_PRESET1, CMD_PRESET5, 20331},
+    {AREA_LETTER, AREA_LETTER, 20345}, {AREA_A4, AREA_B6, 20341}, {AREA_LEGAL, AREA_CUSTOM, 20346}, {CMD_PRINTER_NONE, CMD_PRINTER_NONE, 20310},
 };
 
 struct PopupSpec {
@@ -47,12 +48,12 @@ struct PopupSpec {
 
 // Indexed by popup kind; kind 6 (the colour-matching printer button) has no control.
 const PopupSpec kPopups[] = {
-    {0, 20230, 0, 0, 0, 0, 2101, 0, 0},          {1, 20200, 389, 180, 120, 22, 2081, 0, 0},
-    {2, 20250, 389, 222, 120, 22, 2139, 0, 0},   {5, 20300, 389, 306, 102, 22, 2245, 0, 0},
-    {6, 20280, 380, 229, 120, 22, 2223, 20406, 1040}, {7, 20270, 380, 265, 120, 22, 2211, 20405, 1050},
-    {-1, 0, 0, 0, 0, 0, 0, 0, 0},                {4, 20260, 514, 222, 43, 22, 2206, 20403, 1020},
-    {12, 20320, 380, 80, 120, 22, 2251, 0, 0},   {13, 20330, 389, 80, 120, 22, 2261, 0, 0},
-    {14, 20340, 389, 264, 120, 22, 2277, 0, 0},
+    {0, 20230, 0, 0, 0, 0, SRC_REFLECTIVE, 0, 0},          {1, 20200, 389, 180, 120, 22, MODE_RGB, 0, 0},
+    {2, 20250, 389, 222, 120, 22, RES_DPI_300, 0, 0},   {5, 20300, 389, 306, 102, 22, SCALE_100, 0, 0},
+    {6, 20280, 380, 229, 120, 22, FILTER_NONE, 20406, 1040}, {7, 20270, 380, 265, 120, 22, DESCREEN_NONE, 20405, 1050},
+    {-1, 0, 0, 0, 0, 0, 0, 0, 0},                {4, 20260, 514, 222, 43, 22, RES_KIND_DPI, 20403, 1020},
+    {12, 20320, 380, 80, 120, 22, ROTATE_NONE, 0, 0},   {13, 20330, 389, 80, 120, 22, CMD_PRESET1, 0, 0},
+    {14, 20340, 389, 264, 120, 22, AREA_CUSTOM, 0, 0},
 };
 
 int ProbeByte(void) { return Dev_CapsU8(15); }
@@ -67,8 +68,8 @@ void SetControlLongs(HWND wnd, int help, int context, int type, int kind) {
 }  // namespace
 
 int UI_GetCommandTextId(int commandId) {
-  if (commandId == 2101) return (ProbeByte() & 0x10) ? 20231 : 20235;
-  if (commandId >= 2217 && commandId <= 2219) return 22160;
+  if (commandId == SRC_REFLECTIVE) return (ProbeByte() & 0x10) ? 20231 : 20235;
+  if (commandId >= DESCREEN_USER1 && commandId <= DESCREEN_USER3) return 22160;
   for (const TextRun& run : kTextRuns)
     if (commandId >= run.first && commandId <= run.last) return run.text + (commandId - run.first);
   return 0;
@@ -118,24 +119,24 @@ int UI_CreateMenuButtons(HINSTANCE instance, UIHandleBlock* block) {
     const PopupSpec& spec = kPopups[kind];
     if (spec.submenu < 0) continue;
     int submenuIndex = spec.submenu;
-    if (kind == 2 && job && (job->scanMode == 2084 || job->scanMode == 2094)) submenuIndex = 11;
+    if (kind == 2 && job && (job->scanMode == MODE_LINEART || job->scanMode == MODE_HALFTONE)) submenuIndex = 11;
     HMENU sub = GetSubMenu(g_optionMenu, submenuIndex);
     if (!sub) return 0;
     int selected = spec.selected;
     if (kind == 0) {
-      if (!(probe & 0x10)) DeleteMenu(sub, 2101, MF_BYCOMMAND);
-      if (!(probe & 0x20)) DeleteMenu(sub, 2106, MF_BYCOMMAND);
-      if (!(probe & 0x40)) DeleteMenu(sub, 2107, MF_BYCOMMAND);
+      if (!(probe & 0x10)) DeleteMenu(sub, SRC_REFLECTIVE, MF_BYCOMMAND);
+      if (!(probe & 0x20)) DeleteMenu(sub, SRC_SHEET_LINE, MF_BYCOMMAND);
+      if (!(probe & 0x40)) DeleteMenu(sub, SRC_FLATBED, MF_BYCOMMAND);
     } else if (kind == 1 && !colour) {
-      DeleteMenu(sub, 2081, MF_BYCOMMAND);
-      DeleteMenu(sub, 2087, MF_BYCOMMAND);
-      if (job && job->scanMode == 2081) {
-        job->scanMode = 2083;
-        selected = 2083;
+      DeleteMenu(sub, MODE_RGB, MF_BYCOMMAND);
+      DeleteMenu(sub, MODE_256COLOR, MF_BYCOMMAND);
+      if (job && job->scanMode == MODE_RGB) {
+        job->scanMode = MODE_GRAY;
+        selected = MODE_GRAY;
       }
     } else if (kind == 10 && (probe & 0x10)) {
-      DeleteMenu(sub, 2272, MF_BYCOMMAND);
-      DeleteMenu(sub, 2271, MF_BYCOMMAND);
+      DeleteMenu(sub, AREA_A4, MF_BYCOMMAND);
+      DeleteMenu(sub, AREA_LETTER, MF_BYCOMMAND);
     }
     char caption[64] = "";
     Loc_GetString(spec.caption, caption, sizeof caption);

@@ -9,17 +9,19 @@
 #include <algorithm>
 #include <vector>
 
+#include "command_ids.h"
 #include "ctl_slider.h"
 #include "dev_blocks.h"
-#include "ds_state.h"
+#include "ds_module.h"
 #include "loc_table.h"
 #include "records.h"
 #include "txt_helpers.h"
 #include "ui_actions.h"
 #include "ui_dialogs.h"
-#include "ui_hooks.h"
-#include "ui_pending.h"
+#include "window_hooks.h"
+#include "ui_procs.h"
 #include "uivalue.h"
+#include "value_ids.h"
 #include "win_helpers.h"
 
 namespace {
@@ -128,8 +130,8 @@ INT_PTR CALLBACK MonitorGammaProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM l
     case WM_INITDIALOG: {
       Dlg_SetTitle(dialog, 22260);
       Dlg_CentreOnWorkArea(dialog);
-      UIValue_Get(7104, g_gamma.gamma);
-      g_gamma.same = ValueInt(7123);
+      UIValue_Get(kValMonitorGamma, g_gamma.gamma);
+      g_gamma.same = ValueInt(kValSameMonitorGamma);
       for (int c = 0; c < 3; ++c) g_gamma.copies[c] = g_gamma.gamma[c + 1];
       for (int s = 0; s < 4; ++s) {
         RECT r{};
@@ -189,8 +191,8 @@ INT_PTR CALLBACK MonitorGammaProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM l
           return TRUE;
         case kOk:
           g_gamma.gamma[0] = (g_gamma.gamma[1] + g_gamma.gamma[2] + g_gamma.gamma[3]) / 3;
-          UIValue_Set(7104, g_gamma.gamma);
-          SetValueInt(7123, g_gamma.same);
+          UIValue_Set(kValMonitorGamma, g_gamma.gamma);
+          SetValueInt(kValSameMonitorGamma, g_gamma.same);
           EndDialog(dialog, 1);
           return TRUE;
         case kCancel:
@@ -222,7 +224,7 @@ INT_PTR CALLBACK PreferenceProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lPa
     case WM_INITDIALOG: {
       Dlg_SetTitle(dialog, 22210);
       Dlg_CentreOnWorkArea(dialog);
-      UIValue_Get(7300, &g_preferenceEdit);
+      UIValue_Get(kValPrefs, &g_preferenceEdit);
       CheckDlgButton(dialog, 22212, g_preferenceEdit.keepPreview ? BST_CHECKED : BST_UNCHECKED);
       CheckDlgButton(dialog, 22213, g_preferenceEdit.keepSetting ? BST_CHECKED : BST_UNCHECKED);
       CheckDlgButton(dialog, 22214, g_preferenceEdit.prevCurrentParam ? BST_CHECKED : BST_UNCHECKED);
@@ -249,7 +251,7 @@ INT_PTR CALLBACK PreferenceProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lPa
           CheckRadioButton(dialog, 22216, 22217, id);
           return TRUE;
         case kOk:
-          UIValue_Set(7300, &g_preferenceEdit);
+          UIValue_Set(kValPrefs, &g_preferenceEdit);
           EndDialog(dialog, 1);
           return TRUE;
         case kCancel: EndDialog(dialog, 2); return TRUE;
@@ -270,7 +272,7 @@ int g_customAlign;
 
 float UnitFactor() {
   float f = 1;
-  UIValue_Get(7125, &f);
+  UIValue_Get(kValUnitFactor, &f);
   return f;
 }
 
@@ -315,16 +317,16 @@ INT_PTR CALLBACK CustomPreviewProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM 
     case WM_INITDIALOG: {
       Dlg_SetTitle(dialog, 20050);
       Dlg_CentreOnWorkArea(dialog);
-      const int w = std::min(std::max(ValueInt(7119), 1200), ValueInt(7410));
-      const int h = std::min(std::max(ValueInt(7120), 1200), ValueInt(7411));
+      const int w = std::min(std::max(ValueInt(kValPreviewWidth), 1200), ValueInt(kValScanAreaWidth));
+      const int h = std::min(std::max(ValueInt(kValPreviewHeight), 1200), ValueInt(kValScanAreaHeight));
       ShowInUnit(dialog, kWidthEdit, w);
       ShowInUnit(dialog, kHeightEdit, h);
       SendDlgItemMessageA(dialog, kWidthEdit, EM_LIMITTEXT, 5, 0);
       SendDlgItemMessageA(dialog, kHeightEdit, EM_LIMITTEXT, 5, 0);
-      g_customAlign = std::clamp(ValueInt(7110), 0, 2);
+      g_customAlign = std::clamp(ValueInt(kValPreviewAlign), 0, 2);
       CheckRadioButton(dialog, kAlignFirst, kAlignFirst + 2, kAlignFirst + g_customAlign);
       char unit[64] = "";
-      Loc_GetString(ValueInt(7116) + 18042, unit, sizeof unit);
+      Loc_GetString(ValueInt(kValUnit) + 18042, unit, sizeof unit);
       SetDlgItemTextA(dialog, 20061, unit);
       SetDlgItemTextA(dialog, 20062, unit);
       return TRUE;
@@ -353,12 +355,12 @@ INT_PTR CALLBACK CustomPreviewProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM 
         return TRUE;
       }
       if (id == kOk) {
-        const int h = TypedSize(dialog, kHeightEdit, ValueInt(7411), 21024, false);
-        const int w = TypedSize(dialog, kWidthEdit, ValueInt(7410), 21025, h == 0);
+        const int h = TypedSize(dialog, kHeightEdit, ValueInt(kValScanAreaHeight), 21024, false);
+        const int w = TypedSize(dialog, kWidthEdit, ValueInt(kValScanAreaWidth), 21025, h == 0);
         if (!h || !w) return TRUE;
-        SetValueInt(7110, g_customAlign);
-        SetValueInt(7119, w);
-        SetValueInt(7120, h);
+        SetValueInt(kValPreviewAlign, g_customAlign);
+        SetValueInt(kValPreviewWidth, w);
+        SetValueInt(kValPreviewHeight, h);
         Pvw_Invalidate(1, 1);
         EndDialog(dialog, 1);
         return TRUE;
@@ -424,15 +426,15 @@ void DrawThumbnails(HWND dialog, HDC dc) {
   const RECT all{0, 0, n, n};
   FillRect(memory, &all, static_cast<HBRUSH>(GetStockObject(LTGRAY_BRUSH)));
   HGLOBAL image = nullptr;
-  UIValue_Get(ValueInt(7021) ? 7430 : 7007, &image);
+  UIValue_Get(ValueInt(kValColorMatch) ? kValModePreviewDib : kValPreviewDib, &image);
   RECT frame{};
-  UIValue_Get(7010, &frame);
+  UIValue_Get(kValFrame, &frame);
   const double fw = (frame.right - frame.left) / 1200.0, fh = (frame.bottom - frame.top) / 1200.0;
   if (image && fw > 0 && fh > 0) {
     // The frame fitted into the square with its aspect kept, centred.
     const int r = static_cast<int>(std::min(n / fw, n / fh));
     RECT area{};
-    UIValue_Get(7127, &area);
+    UIValue_Get(kValPrescanArea, &area);
     const int w = static_cast<int>(r * fw), h = static_cast<int>(r * fh);
     const RECT dst{(n - w) / 2, (n - h) / 2, (n - w) / 2 + w, (n - h) / 2 + h};
     const int sx = static_cast<int>(r * (frame.left - area.left) / 1200.0);
@@ -510,7 +512,7 @@ INT_PTR CALLBACK RotateFlipProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lPa
         InflateRect(&r, -3, -3);
         g_rotate.thumb[k] = r;
       }
-      g_rotate.selected = g_rotate.marked = std::clamp(ValueInt(7212), 0, 7);
+      g_rotate.selected = g_rotate.marked = std::clamp(ValueInt(kValRotateFlip), 0, 7);
       return TRUE;
     }
     case WM_PAINT: {
@@ -547,7 +549,7 @@ INT_PTR CALLBACK RotateFlipProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lPa
     case WM_COMMAND:
       switch (LOWORD(wParam)) {
         case kOk:
-          SetValueInt(7212, g_rotate.selected);
+          SetValueInt(kValRotateFlip, g_rotate.selected);
           EndDialog(dialog, 1);
           return TRUE;
         case kCancel: EndDialog(dialog, 2); return TRUE;
@@ -570,19 +572,19 @@ int Dlg_GammaMidLevel(int a, int b, double gamma) {
 int Dlg_SetPreviewSize(int command) {
   int w = 0, h = 0;
   switch (command) {
-    case 2011: w = 3600, h = 6000; break;
-    case 2012: w = 4800, h = 6000; break;
+    case CMD_PREVIEW_3X5: w = 3600, h = 6000; break;
+    case CMD_PREVIEW_4X5: w = 4800, h = 6000; break;
     case 2013: w = 7200, h = 8400; break;
-    case 2014: w = 10200, h = 13200; break;
-    case 2015: w = 10200, h = 16800; break;
-    case 2016: w = ValueInt(7410), h = ValueInt(7411); break;
+    case CMD_PREVIEW_LETTER: w = 10200, h = 13200; break;
+    case CMD_PREVIEW_LEGAL: w = 10200, h = 16800; break;
+    case CMD_PREVIEW_MAX: w = ValueInt(kValScanAreaWidth), h = ValueInt(kValScanAreaHeight); break;
     default: return 0;
   }
-  const int areaWidth = ValueInt(7410);
-  SetValueInt(7119, w);
-  SetValueInt(7120, h);
+  const int areaWidth = ValueInt(kValScanAreaWidth);
+  SetValueInt(kValPreviewWidth, w);
+  SetValueInt(kValPreviewHeight, h);
   RECT area{(areaWidth - w) / 2, 0, (w + areaWidth) / 2, h};
-  UIValue_Set(7121, &area);
+  UIValue_Set(kValPreviewArea, &area);
   Pvw_Invalidate(1, 1);
   return 1;
 }

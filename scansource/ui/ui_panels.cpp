@@ -5,20 +5,22 @@
 #include <string.h>
 
 #include "cfg_settings.h"
+#include "command_ids.h"
 #include "ctl_slider.h"
 #include "dev_blocks.h"
-#include "ds_state.h"
+#include "ds_module.h"
 #include "job_predicates.h"
 #include "loc_table.h"
 #include "records.h"
 #include "tone_sets.h"
 #include "txt_helpers.h"
 #include "ui_actions.h"
-#include "ui_hooks.h"
+#include "window_hooks.h"
 #include "ui_windows.h"
 #include "unit_codes.h"
 #include "uivalue.h"
 #include "util_timers.h"
+#include "value_ids.h"
 #include "win_helpers.h"
 
 int g_panelState;
@@ -87,7 +89,7 @@ void ShowMembers(const PanelMembers& p, bool show) {
 
 }  // namespace
 
-int UI_IsColourScanMode(int mode) { return mode == 2081 || mode == 2082 || mode == 2087 || mode == 2096; }
+int UI_IsColourScanMode(int mode) { return mode == MODE_RGB || mode == MODE_CMYK || mode == MODE_256COLOR || mode == MODE_12BIT_COLOR; }
 
 int UI_ToneChannel(void) {
   ScanJob* job = g_settings.currentJob;
@@ -182,7 +184,7 @@ static void LeaveAutomaticTone(ScanJob* job, bool alsoWithoutAuto) {
     }
   }
   int match = 0;
-  UIValue_Get(7021, &match);
+  UIValue_Get(kValColorMatch, &match);
   if (match) {
     char text[256] = "", caption[64] = "";
     Loc_GetString(21075, text, sizeof text);
@@ -292,19 +294,19 @@ void UI_UpdateLensResolutionItems(void) {
                    : nullptr;
   if (!res || !menu) return;
   const bool grey = Dev_LensCount() >= 2 && !Job_FitsHighLensArea();
-  const int items[] = {2168, 2169, 2172};
+  const int items[] = {RES_DPI_7200, RES_DPI_8000, RES_DPI_9600};
   if (grey) {
     int code = 0;
-    UIValue_Get(7215, &code);
+    UIValue_Get(kValResolution, &code);
     for (int item : items)
-      if (code == item) UI_OnCommand(2166);
+      if (code == item) UI_OnCommand(RES_DPI_6400);
   }
   for (int item : items)
     EnableMenuItem(menu, static_cast<UINT>(item), MF_BYCOMMAND | (grey ? MF_GRAYED : MF_ENABLED));
 }
 
 int UI_AppendResolutionItems(HINSTANCE, HMENU, HMENU popup, int) {
-  const UINT ids[] = {2162, 2161, 2159, 2156, 2154, 2151};
+  const UINT ids[] = {RES_DPI_4800, RES_DPI_4200, RES_DPI_3600, RES_DPI_3000, RES_DPI_2400, RES_DPI_1800};
   const UINT texts[] = {20552, 20551, 20549, 20546, 20544, 20541};
   for (int i = 0; i < 6; ++i)
     AppendMenuA(popup, MF_OWNERDRAW, ids[i], reinterpret_cast<LPCSTR>(static_cast<ULONG_PTR>(texts[i])));

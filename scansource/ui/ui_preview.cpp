@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "cfg_settings.h"
+#include "command_ids.h"
 #include "dev_blocks.h"
 #include "job_readouts.h"
 #include "joblist.h"
@@ -16,18 +17,19 @@
 #include "records.h"
 #include "ui_actions.h"
 #include "ui_dialogs.h"
-#include "ui_handles.h"
-#include "ui_hooks.h"
+#include "window_hooks.h"
 #include "ui_joblist.h"
-#include "ui_pending.h"
+#include "ui_procs.h"
 #include "ui_preview.h"
 #include "ui_windows.h"
 #include "uivalue.h"
 #include "util_timers.h"
+#include "value_ids.h"
 
 // The preview's pixels per inch at 100 % zoom, set when the rulers are laid
 // out.
 unsigned short g_viewDpi;
+int g_pvwCreatingJob;
 
 namespace {
 
@@ -58,15 +60,15 @@ int ZoomOf(int value) { return value <= 0 ? 100 : std::clamp(value, 100, 800); }
 
 HGLOBAL PreviewImage() {
   HGLOBAL image = nullptr;
-  UIValue_Get(ValueInt(7021) ? 7430 : 7007, &image);
+  UIValue_Get(ValueInt(kValColorMatch) ? kValModePreviewDib : kValPreviewDib, &image);
   return image;
 }
 
 void ReadState() {
-  g_pvw.zoom = ZoomOf(ValueInt(7106));
-  UIValue_Get(7015, &g_pvw.currentJob);
-  g_pvw.showRuler = ValueInt(7122);
-  g_pvw.rulerWidth = ValueInt(7005);
+  g_pvw.zoom = ZoomOf(ValueInt(kValZoomPercent));
+  UIValue_Get(kValCurrentJob, &g_pvw.currentJob);
+  g_pvw.showRuler = ValueInt(kValShowRuler);
+  g_pvw.rulerWidth = ValueInt(kValRulerWidth);
 }
 
 int RulerMargin() { return g_pvw.showRuler ? g_pvw.rulerWidth : 0; }
@@ -81,7 +83,7 @@ RECT FrameToClient(const RECT& frame) {
 void ClientExtent(HWND wnd, int rulersShown, int* width, int* height) {
   RECT r{};
   GetClientRect(wnd, &r);
-  const int margin = rulersShown ? ValueInt(7005) : 0;
+  const int margin = rulersShown ? ValueInt(kValRulerWidth) : 0;
   *width = r.right - margin;
   *height = r.bottom - margin;
 }
@@ -151,7 +153,7 @@ void Paint(HWND wnd) {
       dst.top = std::min<LONG>(dst.top, margin);
     }
     RECT origin{};
-    UIValue_Get(7127, &origin);
+    UIValue_Get(kValPrescanArea, &origin);
     const int t = g_viewDpi * g_pvw.zoom / 100;
     const int ox = GetScrollPos(wnd, SB_HORZ) - Round(g_viewDpi * g_pvw.zoom * origin.left / 1200.0 / 100) - margin;
     const int oy = GetScrollPos(wnd, SB_VERT) - Round(g_viewDpi * g_pvw.zoom * origin.top / 1200.0 / 100) - margin;
@@ -165,7 +167,7 @@ void Paint(HWND wnd) {
   Pvw_DrawHighLensArea(dc);
   if (g_pvw.zoom <= 100) {
     RECT area{};
-    UIValue_Get(7121, &area);
+    UIValue_Get(kValPreviewArea, &area);
     Pvw_DrawPreviewArea(dc, &area);
   }
   EndPaint(wnd, &ps);
@@ -176,13 +178,13 @@ void ShortcutMenu(HWND wnd, POINT p) {
   HWND main = g_uiHandles.mainWnd;
   if (!menu || !main) return;
   const bool iconic = IsIconic(main) != FALSE;
-  EnableMenuItem(menu, 2068, MF_BYCOMMAND | (iconic ? MF_GRAYED : MF_ENABLED));
-  ModifyMenuA(menu, 2064, MF_BYCOMMAND | MF_OWNERDRAW, 2064,
+  EnableMenuItem(menu, CMD_FOCUS_SCAN_CONTROL, MF_BYCOMMAND | (iconic ? MF_GRAYED : MF_ENABLED));
+  ModifyMenuA(menu, CMD_SHOW_SCAN_CONTROL, MF_BYCOMMAND | MF_OWNERDRAW, CMD_SHOW_SCAN_CONTROL,
               reinterpret_cast<LPCSTR>(static_cast<ULONG_PTR>(iconic ? 20105 : 20106)));
   HWND list = JobList_Window();
   const bool listShown = list && !IsIconic(list);
-  EnableMenuItem(menu, 2069, MF_BYCOMMAND | (listShown ? MF_ENABLED : MF_GRAYED));
-  ModifyMenuA(menu, 2065, MF_BYCOMMAND | MF_OWNERDRAW, 2065,
+  EnableMenuItem(menu, CMD_FOCUS_JOB_LIST, MF_BYCOMMAND | (listShown ? MF_ENABLED : MF_GRAYED));
+  ModifyMenuA(menu, CMD_SHOW_JOB_LIST, MF_BYCOMMAND | MF_OWNERDRAW, CMD_SHOW_JOB_LIST,
               reinterpret_cast<LPCSTR>(static_cast<ULONG_PTR>(listShown ? 20111 : 20110)));
   ClientToScreen(wnd, &p);
   TrackPopupMenu(menu, TPM_RIGHTBUTTON, p.x, p.y, 0, main, nullptr);
@@ -201,7 +203,7 @@ void OnPalette(HWND wnd, UINT msg, WPARAM wParam, LRESULT* result) {
   }
   if (msg == WM_PALETTECHANGED && reinterpret_cast<HWND>(wParam) == wnd) return;
   HPALETTE palette = nullptr;
-  UIValue_Get(7009, &palette);
+  UIValue_Get(kValDisplayPalette, &palette);
   if (!PreviewImage() || !palette) return;
   HDC dc = GetDC(wnd);
   HPALETTE old = SelectPalette(dc, palette, FALSE);
@@ -222,15 +224,15 @@ POINT ToImage(POINT p) {
 bool InPrescanArea(POINT client) {
   Pvw_ClientToScanner(&client);
   RECT area{};
-  UIValue_Get(7127, &area);
+  UIValue_Get(kValPrescanArea, &area);
   return PtInRect(&area, client) != FALSE;
 }
 
 void PreviewPickedLevel(int tool, POINT image) {
   HGLOBAL dib = nullptr;
-  UIValue_Get(7007, &dib);
+  UIValue_Get(kValPreviewDib, &dib);
   if (!dib) return;
-  const DWORD s = Pvw_SampleDibPixel(image.x, image.y, dib, ValueInt(7209));
+  const DWORD s = Pvw_SampleDibPixel(image.x, image.y, dib, ValueInt(kValScanMode));
   const int channel = UI_ToneChannel();
   const int d = channel == 1 ? (s >> 16) & 0xFF : channel == 3 ? s & 0xFF : (s >> 8) & 0xFF;
   int highlight[4] = {255, 255, 255, 255}, shadow[4] = {0, 0, 0, 0};
@@ -240,24 +242,24 @@ void PreviewPickedLevel(int tool, POINT image) {
     highlight[0] = std::max(d, 1);
   else
     shadow[0] = std::min(d, 254);
-  UIValue_Set(7201, highlight);
-  UIValue_Set(7202, shadow);
-  UIValue_Set(7203, gamma);
+  UIValue_Set(kValHighlight, highlight);
+  UIValue_Set(kValShadow, shadow);
+  UIValue_Set(kValGamma, gamma);
 }
 
 void ReleasePicker(int tool, POINT client) {
   g_pvw.dragging = 0;
   ReleaseCapture();
   HGLOBAL dib = nullptr;
-  UIValue_Get(7007, &dib);
-  const int mode = ValueInt(7209);
+  UIValue_Get(kValPreviewDib, &dib);
+  const int mode = ValueInt(kValScanMode);
   const POINT image = ToImage(client);
   const DWORD s = dib ? Pvw_SampleDibPixel(image.x, image.y, dib, mode) : 0;
   if (!dib || !Pvw_SampleValid(s)) {
     // Nothing is picked outside the image: the values of the press return.
-    UIValue_Set(7201, g_pvw.saved[0]);
-    UIValue_Set(7202, g_pvw.saved[1]);
-    UIValue_Set(7203, g_pvw.saved[2]);
+    UIValue_Set(kValHighlight, g_pvw.saved[0]);
+    UIValue_Set(kValShadow, g_pvw.saved[1]);
+    UIValue_Set(kValGamma, g_pvw.saved[2]);
     return;
   }
   const int R = (s >> 16) & 0xFF, G = (s >> 8) & 0xFF, B = s & 0xFF;
@@ -282,9 +284,9 @@ void ReleasePicker(int tool, POINT client) {
                                                : std::min(levels[c], std::max(other[c] - 1, 0));
   for (int c = 0; c < 4; ++c)
     if (high ? levels[c] <= other[c] : levels[c] >= other[c]) levels[c] = mine[c];
-  UIValue_Set(high ? 7201 : 7202, levels);
-  UIValue_Set(high ? 7202 : 7201, g_pvw.saved[high ? 1 : 0]);
-  UIValue_Set(7203, g_pvw.saved[2]);
+  UIValue_Set(high ? kValHighlight : kValShadow, levels);
+  UIValue_Set(high ? kValShadow : kValHighlight, g_pvw.saved[high ? 1 : 0]);
+  UIValue_Set(kValGamma, g_pvw.saved[2]);
   ScanJob* job = g_settings.currentJob;
   if (job && job->autoAdjust) {
     job->autoAdjust = 0;
@@ -303,7 +305,7 @@ void OnMouseMove(HWND wnd, WPARAM wParam, LPARAM lParam) {
   RECT client{};
   GetClientRect(wnd, &client);
   if (PtInRect(&client, p)) UI_TrackHelpTip(wnd);
-  const int tool = ValueInt(7114);
+  const int tool = ValueInt(kValToolMode);
   const bool picker = tool == kToolHighlight || tool == kToolShadow;
   if (!g_pvw.dragging || picker) {
     if (g_uiHandles.magnifier) SendMessageA(g_uiHandles.magnifier, 1041, 0, lParam);
@@ -327,15 +329,15 @@ void OnMouseMove(HWND wnd, WPARAM wParam, LPARAM lParam) {
     if (InPrescanArea(p)) {
       PreviewPickedLevel(tool, ToImage(p));
     } else {
-      UIValue_Set(7201, g_pvw.saved[0]);
-      UIValue_Set(7202, g_pvw.saved[1]);
-      UIValue_Set(7203, g_pvw.saved[2]);
+      UIValue_Set(kValHighlight, g_pvw.saved[0]);
+      UIValue_Set(kValShadow, g_pvw.saved[1]);
+      UIValue_Set(kValGamma, g_pvw.saved[2]);
     }
     return;
   }
   if (!g_pvw.dragging && tool == kToolFrame) {
     const int hit = Pvw_HitTest(wnd, p);
-    if (ValueInt(7210) == 2105 && hit >= 11 && hit <= 18) return;
+    if (ValueInt(kValSource) == SRC_SLIDE_TRAY && hit >= 11 && hit <= 18) return;
     Pvw_UpdateHoverCursor(wnd, p);
     return;
   }
@@ -344,10 +346,10 @@ void OnMouseMove(HWND wnd, WPARAM wParam, LPARAM lParam) {
 
 void OnButtonDown(HWND wnd, WPARAM wParam, LPARAM lParam) {
   const POINT p{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
-  const int tool = ValueInt(7114);
+  const int tool = ValueInt(kValToolMode);
   switch (tool) {
     case kToolFrame:
-      UIValue_Get(7015, &g_pvw.currentJob);
+      UIValue_Get(kValCurrentJob, &g_pvw.currentJob);
       Pvw_TrackFrame(wnd, kTrackDown, p, wParam);
       break;
     case kToolNewFrame: {
@@ -355,7 +357,7 @@ void OnButtonDown(HWND wnd, WPARAM wParam, LPARAM lParam) {
       if (!JobList_Window()) JobList_Open();
       Pvw_EraseMarquee(wnd);
       RECT frame{};
-      UIValue_Get(7010, &frame);
+      UIValue_Get(kValFrame, &frame);
       HDC dc = GetDC(wnd);
       const RECT client = FrameToClient(frame);
       Pvw_DrawFrame(dc, &client);
@@ -391,9 +393,9 @@ void OnButtonDown(HWND wnd, WPARAM wParam, LPARAM lParam) {
     case kToolShadow:
       SetCapture(wnd);
       g_pvw.dragging = 1;
-      UIValue_Get(7201, g_pvw.saved[0]);
-      UIValue_Get(7202, g_pvw.saved[1]);
-      UIValue_Get(7203, g_pvw.saved[2]);
+      UIValue_Get(kValHighlight, g_pvw.saved[0]);
+      UIValue_Get(kValShadow, g_pvw.saved[1]);
+      UIValue_Get(kValGamma, g_pvw.saved[2]);
       PreviewPickedLevel(tool, ToImage(p));
       break;
     default: break;
@@ -402,7 +404,7 @@ void OnButtonDown(HWND wnd, WPARAM wParam, LPARAM lParam) {
 
 void OnButtonUp(HWND wnd, WPARAM wParam, LPARAM lParam) {
   const POINT p{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
-  const int tool = ValueInt(7114);
+  const int tool = ValueInt(kValToolMode);
   switch (tool) {
     case kToolHighlight:
     case kToolShadow:
@@ -424,9 +426,9 @@ void OnButtonUp(HWND wnd, WPARAM wParam, LPARAM lParam) {
 }  // namespace
 
 bool Pvw_PaintsFromOrigin(void) {
-  const int mode = ValueInt(7209);
-  if (mode == 2087 || mode == 2096) return true;
-  if (mode != 2081) return false;
+  const int mode = ValueInt(kValScanMode);
+  if (mode == MODE_256COLOR || mode == MODE_12BIT_COLOR) return true;
+  if (mode != MODE_RGB) return false;
   HDC dc = GetDC(nullptr);
   const int bits = GetDeviceCaps(dc, BITSPIXEL);
   ReleaseDC(nullptr, dc);
@@ -437,9 +439,9 @@ void Pvw_SetScrollRanges(HWND wnd, int pixelsPerInch, int rulersShown) {
   if (!wnd) return;
   int width = 0, height = 0;
   ClientExtent(wnd, 0, &width, &height);
-  const int margin = rulersShown ? ValueInt(7005) : 0;
-  const int w = Round(pixelsPerInch * ValueInt(7410) / 1200.0) + margin - width;
-  const int h = Round(pixelsPerInch * ValueInt(7411) / 1200.0) + margin - height;
+  const int margin = rulersShown ? ValueInt(kValRulerWidth) : 0;
+  const int w = Round(pixelsPerInch * ValueInt(kValScanAreaWidth) / 1200.0) + margin - width;
+  const int h = Round(pixelsPerInch * ValueInt(kValScanAreaHeight) / 1200.0) + margin - height;
   SetScrollRange(wnd, SB_HORZ, 0, std::max(0, w), TRUE);
   SetScrollRange(wnd, SB_VERT, 0, std::max(0, h), TRUE);
 }
@@ -456,7 +458,7 @@ int Pvw_ZoomAt(HWND wnd, int x, int y, int zoom, int rulersShown) {
   const int dpi = Dib_GetDpi(g_previewDib);
   const double perDpi = dpi > 0 ? static_cast<double>(g_viewDpi) / dpi : 1.0;
   RECT origin{};
-  UIValue_Get(7127, &origin);
+  UIValue_Get(kValPrescanArea, &origin);
   const double v = g_viewDpi;
   const int sx = static_cast<int>(zoom * (perDpi * x * 0.01 + v * origin.left * 0.01 / 1200) - width * 0.5);
   const int sy = static_cast<int>(zoom * (perDpi * y * 0.01 + v * origin.top * 0.01 / 1200) - height * 0.5);
@@ -471,7 +473,7 @@ int Pvw_ZoomAt(HWND wnd, int x, int y, int zoom, int rulersShown) {
 int Pvw_ZoomStep(HWND wnd, int x, int y, bool in) {
   ReadState();
   // The conversions read the stored zoom: it holds a step before they do.
-  if (ValueInt(7106) != g_pvw.zoom) UIValue_Set(7106, &g_pvw.zoom);
+  if (ValueInt(kValZoomPercent) != g_pvw.zoom) UIValue_Set(kValZoomPercent, &g_pvw.zoom);
   // The clicked point in prescan-image pixels; without an image, in view
   // pixels at 100 %, the unit Pvw_ZoomAt then takes it in.
   POINT p{x, y};
@@ -480,7 +482,7 @@ int Pvw_ZoomStep(HWND wnd, int x, int y, bool in) {
   } else {
     Pvw_ClientToScanner(&p);
     RECT origin{};
-    UIValue_Get(7127, &origin);
+    UIValue_Get(kValPrescanArea, &origin);
     p.x = Round((p.x - origin.left) * g_viewDpi / 1200.0);
     p.y = Round((p.y - origin.top) * g_viewDpi / 1200.0);
   }
@@ -502,7 +504,7 @@ int Pvw_ZoomStep(HWND wnd, int x, int y, bool in) {
   }
   g_pvw.zoom = zoom;
   ToolFaces(zoom);
-  UIValue_Set(7106, &zoom);
+  UIValue_Set(kValZoomPercent, &zoom);
   if (zoom > 100) Pvw_ZoomAt(wnd, p.x, p.y, zoom, g_pvw.showRuler);
   Pvw_Invalidate(0x31, 1);
   return zoom;
@@ -569,7 +571,7 @@ void Pvw_DrawPreviewArea(HDC dc, const RECT* area) {
 
 void Pvw_DrawHighLensArea(HDC dc) {
   RECT lens{};
-  UIValue_Get(7128, &lens);
+  UIValue_Get(kValHighLensArea, &lens);
   if (IsRectEmpty(&lens)) return;
   const RECT r = FrameToClient(lens);
   HPEN red = CreatePen(PS_DASH, 1, RGB(255, 0, 0));
@@ -648,7 +650,7 @@ int Pvw_SetPaperSize(int index) {
 LRESULT CALLBACK Pvw_WndProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
     case WM_CREATE: {
-      UIValue_Set(7003, &wnd);
+      UIValue_Set(kValPreviewWnd, &wnd);
       SetTimer(wnd, kMarqueeTimerId, kMarqueePeriod, nullptr);
       g_pvw.marqueeOn = 1;
       ReadState();
@@ -692,12 +694,12 @@ LRESULT CALLBACK Pvw_WndProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_HSCROLL: OnScroll(wnd, SB_HORZ, wParam); return 0;
     case WM_VSCROLL: OnScroll(wnd, SB_VERT, wParam); return 0;
     case WM_KEYDOWN:
-      if (wParam == VK_SHIFT && ValueInt(7114) == kToolZoomIn) UI_SetToolCursor(6);
+      if (wParam == VK_SHIFT && ValueInt(kValToolMode) == kToolZoomIn) UI_SetToolCursor(6);
       return 0;
     case WM_CHAR: return 0;
     case WM_KEYUP:
       if (wParam == VK_SHIFT) {
-        const int tool = ValueInt(7114);
+        const int tool = ValueInt(kValToolMode);
         if (tool == kToolZoomIn || tool == kToolZoomOut) UI_SetToolCursor(tool);
       }
       return 0;
@@ -705,7 +707,7 @@ LRESULT CALLBACK Pvw_WndProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_LBUTTONDOWN: OnButtonDown(wnd, wParam, lParam); return 0;
     case WM_LBUTTONUP: OnButtonUp(wnd, wParam, lParam); return 0;
     case WM_LBUTTONDBLCLK: {
-      if (ValueInt(7114) != kToolFrame) return 0;
+      if (ValueInt(kValToolMode) != kToolFrame) return 0;
       POINT p{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
       Pvw_ClientToScanner(&p);
       ScanJob* before = g_settings.currentJob;
@@ -714,7 +716,7 @@ LRESULT CALLBACK Pvw_WndProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       return 0;
     }
     case WM_RBUTTONDOWN: {
-      const int tool = ValueInt(7114);
+      const int tool = ValueInt(kValToolMode);
       if (tool == kToolZoomIn || tool == kToolZoomOut) return 0;
       ShortcutMenu(wnd, POINT{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))});
       return 0;
@@ -755,7 +757,7 @@ LRESULT CALLBACK Pvw_ContainerWndProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM 
       // minimum would push the container out of the main window.
       if (pos && !(pos->flags & SWP_NOSIZE)) {
         pos->cx = std::max(pos->cx, static_cast<int>(kContainerMinWidth));
-        pos->cy = std::max(pos->cy, kPreviewTop + ValueInt(7005) + kPreviewMinHeight);
+        pos->cy = std::max(pos->cy, kPreviewTop + ValueInt(kValRulerWidth) + kPreviewMinHeight);
       }
       return 0;
     }
@@ -770,7 +772,7 @@ LRESULT CALLBACK Pvw_ContainerWndProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM 
     }
     case WM_GETFONT: {
       HFONT font = nullptr;
-      UIValue_Get(7001, &font);
+      UIValue_Get(kValUiFont, &font);
       return reinterpret_cast<LRESULT>(font);
     }
     case WM_KEYDOWN:
@@ -802,7 +804,7 @@ LRESULT CALLBACK Pvw_ContainerWndProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM 
 }
 
 // The zoom the preview shows, for the frame editing.
-int Pvw_CurrentZoom(void) { return ZoomOf(ValueInt(7106)); }
+int Pvw_CurrentZoom(void) { return ZoomOf(ValueInt(kValZoomPercent)); }
 int Pvw_IsDragging(void) { return g_pvw.dragging; }
 void Pvw_SetDragging(int on) { g_pvw.dragging = on; }
 RECT Pvw_FrameToClient(const RECT& frame) { return FrameToClient(frame); }

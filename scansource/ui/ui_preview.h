@@ -5,6 +5,7 @@
 
 #include <stdint.h>
 
+#include "window_hooks.h"
 #include "winhost/win32.h"
 
 // Tool modes of value 7114 as the preview uses them.
@@ -55,8 +56,6 @@ COLORREF Pvw_MagnifiedColor(DWORD sample, int scanMode);
 void UI_UpdateCursorPosText(POINT point);
 void UI_UpdatePixelValueText(DWORD color);
 
-// Scroll ranges for the preview at `pixelsPerInch`; returns 0.
-void Pvw_SetScrollRanges(HWND wnd, int pixelsPerInch, int rulersShown);
 // Centres the prescan-image point (x, y) at `zoom` percent; returns 0.
 int Pvw_ZoomAt(HWND wnd, int x, int y, int zoom, int rulersShown);
 // One zoom step at the client point; answers the new zoom.

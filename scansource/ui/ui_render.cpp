@@ -9,14 +9,15 @@
 #include <algorithm>
 #include <vector>
 
+#include "command_ids.h"
 #include "pvw_coords.h"
 #include "records.h"
 #include "tone_sets.h"
 #include "ui_dialogs.h"
-#include "ui_handles.h"
-#include "ui_pending.h"
+#include "ui_procs.h"
 #include "ui_preview.h"
 #include "uivalue.h"
+#include "value_ids.h"
 
 namespace {
 
@@ -65,14 +66,14 @@ class ToneLock {
 enum { kMaster, kRed, kGreen, kBlue };
 
 bool IsLineArtMode(int mode) {
-  return mode == 2084 || (mode >= 2091 && mode <= 2094) || mode == 2097 || mode == 2098;
+  return mode == MODE_LINEART || (mode >= MODE_LINEART_RED && mode <= MODE_HALFTONE) || mode == MODE_FAX_STANDARD || mode == MODE_FAX_FINE;
 }
 
 bool IsLuminanceMode(int mode) {
-  return mode == 2083 || mode == 2084 || mode == 2094 || mode == 2095 || mode == 2097 || mode == 2098;
+  return mode == MODE_GRAY || mode == MODE_LINEART || mode == MODE_HALFTONE || mode == MODE_16GRAY || mode == MODE_FAX_STANDARD || mode == MODE_FAX_FINE;
 }
 
-bool IsUngammaedMode(int mode) { return mode == 2084 || mode == 2094 || mode == 2097 || mode == 2098; }
+bool IsUngammaedMode(int mode) { return mode == MODE_LINEART || mode == MODE_HALFTONE || mode == MODE_FAX_STANDARD || mode == MODE_FAX_FINE; }
 
 int Luminance(int b, int g, int r) { return (14 * b + 38 * r + 76 * g) >> 7; }
 
@@ -136,11 +137,11 @@ void Pvw_FillMonoQuads(RGBQUAD* quads) {
 
 PvwOutput Pvw_OutputFor(int scanMode, int imageBits, int displayBits) {
   const bool palette = displayBits <= 8;
-  if (scanMode == 2081) {
-    if (palette) return {2087, 8};
-    return imageBits == 24 ? PvwOutput{2081, 24} : PvwOutput{2083, 8};
+  if (scanMode == MODE_RGB) {
+    if (palette) return {MODE_256COLOR, 8};
+    return imageBits == 24 ? PvwOutput{MODE_RGB, 24} : PvwOutput{MODE_GRAY, 8};
   }
-  if (scanMode == 2083 || (scanMode >= 2087 && scanMode <= 2090) || scanMode == 2095) return {scanMode, 8};
+  if (scanMode == MODE_GRAY || (scanMode >= MODE_256COLOR && scanMode <= MODE_GRAY_BLUE) || scanMode == MODE_16GRAY) return {scanMode, 8};
   if (IsLineArtMode(scanMode)) return {scanMode, 1};
   return {scanMode, imageBits == 24 ? 24 : 8};
 }
@@ -155,9 +156,9 @@ void Pvw_RenderRows(const uint8_t* srcBits, int d, int srcStride, int srcWidth, 
   StartOf(steps, t, d, startX, &x0, &xPos0);
   StartOf(steps, t, d, startY, &row, &rowPos);
 
-  const ToneLock T(7400), M(7403);
-  const bool matching = ValueInt(7021) != 0;
-  const bool dither = mode == 2087 && srcBitsPerPixel == 24 && dstDepth == 8;
+  const ToneLock T(kValToneComposite), M(kValToneMonitorGamma);
+  const bool matching = ValueInt(kValColorMatch) != 0;
+  const bool dither = mode == MODE_256COLOR && srcBitsPerPixel == 24 && dstDepth == 8;
   // Errors of the row above, three per slot (blue, green, red).
   std::vector<int16_t> line(dither ? static_cast<size_t>(dstWidth + 2) * 3 : 0, 0);
   const int bytesPerPixel = srcBitsPerPixel / 8;
@@ -178,12 +179,12 @@ void Pvw_RenderRows(const uint8_t* srcBits, int d, int srcStride, int srcWidth, 
       } else {
         const int B = p[0], G = p[1], R = p[2];
         switch (mode) {
-          case 2088: v = T(kRed, R), v = matching ? v : M(kRed, v); break;
-          case 2089: v = T(kGreen, G), v = matching ? v : M(kGreen, v); break;
-          case 2090: v = T(kBlue, B), v = matching ? v : M(kBlue, v); break;
-          case 2091: v = T(kRed, R); break;
-          case 2092: v = T(kGreen, G); break;
-          case 2093: v = T(kBlue, B); break;
+          case MODE_GRAY_RED: v = T(kRed, R), v = matching ? v : M(kRed, v); break;
+          case MODE_GRAY_GREEN: v = T(kGreen, G), v = matching ? v : M(kGreen, v); break;
+          case MODE_GRAY_BLUE: v = T(kBlue, B), v = matching ? v : M(kBlue, v); break;
+          case MODE_LINEART_RED: v = T(kRed, R); break;
+          case MODE_LINEART_GREEN: v = T(kGreen, G); break;
+          case MODE_LINEART_BLUE: v = T(kBlue, B); break;
           default:
             b = T(kBlue, B), g = T(kGreen, G), r = T(kRed, R);
             if (!IsUngammaedMode(mode) && !matching) b = M(kBlue, b), g = M(kGreen, g), r = M(kRed, r);
@@ -273,7 +274,7 @@ void Pvw_PaintImage(HDC dc, HGLOBAL dib, int pixelsPerInch, const RECT* source, 
 
   const int displayBits = GetDeviceCaps(dc, BITSPIXEL);
   const bool paletteDisplay = displayBits <= 8;
-  const PvwOutput out = Pvw_OutputFor(ValueInt(7209), b, displayBits);
+  const PvwOutput out = Pvw_OutputFor(ValueInt(kValScanMode), b, displayBits);
 
   if (w < 0 || h < 0) {
     GlobalUnlock(dib);
@@ -317,7 +318,7 @@ void Pvw_PaintImage(HDC dc, HGLOBAL dib, int pixelsPerInch, const RECT* source, 
     for (int i = 0; i < entries; ++i) index[i] = static_cast<WORD>(i);
   } else if (out.depth == 8) {
     RGBQUAD* quads = reinterpret_cast<RGBQUAD*>(table);
-    if (out.mode == 2087 && b == 24)
+    if (out.mode == MODE_256COLOR && b == 24)
       Pvw_FillCubeQuads(quads);
     else
       Pvw_FillGrayQuads(quads);
@@ -330,7 +331,7 @@ void Pvw_PaintImage(HDC dc, HGLOBAL dib, int pixelsPerInch, const RECT* source, 
                  out.depth, src.left, src.top, out.mode);
 
   HPALETTE palette = nullptr, previous = nullptr;
-  UIValue_Get(7009, &palette);
+  UIValue_Get(kValDisplayPalette, &palette);
   if (palette) {
     if (GetSystemPaletteUse(dc) == SYSPAL_NOSTATIC) {
       SetSystemPaletteUse(dc, SYSPAL_STATIC);
@@ -367,10 +368,10 @@ DWORD Pvw_SampleDibPixel(int x, int y, HGLOBAL dib, int scanMode) {
       if (b == 24) {
         B = p[0], G = p[1], R = p[2];
         switch (scanMode) {
-          case 2083: B = G = R = Luminance(B, G, R); break;
-          case 2090: case 2093: G = R = B; break;
-          case 2088: case 2091: B = G = R; break;
-          case 2085: case 2086: case 2087: case 2095: case 2096: break;
+          case MODE_GRAY: B = G = R = Luminance(B, G, R); break;
+          case MODE_GRAY_BLUE: case MODE_LINEART_BLUE: G = R = B; break;
+          case MODE_GRAY_RED: case MODE_LINEART_RED: B = G = R; break;
+          case 2085: case 2086: case MODE_256COLOR: case MODE_16GRAY: case MODE_12BIT_COLOR: break;
           default: B = R = G; break;
         }
       }
@@ -390,13 +391,13 @@ void Pvw_SampleDibBlock(DWORD out[15], int x, int y, HGLOBAL dib) {
 
 COLORREF Pvw_MagnifiedColor(DWORD sample, int scanMode) {
   int R = (sample >> 16) & 0xFF, G = (sample >> 8) & 0xFF, B = sample & 0xFF;
-  const ToneLock T(7400), M(7403);
-  if (scanMode == 2081 || scanMode == 2082 || scanMode == 2087 || scanMode == 2096) {
+  const ToneLock T(kValToneComposite), M(kValToneMonitorGamma);
+  if (scanMode == MODE_RGB || scanMode == MODE_CMYK || scanMode == MODE_256COLOR || scanMode == MODE_12BIT_COLOR) {
     R = M.Low(kRed, T(kRed, R)), G = M.Low(kGreen, T(kGreen, G)), B = M.Low(kBlue, T(kBlue, B));
-  } else if (scanMode == 2083 || (scanMode >= 2088 && scanMode <= 2090) || scanMode == 2095) {
+  } else if (scanMode == MODE_GRAY || (scanMode >= MODE_GRAY_RED && scanMode <= MODE_GRAY_BLUE) || scanMode == MODE_16GRAY) {
     R = G = B = M.Low(kMaster, T(kMaster, G));
   } else if (IsLineArtMode(scanMode)) {
-    R = G = B = M.Low(kMaster, T(kMaster, G)) >= Img_BrightnessToLevel(ValueInt(7205)) ? 255 : 0;
+    R = G = B = M.Low(kMaster, T(kMaster, G)) >= Img_BrightnessToLevel(ValueInt(kValBrightness)) ? 255 : 0;
   }
   return RGB(R, G, B);
 }
@@ -405,16 +406,16 @@ COLORREF Pvw_MagnifiedColor(DWORD sample, int scanMode) {
 
 void UI_UpdateCursorPosText(POINT point) {
   HWND main = nullptr;
-  UIValue_Get(7002, &main);
+  UIValue_Get(kValMainWnd, &main);
   HWND xText = g_uiHandles.texts[3].wnd, yText = g_uiHandles.texts[4].wnd;
   if (!main || !yText) return;
   Pvw_ClientToScanner(&point);
   float factor = 1;
-  UIValue_Get(7125, &factor);
+  UIValue_Get(kValUnitFactor, &factor);
   const float x = std::max(0.0f, static_cast<float>(point.x) * factor * (1.0f / 1200));
   const float y = std::max(0.0f, static_cast<float>(point.y) * factor * (1.0f / 1200));
   char xs[32], ys[32];
-  if (ValueInt(7116) == 2022) {
+  if (ValueInt(kValUnit) == CMD_UNIT_PIXEL) {
     snprintf(xs, sizeof xs, "X:%d", static_cast<int>(x));
     snprintf(ys, sizeof ys, "Y:%d", static_cast<int>(y));
   } else {
@@ -427,21 +428,21 @@ void UI_UpdateCursorPosText(POINT point) {
 
 void UI_UpdatePixelValueText(DWORD color) {
   HWND main = nullptr;
-  UIValue_Get(7002, &main);
+  UIValue_Get(kValMainWnd, &main);
   HWND readout[3] = {g_uiHandles.texts[0].wnd, g_uiHandles.texts[1].wnd, g_uiHandles.texts[2].wnd};
   if (!main || !readout[0] || !readout[1] || !readout[2]) return;
   const int R = (color >> 16) & 0xFF, G = (color >> 8) & 0xFF, B = color & 0xFF;
-  const ToneLock T(7400);
-  const int mode = ValueInt(7209);
+  const ToneLock T(kValToneComposite);
+  const int mode = ValueInt(kValScanMode);
   char text[3][32];
-  if (mode == 2081 || mode == 2082 || mode == 2087 || mode == 2096) {
+  if (mode == MODE_RGB || mode == MODE_CMYK || mode == MODE_256COLOR || mode == MODE_12BIT_COLOR) {
     snprintf(text[0], sizeof text[0], ":%d/%d", R, T.Low(kRed, R));
     snprintf(text[1], sizeof text[1], ":%d/%d", G, T.Low(kGreen, G));
     snprintf(text[2], sizeof text[2], ":%d/%d", B, T.Low(kBlue, B));
   } else {
-    const bool grey = mode == 2083 || mode == 2088 || mode == 2089 || mode == 2090 || mode == 2095;
+    const bool grey = mode == MODE_GRAY || mode == MODE_GRAY_RED || mode == MODE_GRAY_GREEN || mode == MODE_GRAY_BLUE || mode == MODE_16GRAY;
     if (!grey && !IsLineArtMode(mode)) return;
-    const int v = (mode == 2088 || mode == 2091) ? R : (mode == 2090 || mode == 2093) ? B : G;
+    const int v = (mode == MODE_GRAY_RED || mode == MODE_LINEART_RED) ? R : (mode == MODE_GRAY_BLUE || mode == MODE_LINEART_BLUE) ? B : G;
     const int shown = T.Low(kMaster, v);
     if (grey)
       snprintf(text[0], sizeof text[0], ":%d/%d", v, shown);
@@ -475,11 +476,11 @@ void MagnifierLook(HWND wnd, LPARAM lParam) {
   POINT p{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
   UI_UpdateCursorPosText(p);
   HGLOBAL image = nullptr;
-  UIValue_Get(7007, &image);
+  UIValue_Get(kValPreviewDib, &image);
   if (image) {
     Pvw_ClientToDib(&p);
     Pvw_SampleDibBlock(g_magnifier.samples, p.x, p.y, image);
-    const int mode = ValueInt(7209);
+    const int mode = ValueInt(kValScanMode);
     HGDIOBJ oldPen = SelectObject(dc, GetStockObject(NULL_PEN));
     for (int j = 0; j < 3; ++j)
       for (int k = 0; k < 5; ++k) {

@@ -11,14 +11,15 @@
 #include <algorithm>
 #include <vector>
 
+#include "command_ids.h"
 #include "pvw_coords.h"
-#include "ds_state.h"
+#include "ds_module.h"
 #include "records.h"
 #include "ui_dialogs.h"
-#include "ui_handles.h"
-#include "ui_pending.h"
+#include "ui_procs.h"
 #include "ui_rulers.h"
 #include "uivalue.h"
+#include "value_ids.h"
 #include "win_helpers.h"
 
 namespace {
@@ -27,7 +28,7 @@ struct Ruler {
   bool vertical = false;
   float s = 0, h = 0;  // pixels per unit at 100 %, and half of it
   int k = 1;           // label units per unit
-  int unit = 2019;
+  int unit = CMD_UNIT_INCH;
   char abbreviation[4] = "in";
   int z = 1;  // zoom factor
   int sub = 1;
@@ -65,12 +66,12 @@ int ZoomFactor(int percent) {
 bool SetUnit(Ruler& r, int unit, int resolution) {
   const float v = g_viewDpi;
   switch (unit) {
-    case 2019: r.s = v, r.k = 1, strcpy(r.abbreviation, "in"); break;
-    case 2020: r.s = v * 0.39370078f, r.k = 1, strcpy(r.abbreviation, "cm"); break;
-    case 2021: r.s = v * 0.39370078f, r.k = 10, strcpy(r.abbreviation, "mm"); break;
-    case 2022: r.s = v, r.k = std::max(resolution, 0), strcpy(r.abbreviation, "px"); break;
-    case 2023: r.s = v, r.k = 6, strcpy(r.abbreviation, "pc"); break;
-    case 2024: r.s = v, r.k = 72, strcpy(r.abbreviation, "pt"); break;
+    case CMD_UNIT_INCH: r.s = v, r.k = 1, strcpy(r.abbreviation, "in"); break;
+    case CMD_UNIT_CM: r.s = v * 0.39370078f, r.k = 1, strcpy(r.abbreviation, "cm"); break;
+    case CMD_UNIT_MM: r.s = v * 0.39370078f, r.k = 10, strcpy(r.abbreviation, "mm"); break;
+    case CMD_UNIT_PIXEL: r.s = v, r.k = std::max(resolution, 0), strcpy(r.abbreviation, "px"); break;
+    case CMD_UNIT_PICA: r.s = v, r.k = 6, strcpy(r.abbreviation, "pc"); break;
+    case CMD_UNIT_POINT: r.s = v, r.k = 72, strcpy(r.abbreviation, "pt"); break;
     default: return false;
   }
   r.unit = unit;
@@ -162,7 +163,7 @@ void Paint(HWND wnd, Ruler& r) {
   PAINTSTRUCT ps;
   HDC dc = BeginPaint(wnd, &ps);
   const Pen pen{dc, r.vertical};
-  r.z = ZoomFactor(ValueInt(7106));
+  r.z = ZoomFactor(ValueInt(kValZoomPercent));
   r.scroll = g_uiHandles.preview ? GetScrollPos(g_uiHandles.preview, r.vertical ? SB_VERT : SB_HORZ) : 0;
   r.sub = Rul_GetSubdivisions(r.z, r.unit);
   r.labels.clear();
@@ -270,15 +271,15 @@ LRESULT RulerProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam, bool vertica
       r.light = CreatePen(PS_SOLID, 1, 0xC8C8C8);
       r.red = CreatePen(PS_SOLID, 1, 0x0000FF);
       r.font = CreateFontA(10, 0, 0, 0, 400, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, VARIABLE_PITCH | FF_SWISS, "Small Fonts");
-      r.thickness = ValueInt(7005) - 1;
-      r.z = ZoomFactor(ValueInt(7106));
-      const int unit = ValueInt(7116);
+      r.thickness = ValueInt(kValRulerWidth) - 1;
+      r.z = ZoomFactor(ValueInt(kValZoomPercent));
+      const int unit = ValueInt(kValUnit);
       // The pixel unit labels in output pixels: this ruler's half of the
       // packed output size (x in the low, y in the high word).
-      const int packed = ValueInt(7206);
+      const int packed = ValueInt(kValOutputDpi);
       const int resolution = vertical ? HIWORD(packed) : LOWORD(packed);
-      SetUnit(r, unit, unit == 2022 ? resolution : 0);
-      r.len = static_cast<float>(g_viewDpi) * static_cast<float>(ValueInt(vertical ? 7411 : 7410)) / 1200.0f;
+      SetUnit(r, unit, unit == CMD_UNIT_PIXEL ? resolution : 0);
+      r.len = static_cast<float>(g_viewDpi) * static_cast<float>(ValueInt(vertical ? kValScanAreaHeight : kValScanAreaWidth)) / 1200.0f;
       RECT client{};
       GetClientRect(wnd, &client);
       r.major = (vertical ? client.right : client.bottom) / 2;
@@ -339,10 +340,10 @@ LRESULT RulerProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam, bool vertica
 
 int Rul_GetSubdivisions(int z, int unit) {
   switch (unit) {
-    case 2020: return z == 1 ? 5 : 1;
-    case 2021: return z == 1 ? 5 : z == 2 ? 2 : 1;
-    case 2022:
-    case 2024: return z == 1 ? 2 : 1;
+    case CMD_UNIT_CM: return z == 1 ? 5 : 1;
+    case CMD_UNIT_MM: return z == 1 ? 5 : z == 2 ? 2 : 1;
+    case CMD_UNIT_PIXEL:
+    case CMD_UNIT_POINT: return z == 1 ? 2 : 1;
     default: return 1;
   }
 }

@@ -4,8 +4,9 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "command_ids.h"
 #include "dev_command.h"
-#include "ds_state.h"
+#include "ds_module.h"
 #include "job_readouts.h"
 #include "joblist.h"
 #include "loc_table.h"
@@ -14,6 +15,7 @@
 #include "ui_dialogs.h"
 #include "unit_codes.h"
 #include "uivalue.h"
+#include "value_ids.h"
 
 namespace {
 
@@ -46,11 +48,11 @@ ScaleDialogState g_scale;
 
 int MaxResolution() {
   int m = 0;
-  UIValue_Get(7412, &m);
+  UIValue_Get(kValMaxOutputDpi, &m);
   return m;
 }
 
-int UnitIdToIndex(int id) { return id >= 2020 && id <= 2024 ? id - 2019 : 0; }
+int UnitIdToIndex(int id) { return id >= CMD_UNIT_CM && id <= CMD_UNIT_POINT ? id - CMD_UNIT_INCH : 0; }
 
 int SetScaleText(HWND dialog, int control, float value, int unit) {
   char text[64];
@@ -98,7 +100,7 @@ void EditChanged(HWND dialog, bool width) {
   ScanJob* job = g_scale.job;
   g_scale.changed = 1;
   g_scale.lastEdited = width ? 1 : 0;
-  UIValue_Set(7427, &g_scale.lastEdited);
+  UIValue_Set(kValScaleLeadsX, &g_scale.lastEdited);
   float value = 0;
   sscanf(text, "%f", &value);
   if (value > 400) {
@@ -110,30 +112,30 @@ void EditChanged(HWND dialog, bool width) {
   }
   if (width) {
     g_scale.widthUnit = unit;
-    UIValue_Set(7111, &g_scale.widthUnit);
+    UIValue_Set(kValWidthUnit, &g_scale.widthUnit);
     g_scale.x = value;
-    UIValue_Set(7428, &g_scale.x);
+    UIValue_Set(kValScaleX, &g_scale.x);
   } else {
     g_scale.heightUnit = unit;
-    UIValue_Set(7112, &g_scale.heightUnit);
+    UIValue_Set(kValHeightUnit, &g_scale.heightUnit);
     g_scale.y = value;
-    UIValue_Set(7429, &g_scale.y);
+    UIValue_Set(kValScaleY, &g_scale.y);
   }
   if (g_scale.lock && job) {
     if (width) {
       g_scale.heightUnit = g_scale.widthUnit;
-      UIValue_Set(7112, &g_scale.heightUnit);
+      UIValue_Set(kValHeightUnit, &g_scale.heightUnit);
       Job_KeepScaleAspect(job);
-      UIValue_Get(7429, &g_scale.y);
+      UIValue_Get(kValScaleY, &g_scale.y);
       SetScaleText(dialog, kHeightEdit,
                    Unit_Convert(g_scale.y, static_cast<int>(SendDlgItemMessageA(dialog, kHeightCombo, CB_GETCURSEL, 0, 0)),
                                 g_scale.heightUnit, g_scale.frameHeight, g_scale.r),
                    unit);
     } else {
       g_scale.widthUnit = g_scale.heightUnit;
-      UIValue_Set(7111, &g_scale.widthUnit);
+      UIValue_Set(kValWidthUnit, &g_scale.widthUnit);
       Job_KeepScaleAspect(job);
-      UIValue_Get(7428, &g_scale.x);
+      UIValue_Get(kValScaleX, &g_scale.x);
       SetScaleText(dialog, kWidthEdit,
                    Unit_Convert(g_scale.x, static_cast<int>(SendDlgItemMessageA(dialog, kWidthCombo, CB_GETCURSEL, 0, 0)),
                                 g_scale.widthUnit, g_scale.frameWidth, g_scale.r),
@@ -155,13 +157,13 @@ void Notify(HWND dialog, int edit) {
 }
 
 void Restore() {
-  UIValue_Set(7426, &g_scale.scaleId);
-  UIValue_Set(7111, &g_scale.openWidthUnit);
-  UIValue_Set(7112, &g_scale.openHeightUnit);
-  UIValue_Set(7217, &g_scale.openLock);
-  UIValue_Set(7427, &g_scale.openLastEdited);
-  UIValue_Set(7428, &g_scale.openX);
-  UIValue_Set(7429, &g_scale.openY);
+  UIValue_Set(kValScaleId, &g_scale.scaleId);
+  UIValue_Set(kValWidthUnit, &g_scale.openWidthUnit);
+  UIValue_Set(kValHeightUnit, &g_scale.openHeightUnit);
+  UIValue_Set(kValScaleLock, &g_scale.openLock);
+  UIValue_Set(kValScaleLeadsX, &g_scale.openLastEdited);
+  UIValue_Set(kValScaleX, &g_scale.openX);
+  UIValue_Set(kValScaleY, &g_scale.openY);
 }
 
 void Ok(HWND dialog) {
@@ -169,7 +171,7 @@ void Ok(HWND dialog) {
   const float py = Percent(g_scale.y, g_scale.heightUnit, g_scale.frameHeight);
   ScanJob* job = g_scale.job;
   if (Dlg_IsScaleWithinLimit(job, static_cast<int>(px), static_cast<int>(py))) {
-    if (g_scale.changed || g_scale.scaleId != 2249) {
+    if (g_scale.changed || g_scale.scaleId != SCALE_CUSTOM) {
       EndDialog(dialog, 1);
     } else {
       Restore();
@@ -186,13 +188,13 @@ void Ok(HWND dialog) {
     g_scale.x = Unit_Convert(Dlg_ClampScalePercent(g_scale.r, px), g_scale.widthUnit, kUnitPercent, g_scale.frameWidth,
                              g_scale.r);
     SetScaleText(dialog, kWidthEdit, g_scale.x, g_scale.widthUnit);
-    UIValue_Set(7428, &g_scale.x);
+    UIValue_Set(kValScaleX, &g_scale.x);
   };
   auto clampY = [&] {
     g_scale.y = Unit_Convert(Dlg_ClampScalePercent(g_scale.r, py), g_scale.heightUnit, kUnitPercent,
                              g_scale.frameHeight, g_scale.r);
     SetScaleText(dialog, kHeightEdit, g_scale.y, g_scale.heightUnit);
-    UIValue_Set(7429, &g_scale.y);
+    UIValue_Set(kValScaleY, &g_scale.y);
   };
   if (g_scale.lock && g_scale.lastEdited) {
     clampX();
@@ -231,11 +233,11 @@ INT_PTR CALLBACK ScaleProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM) {
       g_scale.openX = g_scale.x = job->scaleX;
       g_scale.openY = g_scale.y = job->scaleY;
       g_scale.changed = 0;
-      int id = 2245;
-      UIValue_Set(7426, &id);
+      int id = SCALE_100;
+      UIValue_Set(kValScaleId, &id);
       TitleGroup(dialog, kOriginalGroup, 22151);
-      int windowUnit = 2019;
-      UIValue_Get(7116, &windowUnit);
+      int windowUnit = CMD_UNIT_INCH;
+      UIValue_Get(kValUnit, &windowUnit);
       const int unit = UnitIdToIndex(windowUnit);
       char unitText[64] = "";
       Loc_GetString(20061 + unit, unitText, sizeof unitText);
@@ -251,8 +253,8 @@ INT_PTR CALLBACK ScaleProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM) {
         strncat(text, unitText, sizeof text - strlen(text) - 1);
         SetDlgItemTextA(dialog, side.control, text);
       }
-      id = 2249;
-      UIValue_Set(7426, &id);
+      id = SCALE_CUSTOM;
+      UIValue_Set(kValScaleId, &id);
       TitleGroup(dialog, kOutputGroup, 22154);
       SendDlgItemMessageA(dialog, kWidthCombo, CB_SETCURSEL, kUnitPercent, 0);
       SendDlgItemMessageA(dialog, kHeightCombo, CB_SETCURSEL, kUnitPercent, 0);
@@ -285,14 +287,14 @@ INT_PTR CALLBACK ScaleProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM) {
           g_scale.changed = 1;
           if (g_scale.lock) {
             g_scale.lock = 0;
-            UIValue_Set(7217, &g_scale.lock);
+            UIValue_Set(kValScaleLock, &g_scale.lock);
             const int last = g_scale.lastEdited;
             Notify(dialog, kWidthEdit);
             Notify(dialog, kHeightEdit);
             g_scale.lastEdited = last;
           } else {
             g_scale.lock = 1;
-            UIValue_Set(7217, &g_scale.lock);
+            UIValue_Set(kValScaleLock, &g_scale.lock);
             Notify(dialog, g_scale.lastEdited ? kWidthEdit : kHeightEdit);
           }
           InvalidateRect(GetDlgItem(dialog, kLock), nullptr, TRUE);
@@ -344,6 +346,6 @@ int Dlg_ShowScale(void) {
   g_scale.frameWidth = static_cast<float>(job->frame.right - job->frame.left) * (1.0f / 1200);
   g_scale.frameHeight = static_cast<float>(job->frame.bottom - job->frame.top) * (1.0f / 1200);
   HWND owner = nullptr;
-  UIValue_Get(7002, &owner);
+  UIValue_Get(kValMainWnd, &owner);
   return Loc_DialogBox(g_resInstance, "IDD_SCALE", owner, ScaleProc) == 1;
 }

@@ -2,7 +2,8 @@
 // the custom controls it is built from.
 #pragma once
 
-#include "ui_handles.h"
+#include "records.h"
+#include "window_hooks.h"
 #include "winhost/win32.h"
 
 // Window longs of the custom controls (byte offsets).
@@ -58,9 +59,6 @@ enum {
 };
 void UI_AssignControlIds(UIHandleBlock* block);
 
-int UI_RegisterClasses(HINSTANCE instance);
-int UI_UnregisterClasses(HINSTANCE instance);
-int UI_CreateWindows(HINSTANCE instance, UIHandleBlock* block);
 int UI_CreateControls(HINSTANCE instance, UIHandleBlock* block);
 int UI_CreateMenuButtons(HINSTANCE instance, UIHandleBlock* block);
 int UI_CreateTools(HINSTANCE instance, UIHandleBlock* block);
@@ -71,7 +69,6 @@ HWND UI_CreateControl(const char* className, const char* caption, DWORD style, c
 void UI_MakeMenuOwnerDrawn(HMENU menu);
 int UI_GetCommandTextId(int commandId);
 int Rul_CreateWindows(void);
-int UI_Destroy(void);
 
 // The menus the construction loaded, destroyed by UI_Destroy.
 extern HMENU g_mainMenu;       // menu 1000

@@ -1,4 +1,6 @@
 #include "engine_fixture.h"
+#include "command_ids.h"
+#include "window_hooks.h"
 
 static int g_anchor;
 
@@ -12,7 +14,7 @@ void EngineTest::SetUp() {
   memset(g_toneSets, 0, sizeof g_toneSets);
   g_rotation = g_flipHorizontal = g_flipVertical = 0;
   g_applyRotation = 1;
-  g_lastSource = 2101;
+  g_lastSource = SRC_REFLECTIVE;
   g_previewDibByMode[0] = g_previewDibByMode[1] = nullptr;
   g_appClass = 0;
   g_pvwCreatingJob = 0;

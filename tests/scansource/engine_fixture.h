@@ -10,7 +10,6 @@
 #include "records.h"
 #include "recording_hooks.h"
 #include "tone_sets.h"
-#include "ui_handles.h"
 #include "uivalue.h"
 #include "winhost_test.h"
 

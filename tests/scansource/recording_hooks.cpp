@@ -3,10 +3,11 @@
 #include <stdarg.h>
 #include <stdio.h>
 
-#include "ui_effects.h"
-#include "ui_hooks.h"
+#include "ui_actions.h"
+#include "window_hooks.h"
 
 std::vector<std::string> g_hookCalls;
+std::vector<std::string> g_controlActions;
 int g_takeDialogMessage;
 
 static void Record(const char* format, ...) __attribute__((format(printf, 1, 2)));
@@ -26,6 +27,12 @@ int JobList_Refresh(int what) {
 void UI_RefreshControls(void) { Record("UI_RefreshControls"); }
 void UI_UpdateFrameSizeText(void) { Record("UI_UpdateFrameSizeText"); }
 void Pvw_Invalidate(int rebuild, int erase) { Record("Pvw_Invalidate(%d,%d)", rebuild, erase); }
+int UI_DoAction(int type, int kind, HWND) {
+  char text[32];
+  snprintf(text, sizeof text, "%d,%d", type, kind);
+  g_controlActions.push_back(text);
+  return 1;
+}
 int UI_OnCommand(int id) {
   Record("UI_OnCommand(%d)", id);
   return 1;

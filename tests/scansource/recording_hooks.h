@@ -8,3 +8,6 @@
 extern std::vector<std::string> g_hookCalls;
 // What the scan window's dialog handling answers for an offered message.
 extern int g_takeDialogMessage;
+// The action dispatcher's stand-in keeps every action a control reported,
+// as "type,kind", and answers 1.
+extern std::vector<std::string> g_controlActions;

@@ -3,9 +3,11 @@
 #include <math.h>
 #include <string.h>
 
+#include "command_ids.h"
 #include "enh_fixture.h"
 #include "dib_file.h"
 #include "loc_table.h"
+#include "value_ids.h"
 
 namespace {
 
@@ -194,14 +196,14 @@ TEST_F(AnalysisTest, ScalesOfEmptyPanesAndStripsDivideByNothing) {
 }
 
 TEST_F(AnalysisTest, AutoAdjustOnAColourPrescanGivesTheColoursOneRangeAndTheMasterNone) {
-  g_settings.currentJob->scanMode = 2081;
+  g_settings.currentJob->scanMode = MODE_RGB;
   g_settings.currentJob->autoAdjust = 1;
   // Red 20-220, green 40-200, blue 60-180 in three bands.
   MakePreview(24, 30, 30, 100, [](int x, int) {
     return x < 10 ? Rgb(20, 40, 60) : x < 20 ? Rgb(120, 120, 120) : Rgb(220, 200, 180);
   });
   ASSERT_EQ(Enh_AutoAdjustFromPrescan(&g_settings.currentJob->frame), 1);
-  const std::vector<int> hi = Quad(7201), sh = Quad(7202), ga = Quad(7203);
+  const std::vector<int> hi = Quad(kValHighlight), sh = Quad(kValShadow), ga = Quad(kValGamma);
   EXPECT_EQ(hi[0], 255);
   EXPECT_EQ(sh[0], 0);
   EXPECT_EQ(ga[0], 100);
@@ -214,17 +216,17 @@ TEST_F(AnalysisTest, AutoAdjustOnAColourPrescanGivesTheColoursOneRangeAndTheMast
   for (int c = 0; c < 4; ++c) g_manualHighlight[c] = 240, g_manualShadow[c] = 3, g_manualGamma[c] = 110;
   g_settings.currentJob->autoAdjust = 0;
   ASSERT_EQ(Enh_StartAutoAdjust(&g_settings.currentJob->frame), 1);
-  EXPECT_EQ(Quad(7201), std::vector<int>(4, 240));
-  EXPECT_EQ(Quad(7203), std::vector<int>(4, 110));
+  EXPECT_EQ(Quad(kValHighlight), std::vector<int>(4, 240));
+  EXPECT_EQ(Quad(kValGamma), std::vector<int>(4, 110));
   // Switched on again, the values in force are kept first.
   g_settings.currentJob->autoAdjust = 1;
   ASSERT_EQ(Enh_StartAutoAdjust(&g_settings.currentJob->frame), 1);
   EXPECT_EQ(g_manualHighlight[1], 240);
-  EXPECT_EQ(Quad(7201)[1], 220);
+  EXPECT_EQ(Quad(kValHighlight)[1], 220);
 }
 
 TEST_F(AnalysisTest, AutoAdjustOnLineArtSetsTheBrightnessFromTheThreshold) {
-  g_settings.currentJob->scanMode = 2084;
+  g_settings.currentJob->scanMode = MODE_LINEART;
   g_settings.currentJob->autoAdjust = 1;
   // A threshold low in the range lightens, a high one darkens.
   MakePreview(8, 20, 20, 100, [](int x, int) { return x < 10 ? 30u : 230u; });

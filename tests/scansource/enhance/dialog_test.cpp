@@ -3,6 +3,7 @@
 // curve files saved and loaded, the histogram dialog read, OK and Cancel.
 #include <string.h>
 
+#include "command_ids.h"
 #include "enh_fixture.h"
 #include "tab_internal.h"
 
@@ -234,7 +235,7 @@ TEST_F(DialogTest, TheHistogramDialogReadsAUniformFrameAndRanges) {
 }
 
 TEST_F(DialogTest, AutoOnTheMasterOfAColourPrescanSetsTheThreeColours) {
-  g_settings.currentJob->scanMode = 2081;
+  g_settings.currentJob->scanMode = MODE_RGB;
   MakePreview(24, 60, 60, 100, [](int x, int) {
     return x < 20 ? Rgb(20, 40, 60) : x < 40 ? Rgb(120, 120, 120) : Rgb(220, 200, 180);
   });

@@ -4,11 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "command_ids.h"
 #include "ctl_slider.h"
 #include "ui_ctl_common.h"
 #include "engine_fixture.h"
-#include "action_recorder.h"
-#include "ui_pending.h"
+#include "recording_hooks.h"
+#include "ui_procs.h"
 #include "ui_windows.h"
 #include "util_timers.h"
 
@@ -234,17 +235,17 @@ TEST_F(ControlsTest, SliderThumbDragFollowsTheMouse) {
 
 TEST_F(ControlsTest, PopupButtonOpensItsMenuForTheParent) {
   HMENU menu = CreatePopupMenu();
-  AppendMenuA(menu, MF_STRING, 2241, "400%");
-  AppendMenuA(menu, MF_STRING, 2245, "100%");
+  AppendMenuA(menu, MF_STRING, SCALE_400, "400%");
+  AppendMenuA(menu, MF_STRING, SCALE_100, "100%");
   HWND popup = Make("UI_POPUP_MENU", 10, 10, 120, 22, kActPopup, 3);
   SetWindowLongA(popup, 16, static_cast<LONG>(reinterpret_cast<ULONG_PTR>(menu)));
-  SetWindowLongA(popup, 20, 2245);
+  SetWindowLongA(popup, 20, SCALE_100);
   WhUser_Pump();
   // Painting checks the selected command in the menu.
-  EXPECT_NE(GetMenuState(menu, 2245, MF_BYCOMMAND) & MF_CHECKED, 0u);
-  WhMenu_ChooseNext(2241);
+  EXPECT_NE(GetMenuState(menu, SCALE_100, MF_BYCOMMAND) & MF_CHECKED, 0u);
+  WhMenu_ChooseNext(SCALE_400);
   Click(popup);
-  EXPECT_EQ(g_commands, (std::vector<UINT>{2241}));
+  EXPECT_EQ(g_commands, (std::vector<UINT>{SCALE_400}));
   // A popup button reports through its parent's command, not as an action.
   EXPECT_TRUE(Taken().empty());
   DestroyMenu(menu);
@@ -252,12 +253,12 @@ TEST_F(ControlsTest, PopupButtonOpensItsMenuForTheParent) {
 
 TEST_F(ControlsTest, MenuButtonOpensItsMenu) {
   HMENU menu = CreatePopupMenu();
-  AppendMenuA(menu, MF_STRING, 2001, "Load");
+  AppendMenuA(menu, MF_STRING, CMD_LOAD_SETTINGS, "Load");
   HWND button = Make("UI_MENU", 10, 10, 60, 20, kActMenuButton, 0);
   SetWindowLongA(button, 16, static_cast<LONG>(reinterpret_cast<ULONG_PTR>(menu)));
-  WhMenu_ChooseNext(2001);
+  WhMenu_ChooseNext(CMD_LOAD_SETTINGS);
   Click(button);
-  EXPECT_EQ(g_commands, (std::vector<UINT>{2001}));
+  EXPECT_EQ(g_commands, (std::vector<UINT>{CMD_LOAD_SETTINGS}));
   DestroyMenu(menu);
 }
 
@@ -356,7 +357,7 @@ TEST_F(ControlsTest, ScreenshotOfTheControls) {
   HMENU menu = CreatePopupMenu();
   HWND popup = Make("UI_POPUP_MENU", 200, 125, 120, 22, kActPopup, 1);
   SetWindowLongA(popup, 16, static_cast<LONG>(reinterpret_cast<ULONG_PTR>(menu)));
-  SetWindowLongA(popup, 20, 2083);
+  SetWindowLongA(popup, 20, MODE_GRAY);
   HWND readout = Make("UI_TEXT", 10, 160, 50, 18, kActText, 5);
   SetWindowTextA(readout, "W:8.50");
   WhUser_Pump();

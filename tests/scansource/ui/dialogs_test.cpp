@@ -5,11 +5,13 @@
 
 #include <string>
 
+#include "command_ids.h"
 #include "dev_blocks.h"
 #include "joblist.h"
 #include "loc_table.h"
 #include "session_fixture.h"
 #include "uivalue.h"
+#include "value_ids.h"
 
 namespace {
 
@@ -64,9 +66,9 @@ TEST_F(ScaleDialogTest, TypedWidthIsCutTo400AndTheLockedHeightFollows) {
   WhUi_PushStep(Type, const_cast<Typed*>(&half));
   WhUi_PushStep(ReadScaleEdits, nullptr);
   WhUi_PushClick(22000);
-  EXPECT_EQ(UI_OnCommand(2249), 1);
+  EXPECT_EQ(UI_OnCommand(SCALE_CUSTOM), 1);
   EXPECT_EQ(g_text[1], "50");
-  EXPECT_EQ(job_->scaleId, 2249);
+  EXPECT_EQ(job_->scaleId, SCALE_CUSTOM);
   EXPECT_FLOAT_EQ(job_->scaleX, 50.0f);
   EXPECT_FLOAT_EQ(job_->scaleY, 50.0f);
 }
@@ -75,10 +77,10 @@ TEST_F(ScaleDialogTest, TypedWidthIsCutTo400AndTheLockedHeightFollows) {
 // refused at OK and cut to the largest allowed.
 TEST_F(ScaleDialogTest, AnOutputResolutionAboveTheMaximumIsRefusedAndCut) {
   job_->scaleLock = 0;
-  job_->dpiCode = 2131;  // the highest resolution of the list
+  job_->dpiCode = RES_DPI_1400;  // the highest resolution of the list
   const int r = Job_GetOutputResolution(job_);
   int maximum = 0;
-  UIValue_Get(7412, &maximum);
+  UIValue_Get(kValMaxOutputDpi, &maximum);
   ASSERT_GT(r, 0);
   const int allowed = maximum * 100 / r;
   ASSERT_LT(allowed, 400) << "the test needs a resolution that 400 % passes the maximum at";
@@ -102,12 +104,12 @@ TEST_F(ScaleDialogTest, AnOutputResolutionAboveTheMaximumIsRefusedAndCut) {
 
 // OK without a change on a job whose scale is already custom is a Cancel.
 TEST_F(ScaleDialogTest, OkWithoutAChangeOnACustomScaleKeepsTheJob) {
-  job_->scaleId = 2249;
+  job_->scaleId = SCALE_CUSTOM;
   job_->scaleX = job_->scaleY = 75.0f;
   job_->widthUnit = job_->heightUnit = 6;  // percent
   WhUi_PushClick(22000);
   EXPECT_FALSE(Dlg_ShowScale());
-  EXPECT_EQ(job_->scaleId, 2249);
+  EXPECT_EQ(job_->scaleId, SCALE_CUSTOM);
   EXPECT_FLOAT_EQ(job_->scaleX, 75.0f);
 }
 
@@ -123,11 +125,11 @@ void WINAPI ReadInfo(HWND dialog, void*) {
 TEST_F(SessionTest, ScannerInformationShowsWhatTheDeviceReports) {
   WhUi_PushStep(ReadInfo, nullptr);
   WhUi_PushClick(22000);
-  EXPECT_EQ(UI_OnCommand(2052), 1);
+  EXPECT_EQ(UI_OnCommand(CMD_SCANNER_INFO), 1);
   int maximum = 0, w = 0, h = 0;
-  UIValue_Get(7412, &maximum);
-  UIValue_Get(7410, &w);
-  UIValue_Get(7411, &h);
+  UIValue_Get(kValMaxOutputDpi, &maximum);
+  UIValue_Get(kValScanAreaWidth, &w);
+  UIValue_Get(kValScanAreaHeight, &h);
   const int r = Dev_CapsU16(10);
   ASSERT_GT(r, 0);
   char inch[64] = "", dpi[64] = "", size[128], res[128];

@@ -3,9 +3,11 @@
 #include <string>
 #include <vector>
 
+#include "command_ids.h"
 #include "scan_fixture.h"
-#include "ui_effects.h"
+#include "window_hooks.h"
 #include "ui_windows.h"
+#include "value_ids.h"
 
 // The engine fixture clears these; the real hooks do not use them.
 std::vector<std::string> g_hookCalls;
@@ -36,7 +38,7 @@ class EffectsTest : public ScanTest {
 
 TEST_F(EffectsTest, RulersFollowTheShowRulerValue) {
   for (int shown : {0, 1, 0}) {
-    ASSERT_EQ(UIValue_Set(7122, &shown), 0);
+    ASSERT_EQ(UIValue_Set(kValShowRuler, &shown), 0);
     EXPECT_EQ(IsWindowVisible(g_uiHandles.xRuler) != FALSE, shown != 0);
     EXPECT_EQ(IsWindowVisible(g_uiHandles.yRuler) != FALSE, shown != 0);
   }
@@ -45,15 +47,15 @@ TEST_F(EffectsTest, RulersFollowTheShowRulerValue) {
 TEST_F(EffectsTest, TheUnitMovesItsCheckMarkInTheSettingsMenu) {
   HMENU settings = MenuOf(0);
   ASSERT_NE(settings, nullptr);
-  for (int unit : {2020, 2022, 2019}) {
-    ASSERT_EQ(UIValue_Set(7116, &unit), 0);
-    for (UINT id = 2019; id <= 2024; ++id) EXPECT_EQ(Checked(settings, id), id == static_cast<UINT>(unit)) << id;
+  for (int unit : {CMD_UNIT_CM, CMD_UNIT_PIXEL, CMD_UNIT_INCH}) {
+    ASSERT_EQ(UIValue_Set(kValUnit, &unit), 0);
+    for (UINT id = CMD_UNIT_INCH; id <= CMD_UNIT_POINT; ++id) EXPECT_EQ(Checked(settings, id), id == static_cast<UINT>(unit)) << id;
   }
 }
 
 TEST_F(EffectsTest, ScrollBarsShowOnlyAboveFullSize) {
   for (int zoom : {200, 100}) {
-    ASSERT_EQ(UIValue_Set(7106, &zoom), 0);
+    ASSERT_EQ(UIValue_Set(kValZoomPercent, &zoom), 0);
     const DWORD style = static_cast<DWORD>(GetWindowLongA(g_uiHandles.preview, GWL_STYLE));
     EXPECT_EQ((style & WS_HSCROLL) != 0, zoom > 100) << zoom;
     EXPECT_EQ((style & WS_VSCROLL) != 0, zoom > 100) << zoom;
@@ -93,7 +95,7 @@ TEST_F(EffectsTest, PumpDispatchesEverythingWaiting) {
 
 TEST_F(EffectsTest, VisibleBedLiesInsideThePreview) {
   RECT bed{};
-  ASSERT_EQ(UIValue_Get(7014, &bed), 0);
+  ASSERT_EQ(UIValue_Get(kValVisibleBed, &bed), 0);
   RECT client{};
   GetClientRect(g_uiHandles.preview, &client);
   EXPECT_GE(bed.left, client.left);

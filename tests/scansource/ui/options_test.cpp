@@ -7,11 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "command_ids.h"
 #include "loc_table.h"
 #include "pvw_coords.h"
 #include "session_fixture.h"
 #include "ui_preview.h"
 #include "uivalue.h"
+#include "value_ids.h"
 
 namespace {
 
@@ -40,15 +42,15 @@ using OptionsTest = SessionTest;
 
 TEST_F(OptionsTest, PreviewSizePresetsPlaceTheAreaCentredAtTheTop) {
   int areaW = 0, areaH = 0;
-  UIValue_Get(7410, &areaW);
-  UIValue_Get(7411, &areaH);
-  EXPECT_EQ(UI_OnCommand(2016), 1);
-  EXPECT_EQ(g_settings.previewSizeCommand, 2016);
+  UIValue_Get(kValScanAreaWidth, &areaW);
+  UIValue_Get(kValScanAreaHeight, &areaH);
+  EXPECT_EQ(UI_OnCommand(CMD_PREVIEW_MAX), 1);
+  EXPECT_EQ(g_settings.previewSizeCommand, CMD_PREVIEW_MAX);
   EXPECT_EQ(g_settings.previewArea.left, 0);
   EXPECT_EQ(g_settings.previewArea.top, 0);
   EXPECT_EQ(g_settings.previewArea.right, areaW);
   EXPECT_EQ(g_settings.previewArea.bottom, areaH);
-  UI_OnCommand(2011);
+  UI_OnCommand(CMD_PREVIEW_3X5);
   EXPECT_EQ(g_settings.previewArea.left, (areaW - 3600) / 2);
   EXPECT_EQ(g_settings.previewArea.right, (areaW + 3600) / 2);
   EXPECT_EQ(g_settings.previewArea.bottom, 6000);
@@ -59,7 +61,7 @@ TEST_F(OptionsTest, PreviewSizePresetsPlaceTheAreaCentredAtTheTop) {
 // A custom height under one inch is answered with its warning, the edit
 // shows one inch and nothing is stored; a size in range is stored.
 TEST_F(OptionsTest, CustomPreviewSizeUnderAnInchIsCorrectedWithAWarning) {
-  UI_OnCommand(2019);  // inches
+  UI_OnCommand(CMD_UNIT_INCH);  // inches
   const int before = g_settings.previewHeight;
   static const std::pair<int, const char*> halfInch{343, "0.5"}, twoInches{343, "2"}, threeWide{342, "3"};
   WhUi_PushStep(SetText, const_cast<std::pair<int, const char*>*>(&halfInch));
@@ -68,7 +70,7 @@ TEST_F(OptionsTest, CustomPreviewSizeUnderAnInchIsCorrectedWithAWarning) {
   WhUi_PushStep(ReadEdit, reinterpret_cast<void*>(intptr_t{343}));
   WhUi_PushClick(22001);
   const int boxes = BoxCount();
-  EXPECT_EQ(UI_OnCommand(2017), 1);
+  EXPECT_EQ(UI_OnCommand(CMD_PREVIEW_CUSTOM), 1);
   ASSERT_EQ(BoxCount(), boxes + 1);
   char warning[128] = "";
   Loc_GetString(21030, warning, sizeof warning);
@@ -80,11 +82,11 @@ TEST_F(OptionsTest, CustomPreviewSizeUnderAnInchIsCorrectedWithAWarning) {
   WhUi_PushStep(SetText, const_cast<std::pair<int, const char*>*>(&threeWide));
   WhUi_PushClick(22224);
   WhUi_PushClick(22000);
-  UI_OnCommand(2017);
+  UI_OnCommand(CMD_PREVIEW_CUSTOM);
   EXPECT_EQ(g_settings.previewHeight, 2400);
   EXPECT_EQ(g_settings.previewWidth, 3600);
   EXPECT_EQ(g_settings.previewAlign, 2);
-  EXPECT_EQ(g_settings.previewSizeCommand, 2017);
+  EXPECT_EQ(g_settings.previewSizeCommand, CMD_PREVIEW_CUSTOM);
 }
 
 TEST_F(OptionsTest, MonitorGammaClampsTypedValuesAndDefaultSharesOnePointSix) {
@@ -93,7 +95,7 @@ TEST_F(OptionsTest, MonitorGammaClampsTypedValuesAndDefaultSharesOnePointSix) {
   WhUi_PushStep(SetText, const_cast<std::pair<int, const char*>*>(&five));
   WhUi_PushStep(SetText, const_cast<std::pair<int, const char*>*>(&tiny));
   WhUi_PushClick(22000);
-  EXPECT_EQ(UI_OnCommand(2007), 1);
+  EXPECT_EQ(UI_OnCommand(CMD_MONITOR_GAMMA), 1);
   EXPECT_EQ(g_settings.monitorGamma[1], 400);
   EXPECT_EQ(g_settings.monitorGamma[2], 50);
   EXPECT_EQ(g_settings.monitorGamma[0], (400 + 50 + g_settings.monitorGamma[3]) / 3);
@@ -101,7 +103,7 @@ TEST_F(OptionsTest, MonitorGammaClampsTypedValuesAndDefaultSharesOnePointSix) {
   WhUi_PushClick(22004);
   WhUi_PushStep(ReadEdit, reinterpret_cast<void*>(intptr_t{483}));
   WhUi_PushClick(22000);
-  UI_OnCommand(2007);
+  UI_OnCommand(CMD_MONITOR_GAMMA);
   EXPECT_EQ(g_seen, "1.60");
   for (int c = 0; c < 4; ++c) EXPECT_EQ(g_settings.monitorGamma[c], 160) << c;
   EXPECT_EQ(g_settings.sameMonitorGamma, 1);
@@ -110,14 +112,14 @@ TEST_F(OptionsTest, MonitorGammaClampsTypedValuesAndDefaultSharesOnePointSix) {
   // close box stores nothing.
   WhUi_PushStep(SetText, const_cast<std::pair<int, const char*>*>(&tiny));
   WhUi_PushClick(22000);
-  UI_OnCommand(2007);
+  UI_OnCommand(CMD_MONITOR_GAMMA);
   for (int c = 0; c < 4; ++c) EXPECT_EQ(g_settings.monitorGamma[c], 50) << c;
   WhUi_PushClick(22004);
   WhUi_PushClick(22000);
-  UI_OnCommand(2007);
+  UI_OnCommand(CMD_MONITOR_GAMMA);
   WhUi_PushStep(SetText, const_cast<std::pair<int, const char*>*>(&five));
   WhUi_PushStep(CloseBox, nullptr);
-  UI_OnCommand(2007);
+  UI_OnCommand(CMD_MONITOR_GAMMA);
   EXPECT_EQ(g_settings.monitorGamma[1], 160);
   EXPECT_EQ(Dlg_GammaMidLevel(0, 255, 1.0), 127);
   EXPECT_EQ(Dlg_GammaMidLevel(0, 255, 0.0), 0);
@@ -127,11 +129,11 @@ TEST_F(OptionsTest, PreferencesAreStoredOnOkOnly) {
   const Preferences before = g_prefs;
   WhUi_PushClick(22212);
   WhUi_PushClick(22001);
-  UI_OnCommand(2027);
+  UI_OnCommand(CMD_PREFERENCES);
   EXPECT_EQ(g_prefs.keepPreview, before.keepPreview);
   WhUi_PushClick(22212);
   WhUi_PushClick(22000);
-  UI_OnCommand(2027);
+  UI_OnCommand(CMD_PREFERENCES);
   EXPECT_EQ(g_prefs.keepPreview, !before.keepPreview);
 }
 

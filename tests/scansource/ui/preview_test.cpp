@@ -11,15 +11,17 @@
 #include <string>
 #include <vector>
 
+#include "command_ids.h"
 #include "dev_blocks.h"
 #include "joblist.h"
 #include "pvw_coords.h"
 #include "session_fixture.h"
 #include "tone_sets.h"
-#include "ui_pending.h"
+#include "ui_procs.h"
 #include "ui_preview.h"
 #include "ui_rulers.h"
 #include "uivalue.h"
+#include "value_ids.h"
 
 namespace {
 
@@ -109,9 +111,9 @@ class PreviewTest : public SessionTest {
 // through the composite and the monitor-gamma tables (at a step boundary the
 // neighbour's, as whole-pixel scaling rounds there).
 TEST_F(PreviewTest, PreviewShowsThePrescanThroughTheCompositeAndMonitorTables) {
-  UI_OnCommand(2081);
+  UI_OnCommand(MODE_RGB);
   PressPreview();
-  ASSERT_EQ(g_settings.currentJob->scanMode, 2081);
+  ASSERT_EQ(g_settings.currentJob->scanMode, MODE_RGB);
   InvalidateRect(preview_, nullptr, FALSE);
   UpdateWindow(preview_);
   RECT client{};
@@ -262,13 +264,13 @@ TEST_F(PreviewTest, ZoomWithoutAnImageOrWithAZeroZoomStaysFinite) {
 
 TEST_F(PreviewTest, PaperSizesGiveTheirFrames) {
   const bool edge = (Dev_CapsU8(15) & 0x10) != 0;
-  ASSERT_EQ(UI_OnCommand(2272), 1);
+  ASSERT_EQ(UI_OnCommand(AREA_A4), 1);
   const RECT a4 = g_settings.currentJob->frame;
   EXPECT_EQ(a4.left, edge ? 0 : 120);
   EXPECT_EQ(a4.top, 0);
   EXPECT_EQ(a4.right, edge ? 9960 : 10080);
   EXPECT_EQ(a4.bottom, 14040);
-  UI_OnCommand(2271);
+  UI_OnCommand(AREA_LETTER);
   EXPECT_EQ(g_settings.currentJob->frame.right, 10200);
   EXPECT_EQ(g_settings.currentJob->frame.bottom, 13200);
 }
@@ -276,7 +278,7 @@ TEST_F(PreviewTest, PaperSizesGiveTheirFrames) {
 // The shadow picker: the level under the pointer becomes the shadow; a
 // level at or above the highlight is kept below it.
 TEST_F(PreviewTest, TheShadowPickerTakesTheLevelUnderThePointerBelowTheHighlight) {
-  UI_OnCommand(2083);
+  UI_OnCommand(MODE_GRAY);
   PressPreview();
   Tool(kToolShadow);
   ScanJob* job = g_settings.currentJob;
@@ -284,7 +286,7 @@ TEST_F(PreviewTest, TheShadowPickerTakesTheLevelUnderThePointerBelowTheHighlight
   const POINT at{(area.left + area.right) / 2, (area.top + area.bottom) / 2};
   POINT image = at;
   Pvw_ClientToDib(&image);
-  const int level = (Pvw_SampleDibPixel(image.x, image.y, g_previewDib, 2083) >> 8) & 0xFF;
+  const int level = (Pvw_SampleDibPixel(image.x, image.y, g_previewDib, MODE_GRAY) >> 8) & 0xFF;
   job->highlight[0] = 255;
   Click(at);
   EXPECT_EQ(job->shadow[0], std::min(level, 254));
@@ -298,7 +300,7 @@ TEST_F(PreviewTest, TheShadowPickerTakesTheLevelUnderThePointerBelowTheHighlight
 
 // The highlight picker cannot store a highlight at or below the shadow.
 TEST_F(PreviewTest, TheHighlightPickerKeepsTheHighlightAboveTheShadow) {
-  UI_OnCommand(2083);
+  UI_OnCommand(MODE_GRAY);
   PressPreview();
   Tool(kToolHighlight);
   ScanJob* job = g_settings.currentJob;
@@ -329,8 +331,8 @@ TEST_F(PreviewTest, ANewFrameWithoutWidthOrHeightIsNotKept) {
 
 // Scan after drawing the frame: the image is the frame at the resolution.
 TEST_F(PreviewTest, ScanAfterDrawingTheFrameDeliversTheFramedImage) {
-  UI_OnCommand(2083);
-  Choose(2, 2141);
+  UI_OnCommand(MODE_GRAY);
+  Choose(2, RES_DPI_150);
   PressPreview();
   Tool(kToolFrame);
   Drag(POINT{40, 50}, POINT{110, 95});
@@ -363,7 +365,7 @@ class PaletteDisplayTest : public PreviewTest {
 };
 
 TEST_F(PaletteDisplayTest, AColourPrescanIsDitheredToTheCubePalette) {
-  UI_OnCommand(2081);
+  UI_OnCommand(MODE_RGB);
   PressPreview();
   const RECT area = Pvw_FrameToClient(g_settings.prescanArea);
   RECT client{};
@@ -416,7 +418,7 @@ TEST_F(PreviewTest, RulersFollowTheUnitTheZoomAndTheFrame) {
   HWND x = g_uiHandles.xRuler, y = g_uiHandles.yRuler;
   ASSERT_TRUE(IsWindowVisible(x));
   ASSERT_TRUE(IsWindowVisible(y));
-  UI_OnCommand(2021);
+  UI_OnCommand(CMD_UNIT_MM);
   Repaint(x);
   ASSERT_GE(Rul_DrawnLabels(x).size(), 2u);
   EXPECT_EQ(Rul_DrawnLabels(x).front(), 50);
@@ -430,7 +432,7 @@ TEST_F(PreviewTest, RulersFollowTheUnitTheZoomAndTheFrame) {
   Tool(kToolZoomOut);
   Click(POINT{60, 100});
 
-  SendMessageA(x, 1027, 2022, 300);
+  SendMessageA(x, 1027, CMD_UNIT_PIXEL, 300);
   ASSERT_GE(Rul_DrawnLabels(x).size(), 2u);
   EXPECT_EQ(Rul_DrawnLabels(x)[0], 600);
   EXPECT_EQ(Rul_DrawnLabels(x)[1], 1200);
@@ -466,7 +468,7 @@ TEST_F(PreviewTest, RulersFollowTheUnitTheZoomAndTheFrame) {
 // tick step stays positive, and the paint ends.
 TEST_F(PreviewTest, RulersTakeAZoomBelow100As100) {
   HWND x = g_uiHandles.xRuler;
-  UI_OnCommand(2021);
+  UI_OnCommand(CMD_UNIT_MM);
   for (int zoom : {0, 50, 99}) {
     SCOPED_TRACE(zoom);
     g_settings.zoomPercent = zoom;
@@ -479,10 +481,10 @@ TEST_F(PreviewTest, RulersTakeAZoomBelow100As100) {
 // The pixel unit labels each ruler with its own half of the packed output
 // size (x in the low word, y in the high one), not the packed number.
 TEST_F(PreviewTest, PixelRulersBuiltAfreshLabelTheirOwnOutputResolution) {
-  UI_OnCommand(2022);
+  UI_OnCommand(CMD_UNIT_PIXEL);
   Rul_CreateWindows();
   int packed = 0;
-  UIValue_Get(7206, &packed);
+  UIValue_Get(kValOutputDpi, &packed);
   ASSERT_NE(LOWORD(packed), 0);
   HWND x = g_uiHandles.xRuler, y = g_uiHandles.yRuler;
   Repaint(x);
@@ -502,7 +504,7 @@ namespace {
 // one in cell (2, 1), through the tone tables; the readouts show the point
 // and the centre pixel.
 TEST_F(PreviewTest, TheMagnifierFollowsThePointer) {
-  UI_OnCommand(2081);
+  UI_OnCommand(MODE_RGB);
   PressPreview();
   HWND magnifier = g_uiHandles.magnifier;
   SetWindowPos(magnifier, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
@@ -517,7 +519,7 @@ TEST_F(PreviewTest, TheMagnifierFollowsThePointer) {
     for (int k = 0; k < 5; ++k) {
       const DWORD sample = Pvw_SampleDibPixel(image.x - 2 + k, image.y - 1 + j, g_previewDib, 2085);
       // Cell (k, j) lies one pixel in; its centre, clear of the outline.
-      EXPECT_EQ(WhWindow_GetPixel(magnifier, 1 + 10 * k + 3, 1 + 10 * j + 3), Pvw_MagnifiedColor(sample, 2081))
+      EXPECT_EQ(WhWindow_GetPixel(magnifier, 1 + 10 * k + 3, 1 + 10 * j + 3), Pvw_MagnifiedColor(sample, MODE_RGB))
           << k << "," << j;
     }
   const DWORD centre = Pvw_SampleDibPixel(image.x, image.y, g_previewDib, 2085);

@@ -7,13 +7,15 @@
 #include <algorithm>
 #include <vector>
 
+#include "command_ids.h"
 #include "pvw_coords.h"
 #include "session_fixture.h"
 #include "pvw_palettes.h"
 #include "tone_sets.h"
-#include "ui_pending.h"
+#include "ui_procs.h"
 #include "ui_preview.h"
 #include "uivalue.h"
+#include "value_ids.h"
 
 namespace {
 
@@ -127,9 +129,9 @@ TEST(OutputChoice, FollowsTheScanModeTheImageAndTheDisplay) {
   const struct {
     int mode, image, display, outMode, depth;
   } cases[] = {
-      {2081, 24, 24, 2081, 24}, {2081, 8, 24, 2083, 8},  {2081, 24, 8, 2087, 8},  {2083, 8, 24, 2083, 8},
-      {2087, 24, 24, 2087, 8},  {2090, 24, 8, 2090, 8},  {2084, 8, 24, 2084, 1},  {2093, 24, 24, 2093, 1},
-      {2082, 24, 24, 2082, 24}, {2096, 8, 8, 2096, 8},   {2098, 24, 8, 2098, 1},
+      {MODE_RGB, 24, 24, MODE_RGB, 24}, {MODE_RGB, 8, 24, MODE_GRAY, 8},  {MODE_RGB, 24, 8, MODE_256COLOR, 8},  {MODE_GRAY, 8, 24, MODE_GRAY, 8},
+      {MODE_256COLOR, 24, 24, MODE_256COLOR, 8},  {MODE_GRAY_BLUE, 24, 8, MODE_GRAY_BLUE, 8},  {MODE_LINEART, 8, 24, MODE_LINEART, 1},  {MODE_LINEART_BLUE, 24, 24, MODE_LINEART_BLUE, 1},
+      {MODE_CMYK, 24, 24, MODE_CMYK, 24}, {MODE_12BIT_COLOR, 8, 8, MODE_12BIT_COLOR, 8},   {MODE_FAX_FINE, 24, 8, MODE_FAX_FINE, 1},
   };
   for (const auto& c : cases) {
     const PvwOutput out = Pvw_OutputFor(c.mode, c.image, c.display);
@@ -141,7 +143,7 @@ TEST(OutputChoice, FollowsTheScanModeTheImageAndTheDisplay) {
 // True colour goes through the composite and then the monitor-gamma tables,
 // scaled by whole pixels; colour matching leaves the monitor gamma out.
 TEST_F(RenderTest, TrueColourPassesThroughBothTablesAtEveryZoom) {
-  Mode(2081);
+  Mode(MODE_RGB);
   SetTones(kToneComposite, [](int c, int v) { return c == 1 ? 255 - v : v / 2 + c; });
   SetTones(kToneMonitorGamma, [](int c, int v) { return c == 3 ? 255 - v : v + c; });
   HGLOBAL dib = Dib(6, 4, 24, 30, [](int x, int y) { return (40 * x) << 16 | (30 * y) << 8 | (x + y) * 20; });
@@ -169,7 +171,7 @@ TEST_F(RenderTest, TrueColourPassesThroughBothTablesAtEveryZoom) {
 // brightest level instead of reading past the 256 entries of the monitor
 // table.
 TEST_F(RenderTest, AWideCompositeEntryIsClampedBeforeTheMonitorTable) {
-  Mode(2083);
+  Mode(MODE_GRAY);
   IdentityTones();
   SetTones(kToneComposite, [](int, int v) { return v == 10 ? 60000 : v; });
   SetTones(kToneMonitorGamma, [](int, int v) { return v == 255 ? 77 : v; });
@@ -180,7 +182,7 @@ TEST_F(RenderTest, AWideCompositeEntryIsClampedBeforeTheMonitorTable) {
 }
 
 TEST_F(RenderTest, LineArtSetsTheBitAboveLevel128) {
-  Mode(2084);
+  Mode(MODE_LINEART);
   IdentityTones();
   HGLOBAL dib = Dib(11, 2, 8, 30, [](int x, int) { return x % 2 ? 129 : 128; });
   Paint(dib, 30, RECT{0, 0, 11, 2}, RECT{0, 0, 11, 2});
@@ -192,7 +194,7 @@ TEST_F(RenderTest, LineArtSetsTheBitAboveLevel128) {
 // file may be) or read (a header that promises more rows than the block
 // holds) paint white instead of looping or reading past the block.
 TEST_F(RenderTest, AnImageWithoutResolutionOrPixelsPaintsWhite) {
-  Mode(2083);
+  Mode(MODE_GRAY);
   HGLOBAL noDpi = Dib(4, 4, 8, 0, [](int, int) { return 0; });
   HGLOBAL dark = Dib(4, 4, 8, 30, [](int, int) { return 0; });
   auto* info = static_cast<BITMAPINFOHEADER*>(GlobalLock(dark));
@@ -215,11 +217,11 @@ TEST_F(RenderTest, AnImageWithoutResolutionOrPixelsPaintsWhite) {
 // pixel is a cube colour and a flat area keeps its average.
 TEST_F(RenderTest, ColourOnAPaletteDisplayIsDitheredIntoTheCube) {
   WhProfile_SetScreen(1024, 768, 8);
-  Mode(2081);
+  Mode(MODE_RGB);
   IdentityTones();
   HPALETTE cube = Pvw_CreateCubePalette(), old = nullptr;
-  UIValue_Get(7009, &old);
-  UIValue_Set(7009, &cube);
+  UIValue_Get(kValDisplayPalette, &old);
+  UIValue_Set(kValDisplayPalette, &cube);
   if (old) DeleteObject(old);
   HGLOBAL dib = Dib(32, 16, 24, 30, [](int, int) { return 230 << 16 | 130 << 8 | 25; });
   Paint(dib, 30, RECT{0, 0, 32, 16}, RECT{0, 0, 32, 16});
@@ -244,24 +246,24 @@ TEST_F(RenderTest, ColourOnAPaletteDisplayIsDitheredIntoTheCube) {
 TEST_F(RenderTest, MagnifierColoursFollowTheToneTablesAndTheThreshold) {
   IdentityTones();
   SetTones(kToneMonitorGamma, [](int c, int v) { return c == 0 ? v / 2 : v; });
-  EXPECT_EQ(Pvw_MagnifiedColor(0xFF102030u, 2081), RGB(0x10, 0x20, 0x30));
-  EXPECT_EQ(Pvw_MagnifiedColor(0xFF102080u, 2083), RGB(0x10, 0x10, 0x10)) << "the master table of G";
+  EXPECT_EQ(Pvw_MagnifiedColor(0xFF102030u, MODE_RGB), RGB(0x10, 0x20, 0x30));
+  EXPECT_EQ(Pvw_MagnifiedColor(0xFF102080u, MODE_GRAY), RGB(0x10, 0x10, 0x10)) << "the master table of G";
   EXPECT_EQ(Pvw_MagnifiedColor(0xFF102080u, 2085), RGB(0x10, 0x20, 0x80)) << "unchanged";
   IdentityTones();
   const int level = Img_BrightnessToLevel(g_settings.currentJob->brightness);
   ASSERT_GT(level, 0);
   const DWORD below = 0xFF000000u | static_cast<DWORD>((level - 1) << 8);
   const DWORD at = 0xFF000000u | static_cast<DWORD>(level << 8);
-  EXPECT_EQ(Pvw_MagnifiedColor(below, 2084), RGB(0, 0, 0));
-  EXPECT_EQ(Pvw_MagnifiedColor(at, 2084), RGB(255, 255, 255));
+  EXPECT_EQ(Pvw_MagnifiedColor(below, MODE_LINEART), RGB(0, 0, 0));
+  EXPECT_EQ(Pvw_MagnifiedColor(at, MODE_LINEART), RGB(255, 255, 255));
 
   // Sampling: (x, y) in the image answers its pixel, outside it an invalid
   // sample.
   HGLOBAL dib = Dib(5, 3, 24, 30, [](int x, int y) { return (10 * x) << 16 | (20 * y) << 8 | 7; });
-  EXPECT_EQ(Pvw_SampleDibPixel(2, 1, dib, 2081), 0xFF000000u | 20u << 8 | 20u << 16 | 20u);
+  EXPECT_EQ(Pvw_SampleDibPixel(2, 1, dib, MODE_RGB), 0xFF000000u | 20u << 8 | 20u << 16 | 20u);
   EXPECT_EQ(Pvw_SampleDibPixel(2, 1, dib, 2085), 0xFF000000u | 20u << 16 | 20u << 8 | 7u) << "unchanged";
-  EXPECT_FALSE(Pvw_SampleValid(Pvw_SampleDibPixel(5, 0, dib, 2081)));
-  EXPECT_FALSE(Pvw_SampleValid(Pvw_SampleDibPixel(0, -1, dib, 2081)));
+  EXPECT_FALSE(Pvw_SampleValid(Pvw_SampleDibPixel(5, 0, dib, MODE_RGB)));
+  EXPECT_FALSE(Pvw_SampleValid(Pvw_SampleDibPixel(0, -1, dib, MODE_RGB)));
   DWORD block[15];
   Pvw_SampleDibBlock(block, 0, 0, dib);
   EXPECT_FALSE(Pvw_SampleValid(block[0]));

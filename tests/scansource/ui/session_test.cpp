@@ -8,16 +8,18 @@
 #include <vector>
 
 #include "cfg_settings.h"
+#include "command_ids.h"
 #include "ctl_slider.h"
 #include "session_fixture.h"
 #include "ui_actions.h"
 #include "ui_dialogs.h"
-#include "ui_hooks.h"
+#include "window_hooks.h"
 #include "ui_joblist.h"
 #include "joblist.h"
 #include "loc_table.h"
 #include "ui_windows.h"
 #include "util_timers.h"
+#include "value_ids.h"
 #include "winhost/commctrl.h"
 #include "winhost/commdlg.h"
 
@@ -36,14 +38,14 @@ TEST_F(SessionTest, SettingsChosenInTheWindowReachTheScannedImageAndCloseAsksThe
   HWND modePopup = g_uiHandles.menuButtons[3 + 1].wnd;
   HWND dpiPopup = g_uiHandles.menuButtons[3 + 2].wnd;
   const std::vector<COLORREF> modeBefore = Pixels(modePopup);
-  Choose(1, 2083);
-  EXPECT_EQ(job->scanMode, 2083);
-  EXPECT_EQ(GetWindowLongA(modePopup, kLongExtra), 2083);
+  Choose(1, MODE_GRAY);
+  EXPECT_EQ(job->scanMode, MODE_GRAY);
+  EXPECT_EQ(GetWindowLongA(modePopup, kLongExtra), MODE_GRAY);
   EXPECT_NE(Pixels(modePopup), modeBefore) << "the scan-mode popup shows its new text";
   const std::vector<COLORREF> dpiBefore = Pixels(dpiPopup);
-  Choose(2, 2141);
-  EXPECT_EQ(job->dpiCode, 2141);
-  EXPECT_EQ(GetWindowLongA(dpiPopup, kLongExtra), 2141);
+  Choose(2, RES_DPI_150);
+  EXPECT_EQ(job->dpiCode, RES_DPI_150);
+  EXPECT_EQ(GetWindowLongA(dpiPopup, kLongExtra), RES_DPI_150);
   EXPECT_NE(Pixels(dpiPopup), dpiBefore) << "the resolution popup shows its new text";
 
   // The Image Quality tab shows its panel and hides the first one.
@@ -120,17 +122,17 @@ TEST_F(SessionTest, TypedQuickAdjustValuesAreClampedIntoTheShownChannel) {
     int (ScanJob::*quad)[4];
     int slot, stored;
   } const cases[] = {
-      {2083, 3, 0, "300", 0, nullptr, &ScanJob::highlight, 0, 255},
-      {2083, 3, 0, "5", 10, nullptr, &ScanJob::highlight, 0, 11},
-      {2083, 3, 2, "0.05", 0, nullptr, &ScanJob::gamma, 0, 10},
-      {2083, 3, 2, "2.345", 0, nullptr, &ScanJob::gamma, 0, 235},
-      {2083, 3, 2, "12", 0, nullptr, &ScanJob::gamma, 0, 1000},
-      {2084, 3, 0, "50", 0, &ScanJob::brightness, nullptr, 0, 2},
+      {MODE_GRAY, 3, 0, "300", 0, nullptr, &ScanJob::highlight, 0, 255},
+      {MODE_GRAY, 3, 0, "5", 10, nullptr, &ScanJob::highlight, 0, 11},
+      {MODE_GRAY, 3, 2, "0.05", 0, nullptr, &ScanJob::gamma, 0, 10},
+      {MODE_GRAY, 3, 2, "2.345", 0, nullptr, &ScanJob::gamma, 0, 235},
+      {MODE_GRAY, 3, 2, "12", 0, nullptr, &ScanJob::gamma, 0, 1000},
+      {MODE_LINEART, 3, 0, "50", 0, &ScanJob::brightness, nullptr, 0, 2},
       // A grey mode keeps the master channel whatever channel is current.
-      {2083, 5, 2, "1.7", 0, nullptr, &ScanJob::gamma, 0, 170},
-      {2081, 5, 2, "1.6", 0, nullptr, &ScanJob::gamma, 2, 160},
+      {MODE_GRAY, 5, 2, "1.7", 0, nullptr, &ScanJob::gamma, 0, 170},
+      {MODE_RGB, 5, 2, "1.6", 0, nullptr, &ScanJob::gamma, 2, 160},
       // A current channel from a setting file outside 3-6 is the master one.
-      {2081, 99, 2, "1.8", 0, nullptr, &ScanJob::gamma, 0, 180},
+      {MODE_RGB, 99, 2, "1.8", 0, nullptr, &ScanJob::gamma, 0, 180},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -147,7 +149,7 @@ TEST_F(SessionTest, TypedQuickAdjustValuesAreClampedIntoTheShownChannel) {
     EXPECT_EQ(Ctl_GetValue(g_uiHandles.quickEdits[c.index].slider), c.stored);
   }
   // The slider's own report follows the same rule.
-  UI_OnCommand(2081);
+  UI_OnCommand(MODE_RGB);
   g_settings.currentChannel = 99;
   Ctl_SetValue(g_uiHandles.quickEdits[2].slider, 140, 0);
   EXPECT_EQ(UI_DoAction(kActQuickAdjust, 2, g_uiHandles.quickEdits[2].slider), 1);
@@ -164,12 +166,12 @@ TEST_F(SessionTest, TypedQuickAdjustValuesAreClampedIntoTheShownChannel) {
 }
 
 TEST_F(SessionTest, LineArtGivesTheFirstSliderTheBrightnessRange) {
-  UI_OnCommand(2084);
+  UI_OnCommand(MODE_LINEART);
   int min = 0, max = 0;
   Ctl_GetRange(g_uiHandles.quickEdits[0].slider, &min, &max);
   EXPECT_EQ(min, -2);
   EXPECT_EQ(max, 2);
-  UI_OnCommand(2083);
+  UI_OnCommand(MODE_GRAY);
   Ctl_GetRange(g_uiHandles.quickEdits[0].slider, &min, &max);
   EXPECT_EQ(min, 1);
   EXPECT_EQ(max, 255);
@@ -178,13 +180,13 @@ TEST_F(SessionTest, LineArtGivesTheFirstSliderTheBrightnessRange) {
 // A preset file names the image area it was saved with; any other number
 // there (a slot command would come back to itself) is not dispatched.
 TEST_F(SessionTest, PresetSlotsDispatchOnlyTheImageAreaTheirFileNames) {
-  for (int stored : {2262, 2266, 2273}) {
+  for (int stored : {CMD_PRESET2, CMD_PRESET1_AGAIN, AREA_A5}) {
     SCOPED_TRACE(stored);
     WriteWinFile("C:\\WINDOWS\\kvnew02.ini", "[system]\r\nnDocumentType=" + std::to_string(stored) + "\r\n");
-    EXPECT_EQ(UI_OnCommand(2262), 1);
+    EXPECT_EQ(UI_OnCommand(CMD_PRESET2), 1);
     EXPECT_EQ(g_presetSlot, 2);
-    EXPECT_EQ(GetWindowLongA(g_uiHandles.menuButtons[12].wnd, kLongExtra), 2262);
-    EXPECT_EQ(GetWindowLongA(g_uiHandles.menuButtons[13].wnd, kLongExtra) == 2273, stored == 2273);
+    EXPECT_EQ(GetWindowLongA(g_uiHandles.menuButtons[12].wnd, kLongExtra), CMD_PRESET2);
+    EXPECT_EQ(GetWindowLongA(g_uiHandles.menuButtons[13].wnd, kLongExtra) == AREA_A5, stored == AREA_A5);
   }
 }
 
@@ -195,7 +197,7 @@ TEST_F(SessionTest, CustomResolutionItemsStayInTheirTableWhateverTheUnit) {
     int unit;
     UINT id;
     const char* text;
-  } cases[] = {{2206, 2147, "101"}, {2207, 2197, "105"}, {2300, 2148, "102"}, {-5, 2146, "100"}};
+  } cases[] = {{RES_KIND_DPI, RES_DPI_USER2, "101"}, {RES_KIND_LPI, RES_LPI_USER3, "105"}, {2300, RES_DPI_USER3, "102"}, {-5, RES_DPI_USER1, "100"}};
   for (const auto& c : cases) {
     job->resolutionKind = c.unit;
     char text[32] = "";
@@ -206,9 +208,9 @@ TEST_F(SessionTest, CustomResolutionItemsStayInTheirTableWhateverTheUnit) {
 
 TEST_F(SessionTest, DivisionsByZeroFactorsAndResolutionsAreGuarded) {
   g_prefs.qualityFactor = 0;
-  EXPECT_EQ(Dlg_CustomDpiLimit(2207), Dlg_CustomDpiLimit(2206));
+  EXPECT_EQ(Dlg_CustomDpiLimit(RES_KIND_LPI), Dlg_CustomDpiLimit(RES_KIND_DPI));
   g_prefs.qualityFactor = 1.5f;
-  EXPECT_EQ(Dlg_CustomDpiLimit(2207), static_cast<int>(Dlg_CustomDpiLimit(2206) / 1.5f));
+  EXPECT_EQ(Dlg_CustomDpiLimit(RES_KIND_LPI), static_cast<int>(Dlg_CustomDpiLimit(RES_KIND_DPI) / 1.5f));
   EXPECT_EQ(Dlg_ClampScalePercent(0, 150.0f), 150.0f);
   EXPECT_EQ(Dlg_ClampScalePercent(1, 50.0f), 100.0f);
 }
@@ -218,25 +220,25 @@ int g_rulerUnitMessages[2];
 LPARAM g_rulerExtent[2];
 WNDPROC g_rulerProc[2];
 LRESULT CALLBACK XRulerSpy(HWND w, UINT m, WPARAM wp, LPARAM lp) {
-  if (m == 1027 && wp == 2022) ++g_rulerUnitMessages[0], g_rulerExtent[0] = lp;
+  if (m == 1027 && wp == CMD_UNIT_PIXEL) ++g_rulerUnitMessages[0], g_rulerExtent[0] = lp;
   return CallWindowProcA(g_rulerProc[0], w, m, wp, lp);
 }
 LRESULT CALLBACK YRulerSpy(HWND w, UINT m, WPARAM wp, LPARAM lp) {
-  if (m == 1027 && wp == 2022) ++g_rulerUnitMessages[1], g_rulerExtent[1] = lp;
+  if (m == 1027 && wp == CMD_UNIT_PIXEL) ++g_rulerUnitMessages[1], g_rulerExtent[1] = lp;
   return CallWindowProcA(g_rulerProc[1], w, m, wp, lp);
 }
 
 TEST_F(SessionTest, PixelUnitRulersGetTheirOwnHalfOfThePackedOutputSize) {
-  int unit = 2022;
-  UIValue_Set(7116, &unit);
+  int unit = CMD_UNIT_PIXEL;
+  UIValue_Set(kValUnit, &unit);
   g_rulerUnitMessages[0] = g_rulerUnitMessages[1] = 0;
   g_rulerProc[0] = reinterpret_cast<WNDPROC>(
       SetWindowLongPtrA(g_uiHandles.xRuler, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(XRulerSpy)));
   g_rulerProc[1] = reinterpret_cast<WNDPROC>(
       SetWindowLongPtrA(g_uiHandles.yRuler, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(YRulerSpy)));
-  UI_OnCommand(2207);
+  UI_OnCommand(RES_KIND_LPI);
   int packed = 0;
-  UIValue_Get(7206, &packed);
+  UIValue_Get(kValOutputDpi, &packed);
   EXPECT_GE(g_rulerUnitMessages[0], 1);
   EXPECT_GE(g_rulerUnitMessages[1], 1);
   EXPECT_EQ(g_rulerExtent[0], LOWORD(packed));
@@ -257,7 +259,7 @@ void WINAPI ChooseSecondType(HWND dialog, void*) {
 
 TEST_F(SessionTest, SaveAsSwapsTheExtensionAndRefusesNamesTheJobCannotHold) {
   ScanJob* job = g_settings.currentJob;
-  job->scanMode = 2083;
+  job->scanMode = MODE_GRAY;
   job->fileType = 0;
   snprintf(job->name, sizeof job->name, "%s", "page.bmp");
   snprintf(job->directory, sizeof job->directory, "%s", "C:\\SCANS\\");
@@ -297,7 +299,7 @@ void WINAPI ReadClamped(HWND dialog, void*) {
 
 TEST_F(SessionTest, CustomResolutionDialogClampsATooLargeValueWithItsWarning) {
   int before[9] = {};
-  UIValue_Get(7109, before);
+  UIValue_Get(kValCustomRes, before);
   g_clampedText.clear();
   WhUi_PushStep(TypeTooLarge, nullptr);
   WhUi_PushClick(22000);
@@ -306,13 +308,13 @@ TEST_F(SessionTest, CustomResolutionDialogClampsATooLargeValueWithItsWarning) {
   WhUi_PushClick(22001);
   const int boxes = BoxCount();
   Dlg_ShowCustomDpi();
-  EXPECT_EQ(g_clampedText, std::to_string(Dlg_CustomDpiLimit(2206)));
+  EXPECT_EQ(g_clampedText, std::to_string(Dlg_CustomDpiLimit(RES_KIND_DPI)));
   ASSERT_EQ(BoxCount(), boxes + 1);
   char warning[256] = "";
   Loc_GetString(21026, warning, sizeof warning);
   EXPECT_STREQ(Box(boxes).text, warning);
   int after[9] = {};
-  UIValue_Get(7109, after);
+  UIValue_Get(kValCustomRes, after);
   EXPECT_EQ(memcmp(before, after, sizeof before), 0) << "cancelled: the table is unchanged";
 }
 

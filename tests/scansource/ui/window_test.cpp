@@ -6,11 +6,13 @@
 #include <set>
 #include <string>
 
+#include "command_ids.h"
 #include "scan_fixture.h"
-#include "ui_pending.h"
+#include "ui_procs.h"
 #include "ui_windows.h"
 #include "pvw_coords.h"
 #include "util_timers.h"
+#include "value_ids.h"
 
 namespace {
 
@@ -68,10 +70,10 @@ TEST_F(ScanWindowTest, EnableWithTheInterfaceBuildsAndShowsTheWindow) {
   for (const char* name : kClassNames) EXPECT_TRUE(Registered(name)) << name;
 
   HWND mainWnd = nullptr;
-  ASSERT_EQ(UIValue_Get(7002, &mainWnd), 0);
+  ASSERT_EQ(UIValue_Get(kValMainWnd, &mainWnd), 0);
   ASSERT_NE(mainWnd, nullptr);
   UIHandleBlock block{};
-  ASSERT_EQ(UIValue_Get(7006, &block), 0);
+  ASSERT_EQ(UIValue_Get(kValUiHandles, &block), 0);
   EXPECT_EQ(block.mainWnd, mainWnd);
   EXPECT_TRUE(IsWindowVisible(mainWnd));
   EXPECT_EQ(GetWindow(mainWnd, GW_OWNER), block.hiddenOwner);
@@ -100,10 +102,10 @@ TEST_F(ScanWindowTest, EnableWithTheInterfaceBuildsAndShowsTheWindow) {
   EXPECT_NE(GetWindowLongA(block.helpWnd, GWL_EXSTYLE) & WS_EX_TOPMOST, 0);
   EXPECT_EQ(GetFocus(), block.previewContainer);
   HWND single = nullptr;
-  const std::pair<int, HWND> singles[] = {{7003, block.preview},   {7011, block.magnifier},
-                                          {7012, block.xRuler},    {7013, block.yRuler},
-                                          {7432, block.previewContainer}, {7433, block.hiddenOwner},
-                                          {7437, block.helpWnd}};
+  const std::pair<int, HWND> singles[] = {{kValPreviewWnd, block.preview},   {kValMagnifierWnd, block.magnifier},
+                                          {kValXRulerWnd, block.xRuler},    {kValYRulerWnd, block.yRuler},
+                                          {kValPreviewContainer, block.previewContainer}, {kValHiddenOwner, block.hiddenOwner},
+                                          {kValHelpWnd, block.helpWnd}};
   for (const auto& [id, wnd] : singles) {
     ASSERT_EQ(UIValue_Get(id, &single), 0) << id;
     EXPECT_EQ(single, wnd) << id;
@@ -137,13 +139,13 @@ struct ControlCase {
 const ControlCase kControls[] = {
     {"settings menu button", nullptr, ENTRY(menuButtons, 0), "UI_MENU", false, {0, 0, 0, 0}, 20472, 6010, 0, 0, -1, 0},
     {"info menu button", nullptr, ENTRY(menuButtons, 1), "UI_MENU", false, {0, 0, 0, 0}, 20473, 6160, 0, 1, -1, 0},
-    {"scan mode popup", nullptr, ENTRY(menuButtons, 4), "UI_POPUP_MENU", false, {389, 180, 509, 202}, 0, 0, 6, 1, 20, 2081},
-    {"resolution popup", nullptr, ENTRY(menuButtons, 5), "UI_POPUP_MENU", false, {389, 222, 509, 244}, 0, 0, 6, 2, 20, 2139},
-    {"scale popup", nullptr, ENTRY(menuButtons, 6), "UI_POPUP_MENU", false, {389, 306, 491, 328}, 0, 0, 6, 3, 20, 2245},
-    {"filter popup", nullptr, ENTRY(menuButtons, 7), "UI_POPUP_MENU", false, {380, 229, 500, 251}, 20406, 1040, 6, 4, 20, 2223},
-    {"descreen popup", nullptr, ENTRY(menuButtons, 8), "UI_POPUP_MENU", false, {380, 265, 500, 287}, 20405, 1050, 6, 5, 20, 2211},
-    {"unit popup", nullptr, ENTRY(menuButtons, 10), "UI_POPUP_MENU", false, {514, 222, 557, 244}, 20403, 1020, 6, 7, 20, 2206},
-    {"image area popup", nullptr, ENTRY(menuButtons, 13), "UI_POPUP_MENU", false, {389, 264, 509, 286}, 0, 0, 6, 10, 20, 2277},
+    {"scan mode popup", nullptr, ENTRY(menuButtons, 4), "UI_POPUP_MENU", false, {389, 180, 509, 202}, 0, 0, 6, 1, 20, MODE_RGB},
+    {"resolution popup", nullptr, ENTRY(menuButtons, 5), "UI_POPUP_MENU", false, {389, 222, 509, 244}, 0, 0, 6, 2, 20, RES_DPI_300},
+    {"scale popup", nullptr, ENTRY(menuButtons, 6), "UI_POPUP_MENU", false, {389, 306, 491, 328}, 0, 0, 6, 3, 20, SCALE_100},
+    {"filter popup", nullptr, ENTRY(menuButtons, 7), "UI_POPUP_MENU", false, {380, 229, 500, 251}, 20406, 1040, 6, 4, 20, FILTER_NONE},
+    {"descreen popup", nullptr, ENTRY(menuButtons, 8), "UI_POPUP_MENU", false, {380, 265, 500, 287}, 20405, 1050, 6, 5, 20, DESCREEN_NONE},
+    {"unit popup", nullptr, ENTRY(menuButtons, 10), "UI_POPUP_MENU", false, {514, 222, 557, 244}, 20403, 1020, 6, 7, 20, RES_KIND_DPI},
+    {"image area popup", nullptr, ENTRY(menuButtons, 13), "UI_POPUP_MENU", false, {389, 264, 509, 286}, 0, 0, 6, 10, 20, AREA_CUSTOM},
     {"close button", nullptr, ENTRY(buttons, 2), "UI_PUSH_BUTTON", false, {0, 0, 0, 0}, 20422, 4030, 5, 2, -1, 0},
     {"red channel", nullptr, ENTRY(buttons, 4), "UI_PUSH_BUTTON", false, {317, 87, 397, 110}, 20415, 4000, 5, 4, -1, 0},
     {"flip on", nullptr, ENTRY(buttons, 15), "UI_PUSH_BUTTON", false, {310, 140, 325, 162}, 20444, 5110, 5, 15, -1, 0},
@@ -234,7 +236,7 @@ TEST_F(ScanWindowTest, MenusAreOwnerDrawnWithTheirTextIds) {
   OpenWithWindow();
   HMENU settings = reinterpret_cast<HMENU>(static_cast<ULONG_PTR>(GetWindowLongA(g_uiHandles.menuButtons[0].wnd, 16)));
   ASSERT_NE(settings, nullptr);
-  EXPECT_NE(GetMenuState(settings, 2001, MF_BYCOMMAND) & MF_OWNERDRAW, 0u);
+  EXPECT_NE(GetMenuState(settings, CMD_LOAD_SETTINGS, MF_BYCOMMAND) & MF_OWNERDRAW, 0u);
   // The DPI menu starts with the popup of the higher resolutions.
   HMENU dpi = reinterpret_cast<HMENU>(static_cast<ULONG_PTR>(GetWindowLongA(g_uiHandles.menuButtons[5].wnd, 16)));
   ASSERT_NE(dpi, nullptr);
@@ -243,33 +245,33 @@ TEST_F(ScanWindowTest, MenusAreOwnerDrawnWithTheirTextIds) {
   EXPECT_EQ(GetMenuItemCount(higher), 6);
   EXPECT_EQ(GetMenuItemID(higher, 0), 2162u);
   HMENU modes = reinterpret_cast<HMENU>(static_cast<ULONG_PTR>(GetWindowLongA(g_uiHandles.menuButtons[4].wnd, 16)));
-  EXPECT_NE(GetMenuState(modes, 2081, MF_BYCOMMAND), 0xFFFFFFFFu);
+  EXPECT_NE(GetMenuState(modes, MODE_RGB, MF_BYCOMMAND), 0xFFFFFFFFu);
 }
 
 TEST_F(ScanWindowTest, WithoutTheColourOptionAColourJobComesUpInGrey) {
   ASSERT_EQ(Open(), TWRC_SUCCESS);
   g_deviceCaps[66] &= ~0x08;
   ASSERT_NE(g_settings.currentJob, nullptr);
-  g_settings.currentJob->scanMode = 2081;
+  g_settings.currentJob->scanMode = MODE_RGB;
   ASSERT_EQ(Enable(1), TWRC_SUCCESS);
   HWND popup = g_uiHandles.menuButtons[4].wnd;
   HMENU modes = reinterpret_cast<HMENU>(static_cast<ULONG_PTR>(GetWindowLongA(popup, 16)));
-  EXPECT_EQ(GetMenuState(modes, 2081, MF_BYCOMMAND), 0xFFFFFFFFu);
-  EXPECT_EQ(GetMenuState(modes, 2087, MF_BYCOMMAND), 0xFFFFFFFFu);
-  EXPECT_NE(GetMenuState(modes, 2083, MF_BYCOMMAND), 0xFFFFFFFFu);
-  EXPECT_EQ(GetWindowLongA(popup, 20), 2083);
+  EXPECT_EQ(GetMenuState(modes, MODE_RGB, MF_BYCOMMAND), 0xFFFFFFFFu);
+  EXPECT_EQ(GetMenuState(modes, MODE_256COLOR, MF_BYCOMMAND), 0xFFFFFFFFu);
+  EXPECT_NE(GetMenuState(modes, MODE_GRAY, MF_BYCOMMAND), 0xFFFFFFFFu);
+  EXPECT_EQ(GetWindowLongA(popup, 20), MODE_GRAY);
 }
 
 TEST_F(ScanWindowTest, CommandTextIds) {
   struct Case {
     int command, text;
   };
-  const Case cases[] = {{2000, 20020}, {2008, 20028}, {2009, 10001}, {2032, 20075}, {2054, 20093}, {2101, 20235},
-                        {2107, 20236}, {2143, 20522}, {2192, 10081}, {2218, 22160}, {2247, 10116}, {2271, 20345},
-                        {2272, 20341}, {2277, 20347}, {2300, 20310}, {2033, 0},     {2301, 0},     {1999, 0}};
+  const Case cases[] = {{2000, 20020}, {CMD_SCANNER_SETUP, 20028}, {CMD_HIGH_BIT_DEPTH, 10001}, {CMD_DEVICE_SETUP, 20075}, {CMD_ABOUT, 20093}, {SRC_REFLECTIVE, 20235},
+                        {SRC_FLATBED, 20236}, {RES_DPI_75, 20522}, {RES_LPI_55, 10081}, {DESCREEN_USER2, 22160}, {SCALE_25, 10116}, {AREA_LETTER, 20345},
+                        {AREA_A4, 20341}, {AREA_CUSTOM, 20347}, {CMD_PRINTER_NONE, 20310}, {2033, 0},     {CMD_PRINTER_BASE, 0},     {1999, 0}};
   for (const Case& c : cases) EXPECT_EQ(UI_GetCommandTextId(c.command), c.text) << c.command;
   g_deviceCaps[15] = 0x10;
-  EXPECT_EQ(UI_GetCommandTextId(2101), 20231);
+  EXPECT_EQ(UI_GetCommandTextId(SRC_REFLECTIVE), 20231);
 }
 
 TEST_F(ScanWindowTest, DisableHidesAndTheNextEnableShowsTheSameWindow) {
@@ -302,7 +304,7 @@ TEST_F(ScanWindowTest, CloseDestroysEveryWindowAndUnregistersTheClasses) {
   for (HWND wnd : windows) EXPECT_FALSE(IsWindow(wnd));
   for (const char* name : kClassNames) EXPECT_FALSE(Registered(name)) << name;
   HWND mainWnd = reinterpret_cast<HWND>(1);
-  UIValue_Get(7002, &mainWnd);
+  UIValue_Get(kValMainWnd, &mainWnd);
   EXPECT_EQ(mainWnd, nullptr);
   EXPECT_EQ(g_uiHandles.uiFont, nullptr);
   EXPECT_EQ(g_workBlock, nullptr);
@@ -388,10 +390,10 @@ TEST_F(ScanWindowTest, ProbeBitFourDecidesSourceItemsImageAreasAndGammas) {
       return reinterpret_cast<HMENU>(static_cast<ULONG_PTR>(GetWindowLongA(g_uiHandles.menuButtons[button].wnd, 16)));
     };
     const UINT missing = 0xFFFFFFFFu;
-    EXPECT_EQ(GetMenuState(menuOf(3), 2101, MF_BYCOMMAND) != missing, c.sourceItem);
-    EXPECT_EQ(GetMenuState(menuOf(13), 2271, MF_BYCOMMAND) != missing, c.letterAndA4);
-    EXPECT_EQ(GetMenuState(menuOf(13), 2272, MF_BYCOMMAND) != missing, c.letterAndA4);
-    EXPECT_NE(GetMenuState(menuOf(13), 2273, MF_BYCOMMAND), missing);
+    EXPECT_EQ(GetMenuState(menuOf(3), SRC_REFLECTIVE, MF_BYCOMMAND) != missing, c.sourceItem);
+    EXPECT_EQ(GetMenuState(menuOf(13), AREA_LETTER, MF_BYCOMMAND) != missing, c.letterAndA4);
+    EXPECT_EQ(GetMenuState(menuOf(13), AREA_A4, MF_BYCOMMAND) != missing, c.letterAndA4);
+    EXPECT_NE(GetMenuState(menuOf(13), AREA_A5, MF_BYCOMMAND), missing);
     for (int i = 0; i < 4; ++i) EXPECT_EQ(g_manualGamma[i], c.gamma[i]) << i;
     EXPECT_EQ(g_manualHighlight[2], 255);
     EXPECT_EQ(g_manualShadow[2], 0);

@@ -1,0 +1,174 @@
+// The three records that hold every scan setting: the source-wide
+// ScanSettings, the user's Preferences and one ScanJob per frame on the bed.
+#pragma once
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include "winhost/win32.h"
+
+struct ScanJob;
+
+struct ScanSettings {
+  int32_t portAddress;  // unsigned 16-bit port address kept in a 32-bit field
+  int32_t deviceHandle;
+  int32_t monitorGamma[4];  // x100: master, red, green, blue
+  int32_t previewDpi;
+  ScanJob* currentJob;
+  int32_t jobCount;
+  int32_t zoomPercent;
+  int32_t previewAlign;  // 0 left, 1 centred, 2 right
+  int32_t scanTypeCopy;
+  int32_t scanResolutionCopy;
+  int32_t documentType;
+  int32_t previewSizeCommand;
+  int32_t toolMode;
+  int32_t jobRunMode;
+  int32_t unitCommand;
+  int32_t currentChannel;  // 3 master, 4 red, 5 green, 6 blue
+  int32_t lampCommand;
+  float unitFactor;
+  int32_t previewWidth;
+  int32_t previewHeight;
+  RECT prescanArea;
+  RECT previewArea;
+  int32_t prescanDone;
+  int32_t showRuler;
+  int32_t sameMonitorGamma;
+  int32_t wholeHistogram;
+  int32_t matchDeviceState;
+};
+
+struct Preferences {
+  int32_t keepPreview;
+  int32_t keepSetting;
+  int32_t colorPreview;
+  int32_t qualityScan;
+  int32_t previewRes;
+  float qualityFactor;
+  int32_t autoDetectFrame;
+  int32_t prevCurrentParam;
+  int32_t enableAuto;
+  int32_t autoMode;
+  int32_t autoDeskew;
+  int32_t autoCrop;
+};
+
+enum { kKnotChannels = 4, kMaxKnots = 25 };
+
+// The curve knots as one block (value 7225): counts, then inputs, then outputs.
+struct KnotBlock {
+  uint8_t knotCount[kKnotChannels];
+  uint8_t knotX[kKnotChannels][kMaxKnots];
+  uint8_t knotY[kKnotChannels][kMaxKnots];
+};
+static_assert(sizeof(KnotBlock) == 204, "knot block layout");
+
+struct ScanJob {
+  HGLOBAL selfHandle;
+  int32_t position;
+  int32_t number;
+  char name[32];
+  char directory[260];
+  int32_t status;
+  int32_t toFile;
+  RECT frame;
+  // The settings run: every field from highlight through outputLow.
+  int32_t highlight[4];
+  int32_t shadow[4];
+  int32_t gamma[4];
+  int32_t customRes[9];
+  int32_t descreenUser[9];
+  int32_t threshold;
+  int32_t brightness;
+  int32_t balance[12];
+  int32_t adjust[12];
+  KnotBlock knots;
+  int32_t saturation;
+  int32_t hue;
+  int32_t scaleId;
+  int32_t widthUnit;
+  int32_t heightUnit;
+  int32_t scaleLock;
+  int32_t scaleLeadsX;
+  float scaleX;
+  float scaleY;
+  int32_t scanMode;
+  int32_t source;
+  int32_t dpiCode;
+  int32_t lpiCode;
+  int32_t thirdResCode;
+  int32_t resolutionKind;
+  int32_t rotateFlip;
+  int32_t descreen;
+  int32_t filter;
+  int32_t usmAmount;
+  int32_t usmRadius;
+  int32_t usmThreshold;
+  int32_t colorMatch;
+  int32_t autoAdjust;
+  int32_t invert;
+  int32_t highBitDepth;
+  int32_t calLamp;
+  int32_t scanLamp;
+  int32_t autoLamp;
+  int32_t wheelPoints[8];
+  int32_t lensControl;
+  int32_t outputHigh[4];
+  int32_t outputLow[4];
+  // End of the settings run.
+  int32_t fileType;
+  int32_t jpegQuality;
+  ScanJob* next;
+};
+
+// The job's settings run, copied as one block by value 7200 and by new jobs.
+constexpr size_t kJobRunOffset = offsetof(ScanJob, highlight);
+constexpr size_t kJobRunSize = offsetof(ScanJob, outputLow) + sizeof(ScanJob::outputLow) - kJobRunOffset;
+
+extern ScanSettings g_settings;
+extern Preferences g_prefs;
+
+ScanJob* Job_Alloc(void);
+void Job_SetDefaults(ScanJob* job);
+void Job_Free(ScanJob* job);
+
+// UIHandleBlock: everything the scan window creates, in one process-wide
+// record (value 7006). Every handle is null until the window is built.
+struct ControlEntry {
+  HWND wnd;
+  RECT rect;  // in the parent's client coordinates
+};
+
+struct QuickEditEntry {
+  HWND slider;
+  HWND edit;
+  RECT sliderRect;
+};
+
+struct UIHandleBlock {
+  HFONT uiFont;
+  HFONT smallFont;
+  HFONT boldFont;
+  HPEN lightPen;
+  HPEN greyPen;
+  HMENU shortcutMenu;
+  HWND helpWnd;
+  HWND hiddenOwner;
+  HWND mainWnd;
+  HWND preview;
+  HWND previewContainer;
+  HWND xRuler;
+  HWND yRuler;
+  HWND magnifier;
+  ControlEntry menuButtons[14];  // 0-2 menu buttons, 3-13 popup buttons
+  ControlEntry buttons[100];
+  ControlEntry pageButtons[4];
+  ControlEntry toggles[5];
+  ControlEntry checkBoxes[3];
+  ControlEntry tools[9];
+  QuickEditEntry quickEdits[3];  // 0 highlight or threshold, 1 shadow, 2 gamma
+  ControlEntry texts[44];
+};
+
+extern UIHandleBlock g_uiHandles;

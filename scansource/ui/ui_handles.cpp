@@ -1,4 +1,0 @@
-#include "ui_handles.h"
-
-UIHandleBlock g_uiHandles;
-int g_pvwCreatingJob;

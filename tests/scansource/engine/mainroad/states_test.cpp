@@ -1,0 +1,241 @@
+// The state table of every request of the open, transfer set-up, image
+// information and memory transfer handlers: for each request and each of
+// the states 3 to 7, the answer, the condition code and the state after.
+#include <string.h>
+
+#include "command_ids.h"
+#include "scan_fixture.h"
+
+namespace {
+
+// The command library as the source binds it, passed through to the
+// simulated scanner's own entries, noting the cursor at every open.
+struct RealEntries {
+  PFN_QX_Open open;
+  PFN_QX_Close close;
+  PFN_QX_Command command;
+  PFN_QX_Read read;
+} g_real;
+std::vector<HCURSOR> g_openCursors;
+
+int32_t WINAPI WatchedOpen(uint32_t* handle, uint32_t port, DevStatus* status) {
+  g_openCursors.push_back(GetCursor());
+  return g_real.open(handle, port, status);
+}
+int32_t WINAPI PassClose(uint32_t handle, DevStatus* status) { return g_real.close(handle, status); }
+int32_t WINAPI PassCommand(uint32_t handle, uint32_t code, void* in, void* out, DevStatus* status) {
+  return g_real.command(handle, code, in, out, status);
+}
+int32_t WINAPI PassRead(uint32_t handle, void* buffer, uint32_t length, uint32_t* got, DevStatus* status) {
+  return g_real.read(handle, buffer, length, got, status);
+}
+
+class States : public ScanTest {
+ protected:
+  // Brings a really opened source (scanner, settings, tone tables) into
+  // `state`; 3 is a loaded source that was never opened.
+  void Reach(int state) {
+    if (state == 3) return;
+    OpenForScan(MODE_GRAY);
+    if (state == 4) {
+      ASSERT_EQ(Disable(), TWRC_SUCCESS);
+    } else if (state == 5) {
+      ASSERT_EQ(Disable(), TWRC_SUCCESS);
+      int count = 0;
+      ASSERT_EQ(Pending(&count), TWRC_SUCCESS);
+      ASSERT_EQ(count, 1);
+    } else if (state == 7) {
+      TW_IMAGEINFO info{};
+      ASSERT_EQ(Call(DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &info), TWRC_SUCCESS);
+      std::vector<uint8_t> buffer(info.ImageWidth * 2);
+      TW_IMAGEMEMXFER x{};
+      x.Memory.Flags = TWMF_APPOWNS | TWMF_POINTER;
+      x.Memory.Length = static_cast<TW_UINT32>(buffer.size());
+      x.Memory.TheMem = buffer.data();
+      ASSERT_EQ(Call(DG_IMAGE, DAT_IMAGEMEMXFER, MSG_GET, &x), TWRC_SUCCESS);
+    }
+    ASSERT_EQ(State(), state);
+  }
+};
+
+struct Request {
+  const char* name;
+  TW_UINT32 dg;
+  TW_UINT16 dat;
+  TW_UINT16 msg;
+  const char* accepted;  // the states, as digits
+  int after;             // state after an accepted request; 0 unchanged
+  TW_UINT16 refusedCc;
+  // A transfer that may fail on its own once accepted: the states it may
+  // leave besides `after` (null: it must succeed).
+  const char* mayEndIn = nullptr;
+};
+
+const Request kRequests[] = {
+    {"ENABLEDS", DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, "4567", 6, TWCC_SEQERROR},
+    {"DISABLEDS", DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, "4567", 4, TWCC_SEQERROR},
+    {"PENDINGXFERS GET", DG_CONTROL, DAT_PENDINGXFERS, MSG_GET, "4567", 5, TWCC_SEQERROR},
+    {"PENDINGXFERS RESET", DG_CONTROL, DAT_PENDINGXFERS, MSG_RESET, "67", 5, TWCC_SEQERROR},
+    {"PENDINGXFERS ENDXFER", DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, "567", 5, TWCC_SEQERROR},
+    {"SETUPMEMXFER GET", DG_CONTROL, DAT_SETUPMEMXFER, MSG_GET, "456", 0, TWCC_SEQERROR},
+    {"SETUPFILEXFER GET", DG_CONTROL, DAT_SETUPFILEXFER, MSG_GET, "456", 0, TWCC_SEQERROR},
+    {"XFERGROUP GET", DG_CONTROL, DAT_XFERGROUP, MSG_GET, "456", 0, TWCC_SEQERROR},
+    {"IMAGEINFO GET", DG_IMAGE, DAT_IMAGEINFO, MSG_GET, "6", 0, TWCC_SEQERROR},
+    {"IMAGELAYOUT GET", DG_IMAGE, DAT_IMAGELAYOUT, MSG_GET, "456", 0, TWCC_BADPROTOCOL},
+    {"IMAGELAYOUT GETDEFAULT", DG_IMAGE, DAT_IMAGELAYOUT, MSG_GETDEFAULT, "456", 0, TWCC_BADPROTOCOL},
+    {"IMAGELAYOUT SET", DG_IMAGE, DAT_IMAGELAYOUT, MSG_SET, "4", 0, TWCC_BADPROTOCOL},
+    {"IMAGELAYOUT RESET", DG_IMAGE, DAT_IMAGELAYOUT, MSG_RESET, "4", 0, TWCC_BADPROTOCOL},
+    {"IMAGEMEMXFER GET", DG_IMAGE, DAT_IMAGEMEMXFER, MSG_GET, "567", 7, TWCC_SEQERROR},
+    {"IMAGENATIVEXFER GET", DG_IMAGE, DAT_IMAGENATIVEXFER, MSG_GET, "67", 7, TWCC_SEQERROR, "5"},
+    {"IMAGEFILEXFER GET", DG_IMAGE, DAT_IMAGEFILEXFER, MSG_GET, "67", 7, TWCC_SEQERROR, "67"},
+    {"PALETTE8 GET", DG_IMAGE, DAT_PALETTE8, MSG_GET, "4567", 0, TWCC_BADPROTOCOL},
+    {"CLOSEDS", DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, "4567", 3, TWCC_SEQERROR},
+};
+
+union AnyRecord {
+  TW_USERINTERFACE ui;
+  TW_PENDINGXFERS pending;
+  TW_SETUPMEMXFER setupMem;
+  TW_SETUPFILEXFER setupFile;
+  TW_UINT32 group;
+  TW_IMAGEINFO info;
+  TW_IMAGELAYOUT layout;
+  TW_IMAGEMEMXFER memXfer;
+  TW_PALETTE8 palette;
+  TW_IDENTITY identity;
+  TW_HANDLE native;
+};
+
+class StateTable : public States, public testing::WithParamInterface<std::tuple<int, int>> {};
+
+TEST_P(StateTable, AnswersAndMoves) {
+  const Request& r = kRequests[std::get<0>(GetParam())];
+  const int state = std::get<1>(GetParam());
+  SCOPED_TRACE(testing::Message() << r.name << " in state " << state);
+  Reach(state);
+  if (HasFatalFailure()) return;
+  AnyRecord record;
+  memset(&record, 0, sizeof record);
+  std::vector<uint8_t> buffer(65536);
+  if (r.dat == DAT_IMAGELAYOUT && r.msg == MSG_SET) {
+    record.layout.Frame.Right.Whole = 2;
+    record.layout.Frame.Bottom.Whole = 2;
+  }
+  if (r.dat == DAT_IMAGEMEMXFER) {
+    record.memXfer.Memory.Flags = TWMF_APPOWNS | TWMF_POINTER;
+    record.memXfer.Memory.Length = static_cast<TW_UINT32>(buffer.size());
+    record.memXfer.Memory.TheMem = buffer.data();
+  }
+  if (r.dat == DAT_IDENTITY) record.identity = source_;
+  const TW_UINT16 rc = Call(r.dg, r.dat, r.msg, &record);
+  if (r.dat == DAT_IMAGENATIVEXFER && rc == TWRC_XFERDONE) GlobalFree(record.native);
+  const bool accepted = strchr(r.accepted, '0' + state) != nullptr;
+  if (accepted) {
+    // A memory transfer may end or fail on its own; its state is what counts.
+    const int after = r.after ? r.after : state;
+    if (r.mayEndIn && rc != TWRC_XFERDONE) {
+      EXPECT_NE(strchr(r.mayEndIn, '0' + State()), nullptr) << State();
+    } else {
+      if (r.dat != DAT_IMAGEMEMXFER) {
+        EXPECT_NE(rc, TWRC_FAILURE) << Cc();
+      }
+      EXPECT_EQ(State(), after);
+    }
+  } else {
+    EXPECT_EQ(rc, TWRC_FAILURE);
+    EXPECT_EQ(Cc(), r.refusedCc);
+    EXPECT_EQ(State(), state);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryRequest, StateTable,
+                         testing::Combine(testing::Range(0, static_cast<int>(sizeof kRequests / sizeof kRequests[0])),
+                                          testing::Range(3, 8)),
+                         [](const testing::TestParamInfo<std::tuple<int, int>>& info) {
+                           std::string name = kRequests[std::get<0>(info.param)].name;
+                           for (char& c : name) {
+                             if (c == ' ') c = '_';
+                           }
+                           return name + "_in_" + std::to_string(std::get<1>(info.param));
+                         });
+
+// Opening the device waits while it answers busy: the wait cursor shows
+// for the whole open and the cursor before it comes back afterwards.
+TEST_F(States, TheDeviceOpensUnderTheWaitCursor) {
+  InstallFile(BuildOut() + "/bronvik.so", "C:\\SIM\\QXREAL.DLL");
+  HMODULE real = LoadLibraryA("C:\\SIM\\QXREAL.DLL");
+  ASSERT_NE(real, nullptr);
+  g_real.open = reinterpret_cast<PFN_QX_Open>(reinterpret_cast<void*>(GetProcAddress(real, "QX_Open")));
+  g_real.close = reinterpret_cast<PFN_QX_Close>(reinterpret_cast<void*>(GetProcAddress(real, "QX_Close")));
+  g_real.command = reinterpret_cast<PFN_QX_Command>(reinterpret_cast<void*>(GetProcAddress(real, "QX_Command")));
+  g_real.read = reinterpret_cast<PFN_QX_Read>(reinterpret_cast<void*>(GetProcAddress(real, "QX_Read")));
+  ASSERT_TRUE(g_real.open && g_real.close && g_real.command && g_real.read);
+  const WH_EXPORT_ENTRY exports[] = {
+      {"QX_Open", 0, reinterpret_cast<const void*>(&WatchedOpen)},
+      {"QX_Close", 0, reinterpret_cast<const void*>(&PassClose)},
+      {"QX_Command", 0, reinterpret_cast<const void*>(&PassCommand)},
+      {"QX_Read", 0, reinterpret_cast<const void*>(&PassRead)},
+  };
+  WhModule_RegisterBuiltin("BRONVIK.DLL", exports, 4);
+  g_openCursors.clear();
+  Set("open_fail_ms", "300");  // busy for a while: the open retries
+  HCURSOR arrow = LoadCursorA(nullptr, IDC_ARROW);
+  SetCursor(arrow);
+  ASSERT_EQ(Open(), TWRC_SUCCESS) << Cc();
+  EXPECT_FALSE(g_openCursors.empty());
+  for (HCURSOR cursor : g_openCursors) EXPECT_EQ(cursor, LoadCursorA(nullptr, IDC_WAIT));
+  EXPECT_EQ(GetCursor(), arrow);
+  ASSERT_EQ(Close(), TWRC_SUCCESS);
+  WhModule_UnregisterBuiltin("BRONVIK.DLL");
+  FreeLibrary(real);
+}
+
+TEST_F(States, OpenInStateFourFailsAndChangesNothing) {
+  Reach(4);
+  TW_IDENTITY again = source_;
+  EXPECT_EQ(Call(DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, &again), TWRC_FAILURE);
+  EXPECT_EQ(Cc(), TWCC_SEQERROR);
+  EXPECT_EQ(State(), 4);
+}
+
+TEST_F(States, EnableWithoutInterfaceSendsXferReadyBeforeItReturns) {
+  ASSERT_EQ(Open(), TWRC_SUCCESS);
+  EXPECT_EQ(g_xferReadyNotices, 0);
+  EXPECT_EQ(Enable(0), TWRC_SUCCESS);
+  EXPECT_EQ(g_xferReadyNotices, 1);
+  EXPECT_EQ(State(), 6);
+  EXPECT_EQ(g_uiShown, 0);
+}
+
+// With its interface the source waits for the user's Scan: state 5 and no
+// image announced yet.
+TEST_F(States, EnableWithTheInterfaceAnnouncesNoImage) {
+  ASSERT_EQ(Open(), TWRC_SUCCESS);
+  EXPECT_EQ(Enable(1), TWRC_SUCCESS);
+  EXPECT_EQ(State(), 5);
+  EXPECT_EQ(g_uiShown, 1);
+  EXPECT_EQ(g_xferReadyNotices, 0);
+  EXPECT_EQ(Disable(), TWRC_SUCCESS);
+  EXPECT_EQ(State(), 4);
+}
+
+TEST_F(States, UnknownUserInterfaceMessageFailsWithoutConditionCode) {
+  ASSERT_EQ(Open(), TWRC_SUCCESS);
+  TW_USERINTERFACE ui{};
+  EXPECT_EQ(Call(DG_CONTROL, DAT_USERINTERFACE, MSG_GET, &ui), TWRC_FAILURE);
+  EXPECT_EQ(Cc(), TWCC_SUCCESS);
+}
+
+TEST_F(States, CloseInStateSevenReleasesTheDeviceForTheNextOpen) {
+  Reach(7);
+  SimScanner_ClearLog();
+  EXPECT_EQ(Close(), TWRC_SUCCESS);
+  EXPECT_EQ(State(), 3);
+  EXPECT_FALSE(Log("cmd h=").empty());
+  EXPECT_FALSE(Log("close").empty());
+  EXPECT_EQ(g_cmdEntries.command, nullptr);
+  // The next open of this load works.
+  EXPECT_EQ(Open(), TWRC_SUCCESS) << Cc();
+}
+
+}  // namespace
