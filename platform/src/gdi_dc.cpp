@@ -327,50 +327,25 @@ DC_SETTER(COLORREF, TextColor, text, CLR_INVALID)
 DC_SETTER(COLORREF, BkColor, bk, CLR_INVALID)
 DC_SETTER(UINT, TextAlign, align, GDI_ERROR)
 
-WH_EXPORT int WINAPI SetBkMode(HDC h, int mode) {
-  DC_OR(h, 0);
-  if (mode != TRANSPARENT && mode != OPAQUE) return 0;
-  int old = dc->st.bkMode;
-  dc->st.bkMode = mode;
-  return old;
-}
-WH_EXPORT int WINAPI GetBkMode(HDC h) {
-  DC_OR(h, 0);
-  return dc->st.bkMode;
-}
-WH_EXPORT int WINAPI SetROP2(HDC h, int mode) {
-  DC_OR(h, 0);
-  if (mode < R2_BLACK || mode > R2_WHITE) return 0;
-  int old = dc->st.rop2;
-  dc->st.rop2 = mode;
-  return old;
-}
-WH_EXPORT int WINAPI GetROP2(HDC h) {
-  DC_OR(h, 0);
-  return dc->st.rop2;
-}
-WH_EXPORT int WINAPI SetStretchBltMode(HDC h, int mode) {
-  DC_OR(h, 0);
-  if (mode < BLACKONWHITE || mode > HALFTONE) return 0;
-  int old = dc->st.stretchMode;
-  dc->st.stretchMode = mode;
-  return old;
-}
-WH_EXPORT int WINAPI GetStretchBltMode(HDC h) {
-  DC_OR(h, 0);
-  return dc->st.stretchMode;
-}
-WH_EXPORT int WINAPI SetPolyFillMode(HDC h, int mode) {
-  DC_OR(h, 0);
-  if (mode != ALTERNATE && mode != WINDING) return 0;
-  int old = dc->st.polyFill;
-  dc->st.polyFill = mode;
-  return old;
-}
-WH_EXPORT int WINAPI GetPolyFillMode(HDC h) {
-  DC_OR(h, 0);
-  return dc->st.polyFill;
-}
+// A mode attribute: Set answers the old mode, or 0 for a mode outside its
+// range (the attribute is kept).
+#define DC_MODE(Name, field, valid)                \
+  WH_EXPORT int WINAPI Set##Name(HDC h, int mode) { \
+    DC_OR(h, 0);                                    \
+    if (!(valid)) return 0;                         \
+    int old = dc->st.field;                         \
+    dc->st.field = mode;                            \
+    return old;                                     \
+  }                                                 \
+  WH_EXPORT int WINAPI Get##Name(HDC h) {           \
+    DC_OR(h, 0);                                    \
+    return dc->st.field;                            \
+  }
+
+DC_MODE(BkMode, bkMode, mode == TRANSPARENT || mode == OPAQUE)
+DC_MODE(ROP2, rop2, mode >= R2_BLACK && mode <= R2_WHITE)
+DC_MODE(StretchBltMode, stretchMode, mode >= BLACKONWHITE && mode <= HALFTONE)
+DC_MODE(PolyFillMode, polyFill, mode == ALTERNATE || mode == WINDING)
 WH_EXPORT COLORREF WINAPI SetDCBrushColor(HDC h, COLORREF c) {
   DC_OR(h, CLR_INVALID);
   COLORREF old = dc->st.dcBrush;

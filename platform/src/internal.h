@@ -91,6 +91,16 @@ class FileLock {
 // Writes a file atomically (temporary file, then rename).
 bool WriteFileAtomic(const std::string& linuxPath, const std::string& content);
 bool ReadWholeFile(const std::string& linuxPath, std::string& content);
+// Which version of a file a cache holds: its inode, size and modification
+// time. A file replaced (rename), grown or rewritten reads as another stamp.
+struct FileStamp {
+  unsigned long long ino = 0;
+  long long size = -1;  // -1: no file
+  long long sec = 0, nsec = 0;
+  // The file's stamp now (size -1 when it cannot be read).
+  static FileStamp Of(const std::string& linuxPath);
+  bool operator==(const FileStamp&) const = default;
+};
 
 // ---- registry and modules hooks used by other areas ----
 void RegistrySetString(bool currentUser, const std::string& key, const std::string& name, const std::string& value);
