@@ -189,6 +189,7 @@ WH_EXPORT HANDLE WINAPI CreateFileA(LPCSTR name, DWORD access, DWORD share, LPSE
   }
   file->access = access;
   file->linuxPath = path;
+  if ((access & GENERIC_WRITE) || truncate) ForgetProfileFile(path);
   SetError(exists && (disposition == CREATE_ALWAYS || disposition == OPEN_ALWAYS) ? ERROR_ALREADY_EXISTS : 0);
   return HandleAdd(file);
 }
@@ -241,6 +242,7 @@ WH_EXPORT BOOL WINAPI WriteFile(HANDLE h, LPCVOID buffer, DWORD toWrite, LPDWORD
     done += (DWORD)n;
   }
   if (written) *written = done;
+  ForgetProfileFile(f->linuxPath);
   return TRUE;
 }
 
@@ -291,6 +293,7 @@ WH_EXPORT BOOL WINAPI SetEndOfFile(HANDLE h) {
     SetError(ERROR_ACCESS_DENIED);
     return FALSE;
   }
+  ForgetProfileFile(f->linuxPath);
   return TRUE;
 }
 
@@ -375,7 +378,9 @@ WH_EXPORT BOOL WINAPI CopyFileA(LPCSTR source, LPCSTR target, BOOL failIfExists)
     SetError(error);
     return FALSE;
   }
-  if (!CopyBytes(from, to, &error)) {
+  bool copied = CopyBytes(from, to, &error);
+  ForgetProfileFile(to);
+  if (!copied) {
     SetError(error);
     return FALSE;
   }
@@ -623,6 +628,8 @@ WH_EXPORT FILE* wh_fopen(const char* winPath, const char* mode) {
     errno = EACCES;
     return nullptr;
   }
+  // A stream that may write: the profile functions read the file again.
+  if (strpbrk(mode, "wa+")) ForgetProfileFile(path);
   return fopen(path.c_str(), mode);
 }
 

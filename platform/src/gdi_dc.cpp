@@ -11,8 +11,13 @@ namespace wh::gdi {
 
 Dc::~Dc() { Unhold(st); for (auto& s : saved) Unhold(s); }
 
+std::shared_ptr<Surface> Dc::SurfaceNow() {
+  if (!surface && lazy) surface = lazy();
+  return surface;
+}
+
 Surface* Dc::Target() {
-  if (type == Type::Surface) return surface.get();
+  if (type == Type::Surface) return SurfaceNow().get();
   if (type == Type::Memory) return st.bitmap ? st.bitmap->surface.get() : nullptr;
   return nullptr;
 }
@@ -56,6 +61,13 @@ HDC CreateSurfaceDC(std::shared_ptr<Surface> surface, POINT origin, const std::o
   return (HDC)AddObject(dc);
 }
 
+HDC CreateLazySurfaceDC(std::function<std::shared_ptr<Surface>()> make) {
+  std::lock_guard<std::recursive_mutex> lock(Lock());
+  auto dc = NewDc(Dc::Type::Surface);
+  dc->lazy = std::move(make);
+  return (HDC)AddObject(dc);
+}
+
 void SetSurfaceDCVisible(HDC h, POINT origin, const std::optional<Region>& visible) {
   std::lock_guard<std::recursive_mutex> lock(Lock());
   auto dc = FindDc(h);
@@ -87,7 +99,7 @@ std::shared_ptr<Surface> SurfaceOf(HDC h, POINT* origin) {
   auto dc = FindDc(h);
   if (!dc) return nullptr;
   if (origin) *origin = dc->origin;
-  if (dc->type == Dc::Type::Surface) return dc->surface;
+  if (dc->type == Dc::Type::Surface) return dc->SurfaceNow();
   if (dc->type == Dc::Type::Memory && dc->st.bitmap) {
     dc->st.bitmap->Pull();
     return dc->st.bitmap->surface;

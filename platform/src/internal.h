@@ -39,6 +39,10 @@ DWORD PlatformId();
 // The hive file names under <root>/registry for HKLM and the current user's HKCU.
 std::string HivePath(bool currentUser);
 void OnRootChanged();                       // drops per-root caches
+// The profile functions keep parsed INI files; the layer's writes to a file
+// drop its copy (the next read parses it again).
+void ForgetProfileFile(const std::string& linuxPath);
+void ForgetProfileFiles();
 
 // ---- Windows paths ----
 // Normalises a Windows path to "X:\A\B" ('/' accepted, relative paths against

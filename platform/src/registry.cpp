@@ -411,6 +411,7 @@ std::string A(LPCWSTR w) { return wh::ToAnsi(w); }
 
 namespace wh {
 void OnRootChanged() {
+  ForgetProfileFiles();
   std::lock_guard<std::recursive_mutex> lock(g_mutex);
   for (auto& h : g_hives) {
     h.file.clear();

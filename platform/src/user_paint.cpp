@@ -641,8 +641,9 @@ WH_EXPORT BOOL WINAPI EndPaint(HWND window, const PAINTSTRUCT* ps) {
 
 WH_EXPORT HDC WINAPI GetDC(HWND window) {
   if (!window || window == GetDesktopWindow()) {
-    auto desk = Desktop();
-    HDC dc = wh::gdi::CreateSurfaceDC(desk, POINT{0, 0}, std::nullopt);
+    // The screen's pixels are made only when the DC draws or reads: a DC
+    // asked for its device caps or text metrics costs no screen.
+    HDC dc = wh::gdi::CreateLazySurfaceDC([] { return Desktop(); });
     if (dc) {
       std::lock_guard<std::recursive_mutex> lock(Lock());
       HeldDC d{nullptr, false, false, Region()};
