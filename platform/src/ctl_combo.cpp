@@ -376,9 +376,7 @@ LRESULT OnEnable(HWND h, bool enabled) {
 }
 
 LRESULT OnSetFont(HWND h, ComboState* s, WPARAM wp, LPARAM lp) {
-  SetControlFont(h, (HFONT)wp);
-  int cw, lh;
-  FontMetrics((HFONT)wp, &cw, &lh);
+  int lh = KeepFont(h, (HFONT)wp);
   if (!OwnerDraw(h)) s->itemHeight = lh;
   FitField(h, s);
   if (lp) Redraw(h);

@@ -34,6 +34,9 @@ struct ItemList {
 };
 
 int CompareNoCase(const std::string& a, const std::string& b);
+// WM_SETFONT of a list or combo box: keeps the font and answers its line
+// height, the height of an item that is not owner-drawn.
+int KeepFont(HWND h, HFONT font);
 
 // Private messages between a combo box and its drop-down list.
 #define WH_CBM_LISTCHOSEN (WM_USER + 0x7F0)  // wParam: the item chosen, or -1

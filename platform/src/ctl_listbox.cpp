@@ -415,9 +415,7 @@ LRESULT OnFocus(HWND h, ListState* s, bool gained) {
 }
 
 LRESULT OnSetFont(HWND h, ListState* s, WPARAM wp, LPARAM lp) {
-  SetControlFont(h, (HFONT)wp);
-  int cw, lh;
-  FontMetrics((HFONT)wp, &cw, &lh);
+  int lh = KeepFont(h, (HFONT)wp);
   if (!OwnerDraw(h)) s->itemHeight = lh;
   if (lp) DrawItems(h, s);
   return 0;
@@ -531,6 +529,13 @@ LRESULT ItemList::CopyText(int i, bool strings, LPARAM out) const {
 LRESULT ItemList::TextLength(int i, bool strings) const {
   if (!Valid(i)) return -1;
   return strings ? (LRESULT)items[(size_t)i].text.size() : (LRESULT)sizeof(ULONG_PTR);
+}
+
+int KeepFont(HWND h, HFONT font) {
+  SetControlFont(h, font);
+  int cw, lh;
+  FontMetrics(font, &cw, &lh);
+  return lh;
 }
 
 int CompareNoCase(const std::string& a, const std::string& b) {

@@ -86,6 +86,21 @@ void SleepForChange(unsigned long long generation) {
   g_changed.wait(lock, [&] { return g_generation != generation; });
 }
 
+// SetEvent and ResetEvent; a set event wakes the waits.
+BOOL SetEventState(HANDLE event, bool set) {
+  auto e = HandleAs<EventObject>(event);
+  if (!e) {
+    SetError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  {
+    std::lock_guard<std::mutex> lock(g_lock);
+    e->set = set;
+  }
+  if (set) WakeWaiters();
+  return TRUE;
+}
+
 }  // namespace
 
 void WakeWaiters() {
@@ -174,30 +189,9 @@ WH_EXPORT HANDLE WINAPI CreateEventA(LPSECURITY_ATTRIBUTES, BOOL manualReset, BO
   return h;
 }
 
-WH_EXPORT BOOL WINAPI SetEvent(HANDLE event) {
-  auto e = wh::HandleAs<wh::EventObject>(event);
-  if (!e) {
-    wh::SetError(ERROR_INVALID_HANDLE);
-    return FALSE;
-  }
-  {
-    std::lock_guard<std::mutex> lock(wh::g_lock);
-    e->set = true;
-  }
-  wh::WakeWaiters();
-  return TRUE;
-}
+WH_EXPORT BOOL WINAPI SetEvent(HANDLE event) { return wh::SetEventState(event, true); }
 
-WH_EXPORT BOOL WINAPI ResetEvent(HANDLE event) {
-  auto e = wh::HandleAs<wh::EventObject>(event);
-  if (!e) {
-    wh::SetError(ERROR_INVALID_HANDLE);
-    return FALSE;
-  }
-  std::lock_guard<std::mutex> lock(wh::g_lock);
-  e->set = false;
-  return TRUE;
-}
+WH_EXPORT BOOL WINAPI ResetEvent(HANDLE event) { return wh::SetEventState(event, false); }
 
 WH_EXPORT DWORD WINAPI WaitForSingleObject(HANDLE object, DWORD ms) { return wh::Wait(1, &object, false, ms, nullptr); }
 
