@@ -100,13 +100,8 @@ LRESULT CALLBACK ProgressProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     case PBM_SETBARCOLOR:
     case PBM_SETBKCOLOR: return (LRESULT)CLR_DEFAULT;
     case WM_PAINT: PaintProgress(h, s); return 0;
-    case WM_ERASEBKGND: return TRUE;  // painted whole in WM_PAINT
-    case WM_NCDESTROY:
-      g_progress.Drop(h);
-      ForgetControl(h);
-      return DefWindowProcA(h, msg, wp, lp);
   }
-  return DefWindowProcA(h, msg, wp, lp);
+  return ControlDefault(g_progress, h, msg, wp, lp, false);
 }
 
 // ---- tool tips ----
@@ -312,13 +307,8 @@ LRESULT CALLBACK TipProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       DrawTextA(p.dc(), text, -1, &tr, DT_SINGLELINE | DT_NOPREFIX | DT_LEFT | DT_VCENTER);
       return 0;
     }
-    case WM_ERASEBKGND: return TRUE;
-    case WM_NCDESTROY:
-      g_tips.Drop(h);
-      ForgetControl(h);
-      return DefWindowProcA(h, msg, wp, lp);
   }
-  return DefWindowProcA(h, msg, wp, lp);
+  return ControlDefault(g_tips, h, msg, wp, lp, false);
 }
 
 }  // namespace

@@ -194,223 +194,259 @@ void Click(HWND h, LPARAM lp, WPARAM keys, bool dbl) {
   NotifyParentNm(h, &nm.hdr);
 }
 
+// ---- one helper per message (or group), in the order ViewProc dispatches them ----
+
+LRESULT SetExtendedStyle(HWND h, ViewState* s, WPARAM wp, LPARAM lp) {
+  DWORD old = s->exStyle;
+  DWORD mask = wp ? (DWORD)wp : 0xFFFFFFFFu;
+  s->exStyle = (old & ~mask) | ((DWORD)lp & mask);
+  Redraw(h);
+  return (LRESULT)old;
+}
+
+// ---- the columns ----
+
+bool ValidColumn(ViewState* s, int i) { return i >= 0 && i < (int)s->columns.size(); }
+
+// The fields of `c` its mask names go into `col`.
+void ApplyColumn(Column& col, const LVCOLUMNA* c) {
+  if (c->mask & LVCF_FMT) col.fmt = c->fmt;
+  if (c->mask & LVCF_WIDTH) col.cx = c->cx;
+  if ((c->mask & LVCF_TEXT) && c->pszText) col.text = c->pszText;
+}
+
+LRESULT InsertColumn(HWND h, ViewState* s, int at, const LVCOLUMNA* c) {
+  if (!c) return -1;
+  Column col;
+  ApplyColumn(col, c);
+  at = std::max(0, std::min(at, (int)s->columns.size()));
+  s->columns.insert(s->columns.begin() + at, col);
+  for (auto& r : s->rows)
+    if ((int)r.texts.size() > at) r.texts.insert(r.texts.begin() + at, std::string());
+  Redraw(h);
+  return at;
+}
+
+LRESULT ColumnInfo(ViewState* s, bool set, int i, LVCOLUMNA* c) {
+  if (!c || !ValidColumn(s, i)) return FALSE;
+  Column& col = s->columns[(size_t)i];
+  if (set) {
+    ApplyColumn(col, c);
+  } else {
+    if (c->mask & LVCF_FMT) c->fmt = col.fmt;
+    if (c->mask & LVCF_WIDTH) c->cx = col.cx;
+    if ((c->mask & LVCF_TEXT) && c->pszText && c->cchTextMax > 0) CopyOut(col.text, c->pszText, (DWORD)c->cchTextMax);
+  }
+  return TRUE;
+}
+
+LRESULT DeleteColumn(ViewState* s, int i) {
+  if (!ValidColumn(s, i)) return FALSE;
+  s->columns.erase(s->columns.begin() + i);
+  for (auto& r : s->rows)
+    if ((int)r.texts.size() > i) r.texts.erase(r.texts.begin() + i);
+  return TRUE;
+}
+
+LRESULT SetColumnWidth(ViewState* s, int i, LPARAM lp) {
+  if (!ValidColumn(s, i)) return FALSE;
+  s->columns[(size_t)i].cx = (int)(short)LOWORD(lp);
+  return TRUE;
+}
+
+// ---- the rows ----
+
+bool ValidRow(ViewState* s, int i) { return i >= 0 && i < Count(s); }
+
+LRESULT InsertItem(HWND h, ViewState* s, const LVITEMA* it) {
+  if (!it || it->iSubItem != 0) return -1;
+  Row r;
+  if ((it->mask & LVIF_TEXT) && it->pszText && it->pszText != LPSTR_TEXTCALLBACKA) Text(r, 0) = it->pszText;
+  if (it->mask & LVIF_PARAM) r.param = it->lParam;
+  if (it->mask & LVIF_IMAGE) r.image = it->iImage;
+  if (it->mask & LVIF_STATE) r.state = it->state & it->stateMask;
+  int at = std::max(0, std::min(it->iItem, Count(s)));
+  s->rows.insert(s->rows.begin() + at, std::move(r));
+  if (s->anchor >= at) ++s->anchor;
+  Redraw(h);
+  return at;
+}
+
+LRESULT GetItem(ViewState* s, LVITEMA* it) {
+  if (!it || !ValidRow(s, it->iItem) || it->iSubItem < 0) return FALSE;
+  Row& r = s->rows[(size_t)it->iItem];
+  if ((it->mask & LVIF_TEXT) && it->pszText && it->cchTextMax > 0)
+    CopyOut(Text(r, it->iSubItem), it->pszText, (DWORD)it->cchTextMax);
+  if (it->mask & LVIF_PARAM) it->lParam = r.param;
+  if (it->mask & LVIF_IMAGE) it->iImage = r.image;
+  if (it->mask & LVIF_STATE) it->state = r.state & it->stateMask;
+  return TRUE;
+}
+
+LRESULT SetItem(HWND h, ViewState* s, const LVITEMA* it) {
+  if (!it || !ValidRow(s, it->iItem) || it->iSubItem < 0) return FALSE;
+  Row& r = s->rows[(size_t)it->iItem];
+  if ((it->mask & LVIF_TEXT) && it->pszText) Text(r, it->iSubItem) = it->pszText;
+  if (it->mask & LVIF_PARAM) r.param = it->lParam;
+  if (it->mask & LVIF_IMAGE) r.image = it->iImage;
+  if (it->mask & LVIF_STATE) SetState(h, it->iItem, it->state, it->stateMask);
+  Redraw(h);
+  return TRUE;
+}
+
+LRESULT ItemText(HWND h, ViewState* s, bool set, int i, LVITEMA* it) {
+  if (!it || !ValidRow(s, i) || it->iSubItem < 0) return set ? FALSE : 0;
+  std::string& t = Text(s->rows[(size_t)i], it->iSubItem);
+  if (set) {
+    t = it->pszText && it->pszText != LPSTR_TEXTCALLBACKA ? it->pszText : "";
+    Redraw(h);
+    return TRUE;
+  }
+  if (!it->pszText || it->cchTextMax <= 0) return 0;
+  return (LRESULT)CopyOut(t, it->pszText, (DWORD)it->cchTextMax);
+}
+
+// The owner hears of a row before it goes.
+LRESULT DeleteItem(HWND h, ViewState* s, int i) {
+  if (!ValidRow(s, i)) return FALSE;
+  NMLISTVIEW nm{};
+  nm.hdr.code = LVN_DELETEITEM;
+  nm.iItem = i;
+  nm.lParam = s->rows[(size_t)i].param;
+  NotifyParentNm(h, &nm.hdr);
+  if (!(s = g_views.Get(h)) || i >= Count(s)) return FALSE;
+  s->rows.erase(s->rows.begin() + i);
+  if (s->anchor == i) s->anchor = -1;
+  else if (s->anchor > i) --s->anchor;
+  Redraw(h);
+  return TRUE;
+}
+
+LRESULT DeleteAllItems(HWND h) {
+  NMLISTVIEW nm{};
+  nm.hdr.code = LVN_DELETEALLITEMS;
+  nm.iItem = -1;
+  NotifyParentNm(h, &nm.hdr);
+  ViewState* s = g_views.Get(h);
+  if (!s) return FALSE;
+  s->rows.clear();
+  s->anchor = -1;
+  s->top = 0;
+  Redraw(h);
+  return TRUE;
+}
+
+// ---- the states and the geometry ----
+
+LRESULT SelectedCount(ViewState* s) {
+  int n = 0;
+  for (auto& r : s->rows) n += (r.state & LVIS_SELECTED) != 0;
+  return n;
+}
+
+LRESULT NextItem(ViewState* s, int after, LPARAM lp) {
+  UINT want = (UINT)LOWORD(lp) & (LVNI_SELECTED | LVNI_FOCUSED);
+  for (int i = after + 1; i < Count(s); ++i)
+    if ((s->rows[(size_t)i].state & want) == want) return i;
+  return -1;
+}
+
+LRESULT SetItemState(HWND h, ViewState* s, int i, const LVITEMA* it) {
+  if (!it || i >= Count(s)) return FALSE;
+  SetState(h, i, it->state, it->stateMask);
+  return TRUE;
+}
+
+LRESULT GetItemRect(HWND h, ViewState* s, int i, RECT* r) {
+  if (!ValidRow(s, i) || !r) return FALSE;
+  RECT c{};
+  GetClientRect(h, &c);
+  int y = HeaderHeight(h) + (i - s->top) * RowHeight(h);
+  *r = RECT{0, y, c.right, y + RowHeight(h)};
+  return TRUE;
+}
+
+LRESULT HitTest(HWND h, ViewState* s, LVHITTESTINFO* info) {
+  if (!info) return -1;
+  info->iItem = HitRow(h, s, info->pt);
+  info->iSubItem = 0;
+  info->flags = info->iItem >= 0 ? LVHT_ONITEMLABEL : LVHT_NOWHERE;
+  return info->iItem;
+}
+
+LRESULT EnsureVisible(HWND h, ViewState* s, int i) {
+  if (!ValidRow(s, i)) return FALSE;
+  RECT c{};
+  GetClientRect(h, &c);
+  int rows = std::max(1, (int)(c.bottom - HeaderHeight(h)) / RowHeight(h));
+  if (i < s->top) s->top = i;
+  else if (i >= s->top + rows) s->top = i - rows + 1;
+  return TRUE;
+}
+
+// ---- the mouse and the keyboard ----
+
+LRESULT OnButtonDown(HWND h, bool doubleClick, WPARAM wp, LPARAM lp) {
+  if (GetFocus() != h) SetFocus(h);
+  if (IsWindow(h)) Click(h, lp, wp, doubleClick);
+  return 0;
+}
+
+// The arrows, Home and End move the selection (one row) and the focus.
+LRESULT OnKeyDown(HWND h, ViewState* s, WPARAM key) {
+  int n = Count(s);
+  if (!n || (key != VK_UP && key != VK_DOWN && key != VK_HOME && key != VK_END)) return 0;
+  int focus = (int)SendMessageA(h, LVM_GETNEXTITEM, (WPARAM)-1, LVNI_FOCUSED);
+  int to = key == VK_HOME ? 0 : key == VK_END ? n - 1 : focus + (key == VK_UP ? -1 : 1);
+  to = std::max(0, std::min(n - 1, to));
+  for (int k = 0; (s = g_views.Get(h)) && k < Count(s); ++k)
+    if (k != to) SetState(h, k, 0, LVIS_SELECTED);
+  SetState(h, to, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+  if ((s = g_views.Get(h))) s->anchor = to;
+  return 0;
+}
+
 LRESULT CALLBACK ViewProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
   ViewState* s = g_views.Get(h);
   if (!s && msg != WM_NCDESTROY) s = g_views.Make(h);
+  const int i = (int)wp;
   switch (msg) {
-    case LVM_SETEXTENDEDLISTVIEWSTYLE: {
-      DWORD old = s->exStyle;
-      DWORD mask = wp ? (DWORD)wp : 0xFFFFFFFFu;
-      s->exStyle = (old & ~mask) | ((DWORD)lp & mask);
-      Redraw(h);
-      return (LRESULT)old;
-    }
+    case LVM_SETEXTENDEDLISTVIEWSTYLE: return SetExtendedStyle(h, s, wp, lp);
     case LVM_GETEXTENDEDLISTVIEWSTYLE: return (LRESULT)s->exStyle;
-    case LVM_INSERTCOLUMNA: {
-      auto* c = reinterpret_cast<const LVCOLUMNA*>(lp);
-      if (!c) return -1;
-      Column col;
-      if (c->mask & LVCF_FMT) col.fmt = c->fmt;
-      if (c->mask & LVCF_WIDTH) col.cx = c->cx;
-      if ((c->mask & LVCF_TEXT) && c->pszText) col.text = c->pszText;
-      int at = std::max(0, std::min((int)wp, (int)s->columns.size()));
-      s->columns.insert(s->columns.begin() + at, col);
-      for (auto& r : s->rows)
-        if ((int)r.texts.size() > at) r.texts.insert(r.texts.begin() + at, std::string());
-      Redraw(h);
-      return at;
-    }
+    // The columns.
+    case LVM_INSERTCOLUMNA: return InsertColumn(h, s, i, reinterpret_cast<const LVCOLUMNA*>(lp));
     case LVM_SETCOLUMNA:
-    case LVM_GETCOLUMNA: {
-      int i = (int)wp;
-      auto* c = reinterpret_cast<LVCOLUMNA*>(lp);
-      if (!c || i < 0 || i >= (int)s->columns.size()) return FALSE;
-      Column& col = s->columns[(size_t)i];
-      if (msg == LVM_SETCOLUMNA) {
-        if (c->mask & LVCF_FMT) col.fmt = c->fmt;
-        if (c->mask & LVCF_WIDTH) col.cx = c->cx;
-        if ((c->mask & LVCF_TEXT) && c->pszText) col.text = c->pszText;
-      } else {
-        if (c->mask & LVCF_FMT) c->fmt = col.fmt;
-        if (c->mask & LVCF_WIDTH) c->cx = col.cx;
-        if ((c->mask & LVCF_TEXT) && c->pszText && c->cchTextMax > 0) CopyOut(col.text, c->pszText, (DWORD)c->cchTextMax);
-      }
-      return TRUE;
-    }
-    case LVM_DELETECOLUMN: {
-      int i = (int)wp;
-      if (i < 0 || i >= (int)s->columns.size()) return FALSE;
-      s->columns.erase(s->columns.begin() + i);
-      for (auto& r : s->rows)
-        if ((int)r.texts.size() > i) r.texts.erase(r.texts.begin() + i);
-      return TRUE;
-    }
-    case LVM_GETCOLUMNWIDTH: {
-      int i = (int)wp;
-      return i >= 0 && i < (int)s->columns.size() ? s->columns[(size_t)i].cx : 0;
-    }
-    case LVM_SETCOLUMNWIDTH: {
-      int i = (int)wp;
-      if (i < 0 || i >= (int)s->columns.size()) return FALSE;
-      s->columns[(size_t)i].cx = (int)(short)LOWORD(lp);
-      return TRUE;
-    }
-    case LVM_INSERTITEMA: {
-      auto* it = reinterpret_cast<const LVITEMA*>(lp);
-      if (!it || it->iSubItem != 0) return -1;
-      Row r;
-      if ((it->mask & LVIF_TEXT) && it->pszText && it->pszText != LPSTR_TEXTCALLBACKA) Text(r, 0) = it->pszText;
-      if (it->mask & LVIF_PARAM) r.param = it->lParam;
-      if (it->mask & LVIF_IMAGE) r.image = it->iImage;
-      if (it->mask & LVIF_STATE) r.state = it->state & it->stateMask;
-      int at = std::max(0, std::min(it->iItem, Count(s)));
-      s->rows.insert(s->rows.begin() + at, std::move(r));
-      if (s->anchor >= at) ++s->anchor;
-      Redraw(h);
-      return at;
-    }
-    case LVM_SETITEMA:
-    case LVM_GETITEMA: {
-      auto* it = reinterpret_cast<LVITEMA*>(lp);
-      if (!it || it->iItem < 0 || it->iItem >= Count(s) || it->iSubItem < 0) return FALSE;
-      Row& r = s->rows[(size_t)it->iItem];
-      if (msg == LVM_GETITEMA) {
-        if ((it->mask & LVIF_TEXT) && it->pszText && it->cchTextMax > 0)
-          CopyOut(Text(r, it->iSubItem), it->pszText, (DWORD)it->cchTextMax);
-        if (it->mask & LVIF_PARAM) it->lParam = r.param;
-        if (it->mask & LVIF_IMAGE) it->iImage = r.image;
-        if (it->mask & LVIF_STATE) it->state = r.state & it->stateMask;
-        return TRUE;
-      }
-      if ((it->mask & LVIF_TEXT) && it->pszText) Text(r, it->iSubItem) = it->pszText;
-      if (it->mask & LVIF_PARAM) r.param = it->lParam;
-      if (it->mask & LVIF_IMAGE) r.image = it->iImage;
-      if (it->mask & LVIF_STATE) SetState(h, it->iItem, it->state, it->stateMask);
-      Redraw(h);
-      return TRUE;
-    }
+    case LVM_GETCOLUMNA: return ColumnInfo(s, msg == LVM_SETCOLUMNA, i, reinterpret_cast<LVCOLUMNA*>(lp));
+    case LVM_DELETECOLUMN: return DeleteColumn(s, i);
+    case LVM_GETCOLUMNWIDTH: return ValidColumn(s, i) ? s->columns[(size_t)i].cx : 0;
+    case LVM_SETCOLUMNWIDTH: return SetColumnWidth(s, i, lp);
+    // The rows.
+    case LVM_INSERTITEMA: return InsertItem(h, s, reinterpret_cast<const LVITEMA*>(lp));
+    case LVM_SETITEMA: return SetItem(h, s, reinterpret_cast<const LVITEMA*>(lp));
+    case LVM_GETITEMA: return GetItem(s, reinterpret_cast<LVITEMA*>(lp));
     case LVM_SETITEMTEXTA:
-    case LVM_GETITEMTEXTA: {
-      auto* it = reinterpret_cast<LVITEMA*>(lp);
-      int i = (int)wp;
-      if (!it || i < 0 || i >= Count(s) || it->iSubItem < 0) return msg == LVM_SETITEMTEXTA ? FALSE : 0;
-      std::string& t = Text(s->rows[(size_t)i], it->iSubItem);
-      if (msg == LVM_SETITEMTEXTA) {
-        t = it->pszText && it->pszText != LPSTR_TEXTCALLBACKA ? it->pszText : "";
-        Redraw(h);
-        return TRUE;
-      }
-      if (!it->pszText || it->cchTextMax <= 0) return 0;
-      return (LRESULT)CopyOut(t, it->pszText, (DWORD)it->cchTextMax);
-    }
-    case LVM_DELETEITEM: {
-      int i = (int)wp;
-      if (i < 0 || i >= Count(s)) return FALSE;
-      NMLISTVIEW nm{};
-      nm.hdr.code = LVN_DELETEITEM;
-      nm.iItem = i;
-      nm.lParam = s->rows[(size_t)i].param;
-      NotifyParentNm(h, &nm.hdr);
-      if (!(s = g_views.Get(h)) || i >= Count(s)) return FALSE;
-      s->rows.erase(s->rows.begin() + i);
-      if (s->anchor == i) s->anchor = -1;
-      else if (s->anchor > i) --s->anchor;
-      Redraw(h);
-      return TRUE;
-    }
-    case LVM_DELETEALLITEMS: {
-      NMLISTVIEW nm{};
-      nm.hdr.code = LVN_DELETEALLITEMS;
-      nm.iItem = -1;
-      NotifyParentNm(h, &nm.hdr);
-      if (!(s = g_views.Get(h))) return FALSE;
-      s->rows.clear();
-      s->anchor = -1;
-      s->top = 0;
-      Redraw(h);
-      return TRUE;
-    }
+    case LVM_GETITEMTEXTA: return ItemText(h, s, msg == LVM_SETITEMTEXTA, i, reinterpret_cast<LVITEMA*>(lp));
+    case LVM_DELETEITEM: return DeleteItem(h, s, i);
+    case LVM_DELETEALLITEMS: return DeleteAllItems(h);
     case LVM_GETITEMCOUNT: return Count(s);
-    case LVM_GETSELECTEDCOUNT: {
-      int n = 0;
-      for (auto& r : s->rows) n += (r.state & LVIS_SELECTED) != 0;
-      return n;
-    }
-    case LVM_GETNEXTITEM: {
-      UINT want = (UINT)LOWORD(lp) & (LVNI_SELECTED | LVNI_FOCUSED);
-      for (int i = (int)wp + 1; i < Count(s); ++i)
-        if ((s->rows[(size_t)i].state & want) == want) return i;
-      return -1;
-    }
-    case LVM_SETITEMSTATE: {
-      auto* it = reinterpret_cast<const LVITEMA*>(lp);
-      if (!it || (int)wp >= Count(s)) return FALSE;
-      SetState(h, (int)wp, it->state, it->stateMask);
-      return TRUE;
-    }
-    case LVM_GETITEMSTATE: {
-      int i = (int)wp;
-      if (i < 0 || i >= Count(s)) return 0;
-      return (LRESULT)(s->rows[(size_t)i].state & (UINT)lp);
-    }
-    case LVM_GETITEMRECT: {
-      int i = (int)wp;
-      auto* r = reinterpret_cast<RECT*>(lp);
-      if (i < 0 || i >= Count(s) || !r) return FALSE;
-      RECT c{};
-      GetClientRect(h, &c);
-      int y = HeaderHeight(h) + (i - s->top) * RowHeight(h);
-      *r = RECT{0, y, c.right, y + RowHeight(h)};
-      return TRUE;
-    }
-    case LVM_HITTEST: {
-      auto* info = reinterpret_cast<LVHITTESTINFO*>(lp);
-      if (!info) return -1;
-      info->iItem = HitRow(h, s, info->pt);
-      info->iSubItem = 0;
-      info->flags = info->iItem >= 0 ? LVHT_ONITEMLABEL : LVHT_NOWHERE;
-      return info->iItem;
-    }
-    case LVM_ENSUREVISIBLE: {
-      int i = (int)wp;
-      if (i < 0 || i >= Count(s)) return FALSE;
-      RECT c{};
-      GetClientRect(h, &c);
-      int rows = std::max(1, (int)(c.bottom - HeaderHeight(h)) / RowHeight(h));
-      if (i < s->top) s->top = i;
-      else if (i >= s->top + rows) s->top = i - rows + 1;
-      return TRUE;
-    }
+    // The states and the geometry.
+    case LVM_GETSELECTEDCOUNT: return SelectedCount(s);
+    case LVM_GETNEXTITEM: return NextItem(s, i, lp);
+    case LVM_SETITEMSTATE: return SetItemState(h, s, i, reinterpret_cast<const LVITEMA*>(lp));
+    case LVM_GETITEMSTATE: return ValidRow(s, i) ? (LRESULT)(s->rows[(size_t)i].state & (UINT)lp) : 0;
+    case LVM_GETITEMRECT: return GetItemRect(h, s, i, reinterpret_cast<RECT*>(lp));
+    case LVM_HITTEST: return HitTest(h, s, reinterpret_cast<LVHITTESTINFO*>(lp));
+    case LVM_ENSUREVISIBLE: return EnsureVisible(h, s, i);
+    // The mouse, the keyboard and the focus.
     case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
     case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK:
-      if (GetFocus() != h) SetFocus(h);
-      if (IsWindow(h)) Click(h, lp, wp, msg == WM_LBUTTONDBLCLK);
-      return 0;
-    case WM_KEYDOWN: {
-      int n = Count(s);
-      if (!n || (wp != VK_UP && wp != VK_DOWN && wp != VK_HOME && wp != VK_END)) return 0;
-      int focus = (int)SendMessageA(h, LVM_GETNEXTITEM, (WPARAM)-1, LVNI_FOCUSED);
-      int to = wp == VK_HOME ? 0 : wp == VK_END ? n - 1 : focus + (wp == VK_UP ? -1 : 1);
-      to = std::max(0, std::min(n - 1, to));
-      for (int k = 0; (s = g_views.Get(h)) && k < Count(s); ++k)
-        if (k != to) SetState(h, k, 0, LVIS_SELECTED);
-      SetState(h, to, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
-      if ((s = g_views.Get(h))) s->anchor = to;
-      return 0;
-    }
-    case WM_SETFONT: SetControlFont(h, (HFONT)wp); if (lp) Redraw(h); return 0;
-    case WM_PAINT: Paint(h, s); return 0;
-    case WM_ERASEBKGND: return TRUE;  // painted whole in WM_PAINT
+    case WM_LBUTTONDBLCLK: return OnButtonDown(h, msg == WM_LBUTTONDBLCLK, wp, lp);
+    case WM_KEYDOWN: return OnKeyDown(h, s, wp);
     case WM_SETFOCUS:
     case WM_KILLFOCUS: Redraw(h); return DefWindowProcA(h, msg, wp, lp);
-    case WM_GETFONT: return (LRESULT)ControlFont(h);
-    case WM_NCDESTROY:
-      g_views.Drop(h);
-      ForgetControl(h);
-      return DefWindowProcA(h, msg, wp, lp);
+    case WM_PAINT: Paint(h, s); return 0;
   }
-  return DefWindowProcA(h, msg, wp, lp);
+  return ControlDefault(g_views, h, msg, wp, lp);
 }
 
 }  // namespace

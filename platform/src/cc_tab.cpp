@@ -275,18 +275,11 @@ LRESULT CALLBACK TabProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       if (wp == VK_LEFT && s->cur > 0) UserSelect(h, s->cur - 1);
       else if (wp == VK_RIGHT && s->cur + 1 < Count(s)) UserSelect(h, s->cur + 1);
       return 0;
-    case WM_SETFONT: SetControlFont(h, (HFONT)wp); if (lp) Redraw(h); return 0;
     case WM_PAINT: Paint(h, s); return 0;
-    case WM_ERASEBKGND: return TRUE;  // painted whole in WM_PAINT
     case WM_SETFOCUS:
     case WM_KILLFOCUS: Redraw(h); return 0;
-    case WM_GETFONT: return (LRESULT)ControlFont(h);
-    case WM_NCDESTROY:
-      g_tabs.Drop(h);
-      ForgetControl(h);
-      return DefWindowProcA(h, msg, wp, lp);
   }
-  return DefWindowProcA(h, msg, wp, lp);
+  return ControlDefault(g_tabs, h, msg, wp, lp);
 }
 
 }  // namespace

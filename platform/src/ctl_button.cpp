@@ -408,16 +408,9 @@ LRESULT CALLBACK ButtonProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       return r;
     }
     case WM_NCHITTEST: return type == BS_GROUPBOX ? HTTRANSPARENT : HTCLIENT;
-    case WM_SETFONT: SetControlFont(h, (HFONT)wp); if (lp) Redraw(h); return 0;
-    case WM_GETFONT: return (LRESULT)ControlFont(h);
     case WM_PAINT: Paint(h, s); return 0;
-    case WM_ERASEBKGND: return TRUE;  // painted whole in WM_PAINT
-    case WM_NCDESTROY:
-      g_buttons.Drop(h);
-      ForgetControl(h);
-      return DefWindowProcA(h, msg, wp, lp);
   }
-  return DefWindowProcA(h, msg, wp, lp);
+  return ControlDefault(g_buttons, h, msg, wp, lp);
 }
 
 }  // namespace

@@ -157,253 +157,291 @@ void UserChoose(HWND h, int i) {
 }
 
 LRESULT Insert(HWND h, ComboState* s, int at, LPARAM lp, bool sorted) {
-  Item it;
-  if (Strings(h)) it.text = lp ? reinterpret_cast<const char*>(lp) : "";
-  else it.data = (ULONG_PTR)lp;
-  int i = s->list.Insert(at, std::move(it), sorted && Strings(h));
+  int i = s->list.Insert(at, ItemList::FromParam(lp, Strings(h)), sorted && Strings(h));
   if (i < 0) return CB_ERR;
   if (s->cur >= i) ++s->cur;
   return i;
 }
 
+// ---- one helper per message (or group), in the order ComboProc dispatches them ----
+
+// The item height from the font (or the owner's WM_MEASUREITEM) and the
+// height of the open list from the template.
+LRESULT OnCreate(HWND h, ComboState* s) {
+  int cw;
+  FontMetrics(nullptr, &cw, &s->itemHeight);
+  RECT r{};
+  GetClientRect(h, &r);
+  // A template gives the height of the control with its list open.
+  if (r.bottom > FieldHeight(s) + 2) s->dropHeight = r.bottom - FieldHeight(s);
+  if (OwnerDraw(h)) {
+    MEASUREITEMSTRUCT mi{ODT_COMBOBOX, (UINT)GetDlgCtrlID(h), 0, 0, (UINT)s->itemHeight, 0};
+    if (HWND parent = ParentOf(h)) SendMessageA(parent, WM_MEASUREITEM, mi.CtlID, (LPARAM)&mi);
+    if ((s = g_combos.Get(h)) && mi.itemHeight) s->itemHeight = (int)mi.itemHeight;
+  }
+  if (s) FitField(h, s);
+  return 0;
+}
+
+LRESULT DeleteString(HWND h, ComboState* s, int i) {
+  if (!s->list.Valid(i)) return CB_ERR;
+  s->list.items.erase(s->list.items.begin() + i);
+  if (s->cur == i) SetCur(h, s, -1);
+  else if (s->cur > i) --s->cur;
+  return Count(s);
+}
+
+LRESULT ResetContent(HWND h, ComboState* s) {
+  s->list.items.clear();
+  SetCur(h, s, -1);
+  if (!DropList(h)) s->text.clear();
+  return CB_OKAY;
+}
+
+LRESULT SetCurSel(HWND h, ComboState* s, int i) {
+  if (!s->list.Valid(i)) {
+    SetCur(h, s, -1);
+    return CB_ERR;
+  }
+  SetCur(h, s, i);
+  if (s->dropped) SendMessageA(s->dropped, LB_SETCURSEL, (WPARAM)i, 0);
+  return i;
+}
+
+LRESULT SelectString(HWND h, ComboState* s, int after, LPARAM lp) {
+  int i = Strings(h) ? s->list.Find(after, lp ? reinterpret_cast<const char*>(lp) : "", false) : -1;
+  if (i < 0) return CB_ERR;
+  SetCur(h, s, i);
+  return i;
+}
+
+LRESULT SetItemData(ComboState* s, int i, LPARAM lp) {
+  if (!s->list.Valid(i)) return CB_ERR;
+  s->list.items[(size_t)i].data = (ULONG_PTR)lp;
+  return CB_OKAY;
+}
+
+// The open list: CB_SHOWDROPDOWN, CB_GETDROPPEDCONTROLRECT, and the list's
+// report of the item the user chose there (-1: none).
+LRESULT ShowDropDown(HWND h, bool show) {
+  if (show) DropDown(h);
+  else CloseUp(h, true);
+  return TRUE;
+}
+
+LRESULT GetDroppedRect(HWND h, ComboState* s, LPARAM lp) {
+  if (!lp) return CB_ERR;
+  RECT r{};
+  GetWindowRect(h, &r);
+  r.bottom += s->dropHeight > 0 ? s->dropHeight : std::max(1, std::min(Count(s), 8)) * s->itemHeight + 2;
+  *reinterpret_cast<RECT*>(lp) = r;
+  return CB_OKAY;
+}
+
+LRESULT ListChosen(HWND h, int i) {
+  CloseUp(h, false);
+  if (i >= 0) UserChoose(h, i);
+  if (IsWindow(h)) NotifyParent(h, CBN_CLOSEUP);
+  return 0;
+}
+
+LRESULT SetItemHeight(ComboState* s, LPARAM lp) {
+  if (LOWORD(lp) == 0) return CB_ERR;
+  s->itemHeight = LOWORD(lp);
+  return CB_OKAY;
+}
+
+LRESULT LimitText(HWND h, ComboState* s, WPARAM wp) {
+  if (DropList(h)) return CB_ERR;
+  s->limit = wp ? wp : 0x7FFFFFFE;
+  return TRUE;
+}
+
+// The text: a drop-down list's is its current item's, the other kinds keep their own.
+std::string CurrentText(HWND h, ComboState* s) {
+  return DropList(h) ? (s->cur >= 0 ? s->list.items[(size_t)s->cur].text : "") : s->text;
+}
+
+LRESULT OnSetText(HWND h, ComboState* s, LPARAM lp) {
+  std::string t = lp ? reinterpret_cast<const char*>(lp) : "";
+  if (DropList(h)) {
+    int i = Strings(h) ? s->list.Find(-1, t, true) : -1;
+    if (i < 0) return CB_ERR;
+    SetCur(h, s, i);
+    return TRUE;
+  }
+  s->text = t;
+  DefWindowProcA(h, WM_SETTEXT, 0, (LPARAM)t.c_str());
+  return TRUE;
+}
+
+LRESULT OnGetText(HWND h, ComboState* s, WPARAM room, LPARAM lp) {
+  if (!lp || !room) return 0;
+  return (LRESULT)CopyOut(CurrentText(h, s), reinterpret_cast<char*>(lp), (DWORD)room);
+}
+
+// ---- the mouse and the keyboard ----
+
+LRESULT OnButtonDown(HWND h) {
+  if (GetFocus() != h) SetFocus(h);
+  if (!IsWindow(h)) return 0;
+  if (Kind(h) == CBS_SIMPLE) return 0;
+  if (g_combos.Get(h)->dropped) {
+    CloseUp(h, true);
+  } else {
+    DropDown(h);
+  }
+  return 0;
+}
+
+// F4 and Alt+arrow open and close the list; an open list takes the keys;
+// a closed one moves the current item.
+LRESULT OnKeyDown(HWND h, ComboState* s, WPARAM wp, LPARAM lp) {
+  bool altDown = Pressed(WH_UI_ALT) && (wp == VK_DOWN || wp == VK_UP);
+  if (wp == VK_F4 || altDown) {
+    if (s->dropped) CloseUp(h, true);
+    else DropDown(h);
+    return 0;
+  }
+  if (s->dropped) {
+    if (wp == VK_RETURN || wp == VK_ESCAPE) {
+      int i = wp == VK_RETURN ? (int)SendMessageA(s->dropped, LB_GETCURSEL, 0, 0) : -1;
+      SendMessageA(h, WH_CBM_LISTCHOSEN, (WPARAM)i, 0);
+    } else {
+      SendMessageA(s->dropped, WM_KEYDOWN, wp, lp);
+    }
+    return 0;
+  }
+  int n = Count(s), to = s->cur;
+  switch (wp) {
+    case VK_UP:
+    case VK_LEFT: to = s->cur - 1; break;
+    case VK_DOWN:
+    case VK_RIGHT: to = s->cur + 1; break;
+    case VK_HOME: to = 0; break;
+    case VK_END: to = n - 1; break;
+    default: return 0;
+  }
+  if (n) UserChoose(h, std::max(0, std::min(n - 1, to)));
+  return 0;
+}
+
+// A drop-down list selects the next item that begins with the character;
+// the other kinds edit their text.
+LRESULT OnChar(HWND h, ComboState* s, WPARAM wp) {
+  if (DropList(h)) {
+    if (wp <= ' ' || !Strings(h)) return 0;
+    char key[2] = {(char)wp, 0};
+    int i = s->list.Find(s->cur, key, false);
+    if (i >= 0) UserChoose(h, i);
+    return 0;
+  }
+  if (wp == 8) {
+    if (s->text.empty()) return 0;
+    s->text.pop_back();
+  } else if (wp >= ' ') {
+    if (s->text.size() >= s->limit) {
+      MessageBeep(0);
+      return 0;
+    }
+    s->text += (char)wp;
+  } else {
+    return 0;
+  }
+  DefWindowProcA(h, WM_SETTEXT, 0, (LPARAM)s->text.c_str());
+  NotifyParent(h, CBN_EDITUPDATE);
+  if (IsWindow(h)) NotifyParent(h, CBN_EDITCHANGE);
+  return 0;
+}
+
+LRESULT OnSetFocus(HWND h, ComboState* s) {
+  s->focus = true;
+  Redraw(h);
+  NotifyParent(h, CBN_SETFOCUS);
+  return 0;
+}
+
+LRESULT OnKillFocus(HWND h, ComboState* s) {
+  s->focus = false;
+  Redraw(h);
+  CloseUp(h, true);
+  if (IsWindow(h)) NotifyParent(h, CBN_KILLFOCUS);
+  return 0;
+}
+
+LRESULT OnEnable(HWND h, bool enabled) {
+  if (!enabled) CloseUp(h, true);
+  Redraw(h);
+  return 0;
+}
+
+LRESULT OnSetFont(HWND h, ComboState* s, WPARAM wp, LPARAM lp) {
+  int lh = KeepFont(h, (HFONT)wp);
+  if (!OwnerDraw(h)) s->itemHeight = lh;
+  FitField(h, s);
+  if (lp) Redraw(h);
+  return 0;
+}
+
 LRESULT CALLBACK ComboProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
   ComboState* s = g_combos.Get(h);
   if (!s && msg != WM_NCDESTROY) s = g_combos.Make(h);
+  const int i = (int)wp;
   switch (msg) {
-    case WM_CREATE: {
-      int cw;
-      FontMetrics(nullptr, &cw, &s->itemHeight);
-      RECT r{};
-      GetClientRect(h, &r);
-      // A template gives the height of the control with its list open.
-      if (r.bottom > FieldHeight(s) + 2) s->dropHeight = r.bottom - FieldHeight(s);
-      if (OwnerDraw(h)) {
-        MEASUREITEMSTRUCT mi{ODT_COMBOBOX, (UINT)GetDlgCtrlID(h), 0, 0, (UINT)s->itemHeight, 0};
-        if (HWND parent = ParentOf(h)) SendMessageA(parent, WM_MEASUREITEM, mi.CtlID, (LPARAM)&mi);
-        if ((s = g_combos.Get(h)) && mi.itemHeight) s->itemHeight = (int)mi.itemHeight;
-      }
-      if (s) FitField(h, s);
-      return 0;
-    }
+    case WM_CREATE: return OnCreate(h, s);
     case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
+    // The items.
     case CB_ADDSTRING: return Insert(h, s, -1, lp, (Style(h) & CBS_SORT) != 0);
-    case CB_INSERTSTRING: return Insert(h, s, (int)wp, lp, false);
-    case CB_DELETESTRING: {
-      int i = (int)wp;
-      if (i < 0 || i >= Count(s)) return CB_ERR;
-      s->list.items.erase(s->list.items.begin() + i);
-      if (s->cur == i) SetCur(h, s, -1);
-      else if (s->cur > i) --s->cur;
-      return Count(s);
-    }
-    case CB_RESETCONTENT:
-      s->list.items.clear();
-      SetCur(h, s, -1);
-      if (!DropList(h)) s->text.clear();
-      return CB_OKAY;
+    case CB_INSERTSTRING: return Insert(h, s, i, lp, false);
+    case CB_DELETESTRING: return DeleteString(h, s, i);
+    case CB_RESETCONTENT: return ResetContent(h, s);
     case CB_GETCOUNT: return Count(s);
-    case CB_GETCURSEL: return s->cur;
-    case CB_SETCURSEL: {
-      int i = (int)wp;
-      if (i < 0 || i >= Count(s)) {
-        SetCur(h, s, -1);
-        return CB_ERR;
-      }
-      SetCur(h, s, i);
-      if (s->dropped) SendMessageA(s->dropped, LB_SETCURSEL, (WPARAM)i, 0);
-      return i;
-    }
-    case CB_GETLBTEXT: {
-      int i = (int)wp;
-      if (i < 0 || i >= Count(s) || !lp) return CB_ERR;
-      if (!Strings(h)) {
-        memcpy(reinterpret_cast<void*>(lp), &s->list.items[(size_t)i].data, sizeof(ULONG_PTR));
-        return sizeof(ULONG_PTR);
-      }
-      const std::string& t = s->list.items[(size_t)i].text;
-      memcpy(reinterpret_cast<char*>(lp), t.c_str(), t.size() + 1);
-      return (LRESULT)t.size();
-    }
-    case CB_GETLBTEXTLEN: {
-      int i = (int)wp;
-      if (i < 0 || i >= Count(s)) return CB_ERR;
-      return Strings(h) ? (LRESULT)s->list.items[(size_t)i].text.size() : (LRESULT)sizeof(ULONG_PTR);
-    }
+    case CB_GETLBTEXT: return s->list.CopyText(i, Strings(h), lp);
+    case CB_GETLBTEXTLEN: return s->list.TextLength(i, Strings(h));
+    case CB_GETITEMDATA: return s->list.Valid(i) ? (LRESULT)s->list.items[(size_t)i].data : CB_ERR;
+    case CB_SETITEMDATA: return SetItemData(s, i, lp);
     case CB_FINDSTRING:
     case CB_FINDSTRINGEXACT:
-      return Strings(h) ? s->list.Find((int)wp, lp ? reinterpret_cast<const char*>(lp) : "", msg == CB_FINDSTRINGEXACT)
+      return Strings(h) ? s->list.Find(i, lp ? reinterpret_cast<const char*>(lp) : "", msg == CB_FINDSTRINGEXACT)
                         : CB_ERR;
-    case CB_SELECTSTRING: {
-      int i = Strings(h) ? s->list.Find((int)wp, lp ? reinterpret_cast<const char*>(lp) : "", false) : -1;
-      if (i < 0) return CB_ERR;
-      SetCur(h, s, i);
-      return i;
-    }
-    case CB_GETITEMDATA: {
-      int i = (int)wp;
-      if (i < 0 || i >= Count(s)) return CB_ERR;
-      return (LRESULT)s->list.items[(size_t)i].data;
-    }
-    case CB_SETITEMDATA: {
-      int i = (int)wp;
-      if (i < 0 || i >= Count(s)) return CB_ERR;
-      s->list.items[(size_t)i].data = (ULONG_PTR)lp;
-      return CB_OKAY;
-    }
-    case CB_SHOWDROPDOWN:
-      if (wp) DropDown(h);
-      else CloseUp(h, true);
-      return TRUE;
+    // The current item.
+    case CB_GETCURSEL: return s->cur;
+    case CB_SETCURSEL: return SetCurSel(h, s, i);
+    case CB_SELECTSTRING: return SelectString(h, s, i, lp);
+    // The open list.
+    case CB_SHOWDROPDOWN: return ShowDropDown(h, wp != 0);
     case CB_GETDROPPEDSTATE: return s->dropped ? TRUE : FALSE;
-    case CB_GETDROPPEDCONTROLRECT: {
-      if (!lp) return CB_ERR;
-      RECT r{};
-      GetWindowRect(h, &r);
-      r.bottom += s->dropHeight > 0 ? s->dropHeight : std::max(1, std::min(Count(s), 8)) * s->itemHeight + 2;
-      *reinterpret_cast<RECT*>(lp) = r;
-      return CB_OKAY;
-    }
+    case CB_GETDROPPEDCONTROLRECT: return GetDroppedRect(h, s, lp);
+    case WH_CBM_LISTCHOSEN: return ListChosen(h, i);
+    case WH_CBM_LISTNOTIFY: return 0;
+    // The geometry and the edit part.
     case CB_GETITEMHEIGHT: return s->itemHeight;
-    case CB_SETITEMHEIGHT:
-      if (LOWORD(lp) == 0) return CB_ERR;
-      s->itemHeight = LOWORD(lp);
-      return CB_OKAY;
-    case CB_LIMITTEXT:
-      if (DropList(h)) return CB_ERR;
-      s->limit = wp ? wp : 0x7FFFFFFE;
-      return TRUE;
+    case CB_SETITEMHEIGHT: return SetItemHeight(s, lp);
+    case CB_LIMITTEXT: return LimitText(h, s, wp);
     case CB_GETEDITSEL:
     case CB_SETEDITSEL: return DropList(h) ? CB_ERR : 0;
     case CB_SETEXTENDEDUI:
     case CB_GETEXTENDEDUI: return CB_OKAY;
-    case WH_CBM_LISTCHOSEN: {
-      int i = (int)wp;
-      CloseUp(h, false);
-      if (i >= 0) UserChoose(h, i);
-      if (IsWindow(h)) NotifyParent(h, CBN_CLOSEUP);
-      return 0;
-    }
-    case WH_CBM_LISTNOTIFY: return 0;
-    case WM_SETTEXT: {
-      std::string t = lp ? reinterpret_cast<const char*>(lp) : "";
-      if (DropList(h)) {
-        int i = Strings(h) ? s->list.Find(-1, t, true) : -1;
-        if (i < 0) return CB_ERR;
-        SetCur(h, s, i);
-        return TRUE;
-      }
-      s->text = t;
-      DefWindowProcA(h, WM_SETTEXT, 0, (LPARAM)t.c_str());
-      return TRUE;
-    }
-    case WM_GETTEXT: {
-      if (!lp || !wp) return 0;
-      std::string t = DropList(h) ? (s->cur >= 0 ? s->list.items[(size_t)s->cur].text : "") : s->text;
-      return (LRESULT)CopyOut(t, reinterpret_cast<char*>(lp), (DWORD)wp);
-    }
-    case WM_GETTEXTLENGTH:
-      return (LRESULT)(DropList(h) ? (s->cur >= 0 ? s->list.items[(size_t)s->cur].text.size() : 0) : s->text.size());
+    // The text.
+    case WM_SETTEXT: return OnSetText(h, s, lp);
+    case WM_GETTEXT: return OnGetText(h, s, wp, lp);
+    case WM_GETTEXTLENGTH: return (LRESULT)CurrentText(h, s).size();
+    // The mouse, the keyboard and the focus.
     case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK:
-      if (GetFocus() != h) SetFocus(h);
-      if (!IsWindow(h)) return 0;
-      if (Kind(h) == CBS_SIMPLE) return 0;
-      if (g_combos.Get(h)->dropped) {
-        CloseUp(h, true);
-      } else {
-        DropDown(h);
-      }
-      return 0;
-    case WM_KEYDOWN: {
-      bool altDown = Pressed(WH_UI_ALT) && (wp == VK_DOWN || wp == VK_UP);
-      if (wp == VK_F4 || altDown) {
-        if (s->dropped) CloseUp(h, true);
-        else DropDown(h);
-        return 0;
-      }
-      if (s->dropped) {
-        if (wp == VK_RETURN || wp == VK_ESCAPE) {
-          int i = wp == VK_RETURN ? (int)SendMessageA(s->dropped, LB_GETCURSEL, 0, 0) : -1;
-          SendMessageA(h, WH_CBM_LISTCHOSEN, (WPARAM)i, 0);
-        } else {
-          SendMessageA(s->dropped, WM_KEYDOWN, wp, lp);
-        }
-        return 0;
-      }
-      int n = Count(s), to = s->cur;
-      switch (wp) {
-        case VK_UP:
-        case VK_LEFT: to = s->cur - 1; break;
-        case VK_DOWN:
-        case VK_RIGHT: to = s->cur + 1; break;
-        case VK_HOME: to = 0; break;
-        case VK_END: to = n - 1; break;
-        default: return 0;
-      }
-      if (n) UserChoose(h, std::max(0, std::min(n - 1, to)));
-      return 0;
-    }
-    case WM_CHAR: {
-      if (DropList(h)) {
-        if (wp <= ' ' || !Strings(h)) return 0;
-        char key[2] = {(char)wp, 0};
-        int i = s->list.Find(s->cur, key, false);
-        if (i >= 0) UserChoose(h, i);
-        return 0;
-      }
-      if (wp == 8) {
-        if (s->text.empty()) return 0;
-        s->text.pop_back();
-      } else if (wp >= ' ') {
-        if (s->text.size() >= s->limit) {
-          MessageBeep(0);
-          return 0;
-        }
-        s->text += (char)wp;
-      } else {
-        return 0;
-      }
-      DefWindowProcA(h, WM_SETTEXT, 0, (LPARAM)s->text.c_str());
-      NotifyParent(h, CBN_EDITUPDATE);
-      if (IsWindow(h)) NotifyParent(h, CBN_EDITCHANGE);
-      return 0;
-    }
-    case WM_SETFOCUS:
-      s->focus = true;
-      Redraw(h);
-      NotifyParent(h, CBN_SETFOCUS);
-      return 0;
-    case WM_KILLFOCUS:
-      s->focus = false;
-      Redraw(h);
-      CloseUp(h, true);
-      if (IsWindow(h)) NotifyParent(h, CBN_KILLFOCUS);
-      return 0;
-    case WM_ENABLE:
-      if (!wp) CloseUp(h, true);
-      Redraw(h);
-      return 0;
-    case WM_SETFONT: {
-      SetControlFont(h, (HFONT)wp);
-      int cw, lh;
-      FontMetrics((HFONT)wp, &cw, &lh);
-      if (!OwnerDraw(h)) s->itemHeight = lh;
-      FitField(h, s);
-      if (lp) Redraw(h);
-      return 0;
-    }
-    case WM_GETFONT: return (LRESULT)ControlFont(h);
+    case WM_LBUTTONDBLCLK: return OnButtonDown(h);
+    case WM_KEYDOWN: return OnKeyDown(h, s, wp, lp);
+    case WM_CHAR: return OnChar(h, s, wp);
+    case WM_SETFOCUS: return OnSetFocus(h, s);
+    case WM_KILLFOCUS: return OnKillFocus(h, s);
+    case WM_ENABLE: return OnEnable(h, wp != 0);
+    // The font and painting.
+    case WM_SETFONT: return OnSetFont(h, s, wp, lp);
     case WM_PAINT: Paint(h, s); return 0;
-    case WM_ERASEBKGND: return TRUE;  // painted whole in WM_PAINT
     case WM_DESTROY:
       CloseUp(h, false);
       return 0;
-    case WM_NCDESTROY:
-      g_combos.Drop(h);
-      ForgetControl(h);
-      return DefWindowProcA(h, msg, wp, lp);
   }
-  return DefWindowProcA(h, msg, wp, lp);
+  return ControlDefault(g_combos, h, msg, wp, lp);
 }
 
 }  // namespace

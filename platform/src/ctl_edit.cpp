@@ -218,152 +218,230 @@ void Paint(HWND h, EditState* s) {
   if (s->focus && caretAt.x >= 0) SetCaretPos(std::max(0, caretAt.x - 1), caretAt.y);
 }
 
+// ---- one helper per message (or group), in the order EditProc dispatches them ----
+
+LRESULT OnCreate(HWND h, EditState* s, LPARAM lp) {
+  auto* cs = reinterpret_cast<CREATESTRUCTA*>(lp);
+  if (cs && cs->lpszName && (uintptr_t)cs->lpszName > 0xFFFF) s->text = Cased(h, cs->lpszName);
+  DefWindowProcA(h, WM_SETTEXT, 0, (LPARAM)s->text.c_str());
+  return 0;
+}
+
+LRESULT OnSetText(HWND h, EditState* s, LPARAM lp) {
+  s->text = Cased(h, lp ? reinterpret_cast<const char*>(lp) : "");  // the typing limit does not apply
+  s->anchor = s->caret = 0;
+  s->modified = false;
+  s->canUndo = false;
+  AfterChange(h);
+  return TRUE;
+}
+
+// Ctrl+X, Shift+Delete and WM_CUT: the selection goes to the clipboard text and out of the edit.
+void Cut(HWND h, EditState* s) {
+  Copy(s);
+  DeleteRange(h, SelLo(s), SelHi(s));
+}
+
+// Typed characters, Backspace and the Ctrl+C / Ctrl+V / Ctrl+X characters.
+LRESULT OnChar(HWND h, EditState* s, unsigned char ch) {
+  if (ch == 3) {  // Ctrl+C
+    Copy(s);
+    return 0;
+  }
+  if (ReadOnly(h)) {
+    if (ch >= ' ' || ch == 8 || ch == 22 || ch == 24) MessageBeep(0);
+    return 0;
+  }
+  if (ch == 22) {  // Ctrl+V
+    Paste(h);
+  } else if (ch == 24) {  // Ctrl+X
+    Cut(h, s);
+  } else if (ch == 8) {  // Backspace
+    if (SelLo(s) != SelHi(s)) DeleteRange(h, SelLo(s), SelHi(s));
+    else if (s->caret > 0) DeleteRange(h, s->caret - 1, s->caret);
+  } else if (ch >= ' ') {
+    if ((Style(h) & ES_NUMBER) && !isdigit(ch)) {
+      MessageBeep(0);
+      return 0;
+    }
+    ReplaceSel(h, std::string(1, (char)ch), true, true);
+  }
+  return 0;
+}
+
+// The caret keys (Shift extends the selection), Delete and the Insert combinations.
+LRESULT OnKeyDown(HWND h, EditState* s, WPARAM key) {
+  bool shift = Pressed(WH_UI_SHIFT);
+  switch (key) {
+    case VK_LEFT:
+      if (!shift && SelLo(s) != SelHi(s)) MoveCaret(s, SelLo(s), false);
+      else MoveCaret(s, s->caret ? s->caret - 1 : 0, shift);
+      break;
+    case VK_RIGHT:
+      if (!shift && SelLo(s) != SelHi(s)) MoveCaret(s, SelHi(s), false);
+      else MoveCaret(s, s->caret + 1, shift);
+      break;
+    case VK_HOME: MoveCaret(s, 0, shift); break;
+    case VK_END: MoveCaret(s, s->text.size(), shift); break;
+    case VK_DELETE:
+      if (ReadOnly(h)) break;
+      if (shift) {  // Shift+Delete cuts
+        Cut(h, s);
+      } else if (SelLo(s) != SelHi(s)) {
+        DeleteRange(h, SelLo(s), SelHi(s));
+      } else if (s->caret < s->text.size()) {
+        DeleteRange(h, s->caret, s->caret + 1);
+      }
+      break;
+    case VK_INSERT:
+      if (shift && !ReadOnly(h)) Paste(h);
+      else if (Pressed(WH_UI_CONTROL)) Copy(s);
+      break;
+    default: return 0;
+  }
+  Redraw(h);
+  return 0;
+}
+
+LRESULT GetSel(EditState* s, WPARAM wp, LPARAM lp) {
+  DWORD lo = (DWORD)SelLo(s), hi = (DWORD)SelHi(s);
+  if (wp) *reinterpret_cast<DWORD*>(wp) = lo;
+  if (lp) *reinterpret_cast<DWORD*>(lp) = hi;
+  return (LRESULT)(DWORD)MAKELONG(std::min<DWORD>(lo, 0xFFFF), std::min<DWORD>(hi, 0xFFFF));
+}
+
+LRESULT SetSel(HWND h, EditState* s, WPARAM wp, LPARAM lp) {
+  long start = (long)(int)wp, end = (long)(int)lp;
+  size_t len = s->text.size();
+  if (start < 0) {  // no selection: the caret stays where it is
+    s->anchor = s->caret;
+  } else {
+    size_t a = std::min((size_t)start, len);
+    size_t b = end < 0 ? len : std::min((size_t)end, len);
+    s->anchor = a;
+    s->caret = b;
+  }
+  Redraw(h);
+  return 0;
+}
+
+LRESULT OnReplaceSel(HWND h, EditState* s, bool canUndo, LPARAM lp) {
+  if (ReadOnly(h)) return 0;
+  std::string t = lp ? reinterpret_cast<const char*>(lp) : "";
+  if (!ReplaceSel(h, t, true, false) && !t.empty()) return 0;
+  if ((s = g_edits.Get(h)) && !canUndo) s->canUndo = false;
+  return 0;
+}
+
+LRESULT SetReadOnly(HWND h, bool on) {
+  DWORD st = Style(h);
+  SetWindowLongA(h, GWL_STYLE, (LONG)(on ? st | ES_READONLY : st & ~(DWORD)ES_READONLY));
+  Redraw(h);
+  return TRUE;
+}
+
+LRESULT GetLine(EditState* s, LPARAM lp) {
+  if (!lp) return 0;
+  WORD size;
+  memcpy(&size, reinterpret_cast<void*>(lp), sizeof size);
+  size_t n = std::min<size_t>(size, s->text.size());
+  memcpy(reinterpret_cast<char*>(lp), s->text.data(), n);  // not NUL-terminated, as documented
+  return (LRESULT)n;
+}
+
+LRESULT Undo(HWND h, EditState* s) {
+  if (!s->canUndo) return FALSE;
+  std::swap(s->text, s->undo);
+  s->anchor = s->caret = s->text.size();
+  s->modified = true;
+  AfterChange(h);
+  return TRUE;
+}
+
+LRESULT OnSetFocus(HWND h, EditState* s) {
+  s->focus = true;
+  // The caret: a line as high as the font's characters.
+  int cw, lh;
+  FontMetrics(ControlFont(h), &cw, &lh);
+  CreateCaret(h, nullptr, 1, lh);
+  ShowCaret(h);
+  Redraw(h);
+  Notify(h, EN_SETFOCUS);
+  return 0;
+}
+
+LRESULT OnKillFocus(HWND h, EditState* s) {
+  s->focus = false;
+  s->mouseDown = false;
+  DestroyCaret();
+  Redraw(h);
+  Notify(h, EN_KILLFOCUS);
+  return 0;
+}
+
+// ---- the mouse: a click places the caret, a drag selects, a double click selects a word ----
+
+LRESULT OnButtonDown(HWND h, EditState* s, WPARAM wp, LPARAM lp) {
+  if (GetFocus() != h) SetFocus(h);
+  if (!(s = g_edits.Get(h))) return 0;
+  MoveCaret(s, PointToIndex(h, s, lp), (wp & MK_SHIFT) != 0);
+  s->mouseDown = true;
+  Redraw(h);
+  return 0;
+}
+
+LRESULT OnMouseMove(HWND h, EditState* s, LPARAM lp) {
+  if (s->mouseDown) {
+    MoveCaret(s, PointToIndex(h, s, lp), true);
+    Redraw(h);
+  }
+  return 0;
+}
+
+LRESULT OnDoubleClick(HWND h, EditState* s, LPARAM lp) {
+  // The word under the point.
+  size_t at = PointToIndex(h, s, lp), lo = at, hi = at;
+  while (lo > 0 && s->text[lo - 1] != ' ') --lo;
+  while (hi < s->text.size() && s->text[hi] != ' ') ++hi;
+  s->anchor = lo;
+  s->caret = hi;
+  Redraw(h);
+  return 0;
+}
+
 LRESULT CALLBACK EditProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
   EditState* s = g_edits.Get(h);
   if (!s && msg != WM_NCDESTROY) s = g_edits.Make(h);
   switch (msg) {
-    case WM_CREATE: {
-      auto* cs = reinterpret_cast<CREATESTRUCTA*>(lp);
-      if (cs && cs->lpszName && (uintptr_t)cs->lpszName > 0xFFFF) s->text = Cased(h, cs->lpszName);
-      DefWindowProcA(h, WM_SETTEXT, 0, (LPARAM)s->text.c_str());
-      return 0;
-    }
+    case WM_CREATE: return OnCreate(h, s, lp);
     case WM_GETDLGCODE: return DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
-    case WM_SETTEXT: {
-      s->text = Cased(h, lp ? reinterpret_cast<const char*>(lp) : "");  // the typing limit does not apply
-      s->anchor = s->caret = 0;
-      s->modified = false;
-      s->canUndo = false;
-      AfterChange(h);
-      return TRUE;
-    }
-    case WM_GETTEXT:
-      if (!lp || !wp) return 0;
-      return (LRESULT)CopyOut(s->text, reinterpret_cast<char*>(lp), (DWORD)wp);
+    // The text.
+    case WM_SETTEXT: return OnSetText(h, s, lp);
+    case WM_GETTEXT: return lp && wp ? (LRESULT)CopyOut(s->text, reinterpret_cast<char*>(lp), (DWORD)wp) : 0;
     case WM_GETTEXTLENGTH: return (LRESULT)s->text.size();
-    case WM_CHAR: {
-      unsigned char ch = (unsigned char)wp;
-      if (ch == 3) {  // Ctrl+C
-        Copy(s);
-        return 0;
-      }
-      if (ReadOnly(h)) {
-        if (ch >= ' ' || ch == 8 || ch == 22 || ch == 24) MessageBeep(0);
-        return 0;
-      }
-      if (ch == 22) {  // Ctrl+V
-        Paste(h);
-      } else if (ch == 24) {  // Ctrl+X
-        Copy(s);
-        DeleteRange(h, SelLo(s), SelHi(s));
-      } else if (ch == 8) {  // Backspace
-        if (SelLo(s) != SelHi(s)) DeleteRange(h, SelLo(s), SelHi(s));
-        else if (s->caret > 0) DeleteRange(h, s->caret - 1, s->caret);
-      } else if (ch >= ' ') {
-        if ((Style(h) & ES_NUMBER) && !isdigit(ch)) {
-          MessageBeep(0);
-          return 0;
-        }
-        ReplaceSel(h, std::string(1, (char)ch), true, true);
-      }
-      return 0;
-    }
-    case WM_KEYDOWN: {
-      bool shift = Pressed(WH_UI_SHIFT);
-      switch (wp) {
-        case VK_LEFT:
-          if (!shift && SelLo(s) != SelHi(s)) MoveCaret(s, SelLo(s), false);
-          else MoveCaret(s, s->caret ? s->caret - 1 : 0, shift);
-          break;
-        case VK_RIGHT:
-          if (!shift && SelLo(s) != SelHi(s)) MoveCaret(s, SelHi(s), false);
-          else MoveCaret(s, s->caret + 1, shift);
-          break;
-        case VK_HOME: MoveCaret(s, 0, shift); break;
-        case VK_END: MoveCaret(s, s->text.size(), shift); break;
-        case VK_DELETE:
-          if (ReadOnly(h)) break;
-          if (shift) {  // Shift+Delete cuts
-            Copy(s);
-            DeleteRange(h, SelLo(s), SelHi(s));
-          } else if (SelLo(s) != SelHi(s)) {
-            DeleteRange(h, SelLo(s), SelHi(s));
-          } else if (s->caret < s->text.size()) {
-            DeleteRange(h, s->caret, s->caret + 1);
-          }
-          break;
-        case VK_INSERT:
-          if (shift && !ReadOnly(h)) Paste(h);
-          else if (Pressed(WH_UI_CONTROL)) Copy(s);
-          break;
-        default: return 0;
-      }
-      Redraw(h);
-      return 0;
-    }
-    case EM_GETSEL: {
-      DWORD lo = (DWORD)SelLo(s), hi = (DWORD)SelHi(s);
-      if (wp) *reinterpret_cast<DWORD*>(wp) = lo;
-      if (lp) *reinterpret_cast<DWORD*>(lp) = hi;
-      return (LRESULT)(DWORD)MAKELONG(std::min<DWORD>(lo, 0xFFFF), std::min<DWORD>(hi, 0xFFFF));
-    }
-    case EM_SETSEL: {
-      long start = (long)(int)wp, end = (long)(int)lp;
-      size_t len = s->text.size();
-      if (start < 0) {  // no selection: the caret stays where it is
-        s->anchor = s->caret;
-      } else {
-        size_t a = std::min((size_t)start, len);
-        size_t b = end < 0 ? len : std::min((size_t)end, len);
-        s->anchor = a;
-        s->caret = b;
-      }
-      Redraw(h);
-      return 0;
-    }
-    case EM_REPLACESEL: {
-      if (ReadOnly(h)) return 0;
-      std::string t = lp ? reinterpret_cast<const char*>(lp) : "";
-      if (!ReplaceSel(h, t, true, false) && !t.empty()) return 0;
-      if ((s = g_edits.Get(h)) && !wp) s->canUndo = false;
-      return 0;
-    }
+    case WM_CHAR: return OnChar(h, s, (unsigned char)wp);
+    case WM_KEYDOWN: return OnKeyDown(h, s, wp);
+    // The selection and the edit messages.
+    case EM_GETSEL: return GetSel(s, wp, lp);
+    case EM_SETSEL: return SetSel(h, s, wp, lp);
+    case EM_REPLACESEL: return OnReplaceSel(h, s, wp != 0, lp);
     case EM_GETMODIFY: return s->modified ? TRUE : FALSE;
     case EM_SETMODIFY: s->modified = wp != 0; return 0;
     case EM_LIMITTEXT: s->limit = wp ? std::min<size_t>(wp, kNoLimit) : kNoLimit; return 0;
     case EM_GETLIMITTEXT: return (LRESULT)s->limit;
-    case EM_SETREADONLY: {
-      DWORD st = Style(h);
-      SetWindowLongA(h, GWL_STYLE, (LONG)(wp ? st | ES_READONLY : st & ~(DWORD)ES_READONLY));
-      Redraw(h);
-      return TRUE;
-    }
+    case EM_SETREADONLY: return SetReadOnly(h, wp != 0);
     case EM_SCROLLCARET: return TRUE;
     case EM_GETLINECOUNT: return 1;
     case EM_LINELENGTH: return (LRESULT)s->text.size();
-    case EM_GETLINE: {
-      if (!lp) return 0;
-      WORD size;
-      memcpy(&size, reinterpret_cast<void*>(lp), sizeof size);
-      size_t n = std::min<size_t>(size, s->text.size());
-      memcpy(reinterpret_cast<char*>(lp), s->text.data(), n);  // not NUL-terminated, as documented
-      return (LRESULT)n;
-    }
+    case EM_GETLINE: return GetLine(s, lp);
     case EM_SETPASSWORDCHAR: s->password = (char)wp; Redraw(h); return 0;
     case EM_GETPASSWORDCHAR: return (LRESULT)(unsigned char)s->password;
     case EM_CANUNDO: return s->canUndo ? TRUE : FALSE;
     case EM_EMPTYUNDOBUFFER: s->canUndo = false; return 0;
-    case EM_UNDO:
-      if (!s->canUndo) return FALSE;
-      std::swap(s->text, s->undo);
-      s->anchor = s->caret = s->text.size();
-      s->modified = true;
-      AfterChange(h);
-      return TRUE;
+    case EM_UNDO: return Undo(h, s);
+    // The clipboard.
     case WM_CUT:
-      if (ReadOnly(h)) return 0;
-      Copy(s);
-      DeleteRange(h, SelLo(s), SelHi(s));
+      if (!ReadOnly(h)) Cut(h, s);
       return 0;
     case WM_COPY: Copy(s); return 0;
     case WM_PASTE:
@@ -372,60 +450,18 @@ LRESULT CALLBACK EditProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_CLEAR:
       if (!ReadOnly(h)) DeleteRange(h, SelLo(s), SelHi(s));
       return 0;
-    case WM_SETFOCUS: {
-      s->focus = true;
-      // The caret: a line as high as the font's characters.
-      int cw, lh;
-      FontMetrics(ControlFont(h), &cw, &lh);
-      CreateCaret(h, nullptr, 1, lh);
-      ShowCaret(h);
-      Redraw(h);
-      Notify(h, EN_SETFOCUS);
-      return 0;
-    }
-    case WM_KILLFOCUS:
-      s->focus = false;
-      s->mouseDown = false;
-      DestroyCaret();
-      Redraw(h);
-      Notify(h, EN_KILLFOCUS);
-      return 0;
-    case WM_LBUTTONDOWN: {
-      if (GetFocus() != h) SetFocus(h);
-      if (!(s = g_edits.Get(h))) return 0;
-      MoveCaret(s, PointToIndex(h, s, lp), (wp & MK_SHIFT) != 0);
-      s->mouseDown = true;
-      Redraw(h);
-      return 0;
-    }
-    case WM_MOUSEMOVE:
-      if (s->mouseDown) {
-        MoveCaret(s, PointToIndex(h, s, lp), true);
-        Redraw(h);
-      }
-      return 0;
+    // The focus and the mouse.
+    case WM_SETFOCUS: return OnSetFocus(h, s);
+    case WM_KILLFOCUS: return OnKillFocus(h, s);
+    case WM_LBUTTONDOWN: return OnButtonDown(h, s, wp, lp);
+    case WM_MOUSEMOVE: return OnMouseMove(h, s, lp);
     case WM_LBUTTONUP: s->mouseDown = false; return 0;
-    case WM_LBUTTONDBLCLK: {
-      // The word under the point.
-      size_t at = PointToIndex(h, s, lp), lo = at, hi = at;
-      while (lo > 0 && s->text[lo - 1] != ' ') --lo;
-      while (hi < s->text.size() && s->text[hi] != ' ') ++hi;
-      s->anchor = lo;
-      s->caret = hi;
-      Redraw(h);
-      return 0;
-    }
+    case WM_LBUTTONDBLCLK: return OnDoubleClick(h, s, lp);
+    // The font and painting.
     case WM_ENABLE: Redraw(h); return 0;
-    case WM_SETFONT: SetControlFont(h, (HFONT)wp); if (lp) Redraw(h); return 0;
-    case WM_GETFONT: return (LRESULT)ControlFont(h);
     case WM_PAINT: Paint(h, s); return 0;
-    case WM_ERASEBKGND: return TRUE;  // painted whole in WM_PAINT
-    case WM_NCDESTROY:
-      g_edits.Drop(h);
-      ForgetControl(h);
-      return DefWindowProcA(h, msg, wp, lp);
   }
-  return DefWindowProcA(h, msg, wp, lp);
+  return ControlDefault(g_edits, h, msg, wp, lp);
 }
 
 }  // namespace

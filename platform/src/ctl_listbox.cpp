@@ -180,10 +180,7 @@ int ItemAt(HWND h, ListState* s, LPARAM lp) {
 }
 
 LRESULT Insert(HWND h, ListState* s, int at, LPARAM lp, bool sorted) {
-  Item it;
-  if (Strings(h)) it.text = lp ? reinterpret_cast<const char*>(lp) : "";
-  else it.data = (ULONG_PTR)lp;
-  int i = s->list.Insert(at, std::move(it), sorted && Strings(h));
+  int i = s->list.Insert(at, ItemList::FromParam(lp, Strings(h)), sorted && Strings(h));
   if (i < 0) return LB_ERR;
   if (s->caret >= i && Count(s) > 1 && i <= s->caret) ++s->caret;
   DrawItems(h, s);
@@ -199,255 +196,286 @@ void DeleteNotice(HWND h, ListState* s, int i) {
   SendMessageA(parent, WM_DELETEITEM, d.CtlID, (LPARAM)&d);
 }
 
+// ---- one helper per message (or group), in the order ListProc dispatches them ----
+
+// The item height from the font, the owning combo box for a drop-down list,
+// and the owner's WM_MEASUREITEM for an owner-drawn list.
+LRESULT OnCreate(HWND h, ListState* s, LPARAM lp) {
+  auto* cs = reinterpret_cast<CREATESTRUCTA*>(lp);
+  int cw;
+  FontMetrics(nullptr, &cw, &s->itemHeight);
+  if (cs && cs->lpCreateParams && SameNameNoCase(cs->lpszClass && (uintptr_t)cs->lpszClass > 0xFFFF
+                                                     ? cs->lpszClass : "", "ComboLBox"))
+    s->combo = (HWND)cs->lpCreateParams;
+  if (OwnerDraw(h) && !s->combo) {
+    MEASUREITEMSTRUCT mi{ODT_LISTBOX, (UINT)GetDlgCtrlID(h), 0, 0, (UINT)s->itemHeight, 0};
+    if (HWND parent = ParentOf(h)) SendMessageA(parent, WM_MEASUREITEM, mi.CtlID, (LPARAM)&mi);
+    if (mi.itemHeight) s->itemHeight = (int)mi.itemHeight;
+  }
+  return 0;
+}
+
+bool Valid(ListState* s, int i) { return s->list.Valid(i); }
+
+LRESULT DeleteString(HWND h, ListState* s, int i) {
+  if (!Valid(s, i)) return LB_ERR;
+  DeleteNotice(h, s, i);
+  s->list.items.erase(s->list.items.begin() + i);
+  if (s->caret >= Count(s)) s->caret = std::max(0, Count(s) - 1);
+  DrawItems(h, s);
+  return Count(s);
+}
+
+LRESULT ResetContent(HWND h, ListState* s) {
+  for (int i = Count(s) - 1; i >= 0; --i) DeleteNotice(h, s, i);
+  s->list.items.clear();
+  s->caret = s->anchor = s->top = 0;
+  DrawItems(h, s);
+  return 0;
+}
+
+// The selection of a single-selection list: LB_SETCURSEL and LB_SELECTSTRING.
+LRESULT SetCurSel(HWND h, ListState* s, int i) {
+  if (Multi(h)) return LB_ERR;
+  if (i < -1 || i >= Count(s)) i = -1;
+  SelectOnly(s, i);
+  if (i >= 0) EnsureVisible(h, s);
+  DrawItems(h, s);
+  return i < 0 ? LB_ERR : i;
+}
+
+LRESULT SelectString(HWND h, ListState* s, int after, LPARAM lp) {
+  if (Multi(h)) return LB_ERR;
+  int i = s->list.Find(after, lp ? reinterpret_cast<const char*>(lp) : "", false);
+  if (i < 0) return LB_ERR;
+  SelectOnly(s, i);
+  EnsureVisible(h, s);
+  DrawItems(h, s);
+  return i;
+}
+
+// The selection of a multiple-selection list: LB_SETSEL, LB_GETSELCOUNT,
+// LB_GETSELITEMS, LB_SELITEMRANGE(EX).
+LRESULT SetSel(HWND h, ListState* s, bool on, int i) {
+  if (!Multi(h)) return LB_ERR;
+  if (i >= Count(s)) return LB_ERR;
+  for (int k = 0; k < Count(s); ++k)
+    if (i < 0 || k == i) s->list.items[(size_t)k].selected = on;
+  if (i >= 0) s->caret = i;
+  DrawItems(h, s);
+  return 0;
+}
+
+LRESULT GetSelCount(HWND h, ListState* s) {
+  if (!Multi(h)) return LB_ERR;
+  int n = 0;
+  for (auto& it : s->list.items) n += it.selected;
+  return n;
+}
+
+LRESULT GetSelItems(HWND h, ListState* s, int room, LPARAM lp) {
+  if (!Multi(h)) return LB_ERR;
+  int n = 0;
+  auto* out = reinterpret_cast<int*>(lp);
+  for (int k = 0; k < Count(s) && n < room; ++k)
+    if (s->list.items[(size_t)k].selected) out[n++] = k;
+  return n;
+}
+
+LRESULT SelItemRange(HWND h, ListState* s, UINT msg, WPARAM wp, LPARAM lp) {
+  if (!Multi(h)) return LB_ERR;
+  int lo = msg == LB_SELITEMRANGE ? LOWORD(lp) : (int)wp, hi = msg == LB_SELITEMRANGE ? HIWORD(lp) : (int)lp;
+  bool on = msg == LB_SELITEMRANGE ? wp != 0 : lo <= hi;
+  if (lo > hi) std::swap(lo, hi);
+  for (int k = std::max(0, lo); k <= hi && k < Count(s); ++k) s->list.items[(size_t)k].selected = on;
+  DrawItems(h, s);
+  return 0;
+}
+
+LRESULT SetItemData(ListState* s, int i, LPARAM lp) {
+  if (!Valid(s, i)) return LB_ERR;
+  s->list.items[(size_t)i].data = (ULONG_PTR)lp;
+  return 0;
+}
+
+// The geometry: the top index, the item height, an item's rectangle, the item at a point.
+LRESULT SetTopIndex(HWND h, ListState* s, int i) {
+  if (i < 0 || i >= std::max(1, Count(s))) return LB_ERR;
+  s->top = i;
+  DrawItems(h, s);
+  return 0;
+}
+
+LRESULT SetItemHeight(HWND h, ListState* s, LPARAM lp) {
+  if (LOWORD(lp) == 0 || LOWORD(lp) > 255) return LB_ERR;
+  s->itemHeight = LOWORD(lp);
+  DrawItems(h, s);
+  return 0;
+}
+
+LRESULT GetItemRect(HWND h, ListState* s, int i, LPARAM lp) {
+  if (i < 0 || i >= std::max(1, Count(s)) || !lp) return LB_ERR;
+  RECT c{};
+  GetClientRect(h, &c);
+  *reinterpret_cast<RECT*>(lp) = RECT{0, (i - s->top) * s->itemHeight, c.right, (i - s->top + 1) * s->itemHeight};
+  return 0;
+}
+
+LRESULT ItemFromPoint(ListState* s, LPARAM lp) {
+  int i = s->itemHeight > 0 ? s->top + GET_Y_LPARAM(lp) / s->itemHeight : 0;
+  bool outside = i < 0 || i >= Count(s);
+  if (outside) i = std::max(0, std::min(i, Count(s) - 1));
+  return MAKELONG(i, outside ? 1 : 0);
+}
+
+LRESULT SetCaretIndex(HWND h, ListState* s, int i) {
+  if (!Valid(s, i)) return LB_ERR;
+  s->caret = i;
+  DrawItems(h, s);
+  return 0;
+}
+
+LRESULT SetAnchorIndex(ListState* s, int i) {
+  if (!Valid(s, i)) return LB_ERR;
+  s->anchor = i;
+  return 0;
+}
+
+// ---- the mouse and the keyboard ----
+
+LRESULT OnButtonDown(HWND h, ListState* s, bool doubleClick, WPARAM wp, LPARAM lp) {
+  if (!s->combo && GetFocus() != h) SetFocus(h);
+  if (!(s = g_lists.Get(h))) return 0;
+  int i = ItemAt(h, s, lp);
+  if (doubleClick) {
+    if (i >= 0) Notify(h, s, LBN_DBLCLK);
+    return 0;
+  }
+  s->mouseDown = true;
+  if (i >= 0) UserSelect(h, s, i, (wp & MK_CONTROL) != 0, (wp & MK_SHIFT) != 0, true);
+  return 0;
+}
+
+LRESULT OnButtonUp(HWND h, ListState* s, LPARAM lp) {
+  if (s->mouseDown) {
+    s->mouseDown = false;
+    if (s->combo) SendMessageA(s->combo, WH_CBM_LISTCHOSEN, (WPARAM)ItemAt(h, s, lp), 0);
+  }
+  return 0;
+}
+
+LRESULT OnKeyDown(HWND h, ListState* s, WPARAM key) {
+  int n = Count(s);
+  if (!n) return 0;
+  RECT r{};
+  GetClientRect(h, &r);
+  int rows = s->itemHeight ? std::max(1, (int)r.bottom / s->itemHeight) : 1;
+  int to = s->caret;
+  switch (key) {
+    case VK_UP: to = s->caret - 1; break;
+    case VK_DOWN: to = s->caret + 1; break;
+    case VK_HOME: to = 0; break;
+    case VK_END: to = n - 1; break;
+    case VK_PRIOR: to = s->caret - rows; break;
+    case VK_NEXT: to = s->caret + rows; break;
+    case VK_SPACE:
+      if (Style(h) & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) UserSelect(h, s, s->caret, true, false, true);
+      return 0;
+    case VK_RETURN:
+      if (s->combo) SendMessageA(s->combo, WH_CBM_LISTCHOSEN, (WPARAM)s->caret, 0);
+      return 0;
+    default: return 0;
+  }
+  to = std::max(0, std::min(n - 1, to));
+  if (Style(h) & LBS_MULTIPLESEL) {
+    s->caret = to;
+    EnsureVisible(h, s);
+    DrawItems(h, s);
+  } else {
+    UserSelect(h, s, to, false, Pressed(WH_UI_SHIFT), false);
+  }
+  return 0;
+}
+
+// A typed character selects the next item that begins with it.
+LRESULT OnChar(HWND h, ListState* s, WPARAM ch) {
+  if (!Strings(h) || ch <= ' ') return 0;
+  char key[2] = {(char)ch, 0};
+  int i = s->list.Find(s->caret, key, false);
+  if (i >= 0) UserSelect(h, s, i, false, false, false);
+  return 0;
+}
+
+LRESULT OnFocus(HWND h, ListState* s, bool gained) {
+  s->focus = gained;
+  if (!gained) s->mouseDown = false;
+  DrawItems(h, s);
+  Notify(h, s, gained ? LBN_SETFOCUS : LBN_KILLFOCUS);
+  return 0;
+}
+
+LRESULT OnSetFont(HWND h, ListState* s, WPARAM wp, LPARAM lp) {
+  int lh = KeepFont(h, (HFONT)wp);
+  if (!OwnerDraw(h)) s->itemHeight = lh;
+  if (lp) DrawItems(h, s);
+  return 0;
+}
+
 LRESULT CALLBACK ListProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
   ListState* s = g_lists.Get(h);
   if (!s && msg != WM_NCDESTROY) s = g_lists.Make(h);
+  const int i = (int)wp;
   switch (msg) {
-    case WM_CREATE: {
-      auto* cs = reinterpret_cast<CREATESTRUCTA*>(lp);
-      int cw;
-      FontMetrics(nullptr, &cw, &s->itemHeight);
-      if (cs && cs->lpCreateParams && SameNameNoCase(cs->lpszClass && (uintptr_t)cs->lpszClass > 0xFFFF
-                                                         ? cs->lpszClass : "", "ComboLBox"))
-        s->combo = (HWND)cs->lpCreateParams;
-      if (OwnerDraw(h) && !s->combo) {
-        MEASUREITEMSTRUCT mi{ODT_LISTBOX, (UINT)GetDlgCtrlID(h), 0, 0, (UINT)s->itemHeight, 0};
-        if (HWND parent = ParentOf(h)) SendMessageA(parent, WM_MEASUREITEM, mi.CtlID, (LPARAM)&mi);
-        if (mi.itemHeight) s->itemHeight = (int)mi.itemHeight;
-      }
-      return 0;
-    }
+    case WM_CREATE: return OnCreate(h, s, lp);
     case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
+    // The items.
     case LB_ADDSTRING: return Insert(h, s, -1, lp, (Style(h) & LBS_SORT) != 0);
-    case LB_INSERTSTRING: return Insert(h, s, (int)wp, lp, false);
-    case LB_DELETESTRING: {
-      int i = (int)wp;
-      if (i < 0 || i >= Count(s)) return LB_ERR;
-      DeleteNotice(h, s, i);
-      s->list.items.erase(s->list.items.begin() + i);
-      if (s->caret >= Count(s)) s->caret = std::max(0, Count(s) - 1);
-      DrawItems(h, s);
-      return Count(s);
-    }
-    case LB_RESETCONTENT:
-      for (int i = Count(s) - 1; i >= 0; --i) DeleteNotice(h, s, i);
-      s->list.items.clear();
-      s->caret = s->anchor = s->top = 0;
-      DrawItems(h, s);
-      return 0;
+    case LB_INSERTSTRING: return Insert(h, s, i, lp, false);
+    case LB_DELETESTRING: return DeleteString(h, s, i);
+    case LB_RESETCONTENT: return ResetContent(h, s);
     case LB_GETCOUNT: return Count(s);
-    case LB_GETTEXT: {
-      int i = (int)wp;
-      if (i < 0 || i >= Count(s) || !lp) return LB_ERR;
-      if (!Strings(h)) {
-        memcpy(reinterpret_cast<void*>(lp), &s->list.items[(size_t)i].data, sizeof(ULONG_PTR));
-        return sizeof(ULONG_PTR);
-      }
-      const std::string& t = s->list.items[(size_t)i].text;
-      memcpy(reinterpret_cast<char*>(lp), t.c_str(), t.size() + 1);
-      return (LRESULT)t.size();
-    }
-    case LB_GETTEXTLEN: {
-      int i = (int)wp;
-      if (i < 0 || i >= Count(s)) return LB_ERR;
-      return Strings(h) ? (LRESULT)s->list.items[(size_t)i].text.size() : (LRESULT)sizeof(ULONG_PTR);
-    }
-    case LB_SETCURSEL: {
-      if (Multi(h)) return LB_ERR;
-      int i = (int)wp;
-      if (i < -1 || i >= Count(s)) i = -1;
-      SelectOnly(s, i);
-      if (i >= 0) EnsureVisible(h, s);
-      DrawItems(h, s);
-      return i < 0 ? LB_ERR : i;
-    }
-    case LB_GETCURSEL: return Multi(h) ? (Count(s) ? s->caret : LB_ERR) : Selected(s);
-    case LB_SETSEL: {
-      if (!Multi(h)) return LB_ERR;
-      int i = (int)lp;
-      if (i >= Count(s)) return LB_ERR;
-      for (int k = 0; k < Count(s); ++k)
-        if (i < 0 || k == i) s->list.items[(size_t)k].selected = wp != 0;
-      if (i >= 0) s->caret = i;
-      DrawItems(h, s);
-      return 0;
-    }
-    case LB_GETSEL: {
-      int i = (int)wp;
-      if (i < 0 || i >= Count(s)) return LB_ERR;
-      return s->list.items[(size_t)i].selected ? 1 : 0;
-    }
-    case LB_GETSELCOUNT: {
-      if (!Multi(h)) return LB_ERR;
-      int n = 0;
-      for (auto& it : s->list.items) n += it.selected;
-      return n;
-    }
-    case LB_GETSELITEMS: {
-      if (!Multi(h)) return LB_ERR;
-      int n = 0;
-      auto* out = reinterpret_cast<int*>(lp);
-      for (int k = 0; k < Count(s) && n < (int)wp; ++k)
-        if (s->list.items[(size_t)k].selected) out[n++] = k;
-      return n;
-    }
-    case LB_SELITEMRANGE:
-    case LB_SELITEMRANGEEX: {
-      if (!Multi(h)) return LB_ERR;
-      int lo = msg == LB_SELITEMRANGE ? LOWORD(lp) : (int)wp, hi = msg == LB_SELITEMRANGE ? HIWORD(lp) : (int)lp;
-      bool on = msg == LB_SELITEMRANGE ? wp != 0 : lo <= hi;
-      if (lo > hi) std::swap(lo, hi);
-      for (int k = std::max(0, lo); k <= hi && k < Count(s); ++k) s->list.items[(size_t)k].selected = on;
-      DrawItems(h, s);
-      return 0;
-    }
-    case LB_GETITEMDATA: {
-      int i = (int)wp;
-      if (i < 0 || i >= Count(s)) return LB_ERR;
-      return (LRESULT)s->list.items[(size_t)i].data;
-    }
-    case LB_SETITEMDATA: {
-      int i = (int)wp;
-      if (i < 0 || i >= Count(s)) return LB_ERR;
-      s->list.items[(size_t)i].data = (ULONG_PTR)lp;
-      return 0;
-    }
+    case LB_GETTEXT: return s->list.CopyText(i, Strings(h), lp);
+    case LB_GETTEXTLEN: return s->list.TextLength(i, Strings(h));
+    case LB_GETITEMDATA: return Valid(s, i) ? (LRESULT)s->list.items[(size_t)i].data : LB_ERR;
+    case LB_SETITEMDATA: return SetItemData(s, i, lp);
     case LB_FINDSTRING:
     case LB_FINDSTRINGEXACT:
-      return Strings(h) ? s->list.Find((int)wp, lp ? reinterpret_cast<const char*>(lp) : "", msg == LB_FINDSTRINGEXACT)
+      return Strings(h) ? s->list.Find(i, lp ? reinterpret_cast<const char*>(lp) : "", msg == LB_FINDSTRINGEXACT)
                         : LB_ERR;
-    case LB_SELECTSTRING: {
-      if (Multi(h)) return LB_ERR;
-      int i = s->list.Find((int)wp, lp ? reinterpret_cast<const char*>(lp) : "", false);
-      if (i < 0) return LB_ERR;
-      SelectOnly(s, i);
-      EnsureVisible(h, s);
-      DrawItems(h, s);
-      return i;
-    }
-    case LB_GETTOPINDEX: return s->top;
-    case LB_SETTOPINDEX:
-      if ((int)wp < 0 || (int)wp >= std::max(1, Count(s))) return LB_ERR;
-      s->top = (int)wp;
-      DrawItems(h, s);
-      return 0;
-    case LB_GETITEMHEIGHT: return s->itemHeight;
-    case LB_SETITEMHEIGHT:
-      if (LOWORD(lp) == 0 || LOWORD(lp) > 255) return LB_ERR;
-      s->itemHeight = LOWORD(lp);
-      DrawItems(h, s);
-      return 0;
-    case LB_GETITEMRECT: {
-      int i = (int)wp;
-      if (i < 0 || i >= std::max(1, Count(s)) || !lp) return LB_ERR;
-      RECT c{};
-      GetClientRect(h, &c);
-      *reinterpret_cast<RECT*>(lp) = RECT{0, (i - s->top) * s->itemHeight, c.right, (i - s->top + 1) * s->itemHeight};
-      return 0;
-    }
-    case LB_ITEMFROMPOINT: {
-      int i = s->itemHeight > 0 ? s->top + GET_Y_LPARAM(lp) / s->itemHeight : 0;
-      bool outside = i < 0 || i >= Count(s);
-      if (outside) i = std::max(0, std::min(i, Count(s) - 1));
-      return MAKELONG(i, outside ? 1 : 0);
-    }
+    // The selection.
+    case LB_SETCURSEL: return SetCurSel(h, s, i);
+    case LB_GETCURSEL: return Multi(h) ? (Count(s) ? s->caret : LB_ERR) : Selected(s);
+    case LB_SELECTSTRING: return SelectString(h, s, i, lp);
+    case LB_SETSEL: return SetSel(h, s, wp != 0, (int)lp);
+    case LB_GETSEL: return Valid(s, i) ? (s->list.items[(size_t)i].selected ? 1 : 0) : LB_ERR;
+    case LB_GETSELCOUNT: return GetSelCount(h, s);
+    case LB_GETSELITEMS: return GetSelItems(h, s, i, lp);
+    case LB_SELITEMRANGE:
+    case LB_SELITEMRANGEEX: return SelItemRange(h, s, msg, wp, lp);
     case LB_GETCARETINDEX: return s->caret;
-    case LB_SETCARETINDEX:
-      if ((int)wp < 0 || (int)wp >= Count(s)) return LB_ERR;
-      s->caret = (int)wp;
-      DrawItems(h, s);
-      return 0;
+    case LB_SETCARETINDEX: return SetCaretIndex(h, s, i);
     case LB_GETANCHORINDEX: return s->anchor;
-    case LB_SETANCHORINDEX:
-      if ((int)wp < 0 || (int)wp >= Count(s)) return LB_ERR;
-      s->anchor = (int)wp;
-      return 0;
+    case LB_SETANCHORINDEX: return SetAnchorIndex(s, i);
+    // The geometry.
+    case LB_GETTOPINDEX: return s->top;
+    case LB_SETTOPINDEX: return SetTopIndex(h, s, i);
+    case LB_GETITEMHEIGHT: return s->itemHeight;
+    case LB_SETITEMHEIGHT: return SetItemHeight(h, s, lp);
+    case LB_GETITEMRECT: return GetItemRect(h, s, i, lp);
+    case LB_ITEMFROMPOINT: return ItemFromPoint(s, lp);
+    // The mouse, the keyboard and the focus.
     case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK: {
-      if (!s->combo && GetFocus() != h) SetFocus(h);
-      if (!(s = g_lists.Get(h))) return 0;
-      int i = ItemAt(h, s, lp);
-      if (msg == WM_LBUTTONDBLCLK) {
-        if (i >= 0) Notify(h, s, LBN_DBLCLK);
-        return 0;
-      }
-      s->mouseDown = true;
-      if (i >= 0) UserSelect(h, s, i, (wp & MK_CONTROL) != 0, (wp & MK_SHIFT) != 0, true);
-      return 0;
-    }
-    case WM_LBUTTONUP:
-      if (s->mouseDown) {
-        s->mouseDown = false;
-        if (s->combo) SendMessageA(s->combo, WH_CBM_LISTCHOSEN, (WPARAM)ItemAt(h, s, lp), 0);
-      }
-      return 0;
-    case WM_KEYDOWN: {
-      int n = Count(s);
-      if (!n) return 0;
-      RECT r{};
-      GetClientRect(h, &r);
-      int rows = s->itemHeight ? std::max(1, (int)r.bottom / s->itemHeight) : 1;
-      int to = s->caret;
-      switch (wp) {
-        case VK_UP: to = s->caret - 1; break;
-        case VK_DOWN: to = s->caret + 1; break;
-        case VK_HOME: to = 0; break;
-        case VK_END: to = n - 1; break;
-        case VK_PRIOR: to = s->caret - rows; break;
-        case VK_NEXT: to = s->caret + rows; break;
-        case VK_SPACE:
-          if (Style(h) & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) UserSelect(h, s, s->caret, true, false, true);
-          return 0;
-        case VK_RETURN:
-          if (s->combo) SendMessageA(s->combo, WH_CBM_LISTCHOSEN, (WPARAM)s->caret, 0);
-          return 0;
-        default: return 0;
-      }
-      to = std::max(0, std::min(n - 1, to));
-      if (Style(h) & LBS_MULTIPLESEL) {
-        s->caret = to;
-        EnsureVisible(h, s);
-        DrawItems(h, s);
-      } else {
-        UserSelect(h, s, to, false, Pressed(WH_UI_SHIFT), false);
-      }
-      return 0;
-    }
-    case WM_CHAR: {
-      if (!Strings(h) || wp <= ' ') return 0;
-      char key[2] = {(char)wp, 0};
-      int i = s->list.Find(s->caret, key, false);
-      if (i >= 0) UserSelect(h, s, i, false, false, false);
-      return 0;
-    }
+    case WM_LBUTTONDBLCLK: return OnButtonDown(h, s, msg == WM_LBUTTONDBLCLK, wp, lp);
+    case WM_LBUTTONUP: return OnButtonUp(h, s, lp);
+    case WM_KEYDOWN: return OnKeyDown(h, s, wp);
+    case WM_CHAR: return OnChar(h, s, wp);
     case WM_SETFOCUS:
-      s->focus = true;
-      DrawItems(h, s);
-      Notify(h, s, LBN_SETFOCUS);
-      return 0;
-    case WM_KILLFOCUS:
-      s->focus = false;
-      s->mouseDown = false;
-      DrawItems(h, s);
-      Notify(h, s, LBN_KILLFOCUS);
-      return 0;
-    case WM_SETFONT: {
-      SetControlFont(h, (HFONT)wp);
-      int cw, lh;
-      FontMetrics((HFONT)wp, &cw, &lh);
-      if (!OwnerDraw(h)) s->itemHeight = lh;
-      if (lp) DrawItems(h, s);
-      return 0;
-    }
-    case WM_GETFONT: return (LRESULT)ControlFont(h);
+    case WM_KILLFOCUS: return OnFocus(h, s, msg == WM_SETFOCUS);
+    // The font and painting.
+    case WM_SETFONT: return OnSetFont(h, s, wp, lp);
     case WM_PAINT: Paint(h, s); return 0;
-    case WM_ERASEBKGND: return TRUE;  // painted whole in WM_PAINT
-    case WM_NCDESTROY:
-      g_lists.Drop(h);
-      ForgetControl(h);
-      return DefWindowProcA(h, msg, wp, lp);
   }
-  return DefWindowProcA(h, msg, wp, lp);
+  return ControlDefault(g_lists, h, msg, wp, lp);
 }
 
 }  // namespace
@@ -478,6 +506,36 @@ int ItemList::Find(int after, const std::string& text, bool exact) const {
       return i;
   }
   return -1;
+}
+
+Item ItemList::FromParam(LPARAM lp, bool strings) {
+  Item it;
+  if (strings) it.text = lp ? reinterpret_cast<const char*>(lp) : "";
+  else it.data = (ULONG_PTR)lp;
+  return it;
+}
+
+LRESULT ItemList::CopyText(int i, bool strings, LPARAM out) const {
+  if (!Valid(i) || !out) return -1;
+  if (!strings) {
+    memcpy(reinterpret_cast<void*>(out), &items[(size_t)i].data, sizeof(ULONG_PTR));
+    return sizeof(ULONG_PTR);
+  }
+  const std::string& t = items[(size_t)i].text;
+  memcpy(reinterpret_cast<char*>(out), t.c_str(), t.size() + 1);
+  return (LRESULT)t.size();
+}
+
+LRESULT ItemList::TextLength(int i, bool strings) const {
+  if (!Valid(i)) return -1;
+  return strings ? (LRESULT)items[(size_t)i].text.size() : (LRESULT)sizeof(ULONG_PTR);
+}
+
+int KeepFont(HWND h, HFONT font) {
+  SetControlFont(h, font);
+  int cw, lh;
+  FontMetrics(font, &cw, &lh);
+  return lh;
 }
 
 int CompareNoCase(const std::string& a, const std::string& b) {

@@ -261,13 +261,8 @@ LRESULT CALLBACK BarProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       return 0;
     case WM_ENABLE: Redraw(h); return 0;
     case WM_PAINT: Paint(h, s); return 0;
-    case WM_ERASEBKGND: return TRUE;  // painted whole in WM_PAINT
-    case WM_NCDESTROY:
-      g_bars.Drop(h);
-      ForgetControl(h);
-      return DefWindowProcA(h, msg, wp, lp);
   }
-  return DefWindowProcA(h, msg, wp, lp);
+  return ControlDefault(g_bars, h, msg, wp, lp, false);
 }
 
 }  // namespace

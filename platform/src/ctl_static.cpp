@@ -162,16 +162,9 @@ LRESULT CALLBACK StaticProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     }
     case STM_GETICON:
     case STM_GETIMAGE: return (LRESULT)s->image;
-    case WM_SETFONT: SetControlFont(h, (HFONT)wp); if (lp) Redraw(h); return 0;
-    case WM_GETFONT: return (LRESULT)ControlFont(h);
     case WM_PAINT: Paint(h, s); return 0;
-    case WM_ERASEBKGND: return TRUE;  // painted whole in WM_PAINT
-    case WM_NCDESTROY:
-      g_statics.Drop(h);
-      ForgetControl(h);
-      return DefWindowProcA(h, msg, wp, lp);
   }
-  return DefWindowProcA(h, msg, wp, lp);
+  return ControlDefault(g_statics, h, msg, wp, lp);
 }
 
 }  // namespace

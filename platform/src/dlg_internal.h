@@ -183,4 +183,29 @@ class StateMap {
   std::map<HWND, std::unique_ptr<T>> map_;
 };
 
+// What every control answers alike after its own messages: WM_ERASEBKGND
+// does nothing (a control paints itself whole in WM_PAINT), WM_NCDESTROY
+// drops its state and its common part; a control that `keepsFont` keeps the
+// WM_SETFONT font (repainting when asked) and answers it to WM_GETFONT. The
+// rest goes to DefWindowProcA.
+template <class T>
+LRESULT ControlDefault(StateMap<T>& states, HWND h, UINT msg, WPARAM wp, LPARAM lp, bool keepsFont = true) {
+  switch (msg) {
+    case WM_SETFONT:
+      if (!keepsFont) break;
+      SetControlFont(h, (HFONT)wp);
+      if (lp) Redraw(h);
+      return 0;
+    case WM_GETFONT:
+      if (!keepsFont) break;
+      return (LRESULT)ControlFont(h);
+    case WM_ERASEBKGND: return TRUE;
+    case WM_NCDESTROY:
+      states.Drop(h);
+      ForgetControl(h);
+      break;
+  }
+  return DefWindowProcA(h, msg, wp, lp);
+}
+
 }  // namespace wh::dlg

@@ -47,6 +47,22 @@ bool ParentExists(const std::string& linuxPath) {
 
 std::shared_ptr<FileObject> AsFile(HANDLE h) { return HandleAs<FileObject>(h); }
 
+// The file behind `h` for a read or a write of `bytes` at `buffer`, or
+// nullptr with the error set: not a file, opened without `access`, an
+// injected fault `fault` (answered with `faultError`), or no buffer.
+std::shared_ptr<FileObject> FileFor(HANDLE h, DWORD access, const char* fault, DWORD faultError, LPCVOID buffer,
+                                    DWORD bytes) {
+  auto f = AsFile(h);
+  DWORD error = !f                      ? ERROR_INVALID_HANDLE
+                : !(f->access & access) ? ERROR_ACCESS_DENIED
+                : WhFault_Check(fault)  ? faultError
+                : bytes && !buffer      ? ERROR_INVALID_PARAMETER
+                                        : 0;
+  if (!error) return f;
+  SetError(error);
+  return nullptr;
+}
+
 bool CopyBytes(const std::string& from, const std::string& to, DWORD* error) {
   int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
   if (in < 0) {
@@ -173,6 +189,7 @@ WH_EXPORT HANDLE WINAPI CreateFileA(LPCSTR name, DWORD access, DWORD share, LPSE
   }
   file->access = access;
   file->linuxPath = path;
+  if ((access & GENERIC_WRITE) || truncate) ForgetProfileFile(path);
   SetError(exists && (disposition == CREATE_ALWAYS || disposition == OPEN_ALWAYS) ? ERROR_ALREADY_EXISTS : 0);
   return HandleAdd(file);
 }
@@ -188,23 +205,8 @@ WH_EXPORT BOOL WINAPI ReadFile(HANDLE h, LPVOID buffer, DWORD toRead, LPDWORD re
   bool isDevice = false;
   BOOL r = DeviceRead(h, buffer, toRead, read, &isDevice);
   if (isDevice) return r;
-  auto f = AsFile(h);
-  if (!f) {
-    SetError(ERROR_INVALID_HANDLE);
-    return FALSE;
-  }
-  if (!(f->access & GENERIC_READ)) {
-    SetError(ERROR_ACCESS_DENIED);
-    return FALSE;
-  }
-  if (WhFault_Check("ReadFile")) {
-    SetError(ERROR_READ_FAULT);
-    return FALSE;
-  }
-  if (toRead && !buffer) {
-    SetError(ERROR_INVALID_PARAMETER);
-    return FALSE;
-  }
+  auto f = FileFor(h, GENERIC_READ, "ReadFile", ERROR_READ_FAULT, buffer, toRead);
+  if (!f) return FALSE;
   DWORD done = 0;
   while (done < toRead) {
     ssize_t n = ::read(f->fd, (char*)buffer + done, toRead - done);
@@ -225,23 +227,8 @@ WH_EXPORT BOOL WINAPI WriteFile(HANDLE h, LPCVOID buffer, DWORD toWrite, LPDWORD
   bool isDevice = false;
   BOOL r = DeviceWrite(h, buffer, toWrite, written, &isDevice);
   if (isDevice) return r;
-  auto f = AsFile(h);
-  if (!f) {
-    SetError(ERROR_INVALID_HANDLE);
-    return FALSE;
-  }
-  if (!(f->access & GENERIC_WRITE)) {
-    SetError(ERROR_ACCESS_DENIED);
-    return FALSE;
-  }
-  if (WhFault_Check("WriteFile")) {
-    SetError(ERROR_WRITE_FAULT);
-    return FALSE;
-  }
-  if (toWrite && !buffer) {
-    SetError(ERROR_INVALID_PARAMETER);
-    return FALSE;
-  }
+  auto f = FileFor(h, GENERIC_WRITE, "WriteFile", ERROR_WRITE_FAULT, buffer, toWrite);
+  if (!f) return FALSE;
   if (WhFault_Check("WriteFile:short")) toWrite /= 2;
   DWORD done = 0;
   while (done < toWrite) {
@@ -255,6 +242,7 @@ WH_EXPORT BOOL WINAPI WriteFile(HANDLE h, LPCVOID buffer, DWORD toWrite, LPDWORD
     done += (DWORD)n;
   }
   if (written) *written = done;
+  ForgetProfileFile(f->linuxPath);
   return TRUE;
 }
 
@@ -305,6 +293,7 @@ WH_EXPORT BOOL WINAPI SetEndOfFile(HANDLE h) {
     SetError(ERROR_ACCESS_DENIED);
     return FALSE;
   }
+  ForgetProfileFile(f->linuxPath);
   return TRUE;
 }
 
@@ -389,7 +378,9 @@ WH_EXPORT BOOL WINAPI CopyFileA(LPCSTR source, LPCSTR target, BOOL failIfExists)
     SetError(error);
     return FALSE;
   }
-  if (!CopyBytes(from, to, &error)) {
+  bool copied = CopyBytes(from, to, &error);
+  ForgetProfileFile(to);
+  if (!copied) {
     SetError(error);
     return FALSE;
   }
@@ -637,6 +628,8 @@ WH_EXPORT FILE* wh_fopen(const char* winPath, const char* mode) {
     errno = EACCES;
     return nullptr;
   }
+  // A stream that may write: the profile functions read the file again.
+  if (strpbrk(mode, "wa+")) ForgetProfileFile(path);
   return fopen(path.c_str(), mode);
 }
 

@@ -11,8 +11,13 @@ namespace wh::gdi {
 
 Dc::~Dc() { Unhold(st); for (auto& s : saved) Unhold(s); }
 
+std::shared_ptr<Surface> Dc::SurfaceNow() {
+  if (!surface && lazy) surface = lazy();
+  return surface;
+}
+
 Surface* Dc::Target() {
-  if (type == Type::Surface) return surface.get();
+  if (type == Type::Surface) return SurfaceNow().get();
   if (type == Type::Memory) return st.bitmap ? st.bitmap->surface.get() : nullptr;
   return nullptr;
 }
@@ -56,6 +61,13 @@ HDC CreateSurfaceDC(std::shared_ptr<Surface> surface, POINT origin, const std::o
   return (HDC)AddObject(dc);
 }
 
+HDC CreateLazySurfaceDC(std::function<std::shared_ptr<Surface>()> make) {
+  std::lock_guard<std::recursive_mutex> lock(Lock());
+  auto dc = NewDc(Dc::Type::Surface);
+  dc->lazy = std::move(make);
+  return (HDC)AddObject(dc);
+}
+
 void SetSurfaceDCVisible(HDC h, POINT origin, const std::optional<Region>& visible) {
   std::lock_guard<std::recursive_mutex> lock(Lock());
   auto dc = FindDc(h);
@@ -87,7 +99,7 @@ std::shared_ptr<Surface> SurfaceOf(HDC h, POINT* origin) {
   auto dc = FindDc(h);
   if (!dc) return nullptr;
   if (origin) *origin = dc->origin;
-  if (dc->type == Dc::Type::Surface) return dc->surface;
+  if (dc->type == Dc::Type::Surface) return dc->SurfaceNow();
   if (dc->type == Dc::Type::Memory && dc->st.bitmap) {
     dc->st.bitmap->Pull();
     return dc->st.bitmap->surface;
@@ -327,50 +339,25 @@ DC_SETTER(COLORREF, TextColor, text, CLR_INVALID)
 DC_SETTER(COLORREF, BkColor, bk, CLR_INVALID)
 DC_SETTER(UINT, TextAlign, align, GDI_ERROR)
 
-WH_EXPORT int WINAPI SetBkMode(HDC h, int mode) {
-  DC_OR(h, 0);
-  if (mode != TRANSPARENT && mode != OPAQUE) return 0;
-  int old = dc->st.bkMode;
-  dc->st.bkMode = mode;
-  return old;
-}
-WH_EXPORT int WINAPI GetBkMode(HDC h) {
-  DC_OR(h, 0);
-  return dc->st.bkMode;
-}
-WH_EXPORT int WINAPI SetROP2(HDC h, int mode) {
-  DC_OR(h, 0);
-  if (mode < R2_BLACK || mode > R2_WHITE) return 0;
-  int old = dc->st.rop2;
-  dc->st.rop2 = mode;
-  return old;
-}
-WH_EXPORT int WINAPI GetROP2(HDC h) {
-  DC_OR(h, 0);
-  return dc->st.rop2;
-}
-WH_EXPORT int WINAPI SetStretchBltMode(HDC h, int mode) {
-  DC_OR(h, 0);
-  if (mode < BLACKONWHITE || mode > HALFTONE) return 0;
-  int old = dc->st.stretchMode;
-  dc->st.stretchMode = mode;
-  return old;
-}
-WH_EXPORT int WINAPI GetStretchBltMode(HDC h) {
-  DC_OR(h, 0);
-  return dc->st.stretchMode;
-}
-WH_EXPORT int WINAPI SetPolyFillMode(HDC h, int mode) {
-  DC_OR(h, 0);
-  if (mode != ALTERNATE && mode != WINDING) return 0;
-  int old = dc->st.polyFill;
-  dc->st.polyFill = mode;
-  return old;
-}
-WH_EXPORT int WINAPI GetPolyFillMode(HDC h) {
-  DC_OR(h, 0);
-  return dc->st.polyFill;
-}
+// A mode attribute: Set answers the old mode, or 0 for a mode outside its
+// range (the attribute is kept).
+#define DC_MODE(Name, field, valid)                \
+  WH_EXPORT int WINAPI Set##Name(HDC h, int mode) { \
+    DC_OR(h, 0);                                    \
+    if (!(valid)) return 0;                         \
+    int old = dc->st.field;                         \
+    dc->st.field = mode;                            \
+    return old;                                     \
+  }                                                 \
+  WH_EXPORT int WINAPI Get##Name(HDC h) {           \
+    DC_OR(h, 0);                                    \
+    return dc->st.field;                            \
+  }
+
+DC_MODE(BkMode, bkMode, mode == TRANSPARENT || mode == OPAQUE)
+DC_MODE(ROP2, rop2, mode >= R2_BLACK && mode <= R2_WHITE)
+DC_MODE(StretchBltMode, stretchMode, mode >= BLACKONWHITE && mode <= HALFTONE)
+DC_MODE(PolyFillMode, polyFill, mode == ALTERNATE || mode == WINDING)
 WH_EXPORT COLORREF WINAPI SetDCBrushColor(HDC h, COLORREF c) {
   DC_OR(h, CLR_INVALID);
   COLORREF old = dc->st.dcBrush;

@@ -227,6 +227,24 @@ HBRUSH BrushArg(HBRUSH brush) {
 
 using namespace wh::gdi;
 
+// The common start of a closed shape over the device box `d`: nothing to
+// draw for an empty box; under BeginPath the `outline` goes into the path;
+// a printer DC records the `printed` outline. Answers whether the shape is
+// done, otherwise it is painted on the surface.
+template <class Outline, class Printed>
+static bool ShapeDone(Dc& dc, const RECT& d, Outline outline, Printed printed) {
+  if (d.right - d.left < 1 || d.bottom - d.top < 1) return true;
+  if (dc.pathState == 1) {
+    PathPolygon(dc, outline());
+    return true;
+  }
+  if (dc.printer) {
+    RecordFigures(dc, {printed()}, true, true, true, ALTERNATE);
+    return true;
+  }
+  return false;
+}
+
 #define DRAW_DC(h)                                     \
   std::lock_guard<std::recursive_mutex> lock_(Lock()); \
   auto dc = FindDc(h);                                 \
@@ -342,15 +360,8 @@ WH_EXPORT BOOL WINAPI PolyPolygon(HDC h, const POINT* points, const INT* counts,
 WH_EXPORT BOOL WINAPI Rectangle(HDC h, int left, int top, int right, int bottom) {
   DRAW_DC(h);
   RECT d = RectToDevice(*dc, RECT{left, top, right, bottom});
-  if (d.right - d.left < 1 || d.bottom - d.top < 1) return TRUE;
-  if (dc->pathState == 1) {
-    PathPolygon(*dc, BoxPoints(d));
-    return TRUE;
-  }
-  if (dc->printer) {
-    RecordFigures(*dc, {BoxPoints(RECT{d.left, d.top, d.right + 1, d.bottom + 1})}, true, true, true, ALTERNATE);
-    return TRUE;
-  }
+  auto box = [&] { return BoxPoints(d); };
+  if (ShapeDone(*dc, d, box, [&] { return BoxPoints(RECT{d.left, d.top, d.right + 1, d.bottom + 1}); })) return TRUE;
   if (PenIsNull(*dc)) {
     // Without a pen the fill stops one pixel short on the right and bottom, as on Windows.
     PaintRegion(*dc, Region(RECT{d.left, d.top, d.right - 1, d.bottom - 1}), BrushPaint(*dc, dc->st.brush.get()),
@@ -371,15 +382,8 @@ WH_EXPORT BOOL WINAPI Rectangle(HDC h, int left, int top, int right, int bottom)
 WH_EXPORT BOOL WINAPI Ellipse(HDC h, int left, int top, int right, int bottom) {
   DRAW_DC(h);
   RECT d = RectToDevice(*dc, RECT{left, top, right, bottom});
-  if (d.right - d.left < 1 || d.bottom - d.top < 1) return TRUE;
-  if (dc->pathState == 1) {
-    PathPolygon(*dc, EllipsePoints(d));
-    return TRUE;
-  }
-  if (dc->printer) {
-    RecordFigures(*dc, {EllipsePoints(d)}, true, true, true, ALTERNATE);
-    return TRUE;
-  }
+  auto outline = [&] { return EllipsePoints(d); };
+  if (ShapeDone(*dc, d, outline, outline)) return TRUE;
   DrawRounded(*dc, d, true, 0, 0);
   return TRUE;
 }
@@ -387,13 +391,8 @@ WH_EXPORT BOOL WINAPI Ellipse(HDC h, int left, int top, int right, int bottom) {
 WH_EXPORT BOOL WINAPI RoundRect(HDC h, int left, int top, int right, int bottom, int cw, int ch) {
   DRAW_DC(h);
   RECT d = RectToDevice(*dc, RECT{left, top, right, bottom});
-  if (d.right - d.left < 1 || d.bottom - d.top < 1) return TRUE;
-  if (dc->printer || dc->pathState == 1) {
-    std::vector<POINT> pts = BoxPoints(d);
-    if (dc->pathState == 1) PathPolygon(*dc, pts);
-    else RecordFigures(*dc, {pts}, true, true, true, ALTERNATE);
-    return TRUE;
-  }
+  auto box = [&] { return BoxPoints(d); };
+  if (ShapeDone(*dc, d, box, box)) return TRUE;
   DrawRounded(*dc, d, false, ScaleX(*dc, cw), ScaleY(*dc, ch));
   return TRUE;
 }

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -126,6 +127,9 @@ HRGN NewRegion(const Region& region);
 // the surface and drawing limited to `visible` (surface coordinates; no
 // value: the whole surface). It starts with the default state.
 HDC CreateSurfaceDC(std::shared_ptr<Surface> surface, POINT origin, const std::optional<Region>& visible);
+// A surface DC whose surface `make` gives when something first draws on or
+// reads it (the screen's DC, which most callers only measure with).
+HDC CreateLazySurfaceDC(std::function<std::shared_ptr<Surface>()> make);
 // Moves a DC to another origin or visible region (a window moved, children
 // appeared); the DC's own state and clip region stay.
 void SetSurfaceDCVisible(HDC dc, POINT origin, const std::optional<Region>& visible);

@@ -1,6 +1,8 @@
 // GDI objects and DCs, shared by the GDI's own files.
 #pragma once
 
+#include <functional>
+
 #include "gdi_internal.h"
 
 namespace wh::gdi {
@@ -106,8 +108,9 @@ struct Dc : GdiObject {
   Type type = Type::Surface;
   DcState st;
   std::vector<DcState> saved;
-  // Surface DCs
+  // Surface DCs; `lazy` makes the surface when it is first needed (the screen's).
   std::shared_ptr<Surface> surface;
+  std::function<std::shared_ptr<Surface>()> lazy;
   POINT origin{0, 0};
   std::optional<Region> visible;  // surface coordinates
   // Paths
@@ -118,6 +121,7 @@ struct Dc : GdiObject {
 
   // The surface drawn on (memory DCs: the selected bitmap's).
   Surface* Target();
+  std::shared_ptr<Surface> SurfaceNow();  // a surface DC's, made now if it is lazy
   bool Mono() const { return type == Type::Memory && st.bitmap && st.bitmap->Mono(); }
   bool Raster() const { return type == Type::Surface || type == Type::Memory; }
 };
@@ -174,6 +178,9 @@ Paint SolidPaint(Dc& dc, COLORREF color);
 
 // Paints a region given in device coordinates with the DC's clip and a ROP2.
 void PaintRegion(Dc& dc, const Region& deviceRegion, const Paint& paint, int rop2);
+// The same for runs {y, x0, x1} of device pixels in one colour, copied
+// (what text draws): no region is built of them.
+void PaintSpans(Dc& dc, const std::vector<std::array<int, 3>>& spans, COLORREF color);
 
 // Notifies the bitmap of a memory DC that its surface changed.
 void Touched(Dc& dc);

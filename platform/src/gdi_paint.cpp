@@ -1,5 +1,7 @@
 // The raster core: colours to pixels, binary raster operations, brushes as
 // pixel sources and painting a region through the DC's clip.
+#include <algorithm>
+
 #include "gdi_objects.h"
 
 namespace wh::gdi {
@@ -128,10 +130,35 @@ void PaintRegion(Dc& dc, const Region& deviceRegion, const Paint& paint, int rop
   for (const RECT& q : r.Rects()) {
     for (int y = q.top; y < q.bottom; ++y) {
       uint32_t* row = t->Row(y);
+      // A solid colour (most of what windows paint) needs no look at the brush per pixel.
+      if (paint.solid && rop2 == R2_COPYPEN) {
+        std::fill(row + q.left, row + q.right, paint.pixel & 0xFFFFFF);
+        continue;
+      }
+      if (paint.solid) {
+        for (int x = q.left; x < q.right; ++x) row[x] = Mix(rop2, paint.pixel, row[x]);
+        continue;
+      }
       for (int x = q.left; x < q.right; ++x) {
         uint32_t p;
         if (paint.At(x, y, p)) row[x] = Mix(rop2, p, row[x]);
       }
+    }
+  }
+}
+
+void PaintSpans(Dc& dc, const std::vector<std::array<int, 3>>& spans, COLORREF color) {
+  Surface* t = dc.Target();
+  if (!t || spans.empty()) return;
+  const uint32_t pixel = SolidPaint(dc, color).pixel & 0xFFFFFF;
+  POINT o = DeviceToTarget(dc);
+  Region clip = EffectiveClip(dc);
+  for (const auto& [y, x0, x1] : spans) {
+    int ty = y + o.y;
+    for (const RECT& q : clip.Rects()) {
+      if (ty < q.top || ty >= q.bottom) continue;
+      int from = std::max<int>(x0 + o.x, q.left), to = std::min<int>(x1 + o.x, q.right);
+      if (from < to) std::fill(t->Row(ty) + from, t->Row(ty) + to, pixel);
     }
   }
 }

@@ -105,9 +105,16 @@ bool DrawString(Dc& dc, int x, int y, UINT options, const RECT* rect, const std:
   for (size_t i = 0; i < text.size(); ++i) {
     const Glyph& g = GetGlyphBitmap(*r, text[i]);
     int gx = (int)std::lround(pens[i].first) + g.left, gy = (int)std::lround(pens[i].second) - g.top;
-    for (int yy = 0; yy < g.height; ++yy)
-      for (int xx = 0; xx < g.width; ++xx)
-        if (g.bits[(size_t)yy * g.width + xx]) spans.push_back({gy + yy, gx + xx, gx + xx + 1});
+    for (int yy = 0; yy < g.height; ++yy) {
+      const auto* bits = &g.bits[(size_t)yy * g.width];
+      for (int xx = 0; xx < g.width; ++xx) {
+        if (!bits[xx]) continue;
+        int run = xx;
+        while (run < g.width && bits[run]) ++run;
+        spans.push_back({gy + yy, gx + xx, gx + run});
+        xx = run;
+      }
+    }
   }
   // Underline and strike-out lines (and a mnemonic's underline) on horizontal text.
   if (r->escapement == 0) {
@@ -122,7 +129,7 @@ bool DrawString(Dc& dc, int x, int y, UINT options, const RECT* rect, const std:
       line(from, from + adv[(size_t)underlineIndex], yb + r->underlinePos, r->underlineThickness);
     }
   }
-  PaintRegion(dc, Region::FromSpans(std::move(spans)), SolidPaint(dc, dc.st.text), R2_COPYPEN);
+  PaintSpans(dc, spans, dc.st.text);
   dc.st.clip = std::move(savedClip);
   return true;
 }

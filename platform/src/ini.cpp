@@ -1,7 +1,8 @@
-// INI files. Every call reads the file afresh and every write rewrites it at
-// once, so a write is seen by the very next read, also by other processes.
-// Rewrites keep every other line (comments, blank lines, other sections)
-// where it was and keep the file's line endings.
+// INI files. Every write rewrites the file at once, so a write is seen by the
+// very next read, also by other processes. Reads keep the parsed file and
+// parse it again only when it changed (its stamp: inode, size, modification
+// time) or the layer wrote to it. Rewrites keep every other line (comments,
+// blank lines, other sections) where it was and keep the file's line endings.
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -39,12 +40,17 @@ std::string Trim(const std::string& s) {
   return a == std::string::npos ? "" : s.substr(a, b - a + 1);
 }
 
-bool ResolveFile(const char* file, std::string& linuxPath) {
+// The full Windows path of a profile file; a name without a folder means the Windows folder.
+bool FullFile(const char* file, std::string& full) {
   if (!file || !*file) return false;
   std::string f = file;
-  // A name without a folder means the Windows folder.
   if (f.find_first_of("\\/:") == std::string::npos) f = wh::JoinWin(wh::WindowsDir(), f);
-  return wh::Map(f.c_str(), linuxPath);
+  return wh::FullPath(f, full);
+}
+
+bool ResolveFile(const char* file, std::string& linuxPath) {
+  std::string full;
+  return FullFile(file, full) && wh::MapFull(full, linuxPath);
 }
 
 IniFile Load(const std::string& path) {
@@ -87,8 +93,91 @@ bool Save(const std::string& path, const IniFile& ini) {
     if (!text.empty() && text.back() != '\n') text += ini.eol;  // a last line without an ending had more after it
     text += l.bytes.empty() ? l.raw + ini.eol : l.bytes;
   }
-  return wh::WriteFileAtomic(path, text);
+  bool ok = wh::WriteFileAtomic(path, text);
+  wh::ForgetProfileFile(path);
+  return ok;
 }
+
+// ---- the parsed files, kept between reads ----
+// Mapping a path (a look at every folder on the way) and parsing the file
+// cost more than the read itself; a kept file costs one stat. A file that is
+// not there is kept as missing while its folder does not change (creating or
+// renaming an entry changes the folder's stamp); a file that goes is mapped
+// again, since the name may then find another file.
+struct Cached {
+  std::string linuxPath;
+  wh::FileStamp stamp;  // the file's, taken before it was read; for a missing file its folder's
+  bool missing = false;
+  IniFile ini;
+};
+constexpr size_t kCacheFiles = 64;  // beyond that the cache starts over
+std::mutex g_cacheMutex;
+std::map<std::string, Cached>& Cache() {
+  static auto* c = new std::map<std::string, Cached>;  // keyed by root and full Windows path
+  return *c;
+}
+
+std::string Folder(const std::string& linuxPath) { return linuxPath.substr(0, linuxPath.rfind('/')); }
+
+// Runs `use` on the profile file as it is now (empty when there is none)
+// with the cache locked, and answers what it answers.
+template <class F>
+auto WithIni(const char* file, F use) {
+  static const IniFile kNone;
+  std::string full;
+  if (!FullFile(file, full)) return use(kNone);
+  std::lock_guard<std::mutex> lock(g_cacheMutex);
+  auto& cache = Cache();
+  std::string key = wh::Root() + '|' + wh::Upper(full);
+  auto it = cache.find(key);
+  if (it != cache.end()) {
+    Cached& c = it->second;
+    if (c.missing) {
+      if (wh::FileStamp::Of(Folder(c.linuxPath)) == c.stamp) return use(kNone);
+    } else if (wh::FileStamp now = wh::FileStamp::Of(c.linuxPath); now.size >= 0) {
+      if (!(now == c.stamp)) c.stamp = now, c.ini = Load(c.linuxPath);
+      return use(c.ini);
+    }
+    cache.erase(it);
+  }
+  if (cache.size() >= kCacheFiles) cache.clear();
+  std::string path;
+  if (!wh::MapFull(full, path)) return use(kNone);
+  wh::FileStamp now = wh::FileStamp::Of(path);
+  if (now.size < 0) {
+    // Kept as missing with its folder's stamp taken before a second look:
+    // whatever is made after that look changes the stamp.
+    wh::FileStamp folder = wh::FileStamp::Of(Folder(path));
+    if (!wh::MapFull(full, path)) return use(kNone);
+    now = wh::FileStamp::Of(path);
+    if (now.size < 0) {
+      cache[key] = Cached{path, folder, true, IniFile{}};
+      return use(kNone);
+    }
+  }
+  Cached& c = cache[key] = Cached{path, now, false, Load(path)};
+  return use(c.ini);
+}
+
+}  // namespace
+
+namespace wh {
+void ForgetProfileFile(const std::string& linuxPath) {
+  std::lock_guard<std::mutex> lock(g_cacheMutex);
+  auto& cache = Cache();
+  if (cache.empty()) return;
+  // A file made under another spelling of a missing one's name is that file.
+  for (auto it = cache.begin(); it != cache.end();)
+    it = it->second.missing || it->second.linuxPath == linuxPath ? cache.erase(it) : ++it;
+}
+
+void ForgetProfileFiles() {
+  std::lock_guard<std::mutex> lock(g_cacheMutex);
+  Cache().clear();
+}
+}  // namespace wh
+
+namespace {
 
 // [begin, end) of the section's body lines (after its header); begin = -1 when absent.
 void FindSection(const IniFile& ini, const std::string& section, int& header, int& end) {
@@ -177,10 +266,7 @@ DWORD CopyResultW(const Result& r, WCHAR* out, DWORD size) {
   return size - 2;
 }
 
-Result GetString(const char* section, const char* key, const char* def, const char* file) {
-  std::string path;
-  IniFile ini;
-  if (ResolveFile(file, path)) ini = Load(path);
+Result GetString(const IniFile& ini, const char* section, const char* key, const char* def) {
   if (!section) {
     Result r{"", true};
     for (const auto& l : ini.lines)
@@ -203,6 +289,10 @@ Result GetString(const char* section, const char* key, const char* def, const ch
   return Result{d, false};
 }
 
+Result GetString(const char* section, const char* key, const char* def, const char* file) {
+  return WithIni(file, [&](const IniFile& ini) { return GetString(ini, section, key, def); });
+}
+
 UINT ParseInt(const std::string& v) {
   size_t i = 0;
   while (i < v.size() && (v[i] == ' ' || v[i] == '\t')) i++;
@@ -216,11 +306,11 @@ UINT ParseInt(const std::string& v) {
 }
 
 UINT GetInt(const char* section, const char* key, INT def, const char* file) {
-  std::string path, value;
-  if (!section || !key || !ResolveFile(file, path)) return (UINT)def;
-  IniFile ini = Load(path);
-  if (!Lookup(ini, section, key, value)) return (UINT)def;
-  return ParseInt(value);
+  if (!section || !key) return (UINT)def;
+  return WithIni(file, [&](const IniFile& ini) {
+    std::string value;
+    return Lookup(ini, section, key, value) ? ParseInt(value) : (UINT)def;
+  });
 }
 
 // Writers of one file take turns through a lock file kept out of the folders programs list.
@@ -281,14 +371,14 @@ BOOL WriteString(const char* section, const char* key, const char* value, const 
 
 DWORD GetSection(const char* section, Result& r, const char* file) {
   r = Result{"", true};
-  std::string path;
-  if (!section || !ResolveFile(file, path)) return 0;
-  IniFile ini = Load(path);
-  int header, end;
-  FindSection(ini, section, header, end);
-  for (int i = header + 1; header >= 0 && i < end; i++)
-    if (ini.lines[i].kind == kKey) r.text += Trim(ini.lines[i].raw) + '\0';
-  return 1;
+  if (!section) return 0;
+  return WithIni(file, [&](const IniFile& ini) {
+    int header, end;
+    FindSection(ini, section, header, end);
+    for (int i = header + 1; header >= 0 && i < end; i++)
+      if (ini.lines[i].kind == kKey) r.text += Trim(ini.lines[i].raw) + '\0';
+    return (DWORD)1;
+  });
 }
 
 BOOL WriteSection(const char* section, const char* data, const char* file) {

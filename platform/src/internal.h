@@ -39,6 +39,10 @@ DWORD PlatformId();
 // The hive file names under <root>/registry for HKLM and the current user's HKCU.
 std::string HivePath(bool currentUser);
 void OnRootChanged();                       // drops per-root caches
+// The profile functions keep parsed INI files; the layer's writes to a file
+// drop its copy (the next read parses it again).
+void ForgetProfileFile(const std::string& linuxPath);
+void ForgetProfileFiles();
 
 // ---- Windows paths ----
 // Normalises a Windows path to "X:\A\B" ('/' accepted, relative paths against
@@ -67,6 +71,35 @@ DWORD CopyOut(const std::string& s, char* out, DWORD size);
 struct Object {
   virtual ~Object() = default;
 };
+// A kernel object a wait can be satisfied by (an event). Other objects
+// (mutexes, processes) satisfy every wait: each deliverable runs its work on
+// one thread. Signalled and Take are called with the wait lock held.
+struct Waitable : Object {
+  virtual bool Signalled() const = 0;
+  virtual void Take() {}  // a satisfied wait takes the signal (an auto-reset event resets)
+};
+
+// ---- waits (sync.cpp) ----
+// What a wait watches besides its handles: the calling thread's queue.
+class WaitQueue {
+ public:
+  virtual ~WaitQueue() = default;
+  // Something for the wait's wake mask is there now.
+  virtual bool Ready() = 0;
+  // The earliest time (WhClock_Now) something falls due: a timer, injected input.
+  virtual bool NextDue(ULONGLONG* due) = 0;
+  // Before the wait sleeps: those who act for the user (idle handlers) go
+  // first; true when one acted.
+  virtual bool ActFirst() = 0;
+};
+// Waits for the handles (one of them, or all), the queue when given, or the
+// timeout on the layer's clock. Answers WAIT_OBJECT_0 + i, WAIT_OBJECT_0 +
+// count for the queue, WAIT_TIMEOUT or WAIT_FAILED.
+DWORD Wait(DWORD count, const HANDLE* handles, bool all, DWORD ms, WaitQueue* queue);
+// Something a wait looks at changed (an event was set, a message posted, a
+// timer set): every waiting thread looks again.
+void WakeWaiters();
+
 // Small 32-bit handle values for kernel objects (files, finds, mutexes, tokens).
 HANDLE HandleAdd(std::shared_ptr<Object> object);
 std::shared_ptr<Object> HandleGet(HANDLE h);
@@ -91,6 +124,16 @@ class FileLock {
 // Writes a file atomically (temporary file, then rename).
 bool WriteFileAtomic(const std::string& linuxPath, const std::string& content);
 bool ReadWholeFile(const std::string& linuxPath, std::string& content);
+// Which version of a file a cache holds: its inode, size and modification
+// time. A file replaced (rename), grown or rewritten reads as another stamp.
+struct FileStamp {
+  unsigned long long ino = 0;
+  long long size = -1;  // -1: no file
+  long long sec = 0, nsec = 0;
+  // The file's stamp now (size -1 when it cannot be read).
+  static FileStamp Of(const std::string& linuxPath);
+  bool operator==(const FileStamp&) const = default;
+};
 
 // ---- registry and modules hooks used by other areas ----
 void RegistrySetString(bool currentUser, const std::string& key, const std::string& name, const std::string& value);

@@ -18,6 +18,11 @@ struct Record {
   DWORD thread = GetCurrentThreadId();
 };
 std::recursive_mutex g_mutex;
+// The log keeps the latest events and debug output only, so that a long
+// run (a print job of thousands of pages) does not grow with its length;
+// a test sees everything since its start, far below these bounds.
+constexpr size_t kMaxRecords = 10000;
+constexpr size_t kMaxDebugText = 1 << 20;
 std::deque<Record> g_log;
 std::string g_debug;
 
@@ -55,11 +60,16 @@ const char* KindName(int kind) {
 
 void AddRecord(Record r) {
   std::lock_guard<std::recursive_mutex> lock(g_mutex);
-  if (r.kind == WH_EV_DEBUG) g_debug += r.text;
+  if (r.kind == WH_EV_DEBUG) {
+    g_debug += r.text;
+    // The older half goes at once, so that trimming costs nothing per call.
+    if (g_debug.size() > kMaxDebugText) g_debug.erase(0, g_debug.size() - kMaxDebugText / 2);
+  }
   if (Tracing())
     fprintf(stderr, "[winhost %s] %s%s%s (%u)\n", KindName(r.kind), r.caption.c_str(), r.caption.empty() ? "" : ": ",
             r.text.c_str(), (unsigned)r.arg);
   g_log.push_back(std::move(r));
+  if (g_log.size() > kMaxRecords) g_log.pop_front();
 }
 
 int ParseAnswer(std::string s) {

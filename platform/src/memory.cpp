@@ -81,15 +81,20 @@ Block* Find(void* mem) {
   return nullptr;
 }
 
-// Under AddressSanitizer its allocator says whether an address is a block.
-extern "C" int __sanitizer_get_ownership(const volatile void* p) __attribute__((weak));
+#ifdef __SANITIZE_ADDRESS__
+// AddressSanitizer's allocator, which a build with it links in, says whether
+// an address is one of its blocks (its header is not shipped with GCC).
+extern "C" int __sanitizer_get_ownership(const volatile void* p);
+#endif
 
 // Whether an address the layer never handed out can be a block of the C
 // library: not misaligned, not on this thread's stack, not inside a loaded
 // object's image (a static array). Anything else is taken at its word.
 bool CLibraryBlock(void* mem) {
   if ((uintptr_t)mem % alignof(std::max_align_t)) return false;
-  if (__sanitizer_get_ownership) return __sanitizer_get_ownership(mem) != 0;
+#ifdef __SANITIZE_ADDRESS__
+  return __sanitizer_get_ownership(mem) != 0;
+#else
   pthread_attr_t attr;
   if (pthread_getattr_np(pthread_self(), &attr) == 0) {
     void* stack = nullptr;
@@ -101,6 +106,7 @@ bool CLibraryBlock(void* mem) {
   }
   Dl_info info{};
   return !dladdr(mem, &info);
+#endif
 }
 
 // The layer's entry for `mem`, or nullptr with ERROR_INVALID_HANDLE set and

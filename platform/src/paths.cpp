@@ -213,6 +213,13 @@ bool ReadWholeFile(const std::string& path, std::string& content) {
   return n == 0;
 }
 
+FileStamp FileStamp::Of(const std::string& path) {
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0) return FileStamp{};
+  return FileStamp{(unsigned long long)st.st_ino, (long long)st.st_size, (long long)st.st_mtim.tv_sec,
+                   (long long)st.st_mtim.tv_nsec};
+}
+
 DWORD CopyOut(const std::string& s, char* out, DWORD size) {
   if (!out || size == 0) return 0;
   DWORD n = (DWORD)std::min<size_t>(s.size(), size - 1);

@@ -231,13 +231,6 @@ WH_EXPORT BOOL WINAPI ReleaseMutex(HANDLE mutex) {
   return TRUE;
 }
 
-WH_EXPORT DWORD WINAPI WaitForSingleObject(HANDLE object, DWORD) {
-  // Each deliverable runs on one thread: every wait on a live object is satisfied.
-  if (object == GetCurrentProcess() || wh::HandleGet(object)) return WAIT_OBJECT_0;
-  wh::SetError(ERROR_INVALID_HANDLE);
-  return WAIT_FAILED;
-}
-
 WH_EXPORT BOOL WINAPI OpenProcessToken(HANDLE, DWORD access, PHANDLE token) {
   if (!wh::IsNt()) {
     WhLog_Add(WH_EV_PRIVILEGE, "OpenProcessToken", "failed", access);

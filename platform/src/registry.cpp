@@ -28,6 +28,14 @@ struct Key {
       if (wh::SameNameNoCase(k->name, n)) return k.get();
     return nullptr;
   }
+  // The subkey `n`, added when missing (then *added is set).
+  Key* Child(const std::string& n, bool* added) {
+    if (Key* k = Find(n)) return k;
+    subkeys.push_back(std::make_unique<Key>());
+    subkeys.back()->name = n;
+    *added = true;
+    return subkeys.back().get();
+  }
   Value* FindValue(const std::string& n) {
     for (auto& v : values)
       if (wh::SameNameNoCase(v.name, n)) return &v;
@@ -44,9 +52,7 @@ struct Key {
 struct Hive {
   std::string file;
   Key root;
-  ino_t ino = 0;
-  struct timespec mtime {};
-  off_t size = -1;
+  wh::FileStamp stamp;  // of the file the root was read from or written to
 };
 
 std::recursive_mutex g_mutex;
@@ -129,15 +135,8 @@ void Parse(const std::string& text, Key& root) {
     if (line.size() < 2) continue;
     if (line[0] == 'K') {
       cur = &root;
-      for (const auto& part : SplitPath(Unescape(line.substr(2)))) {
-        Key* next = cur->Find(part);
-        if (!next) {
-          cur->subkeys.push_back(std::make_unique<Key>());
-          next = cur->subkeys.back().get();
-          next->name = part;
-        }
-        cur = next;
-      }
+      bool added = false;
+      for (const auto& part : SplitPath(Unescape(line.substr(2)))) cur = cur->Child(part, &added);
     } else if (line[0] == 'V') {
       size_t a = line.find(' ', 2), b = a == std::string::npos ? a : line.find(' ', a + 1);
       if (b == std::string::npos) continue;
@@ -163,34 +162,25 @@ void Parse(const std::string& text, Key& root) {
 
 // Brings the hive up to date with its file; the caller holds the file lock.
 void Refresh(Hive& h) {
-  struct stat st {};
-  if (stat(h.file.c_str(), &st) != 0) {
+  wh::FileStamp now = wh::FileStamp::Of(h.file);
+  if (now.size < 0) {
     h.root.values.clear();
     h.root.subkeys.clear();
-    h.size = -1;
+    h.stamp = now;
     return;
   }
-  if (st.st_ino == h.ino && st.st_size == h.size && st.st_mtim.tv_sec == h.mtime.tv_sec &&
-      st.st_mtim.tv_nsec == h.mtime.tv_nsec)
-    return;
+  if (now == h.stamp) return;
   std::string text;
   wh::ReadWholeFile(h.file, text);
   Parse(text, h.root);
-  h.ino = st.st_ino;
-  h.size = st.st_size;
-  h.mtime = st.st_mtim;
+  h.stamp = now;
 }
 
 bool Save(Hive& h) {
   std::string text = "WHREG1\n";
   Serialize(h.root, "", text);
   if (!wh::WriteFileAtomic(h.file, text)) return false;
-  struct stat st {};
-  if (stat(h.file.c_str(), &st) == 0) {
-    h.ino = st.st_ino;
-    h.size = st.st_size;
-    h.mtime = st.st_mtim;
-  }
+  h.stamp = wh::FileStamp::Of(h.file);
   return true;
 }
 
@@ -201,8 +191,7 @@ class Session {
     std::string file = wh::HivePath(hive == 1);
     if (file != hive_.file) {
       hive_.file = file;
-      hive_.size = -1;
-      hive_.ino = 0;
+      hive_.stamp = wh::FileStamp{};
     }
     if (!file.empty()) {
       wh::MakeDirs(wh::Root() + "/registry");
@@ -223,17 +212,8 @@ class Session {
   Key* Create(const std::vector<std::string>& path, bool* created) {
     Key* k = &hive_.root;
     *created = false;
-    for (const auto& p : path) {
-      Key* next = k->Find(p);
-      if (!next) {
-        k->subkeys.push_back(std::make_unique<Key>());
-        next = k->subkeys.back().get();
-        next->name = p;
-        *created = true;
-        dirty_ = true;
-      }
-      k = next;
-    }
+    for (const auto& p : path) k = k->Child(p, created);
+    if (*created) dirty_ = true;
     return k;
   }
   void Touch() { dirty_ = true; }
@@ -431,11 +411,11 @@ std::string A(LPCWSTR w) { return wh::ToAnsi(w); }
 
 namespace wh {
 void OnRootChanged() {
+  ForgetProfileFiles();
   std::lock_guard<std::recursive_mutex> lock(g_mutex);
   for (auto& h : g_hives) {
     h.file.clear();
-    h.size = -1;
-    h.ino = 0;
+    h.stamp = FileStamp{};
     h.root.values.clear();
     h.root.subkeys.clear();
   }

@@ -74,6 +74,7 @@ void Push(Event e) {
   Input& in = In();
   e.due = in.base;
   in.events.push_back(e);
+  wh::WakeWaiters();
 }
 
 bool Down(int vk) { return (In().keys[vk & 0xFF] & 0x80) != 0; }

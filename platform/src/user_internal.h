@@ -13,16 +13,6 @@
 #include "internal.h"
 #include "winhost/user.h"
 
-// Drawing calls of the GDI's text and frame part may land after the window
-// system: weak references, so the frame is drawn as far as they exist.
-#pragma weak DrawEdge
-#pragma weak DrawFrameControl
-#pragma weak CreateFontIndirectA
-#pragma weak DrawTextA
-#pragma weak SetTextColor
-#pragma weak TextOutA
-#pragma weak GetTextExtentPoint32A
-
 namespace wh::user {
 
 struct WindowClass {

@@ -205,7 +205,7 @@ const BYTE* ParseItemsEx(HMENU menu, const BYTE* base, const BYTE* p, const BYTE
 
 HFONT MenuFont() {
   static HFONT font = nullptr;
-  if (!font && CreateFontIndirectA) {
+  if (!font) {
     LOGFONTA lf{};
     lf.lfHeight = -11;
     lf.lfWeight = 400;
@@ -223,7 +223,7 @@ int TextWidth(const std::string& text) {
     plain += text[i];
   }
   if (plain.empty()) return 0;
-  if (!GetTextExtentPoint32A || !MenuFont()) return (int)plain.size() * 6;
+  if (!MenuFont()) return (int)plain.size() * 6;
   HDC dc = GetDC(nullptr);
   HGDIOBJ old = SelectObject(dc, MenuFont());
   SIZE sz{0, 0};
@@ -234,7 +234,6 @@ int TextWidth(const std::string& text) {
 }
 
 void DrawLabel(HDC dc, const std::string& text, RECT r, UINT format, COLORREF color) {
-  if (!DrawTextA || !SetTextColor) return;
   HGDIOBJ old = MenuFont() ? SelectObject(dc, MenuFont()) : nullptr;
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, color);
@@ -361,7 +360,7 @@ LRESULT CALLBACK MenuProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       RECT all;
       GetClientRect(h, &all);
       FillRect(dc, &all, GetSysColorBrush(COLOR_MENU));
-      if (DrawEdge) DrawEdge(dc, &all, EDGE_RAISED, BF_RECT);
+      DrawEdge(dc, &all, EDGE_RAISED, BF_RECT);
       int check = GetSystemMetrics(SM_CXMENUCHECK);
       for (size_t i = 0; m && i < m->items.size(); i++) {
         const Item& it = m->items[i];
@@ -373,13 +372,13 @@ LRESULT CALLBACK MenuProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         }
         if (it.flags & MF_SEPARATOR) {
           RECT line{r.left + 1, (r.top + r.bottom) / 2 - 1, r.right - 1, (r.top + r.bottom) / 2 + 1};
-          if (DrawEdge) DrawEdge(dc, &line, EDGE_ETCHED, BF_TOP);
+          DrawEdge(dc, &line, EDGE_ETCHED, BF_TOP);
           continue;
         }
         bool grey = (it.flags & (MF_GRAYED | MF_DISABLED)) != 0;
         if (sel) FillRect(dc, &r, GetSysColorBrush(COLOR_HIGHLIGHT));
         COLORREF color = GetSysColor(grey ? COLOR_GRAYTEXT : sel ? COLOR_HIGHLIGHTTEXT : COLOR_MENUTEXT);
-        if ((it.flags & MF_CHECKED) && DrawFrameControl) {
+        if (it.flags & MF_CHECKED) {
           RECT c{r.left + 2, r.top + (r.bottom - r.top - check) / 2, r.left + 2 + check,
                  r.top + (r.bottom - r.top - check) / 2 + check};
           DrawFrameControl(dc, &c, DFC_MENU, (it.flags & MFT_RADIOCHECK) ? DFCS_MENUBULLET : DFCS_MENUCHECK);
@@ -390,7 +389,7 @@ LRESULT CALLBACK MenuProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         RECT t{r.left + check + 4, r.top, r.right - check - 4, r.bottom};
         DrawLabel(dc, text, t, DT_LEFT, color);
         if (!accel.empty()) DrawLabel(dc, accel, t, DT_RIGHT, color);
-        if ((it.flags & MF_POPUP) && DrawFrameControl) {
+        if (it.flags & MF_POPUP) {
           RECT a{r.right - check - 2, r.top + (r.bottom - r.top - check) / 2, r.right - 2,
                  r.top + (r.bottom - r.top - check) / 2 + check};
           DrawFrameControl(dc, &a, DFC_MENU, DFCS_MENUARROW);

@@ -394,7 +394,7 @@ void DrawNonClient(HWND h) {
       FrameRect(dc, &r, GetSysColorBrush(COLOR_WINDOWFRAME));
     } else {
       RECT e = r;
-      if (DrawEdge) DrawEdge(dc, &e, EDGE_RAISED, BF_RECT);
+      DrawEdge(dc, &e, EDGE_RAISED, BF_RECT);
       RECT inner = r;
       InflateRect(&inner, -2, -2);
       HBRUSH b = GetSysColorBrush(l.sizable ? COLOR_ACTIVEBORDER : COLOR_BTNFACE);
@@ -415,26 +415,22 @@ void DrawNonClient(HWND h) {
     text.left += IsRectEmpty(&l.sysIcon) ? 3 : (l.sysIcon.right + 2);
     RECT boxes = !IsRectEmpty(&l.minBox) ? l.minBox : l.closeBox;
     if (!IsRectEmpty(&boxes)) text.right = boxes.left - 2;
-    if (CreateFontIndirectA && DrawTextA && SetTextColor) {
-      LOGFONTA lf{};
-      lf.lfHeight = -11;
-      lf.lfWeight = 700;
-      strcpy(lf.lfFaceName, "MS Sans Serif");
-      HFONT font = CreateFontIndirectA(&lf);
-      HGDIOBJ oldFont = SelectObject(dc, font);
-      SetBkMode(dc, TRANSPARENT);
-      SetTextColor(dc, GetSysColor(active ? COLOR_CAPTIONTEXT : COLOR_INACTIVECAPTIONTEXT));
-      DrawTextA(dc, w->text.c_str(), -1, &text, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
-      SelectObject(dc, oldFont);
-      DeleteObject(font);
-    }
+    LOGFONTA lf{};
+    lf.lfHeight = -11;
+    lf.lfWeight = 700;
+    strcpy(lf.lfFaceName, "MS Sans Serif");
+    HFONT font = CreateFontIndirectA(&lf);
+    HGDIOBJ oldFont = SelectObject(dc, font);
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, GetSysColor(active ? COLOR_CAPTIONTEXT : COLOR_INACTIVECAPTIONTEXT));
+    DrawTextA(dc, w->text.c_str(), -1, &text, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
+    SelectObject(dc, oldFont);
+    DeleteObject(font);
     RECT b;
-    if (DrawFrameControl) {
-      if (!IsRectEmpty(&l.closeBox)) b = l.closeBox, DrawFrameControl(dc, &b, DFC_CAPTION, DFCS_CAPTIONCLOSE);
-      if (!IsRectEmpty(&l.maxBox))
-        b = l.maxBox, DrawFrameControl(dc, &b, DFC_CAPTION, w->zoomed ? DFCS_CAPTIONRESTORE : DFCS_CAPTIONMAX);
-      if (!IsRectEmpty(&l.minBox)) b = l.minBox, DrawFrameControl(dc, &b, DFC_CAPTION, DFCS_CAPTIONMIN);
-    }
+    if (!IsRectEmpty(&l.closeBox)) b = l.closeBox, DrawFrameControl(dc, &b, DFC_CAPTION, DFCS_CAPTIONCLOSE);
+    if (!IsRectEmpty(&l.maxBox))
+      b = l.maxBox, DrawFrameControl(dc, &b, DFC_CAPTION, w->zoomed ? DFCS_CAPTIONRESTORE : DFCS_CAPTIONMAX);
+    if (!IsRectEmpty(&l.minBox)) b = l.minBox, DrawFrameControl(dc, &b, DFC_CAPTION, DFCS_CAPTIONMIN);
   }
   if (!IsRectEmpty(&l.menuBar)) PaintMenuBar(h, dc, l.menuBar);
   if (l.clientEdge) {
@@ -442,7 +438,7 @@ void DrawNonClient(HWND h) {
     InflateRect(&e, l.clientEdge, l.clientEdge);
     if (!IsRectEmpty(&l.vscroll)) e.right = l.vscroll.right + l.clientEdge;
     if (!IsRectEmpty(&l.hscroll)) e.bottom = l.hscroll.bottom + l.clientEdge;
-    if (DrawEdge) DrawEdge(dc, &e, EDGE_SUNKEN, BF_RECT);
+    DrawEdge(dc, &e, EDGE_SUNKEN, BF_RECT);
   }
   PaintScrollBars(h, dc, l);
   ReleaseDC(h, dc);
@@ -645,8 +641,9 @@ WH_EXPORT BOOL WINAPI EndPaint(HWND window, const PAINTSTRUCT* ps) {
 
 WH_EXPORT HDC WINAPI GetDC(HWND window) {
   if (!window || window == GetDesktopWindow()) {
-    auto desk = Desktop();
-    HDC dc = wh::gdi::CreateSurfaceDC(desk, POINT{0, 0}, std::nullopt);
+    // The screen's pixels are made only when the DC draws or reads: a DC
+    // asked for its device caps or text metrics costs no screen.
+    HDC dc = wh::gdi::CreateLazySurfaceDC([] { return Desktop(); });
     if (dc) {
       std::lock_guard<std::recursive_mutex> lock(Lock());
       HeldDC d{nullptr, false, false, Region()};

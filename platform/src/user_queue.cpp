@@ -96,6 +96,56 @@ std::vector<WH_IDLE_HANDLER>& IdleHandlers() {
   return *v;
 }
 
+// Whoever acts for the user (a script) goes first: true when one acted.
+bool RunIdleHandlers() {
+  std::vector<WH_IDLE_HANDLER> handlers;
+  {
+    std::lock_guard<std::recursive_mutex> lock(Lock());
+    handlers = IdleHandlers();
+  }
+  for (auto h : handlers)
+    if (h()) return true;
+  return false;
+}
+
+// What MsgWaitForMultipleObjects watches in the calling thread's queue.
+class QueueWatch : public wh::WaitQueue {
+ public:
+  explicit QueueWatch(DWORD mask) : mask_(mask) {}
+
+  bool Ready() override {
+    ULONGLONG now = Now();
+    {
+      std::lock_guard<std::recursive_mutex> lock(Lock());
+      Queue& q = Mine();
+      if ((mask_ & (QS_POSTMESSAGE | QS_ALLPOSTMESSAGE)) && (!q.posted.empty() || q.quit)) return true;
+      if (mask_ & QS_TIMER)
+        for (auto& t : q.timers)
+          if (t.due <= now) return true;
+    }
+    ULONGLONG input = 0;
+    if ((mask_ & QS_INPUT) && InputPending(&input) && input <= now) return true;
+    return (mask_ & QS_PAINT) && PaintPending();
+  }
+
+  bool NextDue(ULONGLONG* due) override {
+    bool any = false;
+    if (mask_ & QS_TIMER) {
+      std::lock_guard<std::recursive_mutex> lock(Lock());
+      for (auto& t : Mine().timers)
+        if (!any || t.due < *due) *due = t.due, any = true;
+    }
+    ULONGLONG input = 0;
+    if ((mask_ & QS_INPUT) && InputPending(&input) && (!any || input < *due)) *due = input, any = true;
+    return any;
+  }
+
+  bool ActFirst() override { return RunIdleHandlers(); }
+
+ private:
+  DWORD mask_;
+};
+
 }  // namespace
 
 void ForgetWindowInQueue(HWND h) {
@@ -143,6 +193,7 @@ WH_EXPORT BOOL WINAPI PostMessageA(HWND window, UINT message, WPARAM wParam, LPA
   std::lock_guard<std::recursive_mutex> lock(Lock());
   if (!window) {
     Mine().posted.push_back(Make(nullptr, message, wParam, lParam));
+    wh::WakeWaiters();
     return TRUE;
   }
   auto w = Find(window);
@@ -152,12 +203,14 @@ WH_EXPORT BOOL WINAPI PostMessageA(HWND window, UINT message, WPARAM wParam, LPA
   }
   if (w->foreign) return TRUE;  // another program's queue: nothing here sees it
   Queues()[w->thread].posted.push_back(Make(window, message, wParam, lParam));
+  wh::WakeWaiters();
   return TRUE;
 }
 
 WH_EXPORT BOOL WINAPI PostThreadMessageA(DWORD threadId, UINT message, WPARAM wParam, LPARAM lParam) {
   std::lock_guard<std::recursive_mutex> lock(Lock());
   Queues()[threadId].posted.push_back(Make(nullptr, message, wParam, lParam));
+  wh::WakeWaiters();
   return TRUE;
 }
 
@@ -165,6 +218,7 @@ WH_EXPORT void WINAPI PostQuitMessage(int exitCode) {
   std::lock_guard<std::recursive_mutex> lock(Lock());
   Mine().quit = true;
   Mine().quitCode = exitCode;
+  wh::WakeWaiters();
 }
 
 WH_EXPORT BOOL WINAPI PeekMessageA(LPMSG msg, HWND window, UINT first, UINT last, UINT remove) {
@@ -196,6 +250,12 @@ WH_EXPORT BOOL WINAPI GetMessageA(LPMSG msg, HWND window, UINT first, UINT last)
   }
 }
 
+WH_EXPORT DWORD WINAPI MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD ms,
+                                                 DWORD wakeMask) {
+  QueueWatch queue(wakeMask);
+  return wh::Wait(count, handles, waitAll != FALSE, ms, &queue);
+}
+
 WH_EXPORT void WINAPI WhUser_SetStallHandler(WH_STALL_HANDLER handler) { g_stall = handler; }
 
 WH_EXPORT void WINAPI WhUser_AddIdleHandler(WH_IDLE_HANDLER handler) {
@@ -212,16 +272,13 @@ WH_EXPORT void WINAPI WhUser_RemoveIdleHandler(WH_IDLE_HANDLER handler) {
 WH_EXPORT BOOL WINAPI WhUser_Idle(void) {
   ULONGLONG due = 0;
   bool any = false;
-  std::vector<WH_IDLE_HANDLER> handlers;
   {
     std::lock_guard<std::recursive_mutex> lock(Lock());
     Queue& q = Mine();
     if (!q.posted.empty() || q.quit) return TRUE;
-    handlers = IdleHandlers();
   }
   // Whoever acts for the user goes first: a script step ends the wait.
-  for (auto h : handlers)
-    if (h()) return TRUE;
+  if (RunIdleHandlers()) return TRUE;
   {
     std::lock_guard<std::recursive_mutex> lock(Lock());
     Queue& q = Mine();
@@ -326,10 +383,12 @@ WH_EXPORT UINT_PTR WINAPI SetTimer(HWND window, UINT_PTR id, UINT elapse, TIMERP
       t.period = period;
       t.proc = proc;
       t.due = due;
+      wh::WakeWaiters();
       return window && id == 0 ? 1 : id;
     }
   }
   q.timers.push_back(Timer{window, id, period, proc, due, q.nextOrder++});
+  wh::WakeWaiters();  // a thread waiting for its queue now has a timer to wait for
   return window && id == 0 ? 1 : id;
 }
 

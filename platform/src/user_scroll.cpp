@@ -70,12 +70,8 @@ int PosFromThumb(const Info& i, const Geometry& g, int thumbStart) {
 namespace {
 
 void Button(HDC dc, RECT r, UINT arrowState, bool pressed, bool disabled) {
-  if (DrawFrameControl) {
-    UINT state = arrowState | (pressed ? DFCS_PUSHED | DFCS_FLAT : 0) | (disabled ? DFCS_INACTIVE : 0);
-    DrawFrameControl(dc, &r, DFC_SCROLL, state);
-  } else {
-    FillRect(dc, &r, GetSysColorBrush(COLOR_BTNFACE));
-  }
+  UINT state = arrowState | (pressed ? DFCS_PUSHED | DFCS_FLAT : 0) | (disabled ? DFCS_INACTIVE : 0);
+  DrawFrameControl(dc, &r, DFC_SCROLL, state);
 }
 
 }  // namespace
@@ -107,7 +103,7 @@ void Draw(HDC dc, const RECT& rect, bool vertical, const Info& info, UINT disabl
   if (g.thumbLen) {
     RECT t = span(g.thumbStart, g.thumbStart + g.thumbLen);
     FillRect(dc, &t, GetSysColorBrush(COLOR_BTNFACE));
-    if (DrawEdge) DrawEdge(dc, &t, EDGE_RAISED, BF_RECT);
+    DrawEdge(dc, &t, EDGE_RAISED, BF_RECT);
   }
 }
 

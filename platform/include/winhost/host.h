@@ -134,11 +134,14 @@ typedef struct WH_EVENT {
 } WH_EVENT;
 // Adds an event (layers above the kernel and stand-ins use this too).
 void WINAPI WhLog_Add(int kind, const char* text, const char* caption, DWORD arg);
+// The log is bounded: it keeps the latest 10000 events and the latest
+// 512 KiB to 1 MiB of debug output; older ones leave it.
 // Events of one kind (WH_EV_ANY: all), in order.
 int WINAPI WhLog_Count(int kind);
-// The index-th event of the kind; FALSE past the end. Strings stay valid until WhLog_Clear.
+// The index-th event of the kind; FALSE past the end. Strings stay valid
+// until WhLog_Clear or until the event leaves the log.
 BOOL WINAPI WhLog_Get(int kind, int index, WH_EVENT* out);
-// All debug output so far as one string, byte-exact.
+// The debug output kept (all of it since WhLog_Clear, below the bound) as one string, byte-exact.
 const char* WINAPI WhLog_DebugText(void);
 void WINAPI WhLog_Clear(void);
 

@@ -344,7 +344,6 @@ TEST_F(DesktopTest, APersonClicksAndTypesAndClosesTheWindow) {
 // Scan and the page arrives.
 TEST_F(DesktopTest, APersonScansThroughTheScanWindow) {
   const std::string twainhost = TWAINHOST_PATH, mkroot = MKROOT_PATH;
-  if (twainhost.empty() || mkroot.empty()) GTEST_SKIP() << "the TWAIN host is not part of this build";
   const std::string machine = RootDir() + "/machine", out = RootDir() + "/page.bmp";
   ASSERT_EQ(system(("'" + mkroot + "' '" + machine + "' >/dev/null").c_str()), 0);
   Start(twainhost,
@@ -379,7 +378,6 @@ int Dark(const Image& img, int x0, int y0, int x1, int y1) {
 // setting the machine kept.
 TEST_F(DesktopTest, APersonChangesAPanelSettingAndATab) {
   const std::string panel = REMOTEPANEL_PATH, mkroot = MKROOT_PATH;
-  if (panel.empty() || mkroot.empty()) GTEST_SKIP() << "the remote panel is not part of this build";
   const std::string machine = RootDir() + "/machine";
   ASSERT_EQ(system(("'" + mkroot + "' '" + machine + "' >/dev/null").c_str()), 0);
   // Places in the panel, from its title bar: the "Auto journal" box, Apply

@@ -396,6 +396,28 @@ TEST_F(CoreTest, MessageBoxesTakeScriptedOrDefaultAnswers) {
   EXPECT_EQ(WhMsgBox_Pending(), 0);
 }
 
+// A long run (thousands of pages) keeps the latest events and debug output
+// only: the log stays bounded and what is kept is the end, in order.
+TEST_F(CoreTest, TheEventLogKeepsTheLatestAndStaysBounded) {
+  std::string line(100, 'x');
+  line += '\n';
+  for (int i = 0; i < 20000; i++) {
+    WhLog_Add(WH_EV_NOTE, ("page " + std::to_string(i)).c_str(), nullptr, (DWORD)i);
+    if (i % 2 == 0) OutputDebugStringA(line.c_str());
+  }
+  OutputDebugStringA("last\n");
+  EXPECT_EQ(Events(WH_EV_ANY), 10000);
+  EXPECT_STREQ(Event(WH_EV_ANY, 9999).text, "last\n");
+  int notes = Events(WH_EV_NOTE);
+  ASSERT_GT(notes, 1000);
+  EXPECT_EQ(Event(WH_EV_NOTE, notes - 1).arg, 19999u);
+  EXPECT_EQ(Event(WH_EV_NOTE, 0).arg, 20000u - (DWORD)notes);  // the latest ones, none missing
+  std::string text = DebugText();
+  EXPECT_LE(text.size(), 1u << 20);
+  EXPECT_GE(text.size(), 1u << 19);
+  EXPECT_EQ(text.substr(text.size() - 106), line + "last\n");
+}
+
 TEST_F(CoreTest, EventLogRecordsDebugBeepsAndLaunches) {
   OutputDebugStringA("WEP DS 000\n");
   OutputDebugStringW(u"RCP: Port Release - TRUE\n");

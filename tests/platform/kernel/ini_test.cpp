@@ -189,3 +189,52 @@ TEST_F(IniTest, WinIniThroughTheProfileCalls) {
   EXPECT_EQ(GetProfileIntA("Devices", "Missing", 3), 3u);
   EXPECT_NE(ReadWinFile("C:\\WINDOWS\\WIN.INI").find("[windows]"), std::string::npos);
 }
+
+// Reads keep the parsed file; every way the file can change in between is
+// seen by the next read: the layer's own file calls, another program's
+// rewrite of the same size, a removal, a new file of another spelling.
+TEST_F(IniTest, AKeptFileIsReadAgainWhenItChanges) {
+  const char* file = "C:\\WINDOWS\\kvds32.ini";
+  EXPECT_EQ(GetPrivateProfileIntA("Scanner", "Power save", 0, "kvds32.ini"), 5u);
+  // Rewritten in place through CreateFile / WriteFile, at the same size.
+  std::string text = ReadWinFile(file);
+  size_t at = text.find("save =5");
+  ASSERT_NE(at, std::string::npos);
+  text[at + 6] = '7';
+  HANDLE h = CreateFileA(file, GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  DWORD put = 0;
+  ASSERT_TRUE(WriteFile(h, text.data(), (DWORD)text.size(), &put, nullptr));
+  EXPECT_EQ(GetPrivateProfileIntA("Scanner", "Power save", 0, "kvds32.ini"), 7u);  // the handle is still open
+  CloseHandle(h);
+  // Replaced by another program of the machine.
+  ASSERT_EQ(RunInChildProcess([] {
+              return WritePrivateProfileStringA("Scanner", "Power save", "8", "kvds32.ini") ? 0 : 1;
+            }),
+            0);
+  EXPECT_EQ(GetPrivateProfileIntA("Scanner", "Power save", 0, "kvds32.ini"), 8u);
+  // Removed, then made anew under another spelling of its name.
+  ASSERT_TRUE(DeleteFileA(file));
+  EXPECT_EQ(GetPrivateProfileIntA("Scanner", "Power save", -1, "kvds32.ini"), (UINT)-1);
+  WriteWinFile("C:\\WINDOWS\\KVDS32.INI", "[Scanner]\r\nPower save=9\r\n");
+  EXPECT_EQ(GetPrivateProfileIntA("Scanner", "Power save", 0, "kvds32.ini"), 9u);
+  // A write through the profile calls is seen at once.
+  ASSERT_TRUE(WritePrivateProfileStringA("Scanner", "Power save", "4", "kvds32.ini"));
+  EXPECT_EQ(GetPrivateProfileIntA("Scanner", "Power save", 0, "KVDS32.INI"), 4u);
+}
+
+// A missing file is answered from the cache while its folder stays as it
+// was; a file made there later, under any spelling, is read.
+TEST_F(IniTest, AMissingFileIsSeenOnceItIsMade) {
+  EXPECT_EQ(GetPrivateProfileIntA("Job", "Copies", 1, "later.ini"), 1u);
+  EXPECT_EQ(GetPrivateProfileIntA("Job", "Copies", 1, "later.ini"), 1u);
+  ASSERT_EQ(RunInChildProcess([] {
+              HANDLE h = CreateFileA("C:\\WINDOWS\\LATER.INI", GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+              DWORD put = 0;
+              bool ok = h != INVALID_HANDLE_VALUE && WriteFile(h, "[Job]\r\nCopies=3\r\n", 17, &put, nullptr);
+              CloseHandle(h);
+              return ok ? 0 : 1;
+            }),
+            0);
+  EXPECT_EQ(GetPrivateProfileIntA("Job", "Copies", 1, "later.ini"), 3u);
+}

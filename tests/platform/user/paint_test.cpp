@@ -340,3 +340,29 @@ TEST_F(PaintTest, TheClassicFrameAndCaption) {
 }
 
 }  // namespace
+
+// The screen's DC draws on the desktop's pixels, which every such DC and
+// the composed screen share; a DC only asked for its caps or metrics works
+// as well.
+TEST_F(PaintTest, TheScreensDcDrawsOnTheDesktop) {
+  HDC measure = GetDC(nullptr);
+  ASSERT_TRUE(measure);
+  EXPECT_EQ(GetDeviceCaps(measure, LOGPIXELSY), 96);
+  TEXTMETRICA tm{};
+  EXPECT_TRUE(GetTextMetricsA(measure, &tm));
+  ReleaseDC(nullptr, measure);
+
+  HDC dc = GetDC(nullptr);
+  COLORREF desktop = GetPixel(dc, 5, 5);
+  EXPECT_EQ(desktop, GetSysColor(COLOR_BACKGROUND));
+  RECT r{10, 10, 20, 20};
+  FillRect(dc, &r, (HBRUSH)GetStockObject(BLACK_BRUSH));
+  ReleaseDC(nullptr, dc);
+  HDC again = GetDC(nullptr);
+  EXPECT_EQ(GetPixel(again, 15, 15), RGB(0, 0, 0));
+  ReleaseDC(nullptr, again);
+  std::vector<DWORD> screen(1024 * 768);
+  ASSERT_TRUE(WhScreen_Compose(screen.data(), 1024, 768));
+  EXPECT_EQ(screen[15 * 1024 + 15] & 0xFFFFFF, 0u);
+  EXPECT_EQ(screen[5 * 1024 + 5] & 0xFFFFFF, screen[700 * 1024 + 1000] & 0xFFFFFF);
+}
