@@ -126,12 +126,6 @@ bool Inside(const RECT& r, POINT p) { return PtInRect(&r, p) != 0; }
 
 }  // namespace
 
-int Enh_ValueInt(int id) {
-  int v = 0;
-  UIValue_Get(id, &v);
-  return v;
-}
-
 RECT Enh_ControlRect(HWND dialog, int id) {
   RECT r{};
   if (HWND control = GetDlgItem(dialog, id)) {

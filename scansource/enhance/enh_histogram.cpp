@@ -12,6 +12,7 @@
 #include "loc_table.h"
 #include "pvw_coords.h"
 #include "txt_helpers.h"
+#include "ui_values.h"
 #include "ui_windows.h"
 #include "unit_codes.h"
 #include "uivalue.h"
@@ -54,7 +55,7 @@ void Statistics(uint32_t* h, int channel) {
 }
 
 bool ColourScanMode() {
-  const int mode = Enh_ValueInt(kValScanMode);
+  const int mode = ValueInt(kValScanMode);
   return mode == MODE_RGB || mode == MODE_CMYK || mode == MODE_256COLOR || mode == MODE_12BIT_COLOR;
 }
 
@@ -75,9 +76,9 @@ int AutoAdjust(const RECT* frame, bool keepManualFirst) {
   HistogramSet* set = &g_histogramSets[0];
   if (!Enh_ComputeHistogram(set, colour, dib, 0, *frame)) return 0;
   if (UI_IsLineArt()) {
-    int b = Enh_ValueInt(kValBrightness) / 20;
+    int b = ValueInt(kValBrightness) / 20;
     Enh_OtsuBrightness(set->table[0], 256, &b);
-    if (b != Enh_ValueInt(kValBrightness) / 20) UIValue_Set(kValBrightness, &b);
+    if (b != ValueInt(kValBrightness) / 20) UIValue_Set(kValBrightness, &b);
     return 1;
   }
   int hi[4], sh[4], ga[4];
@@ -96,7 +97,7 @@ int AutoAdjust(const RECT* frame, bool keepManualFirst) {
       Enh_AutoGamma(set->table[0], 256, h, s, &g);
       for (int c = 1; c < 4; ++c) hi[c] = h, sh[c] = s, ga[c] = g;
     }
-    if (keepManualFirst && Enh_ValueInt(kValAutoAdjust)) {
+    if (keepManualFirst && ValueInt(kValAutoAdjust)) {
       UIValue_Get(kValHighlight, g_manualHighlight);
       UIValue_Get(kValShadow, g_manualShadow);
       UIValue_Get(kValGamma, g_manualGamma);
@@ -106,7 +107,7 @@ int AutoAdjust(const RECT* frame, bool keepManualFirst) {
     Enh_AutoLevels(set->table[0], 256, &hi[0], &sh[0]);
     Enh_AutoGamma(set->table[0], 256, hi[0], sh[0], &ga[0]);
   }
-  if (Enh_ValueInt(kValAutoAdjust)) {
+  if (ValueInt(kValAutoAdjust)) {
     UIValue_Set(kValHighlight, hi);
     UIValue_Set(kValShadow, sh);
     UIValue_Set(kValGamma, ga);

@@ -91,7 +91,6 @@ LRESULT Enh_CurvePageProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPara
 bool Enh_GreyBackground(UINT message, WPARAM wParam, LRESULT* result);
 void Enh_EnableChannelButtons(HWND dialog, int channel);
 RECT Enh_ControlRect(HWND dialog, int id);
-int Enh_ValueInt(int id);
 
 // Tone curves and CRV files (enh_curves.cpp).
 enum { kCrvMaxPoints = kMaxKnots, kCrvChannels = kKnotChannels };

@@ -17,6 +17,7 @@
 #include "records.h"
 #include "ui_actions.h"
 #include "ui_dialogs.h"
+#include "ui_values.h"
 #include "window_hooks.h"
 #include "ui_windows.h"
 #include "unit_codes.h"
@@ -38,7 +39,7 @@ int Message(HWND owner, int text, int caption, UINT style) {
 }
 
 bool FeederWithoutPaper() {
-  ScanJob* job = g_settings.currentJob;
+  ScanJob* job = CurrentJob();
   if (!job || job->source != SRC_FEEDER) return false;
   int handle = 0;
   UIValue_Get(kValDeviceHandle, &handle);
@@ -78,7 +79,7 @@ void Prescan() {
         match = 0x2000;
         UIValue_Set(kValMatchDeviceState, &match);
       }
-      ScanJob* job = g_settings.currentJob;
+      ScanJob* job = CurrentJob();
       if (job && job->autoAdjust) Enh_AutoAdjustFromPrescan(&job->frame);
     }
   }
@@ -95,7 +96,7 @@ void Scan() {
     Message(g_uiHandles.mainWnd, 21057, 21002, MB_OK | MB_ICONHAND);
     return;
   }
-  if (Job_FindDriveWithoutSpace(g_settings.currentJob) &&
+  if (Job_FindDriveWithoutSpace(CurrentJob()) &&
       Message(g_uiHandles.mainWnd, 21048, 21001, MB_YESNO | MB_DEFBUTTON2 | MB_ICONQUESTION) == IDNO)
     return;
   int keep = 0;
@@ -117,7 +118,7 @@ void ShowChannel(int kind) {
   int channel = kind;
   UIValue_Set(kValChannel, &channel);
   OutputDebugStringA("Color Channel...\n");
-  ScanJob* job = g_settings.currentJob;
+  ScanJob* job = CurrentJob();
   if (!job) return;
   const int c = kind - 3;
   const int values[3] = {UI_IsLineArt() ? job->brightness : job->highlight[c], job->shadow[c], job->gamma[c]};
@@ -178,7 +179,7 @@ int ButtonAction(int kind) {
     case 12:
       Cfg_LoadDefaults(&g_settings);
       {
-        int zoom = g_settings.zoomPercent;
+        int zoom = ValueInt(kValZoomPercent);
         UIValue_Set(kValZoomPercent, &zoom);
       }
       UI_ShowPanelControls();
@@ -204,7 +205,7 @@ int ButtonAction(int kind) {
     }
     case 32:
     case 33: {
-      ScanJob* job = g_settings.currentJob;
+      ScanJob* job = CurrentJob();
       if (!job || UI_IsLineArt()) return 1;
       const int next = NextScale(job->scaleId, kind == 33);
       if (next) UI_OnCommand(next);
@@ -215,7 +216,7 @@ int ButtonAction(int kind) {
 }
 
 void SliderAction(int kind, HWND slider) {
-  ScanJob* job = g_settings.currentJob;
+  ScanJob* job = CurrentJob();
   if (!job || !slider) return;
   const int v = Ctl_GetValue(slider);
   const int c = UI_ToneChannel();
@@ -246,7 +247,7 @@ void SliderAction(int kind, HWND slider) {
 
 // The settings reloaded after a reset: zoom, frame tool, controls, frame.
 void UI_ReloadSettings(void) {
-  int zoom = g_settings.zoomPercent;
+  int zoom = ValueInt(kValZoomPercent);
   UIValue_Set(kValZoomPercent, &zoom);
   if (HWND frameTool = g_uiHandles.tools[0].wnd) {
     SendMessageA(frameTool, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(1, 1));
@@ -259,7 +260,7 @@ void UI_ReloadSettings(void) {
 }
 
 int UI_DoAction(int type, int kind, HWND control) {
-  ScanJob* job = g_settings.currentJob;
+  ScanJob* job = CurrentJob();
   switch (type) {
     case kActTool: {
       int mode = kind;

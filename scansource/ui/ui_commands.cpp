@@ -17,6 +17,7 @@
 #include "records.h"
 #include "ui_actions.h"
 #include "ui_dialogs.h"
+#include "ui_values.h"
 #include "window_hooks.h"
 #include "ui_joblist.h"
 #include "ui_procs.h"
@@ -78,14 +79,6 @@ void Show(HWND wnd, bool on) {
   if (wnd) ShowWindow(wnd, on ? SW_SHOW : SW_HIDE);
 }
 
-int ValueInt(int id) {
-  int v = 0;
-  UIValue_Get(id, &v);
-  return v;
-}
-
-void SetValueInt(int id, int v) { UIValue_Set(id, &v); }
-
 void Busy(bool on) { UI_SetBusy(on ? 1 : 0); }
 
 int Message(int text, int caption, UINT style) {
@@ -104,7 +97,6 @@ void ShowScaleSteps(bool steps) {
   Show(b[75].wnd, !steps);
 }
 
-
 bool IsColourClass(int id) { return id == MODE_RGB || id == MODE_256COLOR || id == MODE_12BIT_COLOR; }
 
 void SetCheckBox(HWND wnd, int state) {
@@ -114,7 +106,7 @@ void SetCheckBox(HWND wnd, int state) {
 }
 
 void ScanMode(int id) {
-  ScanJob* job = g_settings.currentJob;
+  ScanJob* job = CurrentJob();
   if (!job) return;
   if (id == MODE_RGB && job->colorMatch) {
     job->colorMatch = 0;
@@ -153,7 +145,8 @@ void ScanMode(int id) {
   UIHandleBlock& b = g_uiHandles;
   if (id != g_lastScanMode) {
     for (int kind = 3; kind <= 6; ++kind) Enable(b.buttons[kind].wnd, colour);
-    if (lineArt && (g_settings.toolMode == 4 || g_settings.toolMode == 5)) {
+    const int tool = ValueInt(kValToolMode);
+    if (lineArt && (tool == 4 || tool == 5)) {
       if (HWND frameTool = b.tools[0].wnd) {
         SendMessageA(frameTool, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10));
         SendMessageA(frameTool, WM_LBUTTONUP, 0, MAKELPARAM(10, 10));
@@ -266,7 +259,7 @@ void Source(int id) {
     return;
   }
   SetValueInt(kValSource, id);
-  if (ScanJob* job = g_settings.currentJob) job->scanMode = ValueInt(kValScanMode);
+  if (ScanJob* job = CurrentJob()) job->scanMode = ValueInt(kValScanMode);
   SetValueInt(kValSource, id);
   SelectOn(kBtnSource, id);
 }
@@ -304,7 +297,7 @@ void CustomResolution() {
   Dlg_ShowCustomDpi();
   Busy(false);
   const int code = ValueInt(kValResolution);
-  ScanJob* job = g_settings.currentJob;
+  ScanJob* job = CurrentJob();
   HMENU menu = MenuOf(MenuButton(kBtnResolution));
   if (job && menu) {
     const bool lpi = job->resolutionKind == RES_KIND_LPI;
@@ -319,7 +312,7 @@ void CustomResolution() {
 }
 
 void ResolutionUnit(int id) {
-  ScanJob* job = g_settings.currentJob;
+  ScanJob* job = CurrentJob();
   if (!job) return;
   HWND res = MenuButton(kBtnResolution);
   HMENU before = MenuOf(res);
@@ -330,7 +323,7 @@ void ResolutionUnit(int id) {
       CheckMenuItem(before, static_cast<UINT>(GetWindowLongA(res, kLongExtra)), MF_BYCOMMAND | MF_UNCHECKED);
     SetValueInt(kValResolutionKind, id);
     UI_OnCommand(ValueInt(kValResolution));
-    if (g_settings.unitCommand == CMD_UNIT_PIXEL) {
+    if (ValueInt(kValUnit) == CMD_UNIT_PIXEL) {
       // Value 7206 packs the output width (low half) and height (high half).
       const DWORD packed = static_cast<DWORD>(ValueInt(kValOutputDpi));
       if (g_uiHandles.xRuler) SendMessageA(g_uiHandles.xRuler, 1027, CMD_UNIT_PIXEL, LOWORD(packed));
@@ -342,7 +335,7 @@ void ResolutionUnit(int id) {
 }
 
 void Printer(int id) {
-  ScanJob* job = g_settings.currentJob;
+  ScanJob* job = CurrentJob();
   if (id == CMD_PRINTER_NONE) {
     if (g_rgbPrinter == 0) return;
     g_rgbPrinter = 0;
@@ -453,7 +446,7 @@ int Cfg_ReadPresetDocumentType(int slot, const char* key) {
 }
 
 int UI_CheckScaleLimit(void) {
-  ScanJob* job = g_settings.currentJob;
+  ScanJob* job = CurrentJob();
   if (!job) return 1;
   float x = 100, y = 100;
   switch (job->scaleId) {
@@ -482,7 +475,7 @@ int UI_CheckScaleLimit(void) {
 
 int UI_OnCommand(int id) {
   UI_TrackHelpTip(nullptr);
-  ScanJob* job = g_settings.currentJob;
+  ScanJob* job = CurrentJob();
   switch (id) {
     case CMD_LOAD_SETTINGS:
       Busy(true);

@@ -10,6 +10,7 @@
 #include "job_readouts.h"
 #include "loc_table.h"
 #include "records.h"
+#include "ui_values.h"
 #include "window_hooks.h"
 #include "ui_procs.h"
 #include "ui_windows.h"
@@ -233,7 +234,7 @@ int UI_CreateControls(HINSTANCE instance, UIHandleBlock* block) {
   Show(b[75].wnd, lineArt);
 
   Cfg_LoadPreset(&g_settings, g_lastSettingsCurrent ? 1 : 0);
-  int zoom = g_settings.zoomPercent;
+  int zoom = ValueInt(kValZoomPercent);
   UIValue_Set(kValZoomPercent, &zoom);
   if (HWND frameTool = block->tools[0].wnd) {
     SendMessageA(frameTool, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(1, 1));
@@ -308,7 +309,7 @@ int UI_CreateButtons(HINSTANCE instance, UIHandleBlock* block) {
     if (e.wnd) SetUIFont(e.wnd, block);
   }
 
-  const int channel = g_settings.currentChannel;
+  const int channel = ValueInt(kValChannel);
   for (const PushSpec& spec : kPushButtons) {
     ControlEntry& e = block->buttons[spec.kind];
     SetRect4(&e.rect, spec.rect);

@@ -13,6 +13,7 @@
 #include "records.h"
 #include "ui_procs.h"
 #include "ui_actions.h"
+#include "ui_values.h"
 #include "ui_windows.h"
 #include "uivalue.h"
 #include "value_ids.h"
@@ -29,12 +30,6 @@ void SetLongs(HWND wnd, LONG help, LONG context, LONG type) {
   if (help >= 0) SetWindowLongA(wnd, kLongHelpText, help);
   SetWindowLongA(wnd, kLongHelpContext, context);
   SetWindowLongA(wnd, kLongActionType, type);
-}
-
-int ValueInt(int id) {
-  int v = 0;
-  UIValue_Get(id, &v);
-  return v;
 }
 
 HFONT MakeFont(LOGFONTA lf, int weight, int height) {
@@ -182,7 +177,8 @@ int Rul_CreateWindows(void) {
   UI_AssignControlIds(&ui);
 
   const int unit = ValueInt(kValUnit);
-  const int resolution = g_settings.currentJob ? Job_GetOutputResolution(g_settings.currentJob) : 0;
+  ScanJob* job = CurrentJob();
+  const int resolution = job ? Job_GetOutputResolution(job) : 0;
   if (ui.xRuler) {
     SendMessageA(ui.xRuler, 1025, static_cast<WPARAM>(ValueInt(kValScanAreaWidth)), 0);
     SendMessageA(ui.xRuler, 1027, static_cast<WPARAM>(unit), resolution);
@@ -219,10 +215,11 @@ int UI_Destroy(void) {
   ui.lightPen = ui.greyPen = nullptr;
 
   if (g_previewDib) {
-    if (g_prefs.keepPreview && g_settings.prescanDone) {
+    if (ValueInt(kValKeepPreview) && ValueInt(kValPrescanDone)) {
       Dib_Save(g_initScanPath, g_previewDib);
-      const LONG area[] = {g_settings.prescanArea.top, g_settings.prescanArea.left, g_settings.prescanArea.bottom,
-                           g_settings.prescanArea.right};
+      RECT prescan{};
+      UIValue_Get(kValPrescanArea, &prescan);
+      const LONG area[] = {prescan.top, prescan.left, prescan.bottom, prescan.right};
       const char* keys[] = {"PrescanTop", "PrescanLeft", "PrescanBottom", "PrescanRight"};
       for (int i = 0; i < 4; ++i) {
         char text[16];

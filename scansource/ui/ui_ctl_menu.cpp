@@ -12,6 +12,7 @@
 #include "records.h"
 #include "ui_ctl_common.h"
 #include "ui_procs.h"
+#include "ui_values.h"
 #include "ui_windows.h"
 #include "uivalue.h"
 #include "value_ids.h"
@@ -38,7 +39,7 @@ void TextById(int id, char* out, int size) {
 // The text a popup button shows for its selected command.
 std::string CommandText(int id) {
   char text[160] = "";
-  ScanJob* job = g_settings.currentJob;
+  ScanJob* job = CurrentJob();
   if ((id >= RES_DPI_USER1 && id <= RES_DPI_USER3) || (id >= RES_LPI_USER1 && id <= RES_LPI_USER3)) {
     int unit = RES_KIND_DPI;
     UIValue_Get(kValResolutionKind, &unit);
@@ -148,7 +149,7 @@ void Ctl_OpenPopupMenu(HWND wnd) {
   if (CtlLong(wnd, kLongActionKind) == 3) {
     const int scales[] = {400, 250, 200, 150, 100, 50, 25};
     for (int i = 0; i < 7; ++i) {
-      const bool allowed = Dlg_IsScaleWithinLimit(g_settings.currentJob, scales[i], scales[i]);
+      const bool allowed = Dlg_IsScaleWithinLimit(CurrentJob(), scales[i], scales[i]);
       EnableMenuItem(menu, static_cast<UINT>(SCALE_400 + i), MF_BYCOMMAND | (allowed ? MF_ENABLED : MF_GRAYED));
     }
   }

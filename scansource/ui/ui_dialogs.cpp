@@ -15,6 +15,7 @@
 #include "records.h"
 #include "txt_helpers.h"
 #include "ui_actions.h"
+#include "ui_values.h"
 #include "window_hooks.h"
 #include "ui_windows.h"
 #include "uivalue.h"
@@ -25,12 +26,6 @@ namespace {
 enum { kRadioFirst = 22172, kEditFirst = 265, kOk = 22000, kCancel = 22001, kHelp = 22003 };
 
 int g_customSlotRadio = kRadioFirst;
-
-int ValueInt(int id) {
-  int v = 0;
-  UIValue_Get(id, &v);
-  return v;
-}
 
 }  // namespace
 
@@ -261,7 +256,8 @@ int Dlg_CustomDpiLimit(int unit) {
   if (unit == RES_KIND_LPI) {
     // The lpi factor comes from the INI; a factor that is not positive
     // leaves the dpi limit.
-    const float factor = g_prefs.qualityFactor;
+    float factor = 0;
+    UIValue_Get(kValQualityFactor, &factor);
     if (factor > 0) limit = static_cast<int>(limit / factor);
   }
   return limit;

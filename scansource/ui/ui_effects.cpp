@@ -1,5 +1,6 @@
 // Window effects of stored values on the scan window. Each acts on the
 // handles of the UIHandleBlock and does nothing while they are null.
+#include "ui_values.h"
 #include "window_hooks.h"
 #include "command_ids.h"
 
@@ -91,7 +92,7 @@ void UIFx_VisibleBed(RECT* out) {
   const RECT bed{corners[0].x, corners[0].y, corners[1].x, corners[1].y};
   RECT client{};
   GetClientRect(preview, &client);
-  if (g_settings.showRuler) {
+  if (ValueInt(kValShowRuler)) {
     client.left += g_rulerWidth;
     client.top += g_rulerWidth;
   }

@@ -12,6 +12,7 @@
 #include "pvw_coords.h"
 #include "records.h"
 #include "ui_actions.h"
+#include "ui_values.h"
 #include "window_hooks.h"
 #include "ui_joblist.h"
 #include "ui_preview.h"
@@ -35,12 +36,6 @@ struct DragState {
   float aspect = 0;
   int hoverHit = -1;
 } g_drag;
-
-int ValueInt(int id) {
-  int v = 0;
-  UIValue_Get(id, &v);
-  return v;
-}
 
 int MinExtent() { return Pvw_CurrentZoom() * 3 / 100; }
 

@@ -1,6 +1,7 @@
 // The window's side of the hooks the engine calls to keep the scan window in
 // step with the settings: the refresh of the controls, the frame readouts,
 // the preview's repaint and the job list's readout.
+#include "ui_values.h"
 #include "window_hooks.h"
 #include "command_ids.h"
 
@@ -29,12 +30,6 @@ void SetToggle(HWND wnd, int state, bool update) {
   if (update) UpdateWindow(wnd);
 }
 
-int ValueInt(int id) {
-  int v = 0;
-  UIValue_Get(id, &v);
-  return v;
-}
-
 }  // namespace
 
 int JobList_Refresh(int what) {
@@ -45,7 +40,7 @@ int JobList_Refresh(int what) {
 
 void UI_RefreshControls(void) {
   UIHandleBlock& b = g_uiHandles;
-  ScanJob* job = g_settings.currentJob;
+  ScanJob* job = CurrentJob();
   // A refresh that the re-issued commands start again has nothing to add.
   if (!b.mainWnd || !b.yRuler || !job || g_refreshing) return;
   ++g_refreshing;
@@ -63,7 +58,7 @@ void UI_RefreshControls(void) {
   UI_OnCommand(ValueInt(kValDescreen));
   UI_OnCommand(ValueInt(kValFilter));
   UI_OnCommand(ValueInt(kValDocumentType));
-  job = g_settings.currentJob;
+  job = CurrentJob();
   const bool high = ValueInt(kValHighBitDepth) != 0, match = ValueInt(kValColorMatch) != 0;
   if (HWND invert = b.toggles[1].wnd) {
     SetToggle(invert, ValueInt(kValInvert), true);
@@ -140,7 +135,7 @@ void UI_UpdateFrameSizeText(void) {
 void Pvw_Invalidate(int flags, int erase) {
   UIHandleBlock& b = g_uiHandles;
   if ((flags & 1) && b.preview) InvalidateRect(b.preview, nullptr, erase);
-  if (!g_settings.showRuler) return;
+  if (!ValueInt(kValShowRuler)) return;
   if ((flags & 0x10) && b.xRuler) {
     InvalidateRect(b.xRuler, nullptr, TRUE);
     UpdateWindow(b.xRuler);

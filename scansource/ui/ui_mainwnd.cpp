@@ -12,6 +12,7 @@
 #include "records.h"
 #include "ui_actions.h"
 #include "ui_dialogs.h"
+#include "ui_values.h"
 #include "window_hooks.h"
 #include "ui_procs.h"
 #include "ui_windows.h"
@@ -74,7 +75,7 @@ void OnCreate(HWND wnd) {
   if (!g_uiHandles.hiddenOwner || g_uiHandles.mainWnd) return;
   g_uiHandles.mainWnd = wnd;
   UI_ShowAbout(wnd);
-  if (g_prefs.keepPreview) {
+  if (ValueInt(kValKeepPreview)) {
     HGLOBAL dib = Dib_Load(g_initScanPath);
     if (dib) UIValue_Set(kValPreviewDib, &dib);
   }
@@ -118,7 +119,7 @@ void OnMeasureItem(HWND wnd, MEASUREITEMSTRUCT* m) {
 // The text an owner-drawn item of the scan window's menus shows.
 void UI_MenuItemText(UINT id, ULONG_PTR data, char* text, int size) {
   text[0] = 0;
-  ScanJob* job = g_settings.currentJob;
+  ScanJob* job = CurrentJob();
   const bool customDpi = id >= RES_DPI_USER1 && id <= RES_DPI_USER3, customLpi = id >= RES_LPI_USER1 && id <= RES_LPI_USER3;
   if ((customDpi || customLpi) && job) {
     // A unit other than dpi or lpi (it comes from files) shows the dpi entries.

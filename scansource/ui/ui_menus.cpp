@@ -6,6 +6,7 @@
 #include "loc_table.h"
 #include "records.h"
 #include "ui_procs.h"
+#include "ui_values.h"
 #include "ui_windows.h"
 #include "win_helpers.h"
 
@@ -108,7 +109,7 @@ int UI_CreateMenuButtons(HINSTANCE instance, UIHandleBlock* block) {
     SetWindowLongA(e.wnd, kLongState, static_cast<LONG>(reinterpret_cast<ULONG_PTR>(GetSubMenu(g_mainMenu, i))));
     SetControlLongs(e.wnd, menuHelp[i][0], menuHelp[i][1], kActMenuButton, i);
   }
-  ScanJob* job = g_settings.currentJob;
+  ScanJob* job = CurrentJob();
   if (job && !(Dev_CapsU16(12) & (0x200 | 0x800))) job->highBitDepth = 0;
 
   g_optionMenu = LoadMenuA(instance, "OPTION_MENU");

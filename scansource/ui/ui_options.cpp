@@ -18,6 +18,7 @@
 #include "txt_helpers.h"
 #include "ui_actions.h"
 #include "ui_dialogs.h"
+#include "ui_values.h"
 #include "window_hooks.h"
 #include "ui_procs.h"
 #include "uivalue.h"
@@ -27,14 +28,6 @@
 namespace {
 
 enum { kOk = 22000, kCancel = 22001, kHelp = 22003, kDefault = 22004 };
-
-int ValueInt(int id) {
-  int v = 0;
-  UIValue_Get(id, &v);
-  return v;
-}
-
-void SetValueInt(int id, int v) { UIValue_Set(id, &v); }
 
 // ---- monitor gamma ----
 

@@ -15,6 +15,7 @@
 #include "tone_sets.h"
 #include "txt_helpers.h"
 #include "ui_actions.h"
+#include "ui_values.h"
 #include "window_hooks.h"
 #include "ui_windows.h"
 #include "unit_codes.h"
@@ -92,9 +93,9 @@ void ShowMembers(const PanelMembers& p, bool show) {
 int UI_IsColourScanMode(int mode) { return mode == MODE_RGB || mode == MODE_CMYK || mode == MODE_256COLOR || mode == MODE_12BIT_COLOR; }
 
 int UI_ToneChannel(void) {
-  ScanJob* job = g_settings.currentJob;
+  ScanJob* job = CurrentJob();
   if (!job || !UI_IsColourScanMode(job->scanMode)) return 0;
-  const int channel = g_settings.currentChannel;
+  const int channel = ValueInt(kValChannel);
   return channel >= 3 && channel <= 6 ? channel - 3 : 0;
 }
 
@@ -150,7 +151,7 @@ int UI_ApplyQuickEditText(HWND edit, int index) {
   const int number = index < 2 ? atoi(filtered) : static_cast<int>(atof(filtered) * 100 + 0.5);
   HWND slider = g_uiHandles.quickEdits[index].slider;
   if (slider && number == Ctl_GetValue(slider)) return 1;
-  ScanJob* job = g_settings.currentJob;
+  ScanJob* job = CurrentJob();
   if (!job) return 1;
   UI_SetTimer(1200);
   const int c = UI_ToneChannel();
@@ -199,7 +200,7 @@ int UI_OnQuickEditFocus(HWND edit) {
   if (!edit || GetFocus() != edit) return 0;
   bool mine = false;
   for (QuickEditEntry& q : g_uiHandles.quickEdits) mine = mine || q.edit == edit;
-  ScanJob* job = g_settings.currentJob;
+  ScanJob* job = CurrentJob();
   if (!mine || !job) return 0;
   LeaveAutomaticTone(job, true);
   return 1;
@@ -235,7 +236,7 @@ void UI_ShowPanelControls(void) {
 
   UIHandleBlock& b = g_uiHandles;
   const bool lineArt = UI_IsLineArt() != 0;
-  ScanJob* job = g_settings.currentJob;
+  ScanJob* job = CurrentJob();
   const int mode = job ? job->scanMode : 0;
   switch (g_panelState) {
     case 0: {

@@ -17,6 +17,7 @@
 #include "records.h"
 #include "ui_actions.h"
 #include "ui_dialogs.h"
+#include "ui_values.h"
 #include "window_hooks.h"
 #include "ui_joblist.h"
 #include "ui_procs.h"
@@ -45,12 +46,6 @@ struct PreviewState {
   POINT panPoint{};
   int saved[3][4] = {};  // highlight, shadow, gamma at the press of a picker
 } g_pvw;
-
-int ValueInt(int id) {
-  int v = 0;
-  UIValue_Get(id, &v);
-  return v;
-}
 
 int Round(double v) { return static_cast<int>(v + 0.5); }
 
@@ -287,7 +282,7 @@ void ReleasePicker(int tool, POINT client) {
   UIValue_Set(high ? kValHighlight : kValShadow, levels);
   UIValue_Set(high ? kValShadow : kValHighlight, g_pvw.saved[high ? 1 : 0]);
   UIValue_Set(kValGamma, g_pvw.saved[2]);
-  ScanJob* job = g_settings.currentJob;
+  ScanJob* job = CurrentJob();
   if (job && job->autoAdjust) {
     job->autoAdjust = 0;
     if (HWND toggle = g_uiHandles.checkBoxes[0].wnd) {
@@ -519,7 +514,7 @@ void Pvw_ScrollContent(HWND wnd, int dx, int dy) {
   }
   RECT r{};
   GetClientRect(wnd, &r);
-  if (g_settings.showRuler) {
+  if (ValueInt(kValShowRuler)) {
     r.left += g_rulerWidth - 1;
     r.top += g_rulerWidth - 1;
   }
@@ -549,7 +544,7 @@ void Pvw_DrawFrame(HDC dc, const RECT* frame) {
 }
 
 void Pvw_DrawOtherFrames(HDC dc) {
-  ScanJob* current = g_settings.currentJob;
+  ScanJob* current = CurrentJob();
   for (ScanJob* job = g_jobList; job; job = job->next) {
     if (job == current) continue;
     const RECT r = FrameToClient(job->frame);
@@ -586,7 +581,7 @@ void Pvw_DrawHighLensArea(HDC dc) {
 }
 
 void Pvw_DrawMarquee(HWND wnd) {
-  ScanJob* job = g_settings.currentJob;
+  ScanJob* job = CurrentJob();
   if (!wnd || !job) return;
   const RECT f = FrameToClient(job->frame);
   RECT client{}, cut{};
@@ -617,7 +612,7 @@ void Pvw_DrawMarquee(HWND wnd) {
 }
 
 void Pvw_EraseMarquee(HWND wnd) {
-  ScanJob* job = g_settings.currentJob;
+  ScanJob* job = CurrentJob();
   if (!wnd || !job) return;
   const RECT f = FrameToClient(job->frame);
   const RECT strips[4] = {{f.left, f.top, f.right, f.top + 1},
@@ -636,7 +631,7 @@ int Pvw_SetPaperSize(int index) {
   static const Paper kCentred[5] = {
       {0, 10200, 13200}, {120, 10080, 14040}, {1590, 8610, 9960}, {930, 9270, 11880}, {1920, 8280, 8400}};
   UI_RebuildToneAndRedraw(1);
-  ScanJob* job = g_settings.currentJob;
+  ScanJob* job = CurrentJob();
   if (job && index >= 0 && index < 5) {
     const Paper& p = (Dev_CapsU8(15) & 0x10) ? kEdge[index] : kCentred[index];
     job->frame = RECT{p.left, 0, p.right, p.bottom};
@@ -710,7 +705,7 @@ LRESULT CALLBACK Pvw_WndProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       if (ValueInt(kValToolMode) != kToolFrame) return 0;
       POINT p{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
       Pvw_ClientToScanner(&p);
-      ScanJob* before = g_settings.currentJob;
+      ScanJob* before = CurrentJob();
       ScanJob* hit = Job_HitTest(p.x, p.y);
       if (hit && hit == before) JobList_ShowInfoDialog();
       return 0;

@@ -16,18 +16,13 @@
 #include "ui_dialogs.h"
 #include "ui_procs.h"
 #include "ui_preview.h"
+#include "ui_values.h"
 #include "uivalue.h"
 #include "value_ids.h"
 
 namespace {
 
 const BYTE kCubeLevel[6] = {0, 51, 102, 153, 204, 255};
-
-int ValueInt(int id) {
-  int v = 0;
-  UIValue_Get(id, &v);
-  return v;
-}
 
 // The four 256-entry tables of one tone set, locked for the life of the
 // object. A table that cannot be locked reads as the identity, so that a

@@ -18,6 +18,7 @@
 #include "ui_dialogs.h"
 #include "ui_procs.h"
 #include "ui_rulers.h"
+#include "ui_values.h"
 #include "uivalue.h"
 #include "value_ids.h"
 #include "win_helpers.h"
@@ -47,12 +48,6 @@ struct Ruler {
 };
 
 Ruler g_rulers[2];
-
-int ValueInt(int id) {
-  int v = 0;
-  UIValue_Get(id, &v);
-  return v;
-}
 
 Ruler& Of(HWND wnd) { return g_rulers[wnd && wnd == g_uiHandles.yRuler ? 1 : 0]; }
 

@@ -13,6 +13,7 @@
 #include "records.h"
 #include "txt_helpers.h"
 #include "ui_dialogs.h"
+#include "ui_values.h"
 #include "unit_codes.h"
 #include "uivalue.h"
 #include "value_ids.h"
@@ -338,7 +339,7 @@ float Dlg_ClampScalePercent(int r, float percent) {
 }
 
 int Dlg_ShowScale(void) {
-  ScanJob* job = g_settings.currentJob;
+  ScanJob* job = CurrentJob();
   if (!job) return 0;
   g_scale = ScaleDialogState{};
   g_scale.job = job;
