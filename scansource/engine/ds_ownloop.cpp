@@ -17,7 +17,6 @@
 // A client must not close the source from inside its callback: the manager
 // unloads the library while the thread that called the callback still runs
 // in it.
-#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -39,14 +38,6 @@ struct Call {
   bool done;
 };
 
-// The heartbeat keeps the layer's idle step from reporting a stall while
-// the source waits for its user: the application may call at any time.
-// Each beat that finds nothing else to do lets the thread rest a short
-// real-time slice, so that a virtual clock moves on with the waiting and
-// the thread does not spin.
-constexpr UINT kHeartbeatPeriod = 20;
-constexpr auto kRest = std::chrono::milliseconds(5);
-
 std::mutex g_callers;  // one application call at a time
 std::mutex g_mutex;    // what follows
 std::condition_variable g_changed;
@@ -54,36 +45,33 @@ Call* g_call;
 bool g_ending;
 std::thread* g_thread;  // never destroyed while joinable, not even at exit
 std::thread::id g_loopId;
+// Set whenever a call or the end is handed to the loop, so that the loop's
+// wait for its window's messages wakes for the application too.
+HANDLE g_wake;
 
 // Loop-thread state.
 bool g_closeRequested;
-bool g_beat;
-
-void CALLBACK Heartbeat(HWND, UINT, UINT_PTR, DWORD) { g_beat = true; }
 
 // The source waits for its user (not for the application) while enabled
 // with its window, no transfer is ready and no close was asked for.
 bool WaitsForItsUser(void) { return g_dsState == 500 && !g_closeRequested; }
 
-// One message dispatched, one script step run, or one idle step of the
-// layer; false when there was nothing to do.
+// One message dispatched or one script step run; false when there was
+// nothing to do. The wait that follows runs the layer's idle handlers.
 bool ServeWindow(void) {
   MSG m;
   if (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
     if (m.message == WM_QUIT) return true;  // no loop of the application's to leave
-    g_beat = false;
     HWND mainWnd = DS_MainWindow();
     if (!mainWnd || !UIFx_TakeDialogMessage(mainWnd, g_accelTable, &m)) {
       TranslateMessage(&m);
       DispatchMessageA(&m);
     }
-    return !g_beat;  // a beat alone is an idle round
+    return true;
   }
   if (!WaitsForItsUser()) return false;
-  if (HWND mainWnd = DS_MainWindow())
-    if (WhUi_RunStep(mainWnd)) return true;
-  WhUser_Idle();
-  return true;
+  HWND mainWnd = DS_MainWindow();
+  return mainWnd && WhUi_RunStep(mainWnd);
 }
 
 // The loop ends once the source is no longer enabled, whether a call of
@@ -105,7 +93,6 @@ void Serve(Call* call) {
 }
 
 void Run(void) {
-  const UINT_PTR heartbeat = SetTimer(nullptr, 0, kHeartbeatPeriod, Heartbeat);
   g_closeRequested = false;
   for (;;) {
     Call* call = nullptr;
@@ -122,10 +109,10 @@ void Run(void) {
     const bool served = ServeWindow();
     EndWhenDisabled();
     if (served) continue;
-    std::unique_lock<std::mutex> lock(g_mutex);
-    g_changed.wait_for(lock, kRest, [] { return g_call || g_ending; });
+    // Until a message, a timer or input is due for the window, or the
+    // application hands over a call.
+    MsgWaitForMultipleObjects(1, &g_wake, FALSE, INFINITE, QS_ALLINPUT);
   }
-  KillTimer(nullptr, heartbeat);
   // What the thread made goes with it: a later enable makes its windows on
   // its own thread.
   Xfer_Progress(206);
@@ -159,7 +146,7 @@ bool Post(Call* call) {
     std::unique_lock<std::mutex> lock(g_mutex);
     if (!g_thread || g_ending) return false;
     g_call = call;
-    g_changed.notify_all();
+    SetEvent(g_wake);
     g_changed.wait(lock, [call] { return call->done; });
   }
   JoinEnded();
@@ -188,6 +175,7 @@ TW_UINT16 DS_StartOwnLoop(DsOperation* enable) {
   Call call{enable->origin, enable->dg, enable->dat, enable->msg, enable->data, TWRC_FAILURE, false};
   {
     std::unique_lock<std::mutex> lock(g_mutex);
+    if (!g_wake) g_wake = CreateEventA(nullptr, FALSE, FALSE, nullptr);  // kept for the process's life
     g_ending = false;
     g_call = &call;
     g_thread = new std::thread(Run);
@@ -210,6 +198,6 @@ void DS_EndOwnLoop(void) {
     if (!g_thread) return;
     g_ending = true;
   }
-  g_changed.notify_all();
+  SetEvent(g_wake);
   JoinEnded();
 }
