@@ -32,8 +32,8 @@ __attribute__((constructor)) void CheckArguments() {
     printf("usage: %s\n\n%s\n", WH_BENCH_NAME, WH_BENCH_HELP);
     exit(0);
   }
-  fprintf(stderr, "%s: unknown argument %s (a benchmark takes none; --help says what it measures)\n",
-          WH_BENCH_NAME, args[0].c_str());
+  fprintf(stderr, "%s: unknown argument %s (a benchmark takes none; --help says what it measures)\n", WH_BENCH_NAME,
+          args[0].c_str());
   exit(2);
 }
 

@@ -28,18 +28,18 @@
 #include <string>
 #include <vector>
 
-#include "JobRunner.h"
-#include "JobStream.h"
-#include "PclXl.h"
+#include "job_runner.h"
+#include "job_stream.h"
+#include "pcl_xl.h"
 #include "bench_support.h"
 #include "winhost/host.h"
 #include "winhost/spoolhost.h"
 
 namespace fs = std::filesystem;
 
+using bench::Best;
 using bench::ExeDir;
 using bench::Install;
-using bench::Best;
 
 namespace {
 
@@ -343,10 +343,11 @@ int main() {
       {"reverse", 10, {"PageOrder=1"}},
       {"manual duplex", 10, {"ManualDuplex=1"}},
   };
-  std::printf("print_replay_bench: jobs of 20-200 KB of PCL XL a page with image data, printed as spoolrun prints\n"
-              "them, against copying the same bytes through files (ms, the fastest of %d runs; each case in a child\n"
-              "process of its own, with its peak resident size)\n\n",
-              kRuns);
+  std::printf(
+      "print_replay_bench: jobs of 20-200 KB of PCL XL a page with image data, printed as spoolrun prints\n"
+      "them, against copying the same bytes through files (ms, the fastest of %d runs; each case in a child\n"
+      "process of its own, with its peak resident size)\n\n",
+      kRuns);
   std::printf("%-24s %5s %8s %8s | %8s %8s %5s | %8s %8s %5s %5s %5s | %5s | %7s %5s\n", "case", "pages", "job MB",
               "out MB", "capture", "copy-in", "ratio", "replay", "copy-out", "ratio", "rm", "+rm", "whole", "peak MB",
               "start");
@@ -367,13 +368,14 @@ int main() {
     std::printf("%-24s %5d %8.1f %8.1f | %8.1f %8.1f %5.2f | %8.1f %8.1f %5.2f %5.1f %5.2f | %5.2f | %7.1f %5.1f\n",
                 c.name, c.pages, Mb(f.jobBytes), Mb(f.outBytes), f.capture, f.copyIn, Ratio(f.capture, f.copyIn),
                 f.replay, f.copyOut, Ratio(f.replay, f.copyOut), f.removal, Ratio(f.replay, f.copyOut + f.removal),
-                Ratio(f.capture + f.replay, f.copyIn + f.copyOut + f.removal),
-                static_cast<double>(f.peakKiB) / 1024.0, static_cast<double>(f.startKiB) / 1024.0);
+                Ratio(f.capture + f.replay, f.copyIn + f.copyOut + f.removal), static_cast<double>(f.peakKiB) / 1024.0,
+                static_cast<double>(f.startKiB) / 1024.0);
     std::fflush(stdout);
   }
-  std::printf("\nratio = the plug-in's time over the copy's; rm = removing the copy's first file, as the replay removes\n"
-              "the spool file; +rm = replay / (copy-out + rm); whole = (capture + replay) / (copy-in + copy-out + rm).\n"
-              "Goals: replay ratio at most 1.5; the peak the same at 10, 100 and 1000 pages.\n");
+  std::printf(
+      "\nratio = the plug-in's time over the copy's; rm = removing the copy's first file, as the replay removes\n"
+      "the spool file; +rm = replay / (copy-out + rm); whole = (capture + replay) / (copy-in + copy-out + rm).\n"
+      "Goals: replay ratio at most 1.5; the peak the same at 10, 100 and 1000 pages.\n");
   WhRoot_Use(nullptr);
   std::error_code ec;
   fs::remove_all(base, ec);

@@ -27,7 +27,7 @@
 #include "bench_support.h"
 #include "ds_state.h"
 #include "records.h"
-#include "simscanner/Control.h"
+#include "simscanner/control.h"
 #include "winhost/host.h"
 #include "winhost/kernel.h"
 #include "xfer.h"
@@ -53,9 +53,7 @@ TW_UINT16 DsmEntry(pTW_IDENTITY, pTW_IDENTITY, TW_UINT32, TW_UINT16, TW_UINT16, 
 
 TW_IDENTITY g_app, g_source;
 
-TW_UINT16 Call(TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 msg, void* data) {
-  return DS_Entry(&g_app, dg, dat, msg, data);
-}
+TW_UINT16 Call(TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 msg, void* data) { return DS_Entry(&g_app, dg, dat, msg, data); }
 
 // A machine root of the benchmark's own with the scanner installed and the
 // data source attached. Removed again by Leave().
@@ -163,7 +161,9 @@ Timing ScanPage(Kind kind, const Page& page, std::vector<uint8_t>& buffer) {
     t.xfer = Milliseconds([&] {
       TW_IMAGEINFO info{};
       if (Call(DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &info) != TWRC_SUCCESS) return;
-      bytes = kind == Kind::kMemory ? MemoryTransfer(buffer) : kind == Kind::kNative ? NativeTransfer() : FileTransfer();
+      bytes = kind == Kind::kMemory   ? MemoryTransfer(buffer)
+              : kind == Kind::kNative ? NativeTransfer()
+                                      : FileTransfer();
     });
     SIMSCANNER_READ_METER meter{};
     if (!SimScanner_ReadMeter(&meter)) bytes = 0;

@@ -55,18 +55,18 @@ WH_BEGIN_C
 #define QX_STATUS_COVER_OPEN 0x3F00
 
 // DeviceCaps bits.
-#define QX_OUTPUT_10BIT 0x200        // outputDepthFlags
+#define QX_OUTPUT_10BIT 0x200  // outputDepthFlags
 #define QX_OUTPUT_12BIT 0x800
 #define QX_PROBE_ADAPTER_READY 0x01  // probeBits
 #define QX_PROBE_FEEDER_PAPER 0x02
 #define QX_PROBE_QUALITY_GAMMAS 0x10
 #define QX_PROBE_NO_AUTOFEED 0x40
-#define QX_COLOR_GREY 0x02           // colorBits; bits 2-3 the colour method
+#define QX_COLOR_GREY 0x02  // colorBits; bits 2-3 the colour method
 #define QX_COLOR_METHOD_MASK 0x0C
 #define QX_COLOR_3PASS 0x04
 #define QX_COLOR_1PASS 0x08
-#define QX_GAMMA_ACCEPTED 0x01       // gammaFlags
-#define QX_INPUT_10BIT 0x02          // inputDepthBits
+#define QX_GAMMA_ACCEPTED 0x01  // gammaFlags
+#define QX_INPUT_10BIT 0x02     // inputDepthBits
 #define QX_INPUT_12BIT 0x04
 #define QX_OPTION_MENU_2030 0x04     // optionBits
 #define QX_OPTION_BATCH_PASSES 0x08  // clear: a batch is scanned in one pass
@@ -157,9 +157,9 @@ typedef struct ScanSizeRequest {
   uint8_t colorMode;  // QX_MODE_*
   uint8_t bitsPerSample;
   uint8_t reserved7;
-  uint16_t xResolution, yResolution;       // dpi
-  uint16_t left, top, right, bottom;       // pixels at R
-  uint8_t lens;                            // 1 or 2
+  uint16_t xResolution, yResolution;  // dpi
+  uint16_t left, top, right, bottom;  // pixels at R
+  uint8_t lens;                       // 1 or 2
   uint8_t reserved21[3];
 } ScanSizeRequest;
 
@@ -247,7 +247,7 @@ typedef struct IdentifyReply {
 // The header of the temporary and batch scan files handed over in the file
 // block (eleven u32); the raw lines follow, pixel-interleaved.
 typedef struct QornFileHeader {
-  char magic[4];  // "QORN"
+  char magic[4];       // "QORN"
   uint32_t colorMode;  // 5 written as 6
   uint32_t channel;
   uint32_t bitsPerSample;

@@ -39,8 +39,8 @@ typedef struct FeldrosBegin {
   char path[128];
   uint16_t fileType;  // FELDROS_TYPE_*
   uint16_t reserved130;
-  uint32_t width;   // pixels, after rotation
-  uint32_t length;  // lines, after rotation
+  uint32_t width;     // pixels, after rotation
+  uint32_t length;    // lines, after rotation
   int16_t pixelType;  // FELDROS_PT_*
   uint16_t bitsPerPixel;
   uint16_t bitsPerSample;

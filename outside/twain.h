@@ -211,8 +211,8 @@ static_assert(sizeof(TW_PALETTE8) == 1028, "TW_PALETTE8");
 // The entry points. Data source: DS_Entry (origin, dg, dat, msg, data);
 // source manager: DSM_Entry (origin, destination, dg, dat, msg, data).
 typedef TW_UINT16 (*DSENTRYPROC)(pTW_IDENTITY origin, TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 msg, TW_MEMREF data);
-typedef TW_UINT16 (*DSMENTRYPROC)(pTW_IDENTITY origin, pTW_IDENTITY dest, TW_UINT32 dg, TW_UINT16 dat,
-                                  TW_UINT16 msg, TW_MEMREF data);
+typedef TW_UINT16 (*DSMENTRYPROC)(pTW_IDENTITY origin, pTW_IDENTITY dest, TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 msg,
+                                  TW_MEMREF data);
 
 // ---- protocol version --------------------------------------------------------
 #define TWON_PROTOCOLMAJOR 1

@@ -77,6 +77,7 @@ void FuzzRoot_InstallFile(const char* linuxPath, const char* winPath) {
 void FuzzRoot_InstallBuilt(const char* file, const char* winPath) {
   const char* given = getenv("WH_BUILD_OUT");
   std::error_code ec;
-  const fs::path out = given && *given ? fs::path(given) : fs::read_symlink("/proc/self/exe", ec).parent_path().parent_path() / "out";
+  const fs::path out =
+      given && *given ? fs::path(given) : fs::read_symlink("/proc/self/exe", ec).parent_path().parent_path() / "out";
   FuzzRoot_InstallFile((out / file).c_str(), winPath);
 }

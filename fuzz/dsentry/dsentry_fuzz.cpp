@@ -40,15 +40,15 @@ struct DataType {
   TW_UINT32 dg;
 };
 const DataType kTypes[] = {
-    {DAT_IDENTITY, DG_CONTROL},     {DAT_USERINTERFACE, DG_CONTROL},   {DAT_CAPABILITY, DG_CONTROL},
-    {DAT_STATUS, DG_CONTROL},       {DAT_PENDINGXFERS, DG_CONTROL},    {DAT_SETUPMEMXFER, DG_CONTROL},
-    {DAT_SETUPFILEXFER, DG_CONTROL}, {DAT_XFERGROUP, DG_CONTROL},      {DAT_EVENT, DG_CONTROL},
-    {DAT_IMAGEINFO, DG_IMAGE},      {DAT_IMAGELAYOUT, DG_IMAGE},       {DAT_IMAGEMEMXFER, DG_IMAGE},
-    {DAT_IMAGENATIVEXFER, DG_IMAGE}, {DAT_IMAGEFILEXFER, DG_IMAGE},    {DAT_PALETTE8, DG_IMAGE},
+    {DAT_IDENTITY, DG_CONTROL},      {DAT_USERINTERFACE, DG_CONTROL}, {DAT_CAPABILITY, DG_CONTROL},
+    {DAT_STATUS, DG_CONTROL},        {DAT_PENDINGXFERS, DG_CONTROL},  {DAT_SETUPMEMXFER, DG_CONTROL},
+    {DAT_SETUPFILEXFER, DG_CONTROL}, {DAT_XFERGROUP, DG_CONTROL},     {DAT_EVENT, DG_CONTROL},
+    {DAT_IMAGEINFO, DG_IMAGE},       {DAT_IMAGELAYOUT, DG_IMAGE},     {DAT_IMAGEMEMXFER, DG_IMAGE},
+    {DAT_IMAGENATIVEXFER, DG_IMAGE}, {DAT_IMAGEFILEXFER, DG_IMAGE},   {DAT_PALETTE8, DG_IMAGE},
 };
-const TW_UINT16 kMessages[] = {MSG_GET,        MSG_GETCURRENT, MSG_GETDEFAULT,  MSG_GETFIRST, MSG_GETNEXT,
-                               MSG_SET,        MSG_RESET,      MSG_QUERYSUPPORT, MSG_OPENDS,  MSG_CLOSEDS,
-                               MSG_ENABLEDS,   MSG_DISABLEDS,  MSG_ENDXFER,     MSG_PROCESSEVENT, MSG_XFERREADY,
+const TW_UINT16 kMessages[] = {MSG_GET,        MSG_GETCURRENT, MSG_GETDEFAULT,   MSG_GETFIRST,     MSG_GETNEXT,
+                               MSG_SET,        MSG_RESET,      MSG_QUERYSUPPORT, MSG_OPENDS,       MSG_CLOSEDS,
+                               MSG_ENABLEDS,   MSG_DISABLEDS,  MSG_ENDXFER,      MSG_PROCESSEVENT, MSG_XFERREADY,
                                MSG_CLOSEDSREQ, 0x0503 /* MSG_ENABLEDSUIONLY */};
 // Room for the largest record, TW_PALETTE8 (1028 bytes).
 constexpr size_t kRecord = 2048;
@@ -128,9 +128,7 @@ void Send(TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 msg, const uint8_t* block, size
       }
       break;
     }
-    case DAT_IMAGENATIVEXFER:
-      memset(record, 0, sizeof(HGLOBAL));
-      break;
+    case DAT_IMAGENATIVEXFER: memset(record, 0, sizeof(HGLOBAL)); break;
     case DAT_EVENT: {
       memcpy(&event, block, std::min(length, sizeof event));
       event.hwnd = nullptr;
@@ -138,8 +136,7 @@ void Send(TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 msg, const uint8_t* block, size
       e->pEvent = &event;
       break;
     }
-    default:
-      break;
+    default: break;
   }
   (void)Call(dg, dat, msg, record);
   switch (dat) {
@@ -154,8 +151,7 @@ void Send(TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 msg, const uint8_t* block, size
       if (image) GlobalFree(image);
       break;
     }
-    default:
-      break;
+    default: break;
   }
   if (ours) GlobalFree(ours);
   free(buffer);

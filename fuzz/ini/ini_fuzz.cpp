@@ -48,7 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Check(n < big.size(), "section list longer than its buffer");
   for (const std::string& section : Names(big.data(), n)) {
     std::vector<char> keys(4096, '#');
-    DWORD k = GetPrivateProfileStringA(section.c_str(), nullptr, "", keys.data(), static_cast<DWORD>(keys.size()), kFile);
+    DWORD k =
+        GetPrivateProfileStringA(section.c_str(), nullptr, "", keys.data(), static_cast<DWORD>(keys.size()), kFile);
     Check(k < keys.size(), "key list longer than its buffer");
     for (const std::string& key : Names(keys.data(), k)) {
       char value[512];

@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "JobFile.h"
-#include "JobRunner.h"
+#include "job_file.h"
+#include "job_runner.h"
 #include "fuzz_root.h"
 #include "winhost/host.h"
 #include "winhost/spoolhost.h"

@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "Features.h"
+#include "job_features.h"
 #include "fuzz_root.h"
 
 namespace {

@@ -1,4 +1,4 @@
-// The panel's device replies: the panel's protocol (Protocol.cpp) is linked
+// The panel's device replies: the panel's protocol (protocol.cpp) is linked
 // with a port that hands out the input as the machine's answers. The input
 // is a series of replies, each a 16-bit little-endian byte count and that
 // many bytes; every receive takes the next reply (cut to what it asks for),
@@ -14,9 +14,9 @@
 
 #include <algorithm>
 
-#include "MachineData.h"
-#include "Protocol.h"
-#include "Transport.h"
+#include "machine_data.h"
+#include "protocol.h"
+#include "transport.h"
 #include "fuzz_root.h"
 
 namespace {

@@ -10,8 +10,8 @@
 
 #include <vector>
 
-#include "MachineData.h"
-#include "Phonebook.h"
+#include "machine_data.h"
+#include "phonebook.h"
 #include "fuzz_root.h"
 
 namespace {

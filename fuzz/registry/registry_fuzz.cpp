@@ -62,8 +62,8 @@ void ReadValues(HKEY key, const std::string& path, std::string& listing) {
 void Walk(HKEY key, const std::string& path, int depth, std::string& listing, size_t& keys) {
   if (depth > kMaxDepth || ++keys > kMaxKeys) return;
   DWORD subKeys = 0, values = 0;
-  (void)RegQueryInfoKeyA(key, nullptr, nullptr, nullptr, &subKeys, nullptr, nullptr, &values, nullptr, nullptr,
-                         nullptr, nullptr);
+  (void)RegQueryInfoKeyA(key, nullptr, nullptr, nullptr, &subKeys, nullptr, nullptr, &values, nullptr, nullptr, nullptr,
+                         nullptr);
   ReadValues(key, path, listing);
   for (DWORD i = 0;; ++i) {
     char name[300];

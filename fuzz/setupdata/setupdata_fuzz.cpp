@@ -9,7 +9,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "InstallerApp.h"
+#include "installer_app.h"
 #include "fuzz_root.h"
 #include "winhost/host.h"
 

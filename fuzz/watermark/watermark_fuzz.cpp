@@ -9,7 +9,7 @@
 
 #include <vector>
 
-#include "Features.h"
+#include "job_features.h"
 #include "fuzz_root.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

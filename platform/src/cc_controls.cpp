@@ -38,7 +38,8 @@ void PaintProgress(HWND h, ProgressState* s) {
   if (length <= 0 || across <= 0 || span <= 0) return;
   int filled = (int)((long long)length * (s->pos - s->low) / span);
   if (style & PBS_SMOOTH) {
-    RECT bar = vertical ? RECT{r.left, r.bottom - filled, r.right, r.bottom} : RECT{r.left, r.top, r.left + filled, r.bottom};
+    RECT bar =
+        vertical ? RECT{r.left, r.bottom - filled, r.right, r.bottom} : RECT{r.left, r.top, r.left + filled, r.bottom};
     FillSys(dc, bar, COLOR_HIGHLIGHT);
     return;
   }
@@ -59,8 +60,10 @@ LRESULT CALLBACK ProgressProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     case PBM_SETRANGE:
     case PBM_SETRANGE32: {
       LRESULT old = MAKELONG(s->low, s->high);
-      if (msg == PBM_SETRANGE) s->low = LOWORD(lp), s->high = HIWORD(lp);
-      else s->low = (int)wp, s->high = (int)lp;
+      if (msg == PBM_SETRANGE)
+        s->low = LOWORD(lp), s->high = HIWORD(lp);
+      else
+        s->low = (int)wp, s->high = (int)lp;
       if (s->high < s->low) std::swap(s->low, s->high);
       s->pos = clamp(s->pos);
       Redraw(h);
@@ -119,8 +122,8 @@ struct TipState {
   std::vector<Tool> tools;
   bool active = true;
   int initial = 500, autopop = 5000;
-  int over = -1;     // the tool under the mouse
-  int shown = -1;    // the tool whose tip is up
+  int over = -1;   // the tool under the mouse
+  int shown = -1;  // the tool whose tip is up
 };
 StateMap<TipState> g_tips;
 
@@ -197,9 +200,12 @@ LRESULT CALLBACK TipProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       return 0;
     case TTM_SETDELAYTIME: {
       int v = (int)(short)LOWORD(lp);
-      if (wp == TTDT_INITIAL) s->initial = v < 0 ? 500 : v;
-      else if (wp == TTDT_AUTOPOP) s->autopop = v < 0 ? 5000 : v;
-      else if (wp == TTDT_AUTOMATIC) s->initial = v < 0 ? 500 : v, s->autopop = v < 0 ? 5000 : v * 10;
+      if (wp == TTDT_INITIAL)
+        s->initial = v < 0 ? 500 : v;
+      else if (wp == TTDT_AUTOPOP)
+        s->autopop = v < 0 ? 5000 : v;
+      else if (wp == TTDT_AUTOMATIC)
+        s->initial = v < 0 ? 500 : v, s->autopop = v < 0 ? 5000 : v * 10;
       return 0;
     }
     case TTM_ADDTOOLA: {
@@ -215,8 +221,10 @@ LRESULT CALLBACK TipProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         }
       }
       int at = FindTool(s, t.window, t.id);
-      if (at >= 0) s->tools[(size_t)at] = t;
-      else s->tools.push_back(t);
+      if (at >= 0)
+        s->tools[(size_t)at] = t;
+      else
+        s->tools.push_back(t);
       return TRUE;
     }
     case TTM_DELTOOLA: {
@@ -240,9 +248,8 @@ LRESULT CALLBACK TipProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       int at = ti ? FindTool(s, ti->hwnd, ti->uId) : -1;
       if (at < 0) return 0;
       s->tools[(size_t)at].callback = ti->lpszText == LPSTR_TEXTCALLBACKA;
-      s->tools[(size_t)at].text = !s->tools[(size_t)at].callback && ti->lpszText && (uintptr_t)ti->lpszText > 0xFFFF
-                                      ? ti->lpszText
-                                      : "";
+      s->tools[(size_t)at].text =
+          !s->tools[(size_t)at].callback && ti->lpszText && (uintptr_t)ti->lpszText > 0xFFFF ? ti->lpszText : "";
       if (s->shown == at) DefWindowProcA(h, WM_SETTEXT, 0, (LPARAM)s->tools[(size_t)at].text.c_str());
       return 0;
     }

@@ -59,7 +59,9 @@ bool DecodeDib(const BYTE* p, size_t size, int* width, int* height, std::vector<
     for (int x = 0; x < w; ++x) {
       COLORREF c = 0;
       if (bits <= 8) {
-        size_t index = bits == 8 ? row[x] : bits == 4 ? (row[x / 2] >> (x % 2 ? 0 : 4)) & 15 : (row[x / 8] >> (7 - x % 8)) & 1;
+        size_t index = bits == 8   ? row[x]
+                       : bits == 4 ? (row[x / 2] >> (x % 2 ? 0 : 4)) & 15
+                                   : (row[x / 8] >> (7 - x % 8)) & 1;
         if (index < colours) {
           const BYTE* q = p + table + index * 4;  // blue, green, red, reserved
           c = (COLORREF)q[2] | ((COLORREF)q[1] << 8) | ((COLORREF)q[0] << 16);
@@ -117,9 +119,7 @@ WH_EXPORT BOOL WINAPI ImageList_Destroy(HIMAGELIST list) {
   return TRUE;
 }
 
-WH_EXPORT int WINAPI ImageList_GetImageCount(HIMAGELIST list) {
-  return Known(list) ? (int)list->images.size() : 0;
-}
+WH_EXPORT int WINAPI ImageList_GetImageCount(HIMAGELIST list) { return Known(list) ? (int)list->images.size() : 0; }
 
 WH_EXPORT BOOL WINAPI ImageList_SetImageCount(HIMAGELIST list, UINT count) {
   if (!Known(list)) return FALSE;

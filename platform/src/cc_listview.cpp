@@ -88,7 +88,7 @@ void Paint(HWND h, ViewState* s) {
     for (size_t k = 0; k < s->columns.size(); ++k) {
       const Column& col = s->columns[k];
       bool onMark = sel && (fullRow || k == 0);
-      COLORREF color = !enabled ? GetSysColor(COLOR_GRAYTEXT)
+      COLORREF color = !enabled            ? GetSysColor(COLOR_GRAYTEXT)
                        : onMark && focused ? GetSysColor(COLOR_HIGHLIGHTTEXT)
                                            : GetSysColor(COLOR_WINDOWTEXT);
       SetTextColor(dc, color);
@@ -316,8 +316,10 @@ LRESULT DeleteItem(HWND h, ViewState* s, int i) {
   NotifyParentNm(h, &nm.hdr);
   if (!(s = g_views.Get(h)) || i >= Count(s)) return FALSE;
   s->rows.erase(s->rows.begin() + i);
-  if (s->anchor == i) s->anchor = -1;
-  else if (s->anchor > i) --s->anchor;
+  if (s->anchor == i)
+    s->anchor = -1;
+  else if (s->anchor > i)
+    --s->anchor;
   Redraw(h);
   return TRUE;
 }
@@ -379,8 +381,10 @@ LRESULT EnsureVisible(HWND h, ViewState* s, int i) {
   RECT c{};
   GetClientRect(h, &c);
   int rows = std::max(1, (int)(c.bottom - HeaderHeight(h)) / RowHeight(h));
-  if (i < s->top) s->top = i;
-  else if (i >= s->top + rows) s->top = i - rows + 1;
+  if (i < s->top)
+    s->top = i;
+  else if (i >= s->top + rows)
+    s->top = i - rows + 1;
   return TRUE;
 }
 

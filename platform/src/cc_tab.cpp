@@ -46,9 +46,9 @@ RECT ItemRect(HWND h, TabState* s, int i) {
   RECT r{};
   for (int k = 0; k <= i && k < Count(s); ++k) {
     const TabItem& it = s->items[(size_t)k];
-    int w = s->fixedWidth ? s->fixedWidth
-                          : 12 + ControlTextWidth(h, StripMnemonic(it.text, nullptr)) +
-                                (it.image >= 0 && s->images ? iw + 6 : 0);
+    int w = s->fixedWidth
+                ? s->fixedWidth
+                : 12 + ControlTextWidth(h, StripMnemonic(it.text, nullptr)) + (it.image >= 0 && s->images ? iw + 6 : 0);
     r = RECT{x, 2, x + w, 2 + height};
     x += w;
   }
@@ -73,8 +73,10 @@ void Paint(HWND h, TabState* s) {
   bool bottom = (GetWindowLongA(h, GWL_STYLE) & TCS_BOTTOM) != 0;
   int height = TabHeight(h, s);
   RECT body = c;
-  if (bottom) body.bottom = c.bottom - 2 - height;
-  else body.top = 2 + height;
+  if (bottom)
+    body.bottom = c.bottom - 2 - height;
+  else
+    body.top = 2 + height;
   DrawEdge(dc, &body, EDGE_RAISED, BF_RECT | BF_SOFT);
   bool enabled = IsWindowEnabled(h) != FALSE;
   SetBkMode(dc, TRANSPARENT);
@@ -84,8 +86,10 @@ void Paint(HWND h, TabState* s) {
     bool cur = i == s->cur;
     if (cur) {
       InflateRect(&r, 2, 0);
-      if (bottom) r.bottom += 2, r.top -= 1;
-      else r.top -= 2, r.bottom += 1;
+      if (bottom)
+        r.bottom += 2, r.top -= 1;
+      else
+        r.top -= 2, r.bottom += 1;
     }
     FillRect(dc, &r, face);
     RECT e = r;
@@ -188,8 +192,10 @@ LRESULT CALLBACK TabProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       int i = (int)wp;
       if (i < 0 || i >= Count(s)) return FALSE;
       s->items.erase(s->items.begin() + i);
-      if (s->cur == i) s->cur = -1;
-      else if (s->cur > i) --s->cur;
+      if (s->cur == i)
+        s->cur = -1;
+      else if (s->cur > i)
+        --s->cur;
       Redraw(h);
       return TRUE;
     }
@@ -242,12 +248,16 @@ LRESULT CALLBACK TabProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       bool bottom = (GetWindowLongA(h, GWL_STYLE) & TCS_BOTTOM) != 0;
       if (!wp) {
         r->left += 4, r->right -= 4;
-        if (bottom) r->top += 4, r->bottom -= band + 2;
-        else r->top += band + 2, r->bottom -= 4;
+        if (bottom)
+          r->top += 4, r->bottom -= band + 2;
+        else
+          r->top += band + 2, r->bottom -= 4;
       } else {
         r->left -= 4, r->right += 4;
-        if (bottom) r->top -= 4, r->bottom += band + 2;
-        else r->top -= band + 2, r->bottom += 4;
+        if (bottom)
+          r->top -= 4, r->bottom += band + 2;
+        else
+          r->top -= band + 2, r->bottom += 4;
       }
       return 0;
     }
@@ -272,8 +282,10 @@ LRESULT CALLBACK TabProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       return 0;
     }
     case WM_KEYDOWN:
-      if (wp == VK_LEFT && s->cur > 0) UserSelect(h, s->cur - 1);
-      else if (wp == VK_RIGHT && s->cur + 1 < Count(s)) UserSelect(h, s->cur + 1);
+      if (wp == VK_LEFT && s->cur > 0)
+        UserSelect(h, s->cur - 1);
+      else if (wp == VK_RIGHT && s->cur + 1 < Count(s))
+        UserSelect(h, s->cur + 1);
       return 0;
     case WM_PAINT: Paint(h, s); return 0;
     case WM_SETFOCUS:

@@ -26,8 +26,8 @@ struct FileDialog {
   OPENFILENAMEA* ofn = nullptr;
   bool save = false;
   HWND dialog = nullptr;
-  HWND child = nullptr;  // the explorer hook's dialog
-  std::string folder;    // the folder shown, full Windows path
+  HWND child = nullptr;                                      // the explorer hook's dialog
+  std::string folder;                                        // the folder shown, full Windows path
   std::vector<std::pair<std::string, std::string>> filters;  // description, patterns
   std::string chosen;
 };
@@ -192,10 +192,14 @@ void Accept(FileDialog* f) {
   int sel = (int)SendDlgItemMessageA(f->dialog, cmb1, CB_GETCURSEL, 0, 0);
   if (sel >= 0) o->nFilterIndex = (DWORD)sel + 1;
   std::string ext = dot == std::string::npos ? "" : base.substr(dot + 1);
-  if (o->lpstrDefExt && !SameNameNoCase(ext, o->lpstrDefExt)) o->Flags |= OFN_EXTENSIONDIFFERENT;
-  else o->Flags &= ~(DWORD)OFN_EXTENSIONDIFFERENT;
-  if (IsDlgButtonChecked(f->dialog, chx1)) o->Flags |= OFN_READONLY;
-  else o->Flags &= ~(DWORD)OFN_READONLY;
+  if (o->lpstrDefExt && !SameNameNoCase(ext, o->lpstrDefExt))
+    o->Flags |= OFN_EXTENSIONDIFFERENT;
+  else
+    o->Flags &= ~(DWORD)OFN_EXTENSIONDIFFERENT;
+  if (IsDlgButtonChecked(f->dialog, chx1))
+    o->Flags |= OFN_READONLY;
+  else
+    o->Flags &= ~(DWORD)OFN_READONLY;
   if (!(flags & OFN_NOCHANGEDIR)) SetCurrentDirectoryA(dir.c_str());
   f->chosen = full;
   EndDialog(f->dialog, IDOK);
@@ -273,8 +277,10 @@ INT_PTR CALLBACK FileProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
   if (OldHook(f) && f->ofn->lpfnHook(h, msg, wp, lp)) return TRUE;  // the hook handled it
   if (msg == WM_COMMAND) {
     int id = LOWORD(wp), code = HIWORD(wp);
-    if (id == IDOK && code == BN_CLICKED) Accept(f);
-    else if (id == IDCANCEL && code == BN_CLICKED) EndDialog(h, IDCANCEL);
+    if (id == IDOK && code == BN_CLICKED)
+      Accept(f);
+    else if (id == IDCANCEL && code == BN_CLICKED)
+      EndDialog(h, IDCANCEL);
     else if (id == cmb1 && code == CBN_SELCHANGE) {
       FillList(f, Patterns(f));
       NotifyChild(f, CDN_TYPECHANGE);
@@ -398,8 +404,10 @@ BOOL Run(OPENFILENAMEA* o, bool save) {
       return FALSE;
     }
     // An old-style template is the whole dialog; an explorer-style one is the hook's child dialog.
-    if (explorer) child = t;
-    else main = t;
+    if (explorer)
+      child = t;
+    else
+      main = t;
   }
   HWND owner = o->hwndOwner;
   while (owner && (GetWindowLongA(owner, GWL_STYLE) & WS_CHILD)) owner = GetParent(owner);

@@ -49,8 +49,10 @@ void DrawItem(HWND h, UINT action, HDC paintDc) {
 }
 
 void Changed(HWND h, UINT action) {
-  if (Type(h) == BS_OWNERDRAW) DrawItem(h, action, nullptr);
-  else Redraw(h);
+  if (Type(h) == BS_OWNERDRAW)
+    DrawItem(h, action, nullptr);
+  else
+    Redraw(h);
 }
 
 // ---- the classic look ----
@@ -71,8 +73,10 @@ UINT AlignFlags(DWORD style, UINT defHorz) {
     case BS_CENTER: f |= DT_CENTER; break;
     default: f |= defHorz;
   }
-  if (!(style & BS_MULTILINE)) f |= DT_SINGLELINE;
-  else f |= DT_WORDBREAK;
+  if (!(style & BS_MULTILINE))
+    f |= DT_SINGLELINE;
+  else
+    f |= DT_WORDBREAK;
   return f;
 }
 
@@ -88,8 +92,10 @@ void PlaceText(HDC dc, const std::string& text, RECT* r, UINT flags, DWORD style
   RECT calc = *r;
   DrawTextA(dc, text.c_str(), (int)text.size(), &calc, flags | DT_CALCRECT);
   int h = calc.bottom - calc.top, room = r->bottom - r->top;
-  if (v == BS_BOTTOM) r->top = r->bottom - h;
-  else if (v != BS_TOP) r->top += (room - h) / 2;
+  if (v == BS_BOTTOM)
+    r->top = r->bottom - h;
+  else if (v != BS_TOP)
+    r->top += (room - h) / 2;
   r->bottom = r->top + h;
 }
 
@@ -106,11 +112,15 @@ RECT TextBounds(HDC dc, const std::string& text, const RECT& room, UINT flags) {
             (flags & ~(DT_VCENTER | DT_BOTTOM)) | DT_CALCRECT);
   int w = calc.right - calc.left, hgt = calc.bottom - calc.top;
   RECT out = room;
-  if (flags & DT_CENTER) out.left = room.left + (room.right - room.left - w) / 2;
-  else if (flags & DT_RIGHT) out.left = room.right - w;
+  if (flags & DT_CENTER)
+    out.left = room.left + (room.right - room.left - w) / 2;
+  else if (flags & DT_RIGHT)
+    out.left = room.right - w;
   out.right = out.left + w;
-  if (flags & DT_VCENTER) out.top = room.top + (room.bottom - room.top - hgt) / 2;
-  else if (flags & DT_BOTTOM) out.top = room.bottom - hgt;
+  if (flags & DT_VCENTER)
+    out.top = room.top + (room.bottom - room.top - hgt) / 2;
+  else if (flags & DT_BOTTOM)
+    out.top = room.bottom - hgt;
   out.bottom = out.top + hgt;
   IntersectRect(&out, &out, &room);
   return out;
@@ -188,8 +198,10 @@ void PaintCheck(HWND h, HDC dc, RECT r, ButtonState* s, UINT type, DWORD style) 
   bool right = (style & BS_LEFTTEXT) != 0;
   int top = r.top + (r.bottom - r.top - kBox) / 2;
   UINT v = style & BS_VCENTER;
-  if (v == BS_TOP) top = r.top;
-  else if (v == BS_BOTTOM) top = r.bottom - kBox;
+  if (v == BS_TOP)
+    top = r.top;
+  else if (v == BS_BOTTOM)
+    top = r.bottom - kBox;
   RECT box{right ? r.right - kBox : r.left, top, right ? r.right : r.left + kBox, top + kBox};
   UINT state = Radio(type) ? DFCS_BUTTONRADIO : DFCS_BUTTONCHECK;
   if (s->check == BST_CHECKED) state |= DFCS_CHECKED;
@@ -198,8 +210,10 @@ void PaintCheck(HWND h, HDC dc, RECT r, ButtonState* s, UINT type, DWORD style) 
   if (!enabled) state |= DFCS_INACTIVE;
   DrawFrameControl(dc, &box, DFC_BUTTON, state);
   RECT room = r;
-  if (right) room.right = box.left - 4;
-  else room.left = box.right + 4;
+  if (right)
+    room.right = box.left - 4;
+  else
+    room.left = box.right + 4;
   std::string text = Text(h);
   UINT flags = FinalFlags(AlignFlags(style, right ? DT_RIGHT : DT_LEFT), style);
   RECT tr = room;

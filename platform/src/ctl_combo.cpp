@@ -122,8 +122,8 @@ void Paint(HWND h, ComboState* s) {
     if (HWND parent = ParentOf(h)) SendMessageA(parent, WM_DRAWITEM, di.CtlID, (LPARAM)&di);
     return;
   }
-  std::string text = DropList(h) ? (s->cur >= 0 && s->cur < Count(s) ? s->list.items[(size_t)s->cur].text : "")
-                                 : s->text;
+  std::string text =
+      DropList(h) ? (s->cur >= 0 && s->cur < Count(s) ? s->list.items[(size_t)s->cur].text : "") : s->text;
   SetBkMode(dc, TRANSPARENT);
   if (hot) {
     FillSys(dc, item, COLOR_HIGHLIGHT);
@@ -186,8 +186,10 @@ LRESULT OnCreate(HWND h, ComboState* s) {
 LRESULT DeleteString(HWND h, ComboState* s, int i) {
   if (!s->list.Valid(i)) return CB_ERR;
   s->list.items.erase(s->list.items.begin() + i);
-  if (s->cur == i) SetCur(h, s, -1);
-  else if (s->cur > i) --s->cur;
+  if (s->cur == i)
+    SetCur(h, s, -1);
+  else if (s->cur > i)
+    --s->cur;
   return Count(s);
 }
 
@@ -224,8 +226,10 @@ LRESULT SetItemData(ComboState* s, int i, LPARAM lp) {
 // The open list: CB_SHOWDROPDOWN, CB_GETDROPPEDCONTROLRECT, and the list's
 // report of the item the user chose there (-1: none).
 LRESULT ShowDropDown(HWND h, bool show) {
-  if (show) DropDown(h);
-  else CloseUp(h, true);
+  if (show)
+    DropDown(h);
+  else
+    CloseUp(h, true);
   return TRUE;
 }
 
@@ -299,8 +303,10 @@ LRESULT OnButtonDown(HWND h) {
 LRESULT OnKeyDown(HWND h, ComboState* s, WPARAM wp, LPARAM lp) {
   bool altDown = Pressed(WH_UI_ALT) && (wp == VK_DOWN || wp == VK_UP);
   if (wp == VK_F4 || altDown) {
-    if (s->dropped) CloseUp(h, true);
-    else DropDown(h);
+    if (s->dropped)
+      CloseUp(h, true);
+    else
+      DropDown(h);
     return 0;
   }
   if (s->dropped) {
@@ -437,9 +443,7 @@ LRESULT CALLBACK ComboProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     // The font and painting.
     case WM_SETFONT: return OnSetFont(h, s, wp, lp);
     case WM_PAINT: Paint(h, s); return 0;
-    case WM_DESTROY:
-      CloseUp(h, false);
-      return 0;
+    case WM_DESTROY: CloseUp(h, false); return 0;
   }
   return ControlDefault(g_combos, h, msg, wp, lp);
 }

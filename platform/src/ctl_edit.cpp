@@ -45,8 +45,10 @@ size_t SelHi(const EditState* s) { return std::max(s->anchor, s->caret); }
 std::string Cased(HWND h, std::string t) {
   DWORD st = Style(h);
   for (char& c : t) {
-    if (st & ES_UPPERCASE) c = (char)toupper((unsigned char)c);
-    else if (st & ES_LOWERCASE) c = (char)tolower((unsigned char)c);
+    if (st & ES_UPPERCASE)
+      c = (char)toupper((unsigned char)c);
+    else if (st & ES_LOWERCASE)
+      c = (char)tolower((unsigned char)c);
   }
   return t;
 }
@@ -257,8 +259,10 @@ LRESULT OnChar(HWND h, EditState* s, unsigned char ch) {
   } else if (ch == 24) {  // Ctrl+X
     Cut(h, s);
   } else if (ch == 8) {  // Backspace
-    if (SelLo(s) != SelHi(s)) DeleteRange(h, SelLo(s), SelHi(s));
-    else if (s->caret > 0) DeleteRange(h, s->caret - 1, s->caret);
+    if (SelLo(s) != SelHi(s))
+      DeleteRange(h, SelLo(s), SelHi(s));
+    else if (s->caret > 0)
+      DeleteRange(h, s->caret - 1, s->caret);
   } else if (ch >= ' ') {
     if ((Style(h) & ES_NUMBER) && !isdigit(ch)) {
       MessageBeep(0);
@@ -274,12 +278,16 @@ LRESULT OnKeyDown(HWND h, EditState* s, WPARAM key) {
   bool shift = Pressed(WH_UI_SHIFT);
   switch (key) {
     case VK_LEFT:
-      if (!shift && SelLo(s) != SelHi(s)) MoveCaret(s, SelLo(s), false);
-      else MoveCaret(s, s->caret ? s->caret - 1 : 0, shift);
+      if (!shift && SelLo(s) != SelHi(s))
+        MoveCaret(s, SelLo(s), false);
+      else
+        MoveCaret(s, s->caret ? s->caret - 1 : 0, shift);
       break;
     case VK_RIGHT:
-      if (!shift && SelLo(s) != SelHi(s)) MoveCaret(s, SelHi(s), false);
-      else MoveCaret(s, s->caret + 1, shift);
+      if (!shift && SelLo(s) != SelHi(s))
+        MoveCaret(s, SelHi(s), false);
+      else
+        MoveCaret(s, s->caret + 1, shift);
       break;
     case VK_HOME: MoveCaret(s, 0, shift); break;
     case VK_END: MoveCaret(s, s->text.size(), shift); break;
@@ -294,8 +302,10 @@ LRESULT OnKeyDown(HWND h, EditState* s, WPARAM key) {
       }
       break;
     case VK_INSERT:
-      if (shift && !ReadOnly(h)) Paste(h);
-      else if (Pressed(WH_UI_CONTROL)) Copy(s);
+      if (shift && !ReadOnly(h))
+        Paste(h);
+      else if (Pressed(WH_UI_CONTROL))
+        Copy(s);
       break;
     default: return 0;
   }
@@ -434,7 +444,10 @@ LRESULT CALLBACK EditProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     case EM_GETLINECOUNT: return 1;
     case EM_LINELENGTH: return (LRESULT)s->text.size();
     case EM_GETLINE: return GetLine(s, lp);
-    case EM_SETPASSWORDCHAR: s->password = (char)wp; Redraw(h); return 0;
+    case EM_SETPASSWORDCHAR:
+      s->password = (char)wp;
+      Redraw(h);
+      return 0;
     case EM_GETPASSWORDCHAR: return (LRESULT)(unsigned char)s->password;
     case EM_CANUNDO: return s->canUndo ? TRUE : FALSE;
     case EM_EMPTYUNDOBUFFER: s->canUndo = false; return 0;

@@ -13,8 +13,8 @@ namespace {
 
 struct ListState {
   ItemList list;
-  int caret = 0;     // the item with the focus rectangle
-  int anchor = 0;    // where an extended (Shift) selection starts
+  int caret = 0;   // the item with the focus rectangle
+  int anchor = 0;  // where an extended (Shift) selection starts
   int top = 0;
   int itemHeight = 0;
   bool focus = false;
@@ -131,8 +131,10 @@ void EnsureVisible(HWND h, ListState* s) {
   RECT r{};
   GetClientRect(h, &r);
   int rows = s->itemHeight ? std::max(1, (int)r.bottom / s->itemHeight) : 1;
-  if (s->caret < s->top) s->top = s->caret;
-  else if (s->caret >= s->top + rows) s->top = s->caret - rows + 1;
+  if (s->caret < s->top)
+    s->top = s->caret;
+  else if (s->caret >= s->top + rows)
+    s->top = s->caret - rows + 1;
   if (s->top < 0) s->top = 0;
 }
 
@@ -204,8 +206,8 @@ LRESULT OnCreate(HWND h, ListState* s, LPARAM lp) {
   auto* cs = reinterpret_cast<CREATESTRUCTA*>(lp);
   int cw;
   FontMetrics(nullptr, &cw, &s->itemHeight);
-  if (cs && cs->lpCreateParams && SameNameNoCase(cs->lpszClass && (uintptr_t)cs->lpszClass > 0xFFFF
-                                                     ? cs->lpszClass : "", "ComboLBox"))
+  if (cs && cs->lpCreateParams &&
+      SameNameNoCase(cs->lpszClass && (uintptr_t)cs->lpszClass > 0xFFFF ? cs->lpszClass : "", "ComboLBox"))
     s->combo = (HWND)cs->lpCreateParams;
   if (OwnerDraw(h) && !s->combo) {
     MEASUREITEMSTRUCT mi{ODT_LISTBOX, (UINT)GetDlgCtrlID(h), 0, 0, (UINT)s->itemHeight, 0};
@@ -510,8 +512,10 @@ int ItemList::Find(int after, const std::string& text, bool exact) const {
 
 Item ItemList::FromParam(LPARAM lp, bool strings) {
   Item it;
-  if (strings) it.text = lp ? reinterpret_cast<const char*>(lp) : "";
-  else it.data = (ULONG_PTR)lp;
+  if (strings)
+    it.text = lp ? reinterpret_cast<const char*>(lp) : "";
+  else
+    it.data = (ULONG_PTR)lp;
   return it;
 }
 

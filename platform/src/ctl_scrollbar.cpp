@@ -31,8 +31,7 @@ void Clamp(BarState* s) { s->pos = std::max(s->min, std::min(MaxPos(s), s->pos))
 
 void Send(HWND h, WORD code, int pos) {
   HWND parent = ParentOf(h);
-  if (parent)
-    SendMessageA(parent, Vertical(h) ? WM_VSCROLL : WM_HSCROLL, MAKEWPARAM(code, (WORD)pos), (LPARAM)h);
+  if (parent) SendMessageA(parent, Vertical(h) ? WM_VSCROLL : WM_HSCROLL, MAKEWPARAM(code, (WORD)pos), (LPARAM)h);
 }
 
 wh::scroll::Info InfoOf(const BarState* s) {
@@ -175,7 +174,10 @@ LRESULT CALLBACK BarProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       return TRUE;
     }
 #endif
-    case WH_SBM_SETPAGE: s->page = (UINT)wp; Clamp(s); return 0;
+    case WH_SBM_SETPAGE:
+      s->page = (UINT)wp;
+      Clamp(s);
+      return 0;
     case WH_SBM_GETPAGE: return (LRESULT)s->page;
     case WH_SBM_GETTRACKPOS: return s->dragging ? s->trackPos : s->pos;
     case WM_LBUTTONDOWN:

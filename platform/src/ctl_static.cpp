@@ -126,8 +126,9 @@ LRESULT CALLBACK StaticProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_CREATE: {
       auto* cs = reinterpret_cast<CREATESTRUCTA*>(lp);
       if (Image(type) && cs && cs->lpszName) {
-        s->imageName = (uintptr_t)cs->lpszName <= 0xFFFF ? std::string("#").append(std::to_string((uintptr_t)cs->lpszName))
-                                                          : std::string(cs->lpszName);
+        s->imageName = (uintptr_t)cs->lpszName <= 0xFFFF
+                           ? std::string("#").append(std::to_string((uintptr_t)cs->lpszName))
+                           : std::string(cs->lpszName);
       }
       return 0;
     }

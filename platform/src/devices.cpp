@@ -93,7 +93,8 @@ bool DeviceOpen(const char* name, DWORD access, DWORD share, HANDLE* handle, DWO
   {
     std::lock_guard<std::recursive_mutex> lock(g_mutex);
     const Registration* r = FindLocked(canonical);
-    if (r) reg = *r;
+    if (r)
+      reg = *r;
     else if (!DeviceStyle(canonical))
       return false;
   }

@@ -27,9 +27,9 @@ struct ItemDesc {
   DWORD style = 0, exStyle = 0, helpId = 0;
   int x = 0, y = 0, cx = 0, cy = 0;
   DWORD id = 0;
-  std::string cls;        // the class name (ordinals already turned into names)
-  std::string title;      // text, or "#<n>" for a resource ordinal
-  std::vector<BYTE> data; // creation data, led by its 16-bit length as stored
+  std::string cls;         // the class name (ordinals already turned into names)
+  std::string title;       // text, or "#<n>" for a resource ordinal
+  std::vector<BYTE> data;  // creation data, led by its 16-bit length as stored
 };
 
 struct DialogDesc {

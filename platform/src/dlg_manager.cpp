@@ -71,8 +71,10 @@ void RestoreFocus(HWND dialog, DialogState* s) {
   HWND target = s && s->savedFocus && IsChild(dialog, s->savedFocus) && IsWindowEnabled(s->savedFocus)
                     ? s->savedFocus
                     : FirstTabItem(dialog);
-  if (target) SetDlgFocus(dialog, target);
-  else if (focus != dialog && IsWindowVisible(dialog)) SetFocus(dialog);  // no control takes it: the dialog keeps it
+  if (target)
+    SetDlgFocus(dialog, target);
+  else if (focus != dialog && IsWindowVisible(dialog))
+    SetFocus(dialog);  // no control takes it: the dialog keeps it
 }
 
 HWND DefaultButton(HWND dialog) {
@@ -106,8 +108,10 @@ LRESULT DefaultProcessing(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_SETFOCUS: RestoreFocus(h, s); return 0;
     case WM_CLOSE: {
       HWND cancel = GetDlgItem(h, IDCANCEL);
-      if (cancel && !IsWindowEnabled(cancel)) MessageBeep(0);
-      else PostMessageA(h, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), (LPARAM)cancel);
+      if (cancel && !IsWindowEnabled(cancel))
+        MessageBeep(0);
+      else
+        PostMessageA(h, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), (LPARAM)cancel);
       return 0;
     }
     case WM_NCDESTROY:
@@ -133,8 +137,10 @@ LRESULT DefaultProcessing(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     case DM_REPOSITION: return 0;
     case WM_NEXTDLGCTL: {
       HWND target;
-      if (LOWORD(lp)) target = (HWND)wp;
-      else target = GetNextDlgTabItem(h, GetFocus(), wp != 0);
+      if (LOWORD(lp))
+        target = (HWND)wp;
+      else
+        target = GetNextDlgTabItem(h, GetFocus(), wp != 0);
       if (target && target != h) SetDlgFocus(h, target);
       return 0;
     }
@@ -302,8 +308,10 @@ HWND CreateFromDesc(HINSTANCE instance, const DialogDesc& desc, HWND owner, DLGP
   int bx, by;
   // The font comes first: its metrics size the dialog and its controls.
   HFONT dlgFont = MakeFont(desc);
-  if (dlgFont) FontMetrics(dlgFont, &bx, &by);
-  else SystemBaseUnits(&bx, &by);
+  if (dlgFont)
+    FontMetrics(dlgFont, &bx, &by);
+  else
+    SystemBaseUnits(&bx, &by);
   struct FontGuard {  // frees the font unless the dialog took it
     HFONT font;
     ~FontGuard() { FreeFont(font); }
@@ -360,8 +368,8 @@ HWND CreateFromDesc(HINSTANCE instance, const DialogDesc& desc, HWND owner, DLGP
       itemStyle &= ~WS_BORDER;
       itemEx |= WS_EX_CLIENTEDGE;
     }
-    HWND c = CreateWindowExA(itemEx | WS_EX_NOPARENTNOTIFY, it.cls.c_str(), it.title.c_str(), itemStyle | WS_CHILD,
-                             ix, iy, icx, icy, h, (HMENU)(UINT_PTR)it.id, instance,
+    HWND c = CreateWindowExA(itemEx | WS_EX_NOPARENTNOTIFY, it.cls.c_str(), it.title.c_str(), itemStyle | WS_CHILD, ix,
+                             iy, icx, icy, h, (HMENU)(UINT_PTR)it.id, instance,
                              it.data.empty() ? nullptr : (LPVOID)it.data.data());
     if (!IsWindow(h)) return nullptr;
     if (!c) {
@@ -602,8 +610,10 @@ WH_EXPORT UINT WINAPI GetDlgItemTextA(HWND dialog, int id, LPSTR out, int size) 
 
 WH_EXPORT BOOL WINAPI SetDlgItemInt(HWND dialog, int id, UINT value, BOOL isSigned) {
   char buf[16];
-  if (isSigned) snprintf(buf, sizeof buf, "%d", (int)value);
-  else snprintf(buf, sizeof buf, "%u", value);
+  if (isSigned)
+    snprintf(buf, sizeof buf, "%d", (int)value);
+  else
+    snprintf(buf, sizeof buf, "%u", value);
   return SetDlgItemTextA(dialog, id, buf);
 }
 

@@ -57,8 +57,10 @@ INT_PTR CALLBACK BoxProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       int id = LOWORD(wp);
       // Escape and the close box answer Cancel, or OK in a box that only has OK.
       if (id == IDCANCEL && !Has(b, IDCANCEL)) {
-        if (b->buttons.size() == 1) id = IDOK;
-        else return TRUE;
+        if (b->buttons.size() == 1)
+          id = IDOK;
+        else
+          return TRUE;
       }
       if (Has(b, id)) EndDialog(h, id);
       return TRUE;
@@ -72,8 +74,10 @@ std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> out(1);
   for (char c : text) {
     if (c == '\r') continue;
-    if (c == '\n') out.emplace_back();
-    else out.back() += c;
+    if (c == '\n')
+      out.emplace_back();
+    else
+      out.back() += c;
   }
   return out;
 }

@@ -16,8 +16,10 @@ DWORD ExStyle(HWND h) { return (DWORD)GetWindowLongA(h, GWL_EXSTYLE); }
 // children of a visible and enabled WS_EX_CONTROLPARENT child in its place.
 void Flatten(HWND parent, std::vector<HWND>* out) {
   for (HWND c = GetWindow(parent, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
-    if ((ExStyle(c) & WS_EX_CONTROLPARENT) && (Style(c) & WS_VISIBLE) && !(Style(c) & WS_DISABLED)) Flatten(c, out);
-    else out->push_back(c);
+    if ((ExStyle(c) & WS_EX_CONTROLPARENT) && (Style(c) & WS_VISIBLE) && !(Style(c) & WS_DISABLED))
+      Flatten(c, out);
+    else
+      out->push_back(c);
   }
 }
 
@@ -27,9 +29,7 @@ bool Usable(HWND c) { return Shown(c) && !(Style(c) & WS_DISABLED); }
 
 bool TabStop(HWND c) { return Usable(c) && (Style(c) & WS_TABSTOP); }
 
-LRESULT DlgCode(HWND c, const MSG* msg) {
-  return SendMessageA(c, WM_GETDLGCODE, msg ? msg->wParam : 0, (LPARAM)msg);
-}
+LRESULT DlgCode(HWND c, const MSG* msg) { return SendMessageA(c, WM_GETDLGCODE, msg ? msg->wParam : 0, (LPARAM)msg); }
 
 bool IsGroupBox(HWND c) {
   char cls[16] = {};
@@ -176,8 +176,8 @@ WH_EXPORT BOOL WINAPI IsDialogMessageA(HWND dialog, LPMSG msg) {
       switch (msg->wParam) {
         case VK_TAB: {
           if (code & DLGC_WANTTAB) break;
-          HWND next = GetNextDlgTabItem(dialog, focus && IsChild(dialog, focus) ? focus : nullptr,
-                                        Pressed(WH_UI_SHIFT));
+          HWND next =
+              GetNextDlgTabItem(dialog, focus && IsChild(dialog, focus) ? focus : nullptr, Pressed(WH_UI_SHIFT));
           if (next && next != dialog) SetDlgFocus(dialog, next);
           return TRUE;
         }

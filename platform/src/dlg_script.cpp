@@ -87,8 +87,9 @@ void Key(HWND dialog, UINT vk, UINT mods) {
   if (IsWindow(dialog)) {
     HWND now = GetFocus();
     if (now && IsWindow(now))
-      Deliver(dialog, MSG{now, alt ? (UINT)WM_SYSKEYUP : (UINT)WM_KEYUP, vk, lp | (1L << 30) | (1L << 31),
-                          GetTickCount(), {0, 0}});
+      Deliver(
+          dialog,
+          MSG{now, alt ? (UINT)WM_SYSKEYUP : (UINT)WM_KEYUP, vk, lp | (1L << 30) | (1L << 31), GetTickCount(), {0, 0}});
   }
   t_held = 0;
 }

@@ -26,8 +26,10 @@ class Reader {
     return v;
   }
   void skip(size_t n) {
-    if (!ok_ || pos_ + n > size_) ok_ = false;
-    else pos_ += n;
+    if (!ok_ || pos_ + n > size_)
+      ok_ = false;
+    else
+      pos_ += n;
   }
   const BYTE* here() const { return base_ + pos_; }
   // A NUL-terminated UTF-16 string in the template's code page.

@@ -147,11 +147,8 @@ WH_EXPORT HANDLE WINAPI CreateFileA(LPCSTR name, DWORD access, DWORD share, LPSE
       }
       break;
     case CREATE_ALWAYS:
-    case OPEN_ALWAYS:
-      break;
-    default:
-      SetError(ERROR_INVALID_PARAMETER);
-      return INVALID_HANDLE_VALUE;
+    case OPEN_ALWAYS: break;
+    default: SetError(ERROR_INVALID_PARAMETER); return INVALID_HANDLE_VALUE;
   }
   // An empty file is left as it is: truncating it anyway makes the file
   // system flush the new contents at close, as it does for a replaced file.
@@ -196,8 +193,7 @@ WH_EXPORT HANDLE WINAPI CreateFileA(LPCSTR name, DWORD access, DWORD share, LPSE
 
 WH_EXPORT HANDLE WINAPI CreateFileW(LPCWSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security,
                                     DWORD disposition, DWORD flags, HANDLE templateFile) {
-  return CreateFileA(name ? ToAnsi(name).c_str() : nullptr, access, share, security, disposition, flags,
-                     templateFile);
+  return CreateFileA(name ? ToAnsi(name).c_str() : nullptr, access, share, security, disposition, flags, templateFile);
 }
 
 WH_EXPORT BOOL WINAPI ReadFile(HANDLE h, LPVOID buffer, DWORD toRead, LPDWORD read, LPOVERLAPPED) {
@@ -390,8 +386,7 @@ WH_EXPORT BOOL WINAPI CopyFileA(LPCSTR source, LPCSTR target, BOOL failIfExists)
 }
 
 WH_EXPORT BOOL WINAPI CopyFileW(LPCWSTR source, LPCWSTR target, BOOL failIfExists) {
-  return CopyFileA(source ? ToAnsi(source).c_str() : nullptr, target ? ToAnsi(target).c_str() : nullptr,
-                   failIfExists);
+  return CopyFileA(source ? ToAnsi(source).c_str() : nullptr, target ? ToAnsi(target).c_str() : nullptr, failIfExists);
 }
 
 WH_EXPORT BOOL WINAPI MoveFileA(LPCSTR source, LPCSTR target) {

@@ -36,9 +36,7 @@ bool MatchName(const std::string& pattern, const std::string& name) {
   return Match(pattern.c_str(), name.c_str());
 }
 
-bool ValidShortChar(unsigned char c) {
-  return c > 0x20 && !strchr("\"*+,/:;<=>?[\\]|.", c);
-}
+bool ValidShortChar(unsigned char c) { return c > 0x20 && !strchr("\"*+,/:;<=>?[\\]|.", c); }
 
 bool IsShortName(const std::string& n) {
   if (n == "." || n == "..") return true;

@@ -147,16 +147,18 @@ void EncodeRow(const DibFormat& f, const uint32_t* in, BYTE* row, int count) {
     }
     switch (f.bpp) {
       case 1:
-        if (index) row[x >> 3] |= (BYTE)(0x80 >> (x & 7));
-        else row[x >> 3] &= (BYTE)~(0x80 >> (x & 7));
+        if (index)
+          row[x >> 3] |= (BYTE)(0x80 >> (x & 7));
+        else
+          row[x >> 3] &= (BYTE) ~(0x80 >> (x & 7));
         break;
       case 4:
         row[x >> 1] = (x & 1) ? (BYTE)((row[x >> 1] & 0xF0) | index) : (BYTE)((row[x >> 1] & 0x0F) | index << 4);
         break;
       case 8: row[x] = (BYTE)index; break;
       case 16: {
-        DWORD v = Reduce((p >> 16) & 0xFF, f.masks[0]) | Reduce((p >> 8) & 0xFF, f.masks[1]) |
-                  Reduce(p & 0xFF, f.masks[2]);
+        DWORD v =
+            Reduce((p >> 16) & 0xFF, f.masks[0]) | Reduce((p >> 8) & 0xFF, f.masks[1]) | Reduce(p & 0xFF, f.masks[2]);
         row[x * 2] = (BYTE)v;
         row[x * 2 + 1] = (BYTE)(v >> 8);
         break;
@@ -167,8 +169,8 @@ void EncodeRow(const DibFormat& f, const uint32_t* in, BYTE* row, int count) {
         row[x * 3 + 2] = (BYTE)(p >> 16);
         break;
       default: {
-        DWORD v = Reduce((p >> 16) & 0xFF, f.masks[0]) | Reduce((p >> 8) & 0xFF, f.masks[1]) |
-                  Reduce(p & 0xFF, f.masks[2]);
+        DWORD v =
+            Reduce((p >> 16) & 0xFF, f.masks[0]) | Reduce((p >> 8) & 0xFF, f.masks[1]) | Reduce(p & 0xFF, f.masks[2]);
         std::memcpy(row + x * 4, &v, 4);
         break;
       }
@@ -181,9 +183,8 @@ std::vector<uint32_t> DefaultColors(int bpp, bool monoSource) {
   std::vector<uint32_t> t;
   if (bpp == 1) return {0x000000, 0xFFFFFF};
   if (bpp == 4) {
-    static const uint32_t vga[16] = {0x000000, 0x800000, 0x008000, 0x808000, 0x000080, 0x800080,
-                                     0x008080, 0x808080, 0xC0C0C0, 0xFF0000, 0x00FF00, 0xFFFF00,
-                                     0x0000FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF};
+    static const uint32_t vga[16] = {0x000000, 0x800000, 0x008000, 0x808000, 0x000080, 0x800080, 0x008080, 0x808080,
+                                     0xC0C0C0, 0xFF0000, 0x00FF00, 0xFFFF00, 0x0000FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF};
     return std::vector<uint32_t>(vga, vga + 16);
   }
   // 8 bits: the 6 x 6 x 6 cube, then a grey ramp.
@@ -211,7 +212,8 @@ static DibFormat FormatOf(const BitmapObj& b) {
   f.compression = b.header.biCompression;
   std::memcpy(f.masks, b.masks, sizeof f.masks);
   f.stride = (size_t)b.Stride();
-  for (const RGBQUAD& q : b.colors) f.colors.push_back((uint32_t)q.rgbRed << 16 | (uint32_t)q.rgbGreen << 8 | q.rgbBlue);
+  for (const RGBQUAD& q : b.colors)
+    f.colors.push_back((uint32_t)q.rgbRed << 16 | (uint32_t)q.rgbGreen << 8 | q.rgbBlue);
   return f;
 }
 
@@ -355,8 +357,8 @@ WH_EXPORT HBITMAP WINAPI CreateDIBSection(HDC h, const BITMAPINFO* info, UINT us
 // the bottom, top-down ones from the top.
 static int SurfaceRowOfScan(const DibFormat& f, int scan) { return f.topDown ? scan : (int)f.height - 1 - scan; }
 
-WH_EXPORT int WINAPI SetDIBits(HDC h, HBITMAP bitmap, UINT start, UINT lines, const void* bits,
-                               const BITMAPINFO* info, UINT usage) {
+WH_EXPORT int WINAPI SetDIBits(HDC h, HBITMAP bitmap, UINT start, UINT lines, const void* bits, const BITMAPINFO* info,
+                               UINT usage) {
   std::lock_guard<std::recursive_mutex> lock(Lock());
   auto b = Find<BitmapObj>(bitmap);
   auto dc = FindDc(h);
@@ -435,13 +437,16 @@ WH_EXPORT int WINAPI GetDIBits(HDC h, HBITMAP bitmap, UINT start, UINT lines, LP
   if (f.bpp == 32) f.masks[0] = 0xFF0000, f.masks[1] = 0x00FF00, f.masks[2] = 0x0000FF;
   DWORD* fields = reinterpret_cast<DWORD*>(info->bmiColors);
   if (f.compression == BI_BITFIELDS) {
-    if (fields[0] && fields[1] && fields[2]) std::memcpy(f.masks, fields, sizeof f.masks);
-    else std::memcpy(fields, f.masks, sizeof f.masks);
+    if (fields[0] && fields[1] && fields[2])
+      std::memcpy(f.masks, fields, sizeof f.masks);
+    else
+      std::memcpy(fields, f.masks, sizeof f.masks);
   }
   if (f.bpp <= 8) {
     // The colour table: the DIB section's own, black and white for monochrome bitmaps, else a default one.
     if (b->dib && b->header.biBitCount == f.bpp && !b->colors.empty())
-      for (const RGBQUAD& q : b->colors) f.colors.push_back((uint32_t)q.rgbRed << 16 | (uint32_t)q.rgbGreen << 8 | q.rgbBlue);
+      for (const RGBQUAD& q : b->colors)
+        f.colors.push_back((uint32_t)q.rgbRed << 16 | (uint32_t)q.rgbGreen << 8 | q.rgbBlue);
     else
       f.colors = DefaultColors(f.bpp, b->Mono());
     f.colors.resize((size_t)1 << f.bpp, 0);

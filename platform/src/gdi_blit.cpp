@@ -106,8 +106,10 @@ static void Blit(Dc& dst, int dx, int dy, int dw, int dh, const BlitSource& src,
               for (int xx = x0; xx < x1; ++xx) {
                 if (!s->Inside(xx, yy)) continue;
                 uint32_t v = convert(s->Get(xx, yy));
-                if (mode == BLACKONWHITE) acc &= v;
-                else if (mode == WHITEONBLACK) acc |= v;
+                if (mode == BLACKONWHITE)
+                  acc &= v;
+                else if (mode == WHITEONBLACK)
+                  acc |= v;
                 sr += (v >> 16) & 0xFF, sg += (v >> 8) & 0xFF, sb += v & 0xFF;
                 ++n;
               }
@@ -204,8 +206,8 @@ WH_EXPORT BOOL WINAPI PatBlt(HDC h, int x, int y, int w, int ht, DWORD rop) {
 
 // The mask selects per pixel: 1 bits take the foreground ROP (low byte of
 // the high word), 0 bits the background ROP (high byte).
-WH_EXPORT BOOL WINAPI MaskBlt(HDC hd, int x, int y, int w, int h, HDC hs, int sx, int sy, HBITMAP mask, int mx,
-                              int my, DWORD rop) {
+WH_EXPORT BOOL WINAPI MaskBlt(HDC hd, int x, int y, int w, int h, HDC hs, int sx, int sy, HBITMAP mask, int mx, int my,
+                              DWORD rop) {
   if (!mask) return StretchImpl(hd, x, y, w, h, hs, sx, sy, w, h, rop);
   std::lock_guard<std::recursive_mutex> lock(Lock());
   auto m = Find<BitmapObj>(mask);
@@ -335,8 +337,8 @@ WH_EXPORT int WINAPI SetDIBitsToDevice(HDC h, int x, int y, DWORD w, DWORD ht, i
   return (int)lines;
 }
 
-WH_EXPORT int WINAPI StretchDIBits(HDC h, int x, int y, int w, int ht, int sx, int sy, int sw, int sh,
-                                   const void* bits, const BITMAPINFO* info, UINT usage, DWORD rop) {
+WH_EXPORT int WINAPI StretchDIBits(HDC h, int x, int y, int w, int ht, int sx, int sy, int sw, int sh, const void* bits,
+                                   const BITMAPINFO* info, UINT usage, DWORD rop) {
   std::lock_guard<std::recursive_mutex> lock(Lock());
   auto dc = FindDc(h);
   if (!dc) return 0;

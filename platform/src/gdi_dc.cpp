@@ -9,7 +9,10 @@
 
 namespace wh::gdi {
 
-Dc::~Dc() { Unhold(st); for (auto& s : saved) Unhold(s); }
+Dc::~Dc() {
+  Unhold(st);
+  for (auto& s : saved) Unhold(s);
+}
 
 std::shared_ptr<Surface> Dc::SurfaceNow() {
   if (!surface && lazy) surface = lazy();
@@ -216,9 +219,9 @@ int DeviceCaps(Dc& dc, int index) {
 
 using namespace wh::gdi;
 
-#define DC_OR(h, fail)                                   \
-  std::lock_guard<std::recursive_mutex> lock_(Lock());   \
-  auto dc = FindDc(h);                                   \
+#define DC_OR(h, fail)                                 \
+  std::lock_guard<std::recursive_mutex> lock_(Lock()); \
+  auto dc = FindDc(h);                                 \
   if (!dc) return fail
 
 WH_BEGIN_C
@@ -323,7 +326,7 @@ WH_EXPORT HGDIOBJ WINAPI GetCurrentObject(HDC h, UINT type) {
 
 // ---- attributes ----
 
-#define DC_SETTER(Type, Name, field, fail)        \
+#define DC_SETTER(Type, Name, field, fail)         \
   WH_EXPORT Type WINAPI Set##Name(HDC h, Type v) { \
     DC_OR(h, fail);                                \
     Type old = (Type)dc->st.field;                 \
@@ -341,7 +344,7 @@ DC_SETTER(UINT, TextAlign, align, GDI_ERROR)
 
 // A mode attribute: Set answers the old mode, or 0 for a mode outside its
 // range (the attribute is kept).
-#define DC_MODE(Name, field, valid)                \
+#define DC_MODE(Name, field, valid)                 \
   WH_EXPORT int WINAPI Set##Name(HDC h, int mode) { \
     DC_OR(h, 0);                                    \
     if (!(valid)) return 0;                         \

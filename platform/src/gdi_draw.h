@@ -34,8 +34,9 @@ HBRUSH BrushArg(HBRUSH brush);
 
 // Path recording (device coordinates), used while a path is open.
 void PathMoveTo(Dc& dc, POINT p);
-void PathPolyline(Dc& dc, const std::vector<POINT>& pts);  // from pts[0] (a line to it when it is not the current point)
-void PathPolygon(Dc& dc, const std::vector<POINT>& pts);   // a closed figure
+void PathPolyline(Dc& dc,
+                  const std::vector<POINT>& pts);         // from pts[0] (a line to it when it is not the current point)
+void PathPolygon(Dc& dc, const std::vector<POINT>& pts);  // a closed figure
 
 // Keeps a DIB section's bits and its surface in step around a drawing call.
 struct DrawScope {

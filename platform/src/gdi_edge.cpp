@@ -31,10 +31,14 @@ RECT EdgeDevice(Dc& dc, RECT r, UINT edge, UINT flags) {
     if (edge & BDR_OUTER) Border(dc, r, flags, shadow, shadow);
     if (edge & BDR_INNER) Border(dc, r, flags, face, face);
   } else {
-    if (edge & BDR_RAISEDOUTER) Border(dc, r, flags, (flags & BF_SOFT) ? hi : light, dark);
-    else if (edge & BDR_SUNKENOUTER) Border(dc, r, flags, shadow, hi);
-    if (edge & BDR_RAISEDINNER) Border(dc, r, flags, (flags & BF_SOFT) ? light : hi, shadow);
-    else if (edge & BDR_SUNKENINNER) Border(dc, r, flags, dark, light);
+    if (edge & BDR_RAISEDOUTER)
+      Border(dc, r, flags, (flags & BF_SOFT) ? hi : light, dark);
+    else if (edge & BDR_SUNKENOUTER)
+      Border(dc, r, flags, shadow, hi);
+    if (edge & BDR_RAISEDINNER)
+      Border(dc, r, flags, (flags & BF_SOFT) ? light : hi, shadow);
+    else if (edge & BDR_SUNKENINNER)
+      Border(dc, r, flags, dark, light);
   }
   if ((flags & BF_MIDDLE) && r.left < r.right && r.top < r.bottom)
     Fill(dc, r, (flags & BF_MONO) ? SysColor(COLOR_WINDOW) : face);
@@ -59,8 +63,11 @@ static std::vector<const char*> GlyphRows(UINT type, UINT state) {
     case DFC_CAPTION:
       switch (kind) {
         case DFCS_CAPTIONMIN: return {"######", "######"};
-        case DFCS_CAPTIONMAX: return {"#########", "#########", "#.......#", "#.......#", "#.......#", "#.......#", "#.......#", "#########"};
-        case DFCS_CAPTIONRESTORE: return {"..######", "..######", "..#....#", "######.#", "######.#", "#....###", "#....#..", "######.."};
+        case DFCS_CAPTIONMAX:
+          return {"#########", "#########", "#.......#", "#.......#",
+                  "#.......#", "#.......#", "#.......#", "#########"};
+        case DFCS_CAPTIONRESTORE:
+          return {"..######", "..######", "..#....#", "######.#", "######.#", "#....###", "#....#..", "######.."};
         default: return {"##....##", ".##..##.", "..####..", "...##...", "..####..", ".##..##.", "##....##"};
       }
     case DFC_SCROLL:
@@ -87,12 +94,14 @@ BOOL FrameControlDevice(Dc& dc, RECT r, UINT type, UINT state) {
     UINT kind = state & 0xFF;
     if (kind & DFCS_BUTTONPUSH) {
       UINT edge = (state & (DFCS_PUSHED | DFCS_CHECKED)) ? EDGE_SUNKEN : EDGE_RAISED;
-      EdgeDevice(dc, r, edge, BF_RECT | BF_MIDDLE | ((state & DFCS_FLAT) ? BF_FLAT : 0) | ((state & DFCS_MONO) ? BF_MONO : 0));
+      EdgeDevice(dc, r, edge,
+                 BF_RECT | BF_MIDDLE | ((state & DFCS_FLAT) ? BF_FLAT : 0) | ((state & DFCS_MONO) ? BF_MONO : 0));
       return TRUE;
     }
     // Check boxes and radio buttons: a 13-pixel box at the left, centred vertically.
     int size = std::min<int>(13, std::min(r.right - r.left, r.bottom - r.top));
-    RECT box{r.left, r.top + (r.bottom - r.top - size) / 2, r.left + size, r.top + (r.bottom - r.top - size) / 2 + size};
+    RECT box{r.left, r.top + (r.bottom - r.top - size) / 2, r.left + size,
+             r.top + (r.bottom - r.top - size) / 2 + size};
     bool face = (state & (DFCS_PUSHED | DFCS_INACTIVE)) != 0;
     if (kind & DFCS_BUTTONRADIO) {
       Region outer = Region::Ellipse(box.left, box.top, box.right, box.bottom);

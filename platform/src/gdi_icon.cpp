@@ -76,7 +76,8 @@ static HBITMAP BitmapFromPacked(const BYTE* data, size_t size, bool dibSection, 
   if (dibSection) {
     // A 32-bit top-down DIB section with the same pixels.
     b->dib = true;
-    b->header = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), b->surface->width, -b->surface->height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    b->header = BITMAPINFOHEADER{
+        sizeof(BITMAPINFOHEADER), b->surface->width, -b->surface->height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
     b->masks[0] = 0xFF0000, b->masks[1] = 0xFF00, b->masks[2] = 0xFF;
     b->bitsSize = (size_t)b->surface->width * b->surface->height * 4;
     b->bits = (BYTE*)std::calloc(1, b->bitsSize ? b->bitsSize : 1);
@@ -213,8 +214,15 @@ static HICON Builtin(WORD id, bool icon) {
   };
   if (icon) {
     switch (id) {
-      case 32513: put(Region::Ellipse(1, 1, 31, 31), 0xFF0000); put(Region::FromRect(9, 14, 23, 18), 0xFFFFFF); break;
-      case 32514: put(Region::Ellipse(1, 1, 31, 31), 0xFFFFFF); put(Region::FromRect(14, 8, 18, 20), 0x0000FF); put(Region::FromRect(14, 22, 18, 26), 0x0000FF); break;
+      case 32513:
+        put(Region::Ellipse(1, 1, 31, 31), 0xFF0000);
+        put(Region::FromRect(9, 14, 23, 18), 0xFFFFFF);
+        break;
+      case 32514:
+        put(Region::Ellipse(1, 1, 31, 31), 0xFFFFFF);
+        put(Region::FromRect(14, 8, 18, 20), 0x0000FF);
+        put(Region::FromRect(14, 22, 18, 26), 0x0000FF);
+        break;
       case 32515: {
         POINT tri[] = {{16, 1}, {31, 30}, {1, 30}};
         int n = 3;
@@ -223,15 +231,32 @@ static HICON Builtin(WORD id, bool icon) {
         put(Region::FromRect(14, 24, 18, 28), 0);
         break;
       }
-      case 32516: put(Region::Ellipse(1, 1, 31, 31), 0x0000FF); put(Region::FromRect(14, 13, 18, 26), 0xFFFFFF); put(Region::FromRect(14, 6, 18, 10), 0xFFFFFF); break;
-      default: put(Region::FromRect(2, 4, 30, 28), 0xFFFFFF); put(Region::FromRect(2, 4, 30, 9), 0x000080); break;
+      case 32516:
+        put(Region::Ellipse(1, 1, 31, 31), 0x0000FF);
+        put(Region::FromRect(14, 13, 18, 26), 0xFFFFFF);
+        put(Region::FromRect(14, 6, 18, 10), 0xFFFFFF);
+        break;
+      default:
+        put(Region::FromRect(2, 4, 30, 28), 0xFFFFFF);
+        put(Region::FromRect(2, 4, 30, 9), 0x000080);
+        break;
     }
   } else {
     ic->hotX = ic->hotY = 0;
     switch (id) {
-      case 32513: ic->hotX = 16, ic->hotY = 16; put(Region::FromRect(15, 6, 17, 26), 0); break;  // I-beam
-      case 32515: ic->hotX = 16, ic->hotY = 16; put(Region::FromRect(15, 4, 17, 29), 0); put(Region::FromRect(4, 15, 29, 17), 0); break;
-      case 32514: ic->hotX = 16, ic->hotY = 16; put(Region::Ellipse(6, 6, 26, 26), 0); break;  // wait
+      case 32513:
+        ic->hotX = 16, ic->hotY = 16;
+        put(Region::FromRect(15, 6, 17, 26), 0);
+        break;  // I-beam
+      case 32515:
+        ic->hotX = 16, ic->hotY = 16;
+        put(Region::FromRect(15, 4, 17, 29), 0);
+        put(Region::FromRect(4, 15, 29, 17), 0);
+        break;
+      case 32514:
+        ic->hotX = 16, ic->hotY = 16;
+        put(Region::Ellipse(6, 6, 26, 26), 0);
+        break;  // wait
       default: {
         POINT arrow[] = {{0, 0}, {0, 20}, {5, 15}, {11, 21}, {13, 19}, {8, 14}, {14, 14}};
         int n = 7;

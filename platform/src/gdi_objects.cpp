@@ -127,10 +127,10 @@ std::shared_ptr<BitmapObj> StockBitmap() { return TheStock().bitmap; }
 
 namespace {
 // The classic Windows scheme.
-const COLORREF kClassic[31] = {
-    0xC0C0C0, 0x808000, 0x800000, 0x808080, 0xC0C0C0, 0xFFFFFF, 0x000000, 0x000000, 0x000000, 0xFFFFFF, 0xC0C0C0,
-    0xC0C0C0, 0x808080, 0x800000, 0xFFFFFF, 0xC0C0C0, 0x808080, 0x808080, 0x000000, 0xC0C0C0, 0xFFFFFF, 0x000000,
-    0xC0C0C0, 0x000000, 0xE1FFFF, 0xB5B5B5, 0xFF0000, 0xD08410, 0xB5B5B5, 0x800000, 0xC0C0C0};
+const COLORREF kClassic[31] = {0xC0C0C0, 0x808000, 0x800000, 0x808080, 0xC0C0C0, 0xFFFFFF, 0x000000, 0x000000,
+                               0x000000, 0xFFFFFF, 0xC0C0C0, 0xC0C0C0, 0x808080, 0x800000, 0xFFFFFF, 0xC0C0C0,
+                               0x808080, 0x808080, 0x000000, 0xC0C0C0, 0xFFFFFF, 0x000000, 0xC0C0C0, 0x000000,
+                               0xE1FFFF, 0xB5B5B5, 0xFF0000, 0xD08410, 0xB5B5B5, 0x800000, 0xC0C0C0};
 COLORREF g_sys[31];
 bool g_sysSet[31];
 std::shared_ptr<BrushObj> g_sysBrush[31];
@@ -316,7 +316,7 @@ WH_EXPORT int WINAPI GetObjectA(HGDIOBJ h, int size, LPVOID out) {
       return put(&bm, sizeof bm);
     }
     case Kind::Palette: {
-      WORD n = (WORD)static_cast<PaletteObj&>(*o).entries.size();
+      WORD n = (WORD) static_cast<PaletteObj&>(*o).entries.size();
       return put(&n, sizeof n);
     }
     case Kind::Font: {

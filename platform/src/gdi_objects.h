@@ -43,7 +43,7 @@ struct BitmapObj : GdiObject {
   BitmapObj() : GdiObject(Kind::Bitmap) {}
   ~BitmapObj() override;
   std::shared_ptr<Surface> surface;
-  int bpp = 32;           // bits per pixel the bitmap reports (1 for monochrome)
+  int bpp = 32;  // bits per pixel the bitmap reports (1 for monochrome)
   bool Mono() const { return bpp == 1; }
   HDC selectedInto = nullptr;
   // DIB section
@@ -95,7 +95,7 @@ struct DcState {
   int charExtra = 0;
   POINT windowOrg{0, 0}, viewportOrg{0, 0}, brushOrg{0, 0};
   SIZE windowExt{1, 1}, viewportExt{1, 1};
-  POINT cur{0, 0};  // logical
+  POINT cur{0, 0};             // logical
   std::optional<Region> clip;  // device coordinates
 };
 
@@ -143,7 +143,7 @@ std::shared_ptr<BitmapObj> StockBitmap();
 int DeviceCaps(Dc& dc, int index);
 
 // ---- coordinates ----
-POINT ToDevice(const Dc& dc, POINT p);   // logical to device (relative to the DC's device origin)
+POINT ToDevice(const Dc& dc, POINT p);  // logical to device (relative to the DC's device origin)
 POINT ToLogical(const Dc& dc, POINT p);
 int ScaleX(const Dc& dc, int lengthLogical);  // a logical length in device units
 int ScaleY(const Dc& dc, int lengthLogical);
@@ -156,7 +156,7 @@ Region EffectiveClip(Dc& dc);
 POINT DeviceToTarget(const Dc& dc);
 
 uint32_t Mix(int rop2, uint32_t pen, uint32_t dst);
-uint32_t NearestMono(uint32_t pixel);  // black or white, whichever is nearer
+uint32_t NearestMono(uint32_t pixel);            // black or white, whichever is nearer
 uint32_t ToTargetPixel(Dc& dc, COLORREF color);  // mono targets: nearest of black and white
 COLORREF ResolveColor(Dc& dc, COLORREF color);   // PALETTEINDEX and PALETTERGB to plain RGB
 
@@ -169,7 +169,7 @@ struct Paint {
   const BrushObj* brush = nullptr;
   uint32_t fore = 0, back = 0;  // hatch / mono pattern colours as pixels
   bool hatchTransparent = false;
-  int orgX = 0, orgY = 0;       // brush origin in target pixels
+  int orgX = 0, orgY = 0;  // brush origin in target pixels
   // Fills `p` and answers true when the pixel at target (x, y) is painted.
   bool At(int x, int y, uint32_t& p) const;
 };

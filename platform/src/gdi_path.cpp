@@ -9,9 +9,7 @@
 
 namespace wh::gdi {
 
-static bool FigureOpen(const PathData& p) {
-  return !p.types.empty() && !(p.types.back() & PT_CLOSEFIGURE);
-}
+static bool FigureOpen(const PathData& p) { return !p.types.empty() && !(p.types.back() & PT_CLOSEFIGURE); }
 
 void PathMoveTo(Dc& dc, POINT p) {
   PathData& path = dc.path;
@@ -152,7 +150,8 @@ static BOOL Render(Dc& dc, bool stroke, bool fill) {
       on = on.Or(StrokePoints(dc, *dc.st.pen, f.points, f.closed || fill, &g));
       gaps = gaps.Or(g);
     }
-  if (fill) PaintRegion(dc, FillRegion(dc, figs, dc.st.polyFill).Diff(on), BrushPaint(dc, dc.st.brush.get()), dc.st.rop2);
+  if (fill)
+    PaintRegion(dc, FillRegion(dc, figs, dc.st.polyFill).Diff(on), BrushPaint(dc, dc.st.brush.get()), dc.st.rop2);
   PaintStroke(dc, on, gaps);
   Discard(dc);
   return TRUE;

@@ -156,8 +156,10 @@ WH_BEGIN_C
 
 WH_EXPORT void WINAPI WhGdi_RegisterPrinterDevice(const WH_PRN_DEVICE* device) {
   std::lock_guard<std::recursive_mutex> lock(Lock());
-  if (device) Registered() = *device;
-  else Registered().reset();
+  if (device)
+    Registered() = *device;
+  else
+    Registered().reset();
 }
 
 WH_EXPORT HDC WINAPI CreateDCW(LPCWSTR driver, LPCWSTR device, LPCWSTR port, const void* devMode) {

@@ -9,8 +9,8 @@ struct PrinterJob {
   WH_PRN_DEVICE device{};
   void* context = nullptr;
   WH_PRN_CAPS caps{};
-  bool info = false;     // CreateIC: no drawing, no documents
-  int docState = 0;      // 0 none, 1 document started, 2 page started
+  bool info = false;  // CreateIC: no drawing, no documents
+  int docState = 0;   // 0 none, 1 document started, 2 page started
   bool closed = false;
 };
 

@@ -67,15 +67,33 @@ struct Alias {
   const char* family;
 };
 const Alias kAliases[] = {
-    {"MS Sans Serif", "DejaVu Sans"},   {"Microsoft Sans Serif", "DejaVu Sans"}, {"MS Shell Dlg", "DejaVu Sans"},
-    {"MS Shell Dlg 2", "DejaVu Sans"},  {"Arial", "DejaVu Sans"},                {"Tahoma", "DejaVu Sans"},
-    {"Verdana", "DejaVu Sans"},         {"Helvetica", "DejaVu Sans"},            {"Small Fonts", "DejaVu Sans"},
-    {"System", "DejaVu Sans"},          {"Segoe UI", "DejaVu Sans"},             {"Gulim", "DejaVu Sans"},
-    {"Dotum", "DejaVu Sans"},           {"Courier New", "DejaVu Sans Mono"},     {"Courier", "DejaVu Sans Mono"},
-    {"Lucida Console", "DejaVu Sans Mono"}, {"Fixedsys", "DejaVu Sans Mono"},    {"Terminal", "DejaVu Sans Mono"},
-    {"GulimChe", "DejaVu Sans Mono"},   {"DotumChe", "DejaVu Sans Mono"},        {"Times New Roman", "DejaVu Serif"},
-    {"Times", "DejaVu Serif"},          {"MS Serif", "DejaVu Serif"},            {"Georgia", "DejaVu Serif"},
-    {"DejaVu Sans", "DejaVu Sans"},     {"DejaVu Sans Mono", "DejaVu Sans Mono"}, {"DejaVu Serif", "DejaVu Serif"},
+    {"MS Sans Serif", "DejaVu Sans"},
+    {"Microsoft Sans Serif", "DejaVu Sans"},
+    {"MS Shell Dlg", "DejaVu Sans"},
+    {"MS Shell Dlg 2", "DejaVu Sans"},
+    {"Arial", "DejaVu Sans"},
+    {"Tahoma", "DejaVu Sans"},
+    {"Verdana", "DejaVu Sans"},
+    {"Helvetica", "DejaVu Sans"},
+    {"Small Fonts", "DejaVu Sans"},
+    {"System", "DejaVu Sans"},
+    {"Segoe UI", "DejaVu Sans"},
+    {"Gulim", "DejaVu Sans"},
+    {"Dotum", "DejaVu Sans"},
+    {"Courier New", "DejaVu Sans Mono"},
+    {"Courier", "DejaVu Sans Mono"},
+    {"Lucida Console", "DejaVu Sans Mono"},
+    {"Fixedsys", "DejaVu Sans Mono"},
+    {"Terminal", "DejaVu Sans Mono"},
+    {"GulimChe", "DejaVu Sans Mono"},
+    {"DotumChe", "DejaVu Sans Mono"},
+    {"Times New Roman", "DejaVu Serif"},
+    {"Times", "DejaVu Serif"},
+    {"MS Serif", "DejaVu Serif"},
+    {"Georgia", "DejaVu Serif"},
+    {"DejaVu Sans", "DejaVu Sans"},
+    {"DejaVu Sans Mono", "DejaVu Sans Mono"},
+    {"DejaVu Serif", "DejaVu Serif"},
 };
 
 bool SameName(const std::u16string& a, const char* b) {
@@ -108,11 +126,16 @@ std::string MapFamily(const std::u16string& face, BYTE pitchAndFamily, bool* kno
 static std::string FontFile(const std::string& family, bool bold, bool italic) {
   const char* dir = std::getenv("WINHOST_FONT_DIR");
   std::string base = std::string(dir && *dir ? dir : "/usr/share/fonts/truetype/dejavu") + "/";
-  std::string stem = family == "DejaVu Sans Mono" ? "DejaVuSansMono" : family == "DejaVu Serif" ? "DejaVuSerif" : "DejaVuSans";
+  std::string stem = family == "DejaVu Sans Mono" ? "DejaVuSansMono"
+                     : family == "DejaVu Serif"   ? "DejaVuSerif"
+                                                  : "DejaVuSans";
   std::string style;
-  if (bold && italic) style = stem == "DejaVuSerif" ? "-BoldItalic" : "-BoldOblique";
-  else if (bold) style = "-Bold";
-  else if (italic) style = stem == "DejaVuSerif" ? "-Italic" : "-Oblique";
+  if (bold && italic)
+    style = stem == "DejaVuSerif" ? "-BoldItalic" : "-BoldOblique";
+  else if (bold)
+    style = "-Bold";
+  else if (italic)
+    style = stem == "DejaVuSerif" ? "-Italic" : "-Oblique";
   return base + stem + style + ".ttf";
 }
 
@@ -196,7 +219,9 @@ std::shared_ptr<Realized> RealizeFont(Dc& dc) {
   r->escapement = esc;
   r->charSet = lf.lfCharSet;
   r->pitchAndFamily = (BYTE)((r->fixedPitch ? 0 : TMPF_FIXED_PITCH) | TMPF_VECTOR | TMPF_TRUETYPE |
-                             (family == "DejaVu Serif" ? FF_ROMAN : r->fixedPitch ? FF_MODERN : FF_SWISS));
+                             (family == "DejaVu Serif" ? FF_ROMAN
+                              : r->fixedPitch          ? FF_MODERN
+                                                       : FF_SWISS));
   // Windows sizes from the OS/2 table: a negative height is the em, a
   // positive one the whole cell (ascent + descent).
   FT_Face probe = ProbeFace(file);
@@ -341,12 +366,14 @@ int ConicTo(const FT_Vector* q, const FT_Vector* to, void* user) {
   // A quadratic segment as the equivalent cubic one.
   FT_Vector c1{(FT_Pos)std::lround(s->lastX + 2.0 / 3 * (q->x - s->lastX)),
                (FT_Pos)std::lround(s->lastY + 2.0 / 3 * (q->y - s->lastY))};
-  FT_Vector c2{(FT_Pos)std::lround(to->x + 2.0 / 3 * (q->x - to->x)), (FT_Pos)std::lround(to->y + 2.0 / 3 * (q->y - to->y))};
+  FT_Vector c2{(FT_Pos)std::lround(to->x + 2.0 / 3 * (q->x - to->x)),
+               (FT_Pos)std::lround(to->y + 2.0 / 3 * (q->y - to->y))};
   return CubicTo(&c1, &c2, to, user);
 }
 }  // namespace
 
-bool GlyphOutline(Realized& r, char32_t ch, double ox, double oy, std::vector<POINT>& points, std::vector<BYTE>& types) {
+bool GlyphOutline(Realized& r, char32_t ch, double ox, double oy, std::vector<POINT>& points,
+                  std::vector<BYTE>& types) {
   FT_Face f = (FT_Face)r.face;
   if (!f) return false;
   FT_UInt index = FT_Get_Char_Index(f, ch);
@@ -370,8 +397,8 @@ bool GlyphOutline(Realized& r, char32_t ch, double ox, double oy, std::vector<PO
 }  // namespace wh::gdi
 
 using namespace wh::gdi;
-using wh::ToWide;
 using wh::ToAnsi;
+using wh::ToWide;
 using wh::WLen;
 
 WH_BEGIN_C

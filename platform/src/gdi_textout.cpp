@@ -12,8 +12,7 @@ namespace wh::gdi {
 
 std::vector<int> Advances(Dc& dc, Realized& r, const std::u16string& text, const INT* dx) {
   std::vector<int> a(text.size());
-  for (size_t i = 0; i < text.size(); ++i)
-    a[i] = dx ? dx[i] : GetGlyph(r, text[i]).advance + dc.st.charExtra;
+  for (size_t i = 0; i < text.size(); ++i) a[i] = dx ? dx[i] : GetGlyph(r, text[i]).advance + dc.st.charExtra;
   return a;
 }
 
@@ -38,12 +37,17 @@ bool DrawString(Dc& dc, int x, int y, UINT options, const RECT* rect, const std:
   double c = std::cos(a), s = std::sin(a);
   // Along the baseline (c, -s) in device space; "down" from it (s, c).
   int shift = 0;
-  if ((align & TA_CENTER) == TA_CENTER) shift = -total / 2;
-  else if (align & TA_RIGHT) shift = -total;
+  if ((align & TA_CENTER) == TA_CENTER)
+    shift = -total / 2;
+  else if (align & TA_RIGHT)
+    shift = -total;
   int down = 0;
-  if ((align & TA_BASELINE) == TA_BASELINE) down = 0;
-  else if (align & TA_BOTTOM) down = -r->descent;
-  else down = r->ascent;
+  if ((align & TA_BASELINE) == TA_BASELINE)
+    down = 0;
+  else if (align & TA_BOTTOM)
+    down = -r->descent;
+  else
+    down = r->ascent;
   double bx = p.x + shift * c + down * s, by = p.y - shift * s + down * c;
   if (updateCp) {
     if ((align & TA_CENTER) != TA_CENTER) dc.st.cur.x += (align & TA_RIGHT) ? -total : total;
@@ -91,8 +95,10 @@ bool DrawString(Dc& dc, int x, int y, UINT options, const RECT* rect, const std:
   if (dc.st.bkMode == OPAQUE && !(rect && (options & ETO_OPAQUE))) {
     // The character cells take the background colour.
     POINT cell[4];
-    double corners[4][2] = {{0, -(double)r->ascent}, {(double)total, -(double)r->ascent},
-                            {(double)total, (double)r->descent}, {0, (double)r->descent}};
+    double corners[4][2] = {{0, -(double)r->ascent},
+                            {(double)total, -(double)r->ascent},
+                            {(double)total, (double)r->descent},
+                            {0, (double)r->descent}};
     for (int i = 0; i < 4; ++i)
       cell[i] = POINT{(LONG)std::lround(bx + corners[i][0] * c + corners[i][1] * s),
                       (LONG)std::lround(by - corners[i][0] * s + corners[i][1] * c)};
@@ -249,16 +255,20 @@ int DrawTextImpl(Dc& dc, std::u16string text, RECT* rect, UINT fmt) {
   }
   int y = box.top;
   if (fmt & DT_SINGLELINE) {
-    if (fmt & DT_VCENTER) y = box.top + (box.bottom - box.top - lineH) / 2;
-    else if (fmt & DT_BOTTOM) y = box.bottom - lineH;
+    if (fmt & DT_VCENTER)
+      y = box.top + (box.bottom - box.top - lineH) / 2;
+    else if (fmt & DT_BOTTOM)
+      y = box.bottom - lineH;
   }
   UINT savedAlign = dc.st.align;
   dc.st.align = TA_LEFT | TA_TOP;
   for (const Line& l : lines) {
     int w = Width(dc, *r, l.text);
     int x = box.left;
-    if (fmt & DT_CENTER) x = box.left + (maxW - w) / 2;
-    else if (fmt & DT_RIGHT) x = box.right - w;
+    if (fmt & DT_CENTER)
+      x = box.left + (maxW - w) / 2;
+    else if (fmt & DT_RIGHT)
+      x = box.right - w;
     DrawString(dc, x, y, (fmt & DT_NOCLIP) ? 0 : ETO_CLIPPED, &box, l.text, nullptr, l.underline);
     y += lineH;
   }
@@ -306,8 +316,8 @@ static std::u16string Wide(LPCWSTR s, int n) {
 }  // namespace wh::gdi
 
 using namespace wh::gdi;
-using wh::ToWide;
 using wh::ToAnsi;
+using wh::ToWide;
 using wh::WLen;
 
 #define TEXT_DC(h)                                     \

@@ -25,8 +25,8 @@ enum Kind { kOther, kSection, kKey };
 struct Line {
   std::string raw;
   Kind kind;
-  std::string name;   // section or key name, blanks trimmed
-  std::string value;  // text after '=', untrimmed
+  std::string name;        // section or key name, blanks trimmed
+  std::string value;       // text after '=', untrimmed
   std::string bytes = {};  // the line as it stands in the file with its ending; empty once rewritten
 };
 struct IniFile {
@@ -59,7 +59,8 @@ IniFile Load(const std::string& path) {
   ini.exists = wh::ReadWholeFile(path, text);
   if (!ini.exists) return ini;
   size_t nl = text.find('\n');
-  ini.eol = nl != std::string::npos && nl > 0 && text[nl - 1] == '\r' ? "\r\n" : (nl == std::string::npos ? "\r\n" : "\n");
+  ini.eol =
+      nl != std::string::npos && nl > 0 && text[nl - 1] == '\r' ? "\r\n" : (nl == std::string::npos ? "\r\n" : "\n");
   size_t pos = 0;
   while (pos < text.size()) {
     size_t end = text.find('\n', pos);

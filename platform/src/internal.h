@@ -25,20 +25,20 @@ void ReleaseCode(uintptr_t lo, uintptr_t hi, HINSTANCE instance, bool callable);
 void ForgetMsgBoxHandlerIn(uintptr_t lo, uintptr_t hi);
 
 // ---- root and profile ----
-const std::string& Root();                 // "" when no root is selected
+const std::string& Root();  // "" when no root is selected
 // The root of a program started without WINHOST_ROOT, laid out from the
 // installed template on first use ("" without a template).
 std::string DefaultRoot();
 std::string ProfileGet(const std::string& key, const std::string& def = "");
 long ProfileInt(const std::string& key, long def);
-std::string WindowsDir();                   // "C:\WINDOWS" (or "C:\")
-std::string SystemDir();                    // "<Windows>\SYSTEM32" (NT) or "<Windows>\SYSTEM"
-std::string TempDir();                      // without trailing backslash
+std::string WindowsDir();  // "C:\WINDOWS" (or "C:\")
+std::string SystemDir();   // "<Windows>\SYSTEM32" (NT) or "<Windows>\SYSTEM"
+std::string TempDir();     // without trailing backslash
 bool IsNt();
 DWORD PlatformId();
 // The hive file names under <root>/registry for HKLM and the current user's HKCU.
 std::string HivePath(bool currentUser);
-void OnRootChanged();                       // drops per-root caches
+void OnRootChanged();  // drops per-root caches
 // The profile functions keep parsed INI files; the layer's writes to a file
 // drop its copy (the next read parses it again).
 void ForgetProfileFile(const std::string& linuxPath);
@@ -55,8 +55,8 @@ bool Map(const char* winPath, std::string& linuxPath, std::string* fullWin = nul
 std::string CurrentDir();
 bool SameNameNoCase(const std::string& a, const std::string& b);
 std::string Upper(std::string s);
-std::string BaseName(const std::string& winPath);    // after the last '\' or '/'
-std::string DirName(const std::string& fullWin);     // "C:\A" of "C:\A\B"; "C:\" of "C:\A"
+std::string BaseName(const std::string& winPath);  // after the last '\' or '/'
+std::string DirName(const std::string& fullWin);   // "C:\A" of "C:\A\B"; "C:\" of "C:\A"
 std::string JoinWin(const std::string& dir, const std::string& name);
 bool MakeDirs(const std::string& linuxDir);
 

@@ -176,8 +176,8 @@ WH_EXPORT int WINAPI WhMsgBox_Pending(void) {
 WH_EXPORT int WINAPI WhMsgBox_DefaultAnswer(UINT style) {
   int def = (int)((style & MB_DEFMASK) >> 8);  // 0, 1, 2 for the first, second, third button
   static const int buttons[][3] = {
-      {IDOK, IDOK, IDOK},           {IDOK, IDCANCEL, IDCANCEL}, {IDABORT, IDRETRY, IDIGNORE},
-      {IDYES, IDNO, IDCANCEL},      {IDYES, IDNO, IDNO},        {IDRETRY, IDCANCEL, IDCANCEL},
+      {IDOK, IDOK, IDOK},      {IDOK, IDCANCEL, IDCANCEL}, {IDABORT, IDRETRY, IDIGNORE},
+      {IDYES, IDNO, IDCANCEL}, {IDYES, IDNO, IDNO},        {IDRETRY, IDCANCEL, IDCANCEL},
   };
   UINT type = style & MB_TYPEMASK;
   if (type > 5) type = 0;

@@ -226,9 +226,7 @@ WH_EXPORT HGLOBAL WINAPI GlobalHandle(LPCVOID mem) {
   return valid ? const_cast<void*>(mem) : nullptr;
 }
 WH_EXPORT HLOCAL WINAPI LocalAlloc(UINT flags, SIZE_T bytes) { return Alloc(flags, bytes, true); }
-WH_EXPORT HLOCAL WINAPI LocalReAlloc(HLOCAL mem, SIZE_T bytes, UINT flags) {
-  return ReAlloc(mem, bytes, flags, true);
-}
+WH_EXPORT HLOCAL WINAPI LocalReAlloc(HLOCAL mem, SIZE_T bytes, UINT flags) { return ReAlloc(mem, bytes, flags, true); }
 WH_EXPORT LPVOID WINAPI LocalLock(HLOCAL mem) { return Lock(mem, "LocalLock"); }
 WH_EXPORT BOOL WINAPI LocalUnlock(HLOCAL mem) { return Unlock(mem); }
 WH_EXPORT HLOCAL WINAPI LocalFree(HLOCAL mem) { return Free(mem); }

@@ -422,7 +422,8 @@ WH_EXPORT FARPROC WINAPI GetProcAddress(HMODULE module, LPCSTR name) {
     SetError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
-  std::string point = IS_INTRESOURCE(name) ? std::string("#").append(std::to_string((uintptr_t)name)) : std::string(name);
+  std::string point =
+      IS_INTRESOURCE(name) ? std::string("#").append(std::to_string((uintptr_t)name)) : std::string(name);
   if (WhFault_CheckArg("GetProcAddress", point.c_str())) {
     SetError(ERROR_PROC_NOT_FOUND);
     return nullptr;

@@ -246,9 +246,8 @@ WH_EXPORT DWORD WINAPI WhRoot_UnmapPath(const char* linuxPath, char* out, DWORD 
   char real[4096];
   if (realpath(p.c_str(), real)) p = real;
   std::string result;
-  if (!root.empty() && p.size() >= root.size() + 2 && p.compare(0, root.size(), root) == 0 &&
-      p[root.size()] == '/' && isalpha((unsigned char)p[root.size() + 1]) &&
-      (p.size() == root.size() + 2 || p[root.size() + 2] == '/')) {
+  if (!root.empty() && p.size() >= root.size() + 2 && p.compare(0, root.size(), root) == 0 && p[root.size()] == '/' &&
+      isalpha((unsigned char)p[root.size() + 1]) && (p.size() == root.size() + 2 || p[root.size() + 2] == '/')) {
     result = std::string(1, p[root.size() + 1]) + ":\\";
     std::string rest = p.size() > root.size() + 3 ? p.substr(root.size() + 3) : "";
     for (auto& c : rest)

@@ -171,8 +171,8 @@ WH_EXPORT UINT WINAPI WinExec(LPCSTR commandLine, UINT show) {
   return 33;
 }
 
-WH_EXPORT BOOL WINAPI CreateProcessA(LPCSTR application, LPSTR commandLine, LPSECURITY_ATTRIBUTES, LPSECURITY_ATTRIBUTES,
-                                     BOOL, DWORD, LPVOID, LPCSTR, LPSTARTUPINFOA startup,
+WH_EXPORT BOOL WINAPI CreateProcessA(LPCSTR application, LPSTR commandLine, LPSECURITY_ATTRIBUTES,
+                                     LPSECURITY_ATTRIBUTES, BOOL, DWORD, LPVOID, LPCSTR, LPSTARTUPINFOA startup,
                                      LPPROCESS_INFORMATION info) {
   std::string line = commandLine ? commandLine : (application ? application : "");
   DWORD show = startup && (startup->dwFlags & STARTF_USESHOWWINDOW) ? startup->wShowWindow : SW_SHOWDEFAULT;
@@ -254,8 +254,8 @@ WH_EXPORT BOOL WINAPI LookupPrivilegeValueA(LPCSTR, LPCSTR name, PLUID luid) {
   return TRUE;
 }
 
-WH_EXPORT BOOL WINAPI AdjustTokenPrivileges(HANDLE, BOOL disableAll, PTOKEN_PRIVILEGES state, DWORD,
-                                            PTOKEN_PRIVILEGES, PDWORD returned) {
+WH_EXPORT BOOL WINAPI AdjustTokenPrivileges(HANDLE, BOOL disableAll, PTOKEN_PRIVILEGES state, DWORD, PTOKEN_PRIVILEGES,
+                                            PDWORD returned) {
   DWORD attributes = state && state->PrivilegeCount ? state->Privileges[0].Attributes : 0;
   WhLog_Add(WH_EV_PRIVILEGE, "AdjustTokenPrivileges", disableAll ? "disable all" : nullptr, attributes);
   if (returned) *returned = 0;
@@ -270,8 +270,8 @@ WH_EXPORT BOOL WINAPI ExitWindowsEx(UINT flags, DWORD reason) {
   return TRUE;
 }
 
-WH_EXPORT DWORD WINAPI FormatMessageA(DWORD flags, LPCVOID source, DWORD messageId, DWORD, LPSTR buffer,
-                                      DWORD size, void*) {
+WH_EXPORT DWORD WINAPI FormatMessageA(DWORD flags, LPCVOID source, DWORD messageId, DWORD, LPSTR buffer, DWORD size,
+                                      void*) {
   std::string text;
   if (flags & FORMAT_MESSAGE_FROM_STRING) {
     text = source ? (const char*)source : "";

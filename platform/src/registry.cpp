@@ -116,8 +116,7 @@ void Serialize(const Key& k, const std::string& path, std::string& out) {
       h += hex[c >> 4];
       h += hex[c & 15];
     }
-    out += "V " + std::to_string(v.type) + (v.wide ? "w " : " ") + Escape(v.name) + " " + (h.empty() ? "-" : h) +
-           "\n";
+    out += "V " + std::to_string(v.type) + (v.wide ? "w " : " ") + Escape(v.name) + " " + (h.empty() ? "-" : h) + "\n";
   }
   for (const auto& s : k.subkeys) Serialize(*s, path.empty() ? s->name : path + "\\" + s->name, out);
 }

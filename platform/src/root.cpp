@@ -216,13 +216,13 @@ WH_EXPORT BOOL WINAPI WhRoot_Create(const char* dir, const char* osCode) {
   std::string win = root + "/C/WINDOWS";
   std::string sys = win + (nt ? "/SYSTEM32" : "/SYSTEM");
   const std::string user = "User";
-  std::vector<std::string> dirs = {
-      root + "/C", win, sys, win + "/TEMP", win + "/INF", win + "/Fonts", root + "/C/Program Files",
-      // The spooler's driver folder is under system32 on every platform; on
-      // the NT family that is the system folder itself.
-      win + (nt ? "/SYSTEM32" : "/system32") + "/spool/drivers/w32x86/2",
-      nt ? sys + "/Drivers" : win + "/system32/Drivers", root + "/registry", root + "/winhost/devices",
-      root + "/winhost/locks", root + "/logs"};
+  std::vector<std::string> dirs = {root + "/C", win, sys, win + "/TEMP", win + "/INF", win + "/Fonts",
+                                   root + "/C/Program Files",
+                                   // The spooler's driver folder is under system32 on every platform; on
+                                   // the NT family that is the system folder itself.
+                                   win + (nt ? "/SYSTEM32" : "/system32") + "/spool/drivers/w32x86/2",
+                                   nt ? sys + "/Drivers" : win + "/system32/Drivers", root + "/registry",
+                                   root + "/winhost/devices", root + "/winhost/locks", root + "/logs"};
   std::string startMenu, commonStartMenu;
   if (nt) {
     startMenu = "C:\\Documents and Settings\\" + user + "\\Start Menu\\Programs";
@@ -354,8 +354,8 @@ WH_EXPORT void WINAPI WhProfile_SetDiskFree(char drive, DWORD sectorsPerCluster,
                                             DWORD freeClusters, DWORD totalClusters) {
   std::string key = "disk";
   key += (char)tolower((unsigned char)drive);
-  std::string v = ToDec(sectorsPerCluster) + "," + ToDec(bytesPerSector) + "," + ToDec(freeClusters) + "," +
-                  ToDec(totalClusters);
+  std::string v =
+      ToDec(sectorsPerCluster) + "," + ToDec(bytesPerSector) + "," + ToDec(freeClusters) + "," + ToDec(totalClusters);
   WhProfile_Set(key.c_str(), v.c_str());
 }
 

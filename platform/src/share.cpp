@@ -104,8 +104,7 @@ std::unique_ptr<ShareClaim> ClaimShare(const std::string& linuxPath, DWORD acces
   if (access & GENERIC_ALL) access |= GENERIC_READ | GENERIC_WRITE;
   bool r = access & GENERIC_READ, w = access & GENERIC_WRITE, d = access & kDeleteAccess;
   bool conflict = (r && Held(claim->fd, kDeniesRead)) || (w && Held(claim->fd, kDeniesWrite)) ||
-                  (d && Held(claim->fd, kDeniesDelete)) ||
-                  (!(share & FILE_SHARE_READ) && Held(claim->fd, kHasRead)) ||
+                  (d && Held(claim->fd, kDeniesDelete)) || (!(share & FILE_SHARE_READ) && Held(claim->fd, kHasRead)) ||
                   (!(share & FILE_SHARE_WRITE) && Held(claim->fd, kHasWrite)) ||
                   (!(share & FILE_SHARE_DELETE) && Held(claim->fd, kHasDelete));
   if (conflict) {
@@ -169,7 +168,8 @@ void AttrDrop(const std::string& linuxPath) {
 }
 
 FILETIME UnixToFileTime(long long seconds, long nanoseconds) {
-  unsigned long long t = ((unsigned long long)(seconds + 11644473600LL)) * 10000000ULL + (unsigned long long)nanoseconds / 100;
+  unsigned long long t =
+      ((unsigned long long)(seconds + 11644473600LL)) * 10000000ULL + (unsigned long long)nanoseconds / 100;
   return FILETIME{(DWORD)t, (DWORD)(t >> 32)};
 }
 

@@ -13,7 +13,9 @@ WH_EXPORT HINSTANCE WINAPI ShellExecuteA(HWND, LPCSTR operation, LPCSTR file, LP
 }
 
 WH_EXPORT BOOL WINAPI SHGetSpecialFolderPathA(HWND, LPSTR path, int csidl, BOOL create) {
-  const char* key = csidl == CSIDL_PROGRAMS ? "startmenu" : csidl == CSIDL_COMMON_PROGRAMS ? "commonstartmenu" : nullptr;
+  const char* key = csidl == CSIDL_PROGRAMS          ? "startmenu"
+                    : csidl == CSIDL_COMMON_PROGRAMS ? "commonstartmenu"
+                                                     : nullptr;
   if (!key || !path) return FALSE;
   std::string folder = wh::ProfileGet(key);
   if (folder.empty()) return FALSE;

@@ -149,15 +149,9 @@ int Format(C* out, const C* fmt, va_list ap, bool wide) {
         }
         break;
       }
-      case '%':
-        field += (C)'%';
-        break;
-      case 0:
-        i--;
-        break;
-      default:
-        field += (C)conv;
-        break;
+      case '%': field += (C)'%'; break;
+      case 0: i--; break;
+      default: field += (C)conv; break;
     }
     if (numeric && precision > 0) {
       size_t sign = !field.empty() && field[0] == '-' ? 1 : 0;
@@ -307,9 +301,12 @@ WH_EXPORT int WINAPI MultiByteToWideChar(UINT codePage, DWORD, LPCSTR src, int s
     for (size_t i = 0; i < n;) {
       unsigned char c = (unsigned char)src[i];
       unsigned cp = c, extra = 0;
-      if (c >= 0xF0) cp = c & 7, extra = 3;
-      else if (c >= 0xE0) cp = c & 15, extra = 2;
-      else if (c >= 0xC0) cp = c & 31, extra = 1;
+      if (c >= 0xF0)
+        cp = c & 7, extra = 3;
+      else if (c >= 0xE0)
+        cp = c & 15, extra = 2;
+      else if (c >= 0xC0)
+        cp = c & 31, extra = 1;
       i++;
       for (unsigned k = 0; k < extra && i < n; k++, i++) cp = (cp << 6) | ((unsigned char)src[i] & 0x3F);
       if (cp >= 0x10000) {
@@ -347,13 +344,15 @@ WH_EXPORT int WINAPI WideCharToMultiByte(UINT codePage, DWORD, LPCWSTR src, int 
     if (codePage == 65001) {
       unsigned cp = c;
       if (c >= 0xD800 && c < 0xDC00 && i + 1 < n) cp = 0x10000 + ((c - 0xD800) << 10) + (src[++i] - 0xDC00);
-      if (cp < 0x80) a += (char)cp;
-      else if (cp < 0x800) a += (char)(0xC0 | (cp >> 6)), a += (char)(0x80 | (cp & 0x3F));
+      if (cp < 0x80)
+        a += (char)cp;
+      else if (cp < 0x800)
+        a += (char)(0xC0 | (cp >> 6)), a += (char)(0x80 | (cp & 0x3F));
       else if (cp < 0x10000)
         a += (char)(0xE0 | (cp >> 12)), a += (char)(0x80 | ((cp >> 6) & 0x3F)), a += (char)(0x80 | (cp & 0x3F));
       else
-        a += (char)(0xF0 | (cp >> 18)), a += (char)(0x80 | ((cp >> 12) & 0x3F)),
-            a += (char)(0x80 | ((cp >> 6) & 0x3F)), a += (char)(0x80 | (cp & 0x3F));
+        a += (char)(0xF0 | (cp >> 18)), a += (char)(0x80 | ((cp >> 12) & 0x3F)), a += (char)(0x80 | ((cp >> 6) & 0x3F)),
+            a += (char)(0x80 | (cp & 0x3F));
       continue;
     }
     char ch;

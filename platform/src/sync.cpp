@@ -159,8 +159,10 @@ DWORD Wait(DWORD count, const HANDLE* handles, bool all, DWORD ms, WaitQueue* qu
     // The real clock: the display (when on) takes the person's input meanwhile.
     ULONGLONG left = any ? due - now : kDisplaySlice;
     if (queue && user::DisplayWait(std::min(left, kDisplaySlice), false)) continue;
-    if (any) SleepForChange(generation, std::chrono::milliseconds(left));
-    else SleepForChange(generation);
+    if (any)
+      SleepForChange(generation, std::chrono::milliseconds(left));
+    else
+      SleepForChange(generation);
   }
 }
 

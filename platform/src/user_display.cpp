@@ -147,8 +147,10 @@ WH_EXPORT BOOL WINAPI WhDisplay_UseIfAsked(int* argc, char** argv) {
   if (argc && argv) {
     int out = 1;
     for (int i = 1; i < *argc; i++) {
-      if (argv[i] && strcmp(argv[i], "--display") == 0) option = true;
-      else argv[out++] = argv[i];
+      if (argv[i] && strcmp(argv[i], "--display") == 0)
+        option = true;
+      else
+        argv[out++] = argv[i];
     }
     if (*argc > 0) {
       *argc = out;

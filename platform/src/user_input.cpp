@@ -411,13 +411,13 @@ int CharOfKey(UINT vk, bool shift, bool ctrl, bool caps) {
     UINT vk;
     char plain, shifted;
   };
-  static const Pair pairs[] = {{VK_SPACE, ' ', ' '},       {VK_OEM_1, ';', ':'},     {VK_OEM_PLUS, '=', '+'},
-                               {VK_OEM_COMMA, ',', '<'},   {VK_OEM_MINUS, '-', '_'}, {VK_OEM_PERIOD, '.', '>'},
-                               {VK_OEM_2, '/', '?'},       {VK_OEM_3, '`', '~'},     {VK_OEM_4, '[', '{'},
-                               {VK_OEM_5, '\\', '|'},      {VK_OEM_6, ']', '}'},     {VK_OEM_7, '\'', '"'},
-                               {VK_MULTIPLY, '*', '*'},    {VK_ADD, '+', '+'},       {VK_SUBTRACT, '-', '-'},
-                               {VK_DECIMAL, '.', '.'},     {VK_DIVIDE, '/', '/'},    {VK_BACK, 8, 8},
-                               {VK_TAB, 9, 9},             {VK_RETURN, 13, 13},      {VK_ESCAPE, 27, 27}};
+  static const Pair pairs[] = {{VK_SPACE, ' ', ' '},     {VK_OEM_1, ';', ':'},     {VK_OEM_PLUS, '=', '+'},
+                               {VK_OEM_COMMA, ',', '<'}, {VK_OEM_MINUS, '-', '_'}, {VK_OEM_PERIOD, '.', '>'},
+                               {VK_OEM_2, '/', '?'},     {VK_OEM_3, '`', '~'},     {VK_OEM_4, '[', '{'},
+                               {VK_OEM_5, '\\', '|'},    {VK_OEM_6, ']', '}'},     {VK_OEM_7, '\'', '"'},
+                               {VK_MULTIPLY, '*', '*'},  {VK_ADD, '+', '+'},       {VK_SUBTRACT, '-', '-'},
+                               {VK_DECIMAL, '.', '.'},   {VK_DIVIDE, '/', '/'},    {VK_BACK, 8, 8},
+                               {VK_TAB, 9, 9},           {VK_RETURN, 13, 13},      {VK_ESCAPE, 27, 27}};
   for (const auto& p : pairs)
     if (p.vk == vk) return (unsigned char)(shift ? p.shifted : p.plain);
   return -1;
@@ -469,9 +469,12 @@ WH_EXPORT UINT WINAPI MapVirtualKeyA(UINT code, UINT mapType) {
   if (mapType != 0) return 0;
   if (code >= '1' && code <= '9') return 2 + code - '1';
   if (code == '0') return 11;
-  for (int i = 0; row1[i]; i++) if ((UINT)row1[i] == code) return (UINT)(0x10 + i);
-  for (int i = 0; row2[i]; i++) if ((UINT)row2[i] == code) return (UINT)(0x1E + i);
-  for (int i = 0; row3[i]; i++) if ((UINT)row3[i] == code) return (UINT)(0x2C + i);
+  for (int i = 0; row1[i]; i++)
+    if ((UINT)row1[i] == code) return (UINT)(0x10 + i);
+  for (int i = 0; row2[i]; i++)
+    if ((UINT)row2[i] == code) return (UINT)(0x1E + i);
+  for (int i = 0; row3[i]; i++)
+    if ((UINT)row3[i] == code) return (UINT)(0x2C + i);
   if (code >= VK_F1 && code <= VK_F10) return 0x3B + code - VK_F1;
   switch (code) {
     case VK_ESCAPE: return 0x01;
@@ -538,8 +541,10 @@ WH_EXPORT BOOL WINAPI ClipCursor(const RECT* rect) {
 WH_EXPORT BOOL WINAPI GetClipCursor(LPRECT rect) {
   if (!rect) return FALSE;
   std::lock_guard<std::recursive_mutex> lock(Lock());
-  if (In().clipped) *rect = In().clip;
-  else SetRect(rect, 0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+  if (In().clipped)
+    *rect = In().clip;
+  else
+    SetRect(rect, 0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
   return TRUE;
 }
 
@@ -661,8 +666,7 @@ WH_EXPORT void WINAPI WhInput_Drag(int x0, int y0, int x1, int y1) {
   Inject(kMove, POINT{x0, y0}, 0, 0);
   Inject(kDown, POINT{x0, y0}, WH_BUTTON_LEFT, 0);
   const int steps = 4;
-  for (int i = 1; i <= steps; i++)
-    Inject(kMove, POINT{x0 + (x1 - x0) * i / steps, y0 + (y1 - y0) * i / steps}, 0, 0);
+  for (int i = 1; i <= steps; i++) Inject(kMove, POINT{x0 + (x1 - x0) * i / steps, y0 + (y1 - y0) * i / steps}, 0, 0);
   Inject(kUp, POINT{x1, y1}, WH_BUTTON_LEFT, 0);
 }
 

@@ -68,9 +68,9 @@ struct Window {
   ScrollState hbar, vbar;
   // painting: update region in client coordinates
   wh::gdi::Region update;
-  bool erase = false;     // WM_ERASEBKGND due at the next BeginPaint
-  bool ncPaint = false;   // the frame is to be drawn again
-  int paintsUnvalidated = 0;  // WM_PAINTs in a row that left the region as it was
+  bool erase = false;                         // WM_ERASEBKGND due at the next BeginPaint
+  bool ncPaint = false;                       // the frame is to be drawn again
+  int paintsUnvalidated = 0;                  // WM_PAINTs in a row that left the region as it was
   std::shared_ptr<wh::gdi::Surface> surface;  // a top-level window's pixels, the size of its window rectangle
 };
 
@@ -79,8 +79,8 @@ struct Window {
 struct NcLayout {
   RECT window{}, caption{}, sysIcon{}, closeBox{}, maxBox{}, minBox{}, menuBar{}, vscroll{}, hscroll{}, sizeBox{},
       client{};
-  int frame = 0;        // thickness of the outer frame
-  int clientEdge = 0;   // sunken edge inside the frame
+  int frame = 0;       // thickness of the outer frame
+  int clientEdge = 0;  // sunken edge inside the frame
   bool sizable = false;
 };
 NcLayout Layout(const Window& w);

@@ -102,8 +102,10 @@ Item MakeItem(UINT flags, UINT_PTR id, LPCSTR item) {
   } else {
     it.id = (flags & MF_SEPARATOR) ? 0 : (UINT_PTR)(UINT)id;
   }
-  if (flags & (MF_OWNERDRAW | MF_BITMAP)) it.data = (ULONG_PTR)item;
-  else if (!(flags & MF_SEPARATOR) && item) it.text = item;
+  if (flags & (MF_OWNERDRAW | MF_BITMAP))
+    it.data = (ULONG_PTR)item;
+  else if (!(flags & MF_SEPARATOR) && item)
+    it.text = item;
   return it;
 }
 
@@ -445,17 +447,21 @@ bool Open(Loop& loop, HMENU menu, int x, int y, UINT align, int index) {
     SendMessageA(loop.owner, WM_INITMENUPOPUP, (WPARAM)menu, MAKELPARAM((WORD)std::max(index, 0), FALSE));
   Measure(loop.owner, menu);
   SIZE sz = LayoutPopup(menu);
-  if (align & TPM_CENTERALIGN) x -= sz.cx / 2;
-  else if (align & TPM_RIGHTALIGN) x -= sz.cx;
-  if (align & TPM_VCENTERALIGN) y -= sz.cy / 2;
-  else if (align & TPM_BOTTOMALIGN) y -= sz.cy;
+  if (align & TPM_CENTERALIGN)
+    x -= sz.cx / 2;
+  else if (align & TPM_RIGHTALIGN)
+    x -= sz.cx;
+  if (align & TPM_VCENTERALIGN)
+    y -= sz.cy / 2;
+  else if (align & TPM_BOTTOMALIGN)
+    y -= sz.cy;
   // Kept on the screen.
   int cx = GetSystemMetrics(SM_CXSCREEN), cy = GetSystemMetrics(SM_CYSCREEN);
   x = std::clamp<int>(x, 0, std::max<int>(0, cx - sz.cx));
   y = std::clamp<int>(y, 0, std::max<int>(0, cy - sz.cy));
   EnsureClass();
-  HWND w = CreateWindowExA(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, kMenuClass, "", WS_POPUP, x, y, sz.cx, sz.cy,
-                           loop.owner, nullptr, nullptr, nullptr);
+  HWND w = CreateWindowExA(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, kMenuClass, "", WS_POPUP, x, y, sz.cx, sz.cy, loop.owner,
+                           nullptr, nullptr, nullptr);
   if (!w) return false;
   loop.levels.push_back(Level{menu, w, -1});
   ShowWindow(w, SW_SHOWNOACTIVATE);
@@ -498,11 +504,15 @@ void Key(Loop& loop, UINT vk) {
   if (!m) return;
   switch (vk) {
     case VK_ESCAPE:
-      if (level == 0) loop.done = true;
-      else CloseFrom(loop, level);
+      if (level == 0)
+        loop.done = true;
+      else
+        CloseFrom(loop, level);
       return;
     case VK_UP:
-    case VK_DOWN: Select(loop, level, Next(*m, l.selected < 0 && vk == VK_DOWN ? -1 : l.selected, vk == VK_UP ? -1 : 1)); return;
+    case VK_DOWN:
+      Select(loop, level, Next(*m, l.selected < 0 && vk == VK_DOWN ? -1 : l.selected, vk == VK_UP ? -1 : 1));
+      return;
     case VK_LEFT:
       if (level > 0) CloseFrom(loop, level);
       return;
@@ -533,8 +543,10 @@ void Mnemonic(Loop& loop, char c) {
     if (amp == std::string::npos || amp + 1 >= t.size()) continue;
     if (toupper((unsigned char)t[amp + 1]) != toupper((unsigned char)c)) continue;
     Select(loop, level, (int)i);
-    if (m->items[i].flags & MF_POPUP) Key(loop, VK_RIGHT);
-    else if (Choosable(m->items[i])) Choose(loop, m->items[i]);
+    if (m->items[i].flags & MF_POPUP)
+      Key(loop, VK_RIGHT);
+    else if (Choosable(m->items[i]))
+      Choose(loop, m->items[i]);
     return;
   }
 }
@@ -601,11 +613,13 @@ UINT RunLoop(HMENU menu, UINT flags, int x, int y, HWND owner, bool* chosen) {
       int level = -1, index = -1;
       for (int i = (int)loop.levels.size() - 1; i >= 0 && level < 0; i--) {
         RECT wr = ScreenRect(loop.levels[(size_t)i].window);
-        if (PtInRect(&wr, m.pt)) level = i, index = ItemAt(loop.levels[(size_t)i].menu, loop.levels[(size_t)i].window, m.pt);
+        if (PtInRect(&wr, m.pt))
+          level = i, index = ItemAt(loop.levels[(size_t)i].menu, loop.levels[(size_t)i].window, m.pt);
       }
       UINT msg = m.message;
-      bool down = msg == WM_LBUTTONDOWN || msg == WM_RBUTTONDOWN || msg == WM_LBUTTONDBLCLK || msg == WM_RBUTTONDBLCLK ||
-                  msg == WM_NCLBUTTONDOWN || msg == WM_NCRBUTTONDOWN || msg == WM_MBUTTONDOWN;
+      bool down = msg == WM_LBUTTONDOWN || msg == WM_RBUTTONDOWN || msg == WM_LBUTTONDBLCLK ||
+                  msg == WM_RBUTTONDBLCLK || msg == WM_NCLBUTTONDOWN || msg == WM_NCRBUTTONDOWN ||
+                  msg == WM_MBUTTONDOWN;
       bool up = msg == WM_LBUTTONUP || (msg == WM_RBUTTONUP && (flags & TPM_RIGHTBUTTON)) || msg == WM_NCLBUTTONUP;
       if (level < 0) {
         if (down) loop.done = true;  // a click elsewhere closes the menu and is used up
@@ -782,9 +796,12 @@ WH_EXPORT HMENU WINAPI LoadMenuIndirectA(const void* tmpl) {
   const BYTE* end = p + 0x100000;
   HMENU menu = CreateMenu();
   bool ok = true;
-  if (version == 0) ParseItems(menu, p + 4 + offset, end, 0, &ok);
-  else if (version == 1) ParseItemsEx(menu, p, p + 4 + offset, end, 0, &ok);
-  else ok = false;
+  if (version == 0)
+    ParseItems(menu, p + 4 + offset, end, 0, &ok);
+  else if (version == 1)
+    ParseItemsEx(menu, p, p + 4 + offset, end, 0, &ok);
+  else
+    ok = false;
   if (!ok) {
     DestroyMenu(menu);
     return nullptr;
@@ -806,9 +823,12 @@ WH_EXPORT HMENU WINAPI LoadMenuA(HINSTANCE instance, LPCSTR name) {
   bool ok = 4u + offset <= size;
   const BYTE* base = copy.data();
   const BYTE* end = base + size;
-  if (ok && version == 0) ParseItems(menu, base + 4 + offset, end, 0, &ok);
-  else if (ok && version == 1) ParseItemsEx(menu, base, base + 4 + offset, end, 0, &ok);
-  else ok = false;
+  if (ok && version == 0)
+    ParseItems(menu, base + 4 + offset, end, 0, &ok);
+  else if (ok && version == 1)
+    ParseItemsEx(menu, base, base + 4 + offset, end, 0, &ok);
+  else
+    ok = false;
   if (!ok) {
     DestroyMenu(menu);
     return nullptr;

@@ -153,9 +153,11 @@ WH_EXPORT BOOL WINAPI WinHelpA(HWND, LPCSTR file, UINT command, ULONG_PTR data) 
 WH_EXPORT ATOM WINAPI RegisterClassW(const WNDCLASSW* wc) {
   if (!wc) return 0;
   std::string cls = (uintptr_t)wc->lpszClassName <= 0xFFFF ? "" : wh::ToAnsi(wc->lpszClassName);
-  WNDCLASSA a{wc->style, wc->lpfnWndProc, wc->cbClsExtra, wc->cbWndExtra, wc->hInstance, wc->hIcon, wc->hCursor,
-              wc->hbrBackground, nullptr,
-              (uintptr_t)wc->lpszClassName <= 0xFFFF ? (LPCSTR)wc->lpszClassName : cls.c_str()};
+  WNDCLASSA a{wc->style,      wc->lpfnWndProc,
+              wc->cbClsExtra, wc->cbWndExtra,
+              wc->hInstance,  wc->hIcon,
+              wc->hCursor,    wc->hbrBackground,
+              nullptr,        (uintptr_t)wc->lpszClassName <= 0xFFFF ? (LPCSTR)wc->lpszClassName : cls.c_str()};
   return RegisterClassA(&a);
 }
 

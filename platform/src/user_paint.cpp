@@ -24,9 +24,9 @@ LRESULT Send(HWND h, UINT m, WPARAM wp, LPARAM lp) { return SendMessageA(h, m, w
 // A DC handed out for a window: it follows the window when it moves.
 struct HeldDC {
   HWND window;
-  bool whole;       // the window DC (frame included)
-  bool paint;       // from BeginPaint: limited to `limit`
-  Region limit;     // client coordinates of the window (paint DCs)
+  bool whole;    // the window DC (frame included)
+  bool paint;    // from BeginPaint: limited to `limit`
+  Region limit;  // client coordinates of the window (paint DCs)
   bool screen = false;
 };
 
@@ -54,8 +54,10 @@ std::shared_ptr<Surface> SurfaceFor(HWND top) {
   auto w = Find(top);
   if (!w) return nullptr;
   int cx = std::max<int>(w->rect.right - w->rect.left, 0), cy = std::max<int>(w->rect.bottom - w->rect.top, 0);
-  if (!w->surface) w->surface = wh::gdi::SurfaceCreate(cx, cy, 0x00FFFFFF);
-  else if (w->surface->width != cx || w->surface->height != cy) wh::gdi::SurfaceResize(*w->surface, cx, cy, 0x00FFFFFF);
+  if (!w->surface)
+    w->surface = wh::gdi::SurfaceCreate(cx, cy, 0x00FFFFFF);
+  else if (w->surface->width != cx || w->surface->height != cy)
+    wh::gdi::SurfaceResize(*w->surface, cx, cy, 0x00FFFFFF);
   return w->surface;
 }
 
@@ -305,8 +307,7 @@ void AfterPaint(HWND h, const Region& before) {
     w->erase = false;
     guard = g_paintGuard;
   }
-  WhLog_Add(WH_EV_NOTE, "a window answers WM_PAINT without validating its update region", "paint",
-            (DWORD)(uintptr_t)h);
+  WhLog_Add(WH_EV_NOTE, "a window answers WM_PAINT without validating its update region", "paint", (DWORD)(uintptr_t)h);
   if (guard) Stall("a window answers WM_PAINT without validating its update region");
 }
 
@@ -372,8 +373,8 @@ void WindowMoved(HWND h, const RECT& oldRect, const RECT& oldClient, UINT flags)
 void InvalidateWholeWindow(HWND h, bool erase, bool frame) {
   auto w = Find(h);
   if (!w) return;
-  InvalidateArea(h, Region(RECT{0, 0, w->client.right - w->client.left, w->client.bottom - w->client.top}), erase,
-                 true, frame);
+  InvalidateArea(h, Region(RECT{0, 0, w->client.right - w->client.left, w->client.bottom - w->client.top}), erase, true,
+                 frame);
   if (frame) {
     std::vector<HWND> kids = w->children;
     for (HWND c : kids)
@@ -538,8 +539,10 @@ WH_EXPORT BOOL WINAPI GetUpdateRect(HWND window, LPRECT rect, BOOL erase) {
   if (!w) return FALSE;
   bool any = !w->update.Empty();
   if (rect) {
-    if (any) *rect = w->update.Box();
-    else SetRectEmpty(rect);
+    if (any)
+      *rect = w->update.Box();
+    else
+      SetRectEmpty(rect);
   }
   if (any && erase) Erase(window);
   return any;
@@ -588,7 +591,8 @@ WH_EXPORT BOOL WINAPI RedrawWindow(HWND window, const RECT* rect, HRGN region, U
     area = Region(RECT{0, 0, w->client.right - w->client.left, w->client.bottom - w->client.top});
   }
   bool children = (flags & RDW_ALLCHILDREN) || (!(flags & RDW_NOCHILDREN) && !(w->style & WS_CLIPCHILDREN));
-  if (flags & RDW_INVALIDATE) InvalidateArea(window, area, (flags & RDW_ERASE) != 0, children, (flags & RDW_FRAME) != 0);
+  if (flags & RDW_INVALIDATE)
+    InvalidateArea(window, area, (flags & RDW_ERASE) != 0, children, (flags & RDW_FRAME) != 0);
   if (flags & RDW_VALIDATE) {
     ValidateArea(window, (region || rect) ? &area : nullptr, children);
     if ((flags & RDW_NOFRAME) && (w = Find(window))) w->ncPaint = false;
@@ -739,7 +743,8 @@ WH_EXPORT int WINAPI ScrollWindowEx(HWND window, int dx, int dy, const RECT* scr
       RECT tmp;
       if (!cw || (scroll && !IntersectRect(&tmp, &cw->rect, &area))) continue;
       RECT r = cw->rect;
-      SetWindowPos(c, nullptr, r.left + dx, r.top + dy, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
+      SetWindowPos(c, nullptr, r.left + dx, r.top + dy, 0, 0,
+                   SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
     }
   }
   if (updateRect) *updateRect = uncovered.Empty() ? RECT{0, 0, 0, 0} : uncovered.Box();

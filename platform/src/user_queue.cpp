@@ -179,8 +179,10 @@ void ResetQueue() {
 
 void Stall(const char* what) {
   WhLog_Add(WH_EV_NOTE, what, "stall", 0);
-  if (g_stall) g_stall(what);
-  else fprintf(stderr, "winhost: %s\n", what);
+  if (g_stall)
+    g_stall(what);
+  else
+    fprintf(stderr, "winhost: %s\n", what);
 }
 
 }  // namespace wh::user
@@ -229,9 +231,12 @@ WH_EXPORT BOOL WINAPI PeekMessageA(LPMSG msg, HWND window, UINT first, UINT last
   }
   std::lock_guard<std::recursive_mutex> lock(Lock());
   Mine().lastTime = m.time;
-  if (m.message >= WM_MOUSEFIRST && m.message <= WM_MOUSELAST) Mine().lastPos = m.pt;
-  else if (m.message >= WM_NCMOUSEMOVE && m.message <= WM_NCMBUTTONDBLCLK) Mine().lastPos = m.pt;
-  else GetCursorPos(&Mine().lastPos);
+  if (m.message >= WM_MOUSEFIRST && m.message <= WM_MOUSELAST)
+    Mine().lastPos = m.pt;
+  else if (m.message >= WM_NCMOUSEMOVE && m.message <= WM_NCMBUTTONDBLCLK)
+    Mine().lastPos = m.pt;
+  else
+    GetCursorPos(&Mine().lastPos);
   if (msg) *msg = m;
   return TRUE;
 }
@@ -322,8 +327,10 @@ WH_EXPORT int WINAPI WhUser_Pump(void) {
     if (!InputPending(&due)) return n;
     // Only injected input waiting for its time: move the clock on to it.
     ULONGLONG now = Now();
-    if (due > now) WhClock_Advance((DWORD)std::min<ULONGLONG>(due - now, 0x7FFFFFFF));
-    else return n;  // input that nobody can take right now (filtered away)
+    if (due > now)
+      WhClock_Advance((DWORD)std::min<ULONGLONG>(due - now, 0x7FFFFFFF));
+    else
+      return n;  // input that nobody can take right now (filtered away)
   }
 }
 
@@ -341,7 +348,6 @@ WH_EXPORT BOOL WINAPI TranslateMessage(const MSG* msg) {
   Mine().posted.push_front(Make(msg->hwnd, out, (WPARAM)ch, msg->lParam));
   return TRUE;
 }
-
 
 WH_EXPORT LRESULT WINAPI DispatchMessageA(const MSG* msg) {
   if (!msg) return 0;

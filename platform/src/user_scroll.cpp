@@ -9,7 +9,9 @@ namespace wh::scroll {
 
 int MaxPos(const Info& i) { return std::max(i.min, i.max - std::max<int>((int)i.page - 1, 0)); }
 int ClampPos(const Info& i, int pos) { return std::clamp(pos, i.min, MaxPos(i)); }
-bool NothingToScroll(const Info& i) { return i.max <= i.min || (i.page && (long long)i.page > (long long)i.max - i.min); }
+bool NothingToScroll(const Info& i) {
+  return i.max <= i.min || (i.page && (long long)i.page > (long long)i.max - i.min);
+}
 
 int Apply(Info& i, const SCROLLINFO& si) {
   if (si.fMask & SIF_RANGE) {
@@ -88,8 +90,8 @@ void Draw(HDC dc, const RECT& rect, bool vertical, const Info& info, UINT disabl
   bool none = NothingToScroll(info);
   Button(dc, span(0, g.arrow), vertical ? DFCS_SCROLLUP : DFCS_SCROLLLEFT, pressed == kLineUp,
          none || (disabled & ESB_DISABLE_LTUP));
-  Button(dc, span(g.length - g.arrow, g.length), vertical ? DFCS_SCROLLDOWN : DFCS_SCROLLRIGHT,
-         pressed == kLineDown, none || (disabled & ESB_DISABLE_RTDN));
+  Button(dc, span(g.length - g.arrow, g.length), vertical ? DFCS_SCROLLDOWN : DFCS_SCROLLRIGHT, pressed == kLineDown,
+         none || (disabled & ESB_DISABLE_RTDN));
   RECT shaft = span(g.arrow, g.length - g.arrow);
   FillRect(dc, &shaft, GetSysColorBrush(COLOR_SCROLLBAR));
   if (pressed == kPageUp && g.thumbLen) {
@@ -228,8 +230,10 @@ void ShowBars(HWND h, DWORD bits, bool show) {
   auto w = Find(h);
   if (!w) return;
   DWORD before = w->style;
-  if (show) w->style |= bits;
-  else w->style &= ~bits;
+  if (show)
+    w->style |= bits;
+  else
+    w->style &= ~bits;
   if (w->style != before) FrameChanged(h);
 }
 
@@ -254,7 +258,8 @@ void RedrawBars(HWND h, wh::scroll::Part pressed = wh::scroll::kNone, int which 
 void PaintScrollBars(HWND h, HDC dc, const NcLayout& l) {
   auto w = Find(h);
   if (!w) return;
-  if (!IsRectEmpty(&l.vscroll)) wh::scroll::Draw(dc, l.vscroll, true, ToInfo(w->vbar), w->vbar.arrows, wh::scroll::kNone);
+  if (!IsRectEmpty(&l.vscroll))
+    wh::scroll::Draw(dc, l.vscroll, true, ToInfo(w->vbar), w->vbar.arrows, wh::scroll::kNone);
   if (!IsRectEmpty(&l.hscroll))
     wh::scroll::Draw(dc, l.hscroll, false, ToInfo(w->hbar), w->hbar.arrows, wh::scroll::kNone);
   if (!IsRectEmpty(&l.sizeBox)) FillRect(dc, &l.sizeBox, GetSysColorBrush(COLOR_BTNFACE));
@@ -279,9 +284,7 @@ void TrackScrollBar(HWND h, int hit, POINT screen) {
   auto setTrack = [h, bar](Info& i) {
     if (auto w = Find(h)) Bar(*w, bar)->trackPos = i.trackPos;
   };
-  auto notify = [h, message](int code, int pos) {
-    SendMessageA(h, message, MAKEWPARAM((WORD)code, (WORD)pos), 0);
-  };
+  auto notify = [h, message](int code, int pos) { SendMessageA(h, message, MAKEWPARAM((WORD)code, (WORD)pos), 0); };
   auto w = Find(h);
   if (!w) return;
   UINT disabled = Bar(*w, bar)->arrows;

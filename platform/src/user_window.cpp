@@ -76,7 +76,7 @@ void FreeHandle(HWND h) {
   WORD index = (WORD)((uintptr_t)h & 0xFFFF);
   t.slots[index].reset();
   t.generation[index] = (WORD)(t.generation[index] % 0x7FFF + 1);  // stays non-zero
-  t.freeSlots.insert(t.freeSlots.begin(), index);  // reuse the oldest free slot last
+  t.freeSlots.insert(t.freeSlots.begin(), index);                  // reuse the oldest free slot last
 }
 
 std::vector<HWND>& SiblingsOf(const Window& w) {
@@ -108,9 +108,7 @@ void LinkTop(const Window& w) {
 
 LRESULT Send(HWND h, UINT msg, WPARAM wp, LPARAM lp) { return SendMessageA(h, msg, wp, lp); }
 
-int Metric(int index, int def) {
-  return (int)ProfileInt("sm" + std::to_string(index), def);
-}
+int Metric(int index, int def) { return (int)ProfileInt("sm" + std::to_string(index), def); }
 
 // The client rectangle of a window of the given style inside `r`.
 void NonClient(DWORD style, DWORD exStyle, RECT* r) {
@@ -318,7 +316,10 @@ void FrameChanged(HWND h) {
   if (!(w = Find(h))) return;
   if (w->client.right - w->client.left != before.right - before.left ||
       w->client.bottom - w->client.top != before.bottom - before.top) {
-    Send(h, WM_SIZE, w->iconic ? SIZE_MINIMIZED : w->zoomed ? SIZE_MAXIMIZED : SIZE_RESTORED,
+    Send(h, WM_SIZE,
+         w->iconic   ? SIZE_MINIMIZED
+         : w->zoomed ? SIZE_MAXIMIZED
+                     : SIZE_RESTORED,
          MAKELPARAM(w->client.right - w->client.left, w->client.bottom - w->client.top));
   }
   InvalidateWholeWindow(h, true, true);
@@ -467,8 +468,8 @@ WH_EXPORT BOOL WINAPI GetClassInfoA(HINSTANCE instance, LPCSTR className, LPWNDC
     wh::SetError(ERROR_CLASS_DOES_NOT_EXIST);
     return FALSE;
   }
-  *out = WNDCLASSA{c->style, c->proc, (int)c->extra.size(), c->wndExtra, instance, c->icon, c->cursor, c->background,
-                   nullptr, className};
+  *out = WNDCLASSA{c->style, c->proc,   (int)c->extra.size(), c->wndExtra, instance,
+                   c->icon,  c->cursor, c->background,        nullptr,     className};
   return TRUE;
 }
 
@@ -928,7 +929,10 @@ WH_EXPORT BOOL WINAPI ShowWindow(HWND window, int command) {
     // Another program's window: only its state changes.
     if (command == SW_MINIMIZE || command == SW_SHOWMINIMIZED || command == SW_SHOWMINNOACTIVE) w->iconic = true;
     if (command == SW_RESTORE || command == SW_SHOWNORMAL) w->iconic = w->zoomed = false;
-    if (show) w->style |= WS_VISIBLE; else w->style &= ~WS_VISIBLE;
+    if (show)
+      w->style |= WS_VISIBLE;
+    else
+      w->style &= ~WS_VISIBLE;
     return was;
   }
   if (show != was) Send(window, WM_SHOWWINDOW, show, 0);
@@ -936,14 +940,29 @@ WH_EXPORT BOOL WINAPI ShowWindow(HWND window, int command) {
   switch (command) {
     case SW_MINIMIZE:
     case SW_SHOWMINIMIZED:
-    case SW_SHOWMINNOACTIVE: w->iconic = true; w->zoomed = false; break;
-    case SW_MAXIMIZE: w->zoomed = true; w->iconic = false; break;
+    case SW_SHOWMINNOACTIVE:
+      w->iconic = true;
+      w->zoomed = false;
+      break;
+    case SW_MAXIMIZE:
+      w->zoomed = true;
+      w->iconic = false;
+      break;
     case SW_RESTORE:
     case SW_SHOWNORMAL: w->iconic = w->zoomed = false; break;
   }
-  if (show) w->style |= WS_VISIBLE; else w->style &= ~WS_VISIBLE;
-  if (w->iconic) w->style |= WS_MINIMIZE; else w->style &= ~WS_MINIMIZE;
-  if (w->zoomed) w->style |= WS_MAXIMIZE; else w->style &= ~WS_MAXIMIZE;
+  if (show)
+    w->style |= WS_VISIBLE;
+  else
+    w->style &= ~WS_VISIBLE;
+  if (w->iconic)
+    w->style |= WS_MINIMIZE;
+  else
+    w->style &= ~WS_MINIMIZE;
+  if (w->zoomed)
+    w->style |= WS_MAXIMIZE;
+  else
+    w->style &= ~WS_MAXIMIZE;
   bool activates = show && !w->parent && command != SW_SHOWNOACTIVATE && command != SW_SHOWNA &&
                    command != SW_SHOWMINNOACTIVE && command != SW_MINIMIZE;
   if (activates) SetActiveWindow(window);
@@ -957,8 +976,10 @@ WH_EXPORT BOOL WINAPI ShowWindow(HWND window, int command) {
     if (wasActive) ActivateNext(window);  // e.g. the owner after a modal box: it takes the focus again
   }
   if (show != was) {
-    if (show) InvalidateWholeWindow(window, true, true);
-    else WindowHidden(window);
+    if (show)
+      InvalidateWholeWindow(window, true, true);
+    else
+      WindowHidden(window);
   }
   return was;
 }
@@ -967,7 +988,10 @@ WH_EXPORT BOOL WINAPI EnableWindow(HWND window, BOOL enable) {
   auto w = Find(window);
   if (!w) return FALSE;
   bool wasDisabled = (w->style & WS_DISABLED) != 0;
-  if (enable) w->style &= ~WS_DISABLED; else w->style |= WS_DISABLED;
+  if (enable)
+    w->style &= ~WS_DISABLED;
+  else
+    w->style |= WS_DISABLED;
   if (!enable) {
     HWND focus = GetFocus();
     if (focus && (focus == window || IsDescendant(window, focus))) SetFocus(nullptr);
@@ -1095,15 +1119,17 @@ WH_EXPORT BOOL WINAPI SetWindowPos(HWND window, HWND insertAfter, int x, int y, 
   if (w->rect.right - w->rect.left == old.right - old.left && w->rect.bottom - w->rect.top == old.bottom - old.top)
     changed |= SWP_NOSIZE;
   if (moves) {
-    WINDOWPOS done{window, pos.hwndInsertAfter, w->rect.left, w->rect.top, w->rect.right - w->rect.left,
-                   w->rect.bottom - w->rect.top, changed};
+    WINDOWPOS done{window,      pos.hwndInsertAfter,          w->rect.left,
+                   w->rect.top, w->rect.right - w->rect.left, w->rect.bottom - w->rect.top,
+                   changed};
     Send(window, WM_WINDOWPOSCHANGED, 0, (LPARAM)&done);
   }
   return TRUE;
 }
 
 WH_EXPORT BOOL WINAPI MoveWindow(HWND window, int x, int y, int width, int height, BOOL repaint) {
-  return SetWindowPos(window, nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE | (repaint ? 0 : SWP_NOREDRAW));
+  return SetWindowPos(window, nullptr, x, y, width, height,
+                      SWP_NOZORDER | SWP_NOACTIVATE | (repaint ? 0 : SWP_NOREDRAW));
 }
 
 WH_EXPORT BOOL WINAPI AdjustWindowRectEx(LPRECT rect, DWORD style, BOOL menu, DWORD exStyle) {
@@ -1125,7 +1151,8 @@ WH_EXPORT BOOL WINAPI AdjustWindowRect(LPRECT rect, DWORD style, BOOL menu) {
 
 WH_EXPORT BOOL WINAPI GetWindowRect(HWND window, LPRECT rect) {
   if (!rect) return FALSE;
-  if (window == GetDesktopWindow()) return SetRect(rect, 0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+  if (window == GetDesktopWindow())
+    return SetRect(rect, 0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
   auto w = Find(window);
   if (!w) {
     wh::SetError(ERROR_INVALID_WINDOW_HANDLE);
@@ -1211,21 +1238,36 @@ WH_EXPORT int WINAPI GetSystemMetrics(int index) {
     case SM_CYSCREEN: return (int)wh::ProfileInt("screenheight", 768);
     case SM_CXFULLSCREEN: return Metric(index, GetSystemMetrics(SM_CXSCREEN));
     case SM_CYFULLSCREEN: return Metric(index, GetSystemMetrics(SM_CYSCREEN) - GetSystemMetrics(SM_CYCAPTION) - 28);
-    case SM_CXVSCROLL: case SM_CYHSCROLL: case SM_CXHSCROLL: return Metric(index, 16);
+    case SM_CXVSCROLL:
+    case SM_CYHSCROLL:
+    case SM_CXHSCROLL: return Metric(index, 16);
     case SM_CYCAPTION: return Metric(index, 18);
-    case SM_CXBORDER: case SM_CYBORDER: return Metric(index, 1);
-    case SM_CXDLGFRAME: case SM_CYDLGFRAME: return Metric(index, 3);
-    case SM_CXFRAME: case SM_CYFRAME: return Metric(index, 4);
-    case SM_CXEDGE: case SM_CYEDGE: return Metric(index, 2);
-    case SM_CXICON: case SM_CYICON: return Metric(index, 32);
+    case SM_CXBORDER:
+    case SM_CYBORDER: return Metric(index, 1);
+    case SM_CXDLGFRAME:
+    case SM_CYDLGFRAME: return Metric(index, 3);
+    case SM_CXFRAME:
+    case SM_CYFRAME: return Metric(index, 4);
+    case SM_CXEDGE:
+    case SM_CYEDGE: return Metric(index, 2);
+    case SM_CXICON:
+    case SM_CYICON: return Metric(index, 32);
     case SM_CYMENU: return Metric(index, 19);
-    case SM_CXMENUCHECK: case SM_CYMENUCHECK: return Metric(index, 13);
-    case SM_CXDOUBLECLK: case SM_CYDOUBLECLK: return Metric(index, 4);
-    case SM_CXDRAG: case SM_CYDRAG: return Metric(index, 4);
-    case SM_CXSIZE: case SM_CYSIZE: return Metric(index, 18);
-    case SM_CXMENUSIZE: case SM_CYMENUSIZE: return Metric(index, 18);
-    case SM_CYVSCROLL: case SM_CYVTHUMB: case SM_CXHTHUMB: return Metric(index, 16);
-    case SM_CXCURSOR: case SM_CYCURSOR: return Metric(index, 32);
+    case SM_CXMENUCHECK:
+    case SM_CYMENUCHECK: return Metric(index, 13);
+    case SM_CXDOUBLECLK:
+    case SM_CYDOUBLECLK: return Metric(index, 4);
+    case SM_CXDRAG:
+    case SM_CYDRAG: return Metric(index, 4);
+    case SM_CXSIZE:
+    case SM_CYSIZE: return Metric(index, 18);
+    case SM_CXMENUSIZE:
+    case SM_CYMENUSIZE: return Metric(index, 18);
+    case SM_CYVSCROLL:
+    case SM_CYVTHUMB:
+    case SM_CXHTHUMB: return Metric(index, 16);
+    case SM_CXCURSOR:
+    case SM_CYCURSOR: return Metric(index, 32);
     case SM_CXMIN: return Metric(index, 112);
     case SM_CYMIN: return Metric(index, 27);
   }
@@ -1247,9 +1289,7 @@ WH_EXPORT LRESULT WINAPI DefWindowProcA(HWND window, UINT message, WPARAM wParam
       }
       return 0;
     }
-    case WM_SETTEXT:
-      w->text = lParam ? reinterpret_cast<const char*>(lParam) : "";
-      return TRUE;
+    case WM_SETTEXT: w->text = lParam ? reinterpret_cast<const char*>(lParam) : ""; return TRUE;
     case WM_GETTEXT: {
       if (!lParam || !wParam) return 0;
       return (LRESULT)wh::CopyOut(w->text, reinterpret_cast<char*>(lParam), (DWORD)wParam);
@@ -1279,7 +1319,10 @@ WH_EXPORT LRESULT WINAPI DefWindowProcA(HWND window, UINT message, WPARAM wParam
       if (!(pos->flags & SWP_NOSIZE)) {
         RECT c{};
         GetClientRect(window, &c);
-        Send(window, WM_SIZE, w->iconic ? SIZE_MINIMIZED : w->zoomed ? SIZE_MAXIMIZED : SIZE_RESTORED,
+        Send(window, WM_SIZE,
+             w->iconic   ? SIZE_MINIMIZED
+             : w->zoomed ? SIZE_MAXIMIZED
+                         : SIZE_RESTORED,
              MAKELPARAM(c.right, c.bottom));
       }
       if (!(pos->flags & SWP_NOMOVE) && (w = Find(window)))

@@ -10,11 +10,10 @@ const char* LanguageName(LANGID lang) {
   static const struct {
     WORD primary;
     const char* name;
-  } names[] = {{0x04, "Chinese"},  {0x07, "German"},  {0x09, "English"},    {0x0A, "Spanish"},
-               {0x0C, "French"},   {0x10, "Italian"}, {0x11, "Japanese"},   {0x12, "Korean"},
-               {0x13, "Dutch"},    {0x15, "Polish"},  {0x16, "Portuguese"}, {0x19, "Russian"},
-               {0x1D, "Swedish"},  {0x06, "Danish"},  {0x14, "Norwegian"},  {0x0B, "Finnish"},
-               {0x05, "Czech"},    {0x0E, "Hungarian"}, {0x08, "Greek"},    {0x1F, "Turkish"}};
+  } names[] = {{0x04, "Chinese"},    {0x07, "German"},   {0x09, "English"},   {0x0A, "Spanish"}, {0x0C, "French"},
+               {0x10, "Italian"},    {0x11, "Japanese"}, {0x12, "Korean"},    {0x13, "Dutch"},   {0x15, "Polish"},
+               {0x16, "Portuguese"}, {0x19, "Russian"},  {0x1D, "Swedish"},   {0x06, "Danish"},  {0x14, "Norwegian"},
+               {0x0B, "Finnish"},    {0x05, "Czech"},    {0x0E, "Hungarian"}, {0x08, "Greek"},   {0x1F, "Turkish"}};
   for (const auto& n : names)
     if (n.primary == PRIMARYLANGID(lang)) return n.name;
   return "Neutral";
@@ -44,21 +43,15 @@ std::string LocaleText(LCID locale, LCTYPE type) {
   char buf[32];
   switch (type & 0xFFFF) {
     case LOCALE_ILANGUAGE:
-    case LOCALE_IDEFAULTLANGUAGE:
-      snprintf(buf, sizeof buf, "%04x", lang);
-      return buf;
-    case LOCALE_ICOUNTRY:
-      return std::to_string(wh::ProfileInt("country", 1));
+    case LOCALE_IDEFAULTLANGUAGE: snprintf(buf, sizeof buf, "%04x", lang); return buf;
+    case LOCALE_ICOUNTRY: return std::to_string(wh::ProfileInt("country", 1));
     case LOCALE_SENGLANGUAGE: {
       std::string name = wh::ProfileGet("langname", "");
       return name.empty() ? LanguageName(lang) : name;
     }
-    case LOCALE_SENGCOUNTRY:
-      return CountryName(wh::ProfileInt("country", 1));
-    case LOCALE_IDEFAULTANSICODEPAGE:
-      return std::to_string(wh::ProfileInt("codepage", 1252));
-    default:
-      return "";
+    case LOCALE_SENGCOUNTRY: return CountryName(wh::ProfileInt("country", 1));
+    case LOCALE_IDEFAULTANSICODEPAGE: return std::to_string(wh::ProfileInt("codepage", 1252));
+    default: return "";
   }
 }
 
@@ -107,8 +100,8 @@ WH_EXPORT BOOL WINAPI GetVersionExA(LPOSVERSIONINFOA info) {
   info->dwPlatformId = wh::PlatformId();
   DWORD build = (DWORD)wh::ProfileInt("build", 2600);
   // On 9x the high word of the build field repeats major and minor.
-  info->dwBuildNumber = wh::IsNt() ? build
-                                   : ((info->dwMajorVersion << 24) | (info->dwMinorVersion << 16) | (build & 0xFFFF));
+  info->dwBuildNumber =
+      wh::IsNt() ? build : ((info->dwMajorVersion << 24) | (info->dwMinorVersion << 16) | (build & 0xFFFF));
   memset(info->szCSDVersion, 0, sizeof info->szCSDVersion);
   wh::CopyOut(wh::ProfileGet("csd", ""), info->szCSDVersion, sizeof info->szCSDVersion);
   if (ex) {
@@ -160,9 +153,7 @@ WH_EXPORT int WINAPI GetLocaleInfoW(LCID locale, LCTYPE type, LPWSTR data, int s
 }
 
 WH_EXPORT UINT WINAPI GetWindowsDirectoryA(LPSTR buffer, UINT size) { return DirOut(wh::WindowsDir(), buffer, size); }
-WH_EXPORT UINT WINAPI GetWindowsDirectoryW(LPWSTR buffer, UINT size) {
-  return DirOutW(wh::WindowsDir(), buffer, size);
-}
+WH_EXPORT UINT WINAPI GetWindowsDirectoryW(LPWSTR buffer, UINT size) { return DirOutW(wh::WindowsDir(), buffer, size); }
 WH_EXPORT UINT WINAPI GetSystemDirectoryA(LPSTR buffer, UINT size) { return DirOut(wh::SystemDir(), buffer, size); }
 WH_EXPORT UINT WINAPI GetSystemDirectoryW(LPWSTR buffer, UINT size) { return DirOutW(wh::SystemDir(), buffer, size); }
 WH_EXPORT DWORD WINAPI GetTempPathA(DWORD size, LPSTR buffer) {

@@ -61,7 +61,8 @@ int ClampInt(double x, int lo, int hi) {
 }
 
 bool IsLineArt(int scanMode) {
-  return scanMode == MODE_LINEART || (scanMode >= MODE_LINEART_RED && scanMode <= MODE_HALFTONE) || scanMode == MODE_FAX_STANDARD || scanMode == MODE_FAX_FINE;
+  return scanMode == MODE_LINEART || (scanMode >= MODE_LINEART_RED && scanMode <= MODE_HALFTONE) ||
+         scanMode == MODE_FAX_STANDARD || scanMode == MODE_FAX_FINE;
 }
 
 // Filters and light sources choose one channel of the scan; `channel` is 0
@@ -83,7 +84,6 @@ bool LevelOf(const SlotValue& v, int* level) {
   *level = ClampInt((v.current - v.min) * 255 / (v.max - v.min) + 0.5, -0x10000, 0x10000);
   return true;
 }
-
 
 void ApplyScaling(ScanJob* job, const SlotValue& v, bool xAxis) {
   double value = v.current;

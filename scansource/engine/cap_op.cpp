@@ -26,8 +26,6 @@ TW_UINT16 DS_OpCapability(DsOperation* op) {
       g_conditionCode = TWCC_BADCAP;
       return TWRC_FAILURE;
     }
-    default:
-      g_conditionCode = TWCC_BADPROTOCOL;
-      return TWRC_FAILURE;
+    default: g_conditionCode = TWCC_BADPROTOCOL; return TWRC_FAILURE;
   }
 }

@@ -144,9 +144,7 @@ TW_UINT16 Cap_SetFromOneValue(pTW_CAPABILITY cap, int index) {
       if (one->ItemType != list->ItemType && cap->Cap != ICAP_XFERMECH) return Fail(TWCC_LOWMEMORY);
       return Nearest(list, one->Item);
     }
-    case TWON_ONEVALUE:
-      static_cast<TW_ONEVALUE*>(block.get())->Item = one->Item;
-      return TWRC_SUCCESS;
+    case TWON_ONEVALUE: static_cast<TW_ONEVALUE*>(block.get())->Item = one->Item; return TWRC_SUCCESS;
     case TWON_RANGE: {
       TW_RANGE* range = static_cast<TW_RANGE*>(block.get());
       if (one->ItemType != range->ItemType) return Fail(TWCC_LOWMEMORY);

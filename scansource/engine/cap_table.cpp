@@ -67,9 +67,9 @@ struct Row {
   uint16_t conType = 0;
   uint16_t itemType = 0;
   int settable = 1;
-  TW_UINT32 item = 0;                 // one value
-  TW_UINT32 range[5] = {};            // min, max, step, default, current
-  TW_UINT16 items[kMaxItems] = {};    // enumeration
+  TW_UINT32 item = 0;               // one value
+  TW_UINT32 range[5] = {};          // min, max, step, default, current
+  TW_UINT16 items[kMaxItems] = {};  // enumeration
   TW_UINT32 count = 0, current = 0, defaultIndex = 0;
 };
 
@@ -105,11 +105,11 @@ void Enumeration(Row* r, uint16_t id, std::initializer_list<TW_UINT16> items, TW
 // The pixel type of a job's scan mode as an index of the full list.
 TW_UINT32 PixelTypeIndexOf(const ScanJob* job) {
   switch (job ? job->scanMode : 0) {
-    case MODE_RGB: return 2;  // RGB
-    case MODE_CMYK: return 4;  // CMYK
-    case MODE_GRAY: return 1;  // GRAY
+    case MODE_RGB: return 2;       // RGB
+    case MODE_CMYK: return 4;      // CMYK
+    case MODE_GRAY: return 1;      // GRAY
     case MODE_256COLOR: return 3;  // PALETTE
-    default: return 0;    // BW
+    default: return 0;             // BW
   }
 }
 
@@ -145,9 +145,7 @@ bool RowOf(int index, const uint8_t* caps, const ScanJob* job, Row* r) {
     case 9: OneValue(r, CAP_FEEDERLOADED, TWTY_BOOL, feederPaper); return true;
     case 13: OneValue(r, CAP_AUTOFEED, TWTY_BOOL, feederPaper); return true;
     case 18: OneValue(r, ICAP_AUTOBRIGHT, TWTY_BOOL, job && job->autoAdjust ? 1 : 0); return true;
-    case 19:
-      Fix32Range(r, ICAP_BRIGHTNESS, 0, 1000, 10, 500, job ? (job->brightness + 100) * 5.0 : 500);
-      return true;
+    case 19: Fix32Range(r, ICAP_BRIGHTNESS, 0, 1000, 10, 500, job ? (job->brightness + 100) * 5.0 : 500); return true;
     case 23:
       if (colorMethod) {
         Enumeration(r, ICAP_FILTER, {TWFT_NONE, TWFT_CYAN, TWFT_MAGENTA, TWFT_YELLOW});
@@ -182,7 +180,8 @@ bool RowOf(int index, const uint8_t* caps, const ScanJob* job, Row* r) {
     case 42: Enumeration(r, ICAP_BITORDER, {TWBO_MSBFIRST}); return true;
     case 44:
       if (probeBits & 0x01) {
-        Enumeration(r, ICAP_LIGHTPATH, {TWLP_REFLECTIVE, TWLP_TRANSMISSIVE}, job && job->source == SRC_TRANSMISSIVE ? 1 : 0);
+        Enumeration(r, ICAP_LIGHTPATH, {TWLP_REFLECTIVE, TWLP_TRANSMISSIVE},
+                    job && job->source == SRC_TRANSMISSIVE ? 1 : 0);
       } else {
         Enumeration(r, ICAP_LIGHTPATH, {TWLP_REFLECTIVE});
       }

@@ -51,13 +51,13 @@ void AddChoice(HWND dialog, const Choice& c) {
   CreateWindowExA(0, "BUTTON", text, WS_CHILD | WS_VISIBLE | BS_GROUPBOX, 8, top, width, extra - 8, dialog,
                   reinterpret_cast<HMENU>(static_cast<INT_PTR>(kGroupId)), instance, nullptr);
   Text(c.first, text, sizeof text);
-  CreateWindowExA(0, "BUTTON", text, WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_GROUP | BS_AUTORADIOBUTTON, 16,
-                  top + 18, width / 2 - 12, 20, dialog, reinterpret_cast<HMENU>(static_cast<INT_PTR>(c.firstId)),
-                  instance, nullptr);
+  CreateWindowExA(0, "BUTTON", text, WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_GROUP | BS_AUTORADIOBUTTON, 16, top + 18,
+                  width / 2 - 12, 20, dialog, reinterpret_cast<HMENU>(static_cast<INT_PTR>(c.firstId)), instance,
+                  nullptr);
   Text(c.second, text, sizeof text);
-  CreateWindowExA(0, "BUTTON", text, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTORADIOBUTTON, 8 + width / 2,
-                  top + 18, width / 2 - 12, 20, dialog, reinterpret_cast<HMENU>(static_cast<INT_PTR>(c.secondId)),
-                  instance, nullptr);
+  CreateWindowExA(0, "BUTTON", text, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTORADIOBUTTON, 8 + width / 2, top + 18,
+                  width / 2 - 12, 20, dialog, reinterpret_cast<HMENU>(static_cast<INT_PTR>(c.secondId)), instance,
+                  nullptr);
   CheckRadioButton(dialog, c.firstId, c.secondId, *c.result ? c.secondId : c.firstId);
 }
 

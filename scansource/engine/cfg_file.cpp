@@ -51,7 +51,9 @@ static bool IsScaleId(int v) { return (v >= SCALE_400 && v <= SCALE_25) || v == 
 static bool IsDpiCode(int v) { return v >= RES_DPI_1400 && v <= RES_DPI_10000; }
 static bool IsLpiCode(int v) { return v >= RES_LPI_600 && v <= RES_LPI_USER3; }
 static bool IsResolutionCode(int v) { return IsDpiCode(v) || IsLpiCode(v); }
-static bool IsDescreen(int v) { return (v >= DESCREEN_NONE && v <= DESCREEN_NEWSPAPER) || (v >= DESCREEN_USER1 && v <= DESCREEN_USER3); }
+static bool IsDescreen(int v) {
+  return (v >= DESCREEN_NONE && v <= DESCREEN_NEWSPAPER) || (v >= DESCREEN_USER1 && v <= DESCREEN_USER3);
+}
 static bool IsFilter(int v) { return v >= FILTER_NONE && v <= FILTER_USM_CUSTOM; }
 
 // The decimal text of a scale factor; a factor that is not a positive finite
@@ -248,7 +250,14 @@ int Cfg_LoadUserValues(const char* path, int index, ScanSettings* settings) {
 static int TestSource(int source, ScanSettings* settings, bool* last) {
   const uint32_t handle = static_cast<uint32_t>(settings->deviceHandle);
   switch (source) {
-    case SRC_TRANSMISSIVE: case SRC_NEGATIVE: case SRC_SLIDE_TRAY: case SRC_NEGATIVE_DEFAULT: case SRC_NEGATIVE_AGFA: case SRC_NEGATIVE_FUJI: case SRC_NEGATIVE_KODAK: case SRC_NEGATIVE_KONICA:
+    case SRC_TRANSMISSIVE:
+    case SRC_NEGATIVE:
+    case SRC_SLIDE_TRAY:
+    case SRC_NEGATIVE_DEFAULT:
+    case SRC_NEGATIVE_AGFA:
+    case SRC_NEGATIVE_FUJI:
+    case SRC_NEGATIVE_KODAK:
+    case SRC_NEGATIVE_KONICA:
       g_devStatus.length = sizeof(DevStatus);
       return Dev_IsAdapterReady(handle, &g_devStatus) ? source : SRC_REFLECTIVE;
     case SRC_FEEDER:
@@ -256,8 +265,7 @@ static int TestSource(int source, ScanSettings* settings, bool* last) {
       if (!Dev_IsPaperInFeeder(handle, &g_devStatus)) return SRC_REFLECTIVE;
       *last = true;
       return SRC_FEEDER;
-    default:
-      return SRC_REFLECTIVE;
+    default: return SRC_REFLECTIVE;
   }
 }
 
@@ -338,7 +346,8 @@ static void ReadSystemKeys(const char* path, ScanSettings* s) {
   s->previewAlign = InRange(ReadInt("system", "PreviewAlign", 0, path), 0, 2, 0);
   const int document = ReadInt("system", "nDocumentType", 0, path);
   s->documentType = document == 0 || (document >= CMD_PRESET1 && document <= CMD_PRESET1_AGAIN) ? document : 0;
-  s->unitCommand = InRange(ReadInt("system", "Unit", CMD_UNIT_INCH, path), CMD_UNIT_INCH, CMD_UNIT_POINT, CMD_UNIT_INCH);
+  s->unitCommand =
+      InRange(ReadInt("system", "Unit", CMD_UNIT_INCH, path), CMD_UNIT_INCH, CMD_UNIT_POINT, CMD_UNIT_INCH);
   s->lampCommand = ReadInt("system", "Lamp", CMD_LAMP_AUTO, path);
   s->showRuler = Flag(ReadInt("system", "ShowRuler", 1, path), 1);
   s->sameMonitorGamma = Flag(ReadInt("system", "SameM_Gamma", 1, path), 1);
@@ -368,8 +377,7 @@ int Cfg_LoadFile(const char* path, int append, ScanSettings* settings) {
   // convert, so nothing is asked and nothing is written.
   const bool exists = FileExists(path);
   if (exists && ReadInt("Zentro", "SettingVer", 0, path) < kCurrentVersion) {
-    if (Loc_MessageBox(g_uiHandles.mainWnd, 21056, 21001, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDNO)
-      return 0;
+    if (Loc_MessageBox(g_uiHandles.mainWnd, 21056, 21001, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDNO) return 0;
   }
   if (exists) WritePrivateProfileStringA("Zentro", "SettingVer", "300", path);
 

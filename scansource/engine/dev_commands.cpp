@@ -37,13 +37,9 @@ static bool Probe(uint32_t handle, uint32_t value, int bit, DevStatus* status) {
   return (Dev_CapsU8(15) >> bit) & 1;
 }
 
-bool Dev_IsPaperInFeeder(uint32_t handle, DevStatus* status) {
-  return Probe(handle, QX_WAIT_FEEDER_PROBE, 1, status);
-}
+bool Dev_IsPaperInFeeder(uint32_t handle, DevStatus* status) { return Probe(handle, QX_WAIT_FEEDER_PROBE, 1, status); }
 
-bool Dev_IsAdapterReady(uint32_t handle, DevStatus* status) {
-  return Probe(handle, QX_WAIT_ADAPTER_PROBE, 0, status);
-}
+bool Dev_IsAdapterReady(uint32_t handle, DevStatus* status) { return Probe(handle, QX_WAIT_ADAPTER_PROBE, 0, status); }
 
 // A name field of the reply, upper-cased; the reply need not terminate it.
 static void NameOf(const char* field, char out[65]) {

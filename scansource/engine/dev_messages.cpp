@@ -29,17 +29,10 @@ int Dev_ShowStatus(uint32_t, int flag, DevStatus* status) {
     case QX_STATUS_BUSY:
       text = "Scanner is busy receiving or printing data.\nWhen the current job is completed, try again.";
       break;
-    case QX_STATUS_PAPER_JAM:
-      text = "Paper Jam !!";
-      break;
-    case QX_STATUS_COVER_OPEN:
-      text = "Cover Open !!";
-      break;
-    case QX_STATUS_DEVICE_MESSAGE:
-      Dev_ShowMessage(50);
-      return 1;
-    default:
-      return 1;
+    case QX_STATUS_PAPER_JAM: text = "Paper Jam !!"; break;
+    case QX_STATUS_COVER_OPEN: text = "Cover Open !!"; break;
+    case QX_STATUS_DEVICE_MESSAGE: Dev_ShowMessage(50); return 1;
+    default: return 1;
   }
   MessageBoxA(FocusWindow(), text, "Velmora TWAIN for Scan", MB_OK | MB_ICONINFORMATION);
   return 1;

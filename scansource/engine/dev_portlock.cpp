@@ -13,8 +13,8 @@ int Dev_AcquirePort(int client) {
   if (!g_portLockLibrary) g_portLockLibrary = LoadLibraryA(TOLVAR_LIBRARY_NAME);
   // A system without the port lock counts as granted.
   if (!g_portLockLibrary) return 1;
-  auto acquire = reinterpret_cast<PORTACQUIRE_PROC>(
-      reinterpret_cast<void*>(GetProcAddress(g_portLockLibrary, "PortAcquire")));
+  auto acquire =
+      reinterpret_cast<PORTACQUIRE_PROC>(reinterpret_cast<void*>(GetProcAddress(g_portLockLibrary, "PortAcquire")));
   if (!acquire) {
     ForgetLibrary();
     return 0;
@@ -24,8 +24,8 @@ int Dev_AcquirePort(int client) {
 
 int Dev_ReleasePort(int client) {
   if (!g_portLockLibrary) return 1;
-  auto release = reinterpret_cast<PORTRELEASE_PROC>(
-      reinterpret_cast<void*>(GetProcAddress(g_portLockLibrary, "PortRelease")));
+  auto release =
+      reinterpret_cast<PORTRELEASE_PROC>(reinterpret_cast<void*>(GetProcAddress(g_portLockLibrary, "PortRelease")));
   if (!release) {
     ForgetLibrary();
     return 0;

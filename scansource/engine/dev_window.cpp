@@ -95,8 +95,10 @@ static int FillLevels(ScanWindowBlock* w, const ScanJob* job, int mode) {
   const int pass = mode == QX_MODE_COLOR_3PASS ? 4 - g_windowPassesLeft : 0;  // 1 red, 2 green, 3 blue
   for (int c = 0; c < 4; ++c) {
     int from = 0;
-    if (Job_IsColorMode() && mode != QX_MODE_COLOR_3PASS) from = c;
-    else if (mode == QX_MODE_COLOR_3PASS) from = pass >= 1 && pass <= 3 ? pass : 1;
+    if (Job_IsColorMode() && mode != QX_MODE_COLOR_3PASS)
+      from = c;
+    else if (mode == QX_MODE_COLOR_3PASS)
+      from = pass >= 1 && pass <= 3 ? pass : 1;
     lv[2 * c] = U16(job->highlight[from]);
     lv[2 * c + 1] = U16(job->shadow[from]);
   }
@@ -179,8 +181,7 @@ HGLOBAL Dev_BuildGammaBlock(WindowRoot* root, DeviceInfo* info, ScanJob* job, in
   const int entries = 1 << inBits;
   const int entryBytes = outBits > 8 ? 2 : 1;
 
-  const ToneTableSet& tone =
-      g_toneSets[IsNegative(job) && !IsFileRun() ? kToneDeviceGamma : kToneComposite];
+  const ToneTableSet& tone = g_toneSets[IsNegative(job) && !IsFileRun() ? kToneDeviceGamma : kToneComposite];
   const uint16_t* t[4] = {};
   bool ok = true;
   for (int c = 0; c < 4; ++c) {
@@ -275,7 +276,9 @@ int Dev_BuildScanWindow(WindowRoot* root, ScanSettings* settings, ScanJob* job, 
   w->source = static_cast<uint8_t>(UI_SourceCodeOf(job->source));
   w->colorMode = job->scanMode == MODE_HALFTONE ? QX_MODE_HALFTONE : request.colorMode;
   if (mode == QX_MODE_COLOR_3PASS) {
-    w->channel = g_windowPassesLeft == 2 ? QX_CHANNEL_GREEN : g_windowPassesLeft == 1 ? QX_CHANNEL_BLUE : QX_CHANNEL_RED;
+    w->channel = g_windowPassesLeft == 2   ? QX_CHANNEL_GREEN
+                 : g_windowPassesLeft == 1 ? QX_CHANNEL_BLUE
+                                           : QX_CHANNEL_RED;
   } else {
     w->channel = static_cast<uint8_t>(UI_ChannelSelectOf(job->scanMode));
   }
@@ -353,8 +356,10 @@ int Dev_BuildScanWindow(WindowRoot* root, ScanSettings* settings, ScanJob* job, 
 
   if (build) {
     HGLOBAL gamma = Dev_BuildGammaBlock(root, &g_deviceInfo, job, levelsFlag);
-    if (gammaOut) *gammaOut = gamma;
-    else Dev_FreeGammaBlock(root, gamma);
+    if (gammaOut)
+      *gammaOut = gamma;
+    else
+      Dev_FreeGammaBlock(root, gamma);
   }
   return 1;
 }

@@ -24,9 +24,7 @@ WORD ColorsOfBits(int bits) {
   }
 }
 
-uint32_t U32(const uint8_t* p) {
-  return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
+uint32_t U32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24); }
 void PutU16(uint8_t* p, uint32_t v) {
   p[0] = static_cast<uint8_t>(v);
   p[1] = static_cast<uint8_t>(v >> 8);
@@ -191,8 +189,8 @@ int Dib_Save(LPCSTR path, HGLOBAL dib) {
   const BITMAPINFOHEADER* info = reinterpret_cast<const BITMAPINFOHEADER*>(p);
   uint8_t header[kFileHeaderBytes] = {'B', 'M'};
   PutU32(header + 2, static_cast<uint32_t>(size + kFileHeaderBytes));
-  PutU32(header + 10, info->biSize + 4u * Dib_ColorCount(info, info->biSize == sizeof(BITMAPCOREHEADER)) +
-                          kFileHeaderBytes);
+  PutU32(header + 10,
+         info->biSize + 4u * Dib_ColorCount(info, info->biSize == sizeof(BITMAPCOREHEADER)) + kFileHeaderBytes);
   const bool written = WriteAll(file, header, sizeof header) && WriteAll(file, p, static_cast<uint32_t>(size));
   GlobalUnlock(dib);
   _lclose(file);

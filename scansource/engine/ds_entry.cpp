@@ -86,13 +86,9 @@ TW_UINT16 DS_Serve(pTW_IDENTITY origin, TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 m
   if (dg != DG_CONTROL && dat != DAT_STATUS) g_conditionCode = TWCC_SUCCESS;
   DsOperation op{origin, dg, dat, msg, data};
   switch (dg) {
-    case DG_CONTROL:
-      return DS_DispatchTable(&op, g_controlOps, dat);
-    case DG_IMAGE:
-      return DS_DispatchTable(&op, g_imageOps, dat);
-    default:
-      g_conditionCode = TWCC_BADPROTOCOL;
-      return TWRC_FAILURE;
+    case DG_CONTROL: return DS_DispatchTable(&op, g_controlOps, dat);
+    case DG_IMAGE: return DS_DispatchTable(&op, g_imageOps, dat);
+    default: g_conditionCode = TWCC_BADPROTOCOL; return TWRC_FAILURE;
   }
 }
 

@@ -62,13 +62,9 @@ TW_UINT16 DS_OpIdentity(DsOperation* op) {
       *identity = g_dsIdentity;
       if (g_networkMode) AddNetworkSuffix(identity->ProductName);
       return TWRC_SUCCESS;
-    case MSG_OPENDS:
-      return OpenDs(op);
-    case MSG_CLOSEDS:
-      return CloseDs();
-    default:
-      g_conditionCode = TWCC_BADPROTOCOL;
-      return TWRC_FAILURE;
+    case MSG_OPENDS: return OpenDs(op);
+    case MSG_CLOSEDS: return CloseDs();
+    default: g_conditionCode = TWCC_BADPROTOCOL; return TWRC_FAILURE;
   }
 }
 

@@ -303,7 +303,6 @@ TW_UINT16 DS_OpUserInterface(DsOperation* op) {
       g_disabledOnce = 1;
       g_dsState = 400;
       return TWRC_SUCCESS;
-    default:
-      return TWRC_FAILURE;
+    default: return TWRC_FAILURE;
   }
 }

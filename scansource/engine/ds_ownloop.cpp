@@ -157,8 +157,7 @@ bool Post(Call* call) {
 
 int DS_OnOwnLoop(void) { return OnLoop(); }
 
-int DS_OwnLoopTakes(pTW_IDENTITY origin, TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 msg, TW_MEMREF data,
-                    TW_UINT16* rc) {
+int DS_OwnLoopTakes(pTW_IDENTITY origin, TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 msg, TW_MEMREF data, TW_UINT16* rc) {
   if (OnLoop()) return 0;
   std::lock_guard<std::mutex> callers(g_callers);
   JoinEnded();

@@ -8,13 +8,13 @@
 #include "twain.h"
 #include "winhost/win32.h"
 
-extern int g_dsState;                // TWAIN state x 100: 300 .. 700
-extern TW_UINT16 g_conditionCode;    // reported (and cleared) by DAT_STATUS
-extern TW_IDENTITY g_dsIdentity;     // the source's own identity
-extern TW_IDENTITY g_appIdentity;    // the connected application; Id 0 when none
-extern int g_appClass;               // calling-application class, 0 = none known
-extern int g_networkMode;            // decided once at process attach
-extern int g_platform;               // 1 Win32s, 2 Windows 9x, 3 NT family
+extern int g_dsState;              // TWAIN state x 100: 300 .. 700
+extern TW_UINT16 g_conditionCode;  // reported (and cleared) by DAT_STATUS
+extern TW_IDENTITY g_dsIdentity;   // the source's own identity
+extern TW_IDENTITY g_appIdentity;  // the connected application; Id 0 when none
+extern int g_appClass;             // calling-application class, 0 = none known
+extern int g_networkMode;          // decided once at process attach
+extern int g_platform;             // 1 Win32s, 2 Windows 9x, 3 NT family
 extern char g_tempFilePath[256];
 extern char g_batchFilePath[256];
 
@@ -46,8 +46,7 @@ int DS_NoticesGoToLinuxManager(void);
 // The source's own message loop (ds_ownloop.cpp) for clients that do not
 // pass it its window's messages.
 TW_UINT16 DS_Serve(pTW_IDENTITY origin, TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 msg, TW_MEMREF data);
-int DS_OwnLoopTakes(pTW_IDENTITY origin, TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 msg, TW_MEMREF data,
-                    TW_UINT16* rc);
+int DS_OwnLoopTakes(pTW_IDENTITY origin, TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 msg, TW_MEMREF data, TW_UINT16* rc);
 int DS_OnOwnLoop(void);
 TW_UINT16 DS_StartOwnLoop(DsOperation* enable);
 void DS_OwnLoopCloseRequested(void);
@@ -77,7 +76,6 @@ TW_UINT16 DS_OpImageMemXfer(DsOperation* op);
 TW_UINT16 DS_OpImageNativeXfer(DsOperation* op);
 TW_UINT16 DS_OpImageFileXfer(DsOperation* op);
 TW_UINT16 DS_OpPalette8(DsOperation* op);
-
 
 extern "C" {
 TW_UINT16 DS_Entry(pTW_IDENTITY origin, TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 msg, TW_MEMREF data);

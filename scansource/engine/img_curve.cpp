@@ -45,16 +45,16 @@ int Crv_Evaluate(uint16_t* table, KnotBlock knots, int channel, int full) {
     }
     for (int r = 1; r <= kMaxKnots; ++r) g_spline[r] = SplineRow{};
     if (n >= 3) {
-      g_spline[1] = SplineRow{0.0f, static_cast<float>(3 * h[0] + 2 * h[1]), static_cast<float>(h[1]),
-                              6.0f * (s[1] - s[0])};
+      g_spline[1] =
+          SplineRow{0.0f, static_cast<float>(3 * h[0] + 2 * h[1]), static_cast<float>(h[1]), 6.0f * (s[1] - s[0])};
     }
     for (int r = 2; r <= n - 3; ++r) {
       g_spline[r] = SplineRow{static_cast<float>(h[r - 1]), static_cast<float>(2 * (h[r - 1] + h[r])),
                               static_cast<float>(h[r]), 6.0f * (s[r] - s[r - 1])};
     }
     if (n > 3) {
-      g_spline[n - 2] = SplineRow{static_cast<float>(h[n - 3]), static_cast<float>(3 * h[n - 2] + 2 * h[n - 3]),
-                                  0.0f, 6.0f * (s[n - 2] - s[n - 3])};
+      g_spline[n - 2] = SplineRow{static_cast<float>(h[n - 3]), static_cast<float>(3 * h[n - 2] + 2 * h[n - 3]), 0.0f,
+                                  6.0f * (s[n - 2] - s[n - 3])};
     }
     for (int r = 1; !degenerate && r <= n - 3; ++r) {
       if (g_spline[r].b == 0.0f) {

@@ -19,13 +19,13 @@ int Img_CropLines(uint8_t* data, int inBytesPerLine, int outBytesPerLine, int li
 
 // Orientations by the job's rotation value 1-7. Pixels move as units of 1,
 // 3 or 4 bytes, chosen by the device colour mode and the job's scan mode.
-int Img_RotateClockwise(uint8_t* data, int bytesPerLine, int lines, int colourMode);         // 1
-int Img_Rotate180(uint8_t* data, int bytesPerLine, int lines, int colourMode);               // 2
-int Img_RotateCounterClockwise(uint8_t* data, int bytesPerLine, int lines, int colourMode);  // 3
+int Img_RotateClockwise(uint8_t* data, int bytesPerLine, int lines, int colourMode);             // 1
+int Img_Rotate180(uint8_t* data, int bytesPerLine, int lines, int colourMode);                   // 2
+int Img_RotateCounterClockwise(uint8_t* data, int bytesPerLine, int lines, int colourMode);      // 3
 int Img_MirrorHorizontal(uint8_t* data, uint16_t bytesPerLine, uint16_t lines, int colourMode);  // 4
-int Img_FlipVertical(uint8_t* data, int bytesPerLine, int lines);                            // 5
-int Img_MirrorAntiDiagonal(uint8_t* data, int bytesPerLine, int lines, int colourMode);      // 6
-int Img_MirrorMainDiagonal(uint8_t* data, int bytesPerLine, int lines, int colourMode);      // 7
+int Img_FlipVertical(uint8_t* data, int bytesPerLine, int lines);                                // 5
+int Img_MirrorAntiDiagonal(uint8_t* data, int bytesPerLine, int lines, int colourMode);          // 6
+int Img_MirrorMainDiagonal(uint8_t* data, int bytesPerLine, int lines, int colourMode);          // 7
 
 // The bytes of one pixel for the orientation operations.
 int Img_PixelUnit(int colourMode);

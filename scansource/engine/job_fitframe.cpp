@@ -19,10 +19,13 @@ static int ToBed(int raw) {
 }
 
 static bool IsLineArtMode(int mode) {
-  return mode == MODE_LINEART || (mode >= MODE_LINEART_RED && mode <= MODE_HALFTONE) || mode == MODE_FAX_STANDARD || mode == MODE_FAX_FINE;
+  return mode == MODE_LINEART || (mode >= MODE_LINEART_RED && mode <= MODE_HALFTONE) || mode == MODE_FAX_STANDARD ||
+         mode == MODE_FAX_FINE;
 }
 
-static bool IsColourMode(int mode) { return mode == MODE_RGB || mode == MODE_CMYK || mode == MODE_256COLOR || mode == MODE_12BIT_COLOR; }
+static bool IsColourMode(int mode) {
+  return mode == MODE_RGB || mode == MODE_CMYK || mode == MODE_256COLOR || mode == MODE_12BIT_COLOR;
+}
 
 static void EnableItems(int menuButton, std::initializer_list<int> items, BOOL enable) {
   for (int id : items) Win_EnableMenuButtonItem(menuButton, id, enable);

@@ -24,10 +24,13 @@ int Job_IsColorMode(void) {
 
 int Job_IsNegativeSource(void) {
   switch (CurrentInt(kValSource, 0)) {
-    case SRC_NEGATIVE: case SRC_NEGATIVE_DEFAULT: case SRC_NEGATIVE_AGFA: case SRC_NEGATIVE_FUJI: case SRC_NEGATIVE_KODAK: case SRC_NEGATIVE_KONICA:
-      return 1;
-    default:
-      return 0;
+    case SRC_NEGATIVE:
+    case SRC_NEGATIVE_DEFAULT:
+    case SRC_NEGATIVE_AGFA:
+    case SRC_NEGATIVE_FUJI:
+    case SRC_NEGATIVE_KODAK:
+    case SRC_NEGATIVE_KONICA: return 1;
+    default: return 0;
   }
 }
 
@@ -41,10 +44,17 @@ int Job_AllowsHighBitDepth(const ScanJob* job) {
   if (!toApplication && !toPsdFile) return 0;
   if (Job_IsBatchMode()) return 0;
   switch (job->scanMode) {
-    case MODE_CMYK: case MODE_LINEART: case MODE_256COLOR: case MODE_LINEART_RED: case MODE_LINEART_GREEN: case MODE_LINEART_BLUE: case MODE_HALFTONE: case MODE_12BIT_COLOR: case MODE_FAX_STANDARD: case MODE_FAX_FINE:
-      return 0;
-    default:
-      break;
+    case MODE_CMYK:
+    case MODE_LINEART:
+    case MODE_256COLOR:
+    case MODE_LINEART_RED:
+    case MODE_LINEART_GREEN:
+    case MODE_LINEART_BLUE:
+    case MODE_HALFTONE:
+    case MODE_12BIT_COLOR:
+    case MODE_FAX_STANDARD:
+    case MODE_FAX_FINE: return 0;
+    default: break;
   }
   return job->colorMatch == 0;
 }
@@ -53,8 +63,7 @@ int Job_FitsHighLensArea(void) {
   const ScanJob* job = g_settings.currentJob;
   if (!job) return 0;
   switch (job->lensControl) {
-    case 1:
-      return 1;
+    case 1: return 1;
     case 0: {
       // union(frame, area) == area, with the empty-rectangle rules of UnionRect.
       RECT area{};
@@ -73,8 +82,7 @@ int Job_FitsHighLensArea(void) {
       }
       return u.left == area.left && u.top == area.top && u.right == area.right && u.bottom == area.bottom;
     }
-    default:
-      return 0;
+    default: return 0;
   }
 }
 
@@ -83,7 +91,8 @@ int UI_CheckDescreenAllowed(void) {
   if (!job) return 0;
   UIFx_MoveMenuCheck(8, job->descreen, 0);
   const int code = job->resolutionKind == RES_KIND_LPI ? job->lpiCode : job->dpiCode;
-  const bool fixedLowCode = (code >= RES_DPI_150 && code <= RES_DPI_75) || (code >= RES_DPI_USER1 && code <= RES_DPI_USER3);
+  const bool fixedLowCode =
+      (code >= RES_DPI_150 && code <= RES_DPI_75) || (code >= RES_DPI_USER1 && code <= RES_DPI_USER3);
   if (!UI_IsLineArt() && !fixedLowCode && job->scaleId == SCALE_100) return 1;
   UI_OnCommand(DESCREEN_NONE);
   return 0;
@@ -93,18 +102,13 @@ int UIValue_ToneConflictsWithMatch(int id, const int values[4]) {
   if (CurrentInt(kValColorMatch, 0) == 0) return 0;
   int neutral[4];
   switch (id) {
-    case kValHighlight:
-      neutral[0] = neutral[1] = neutral[2] = neutral[3] = 255;
-      break;
-    case kValShadow:
-      neutral[0] = neutral[1] = neutral[2] = neutral[3] = 0;
-      break;
+    case kValHighlight: neutral[0] = neutral[1] = neutral[2] = neutral[3] = 255; break;
+    case kValShadow: neutral[0] = neutral[1] = neutral[2] = neutral[3] = 0; break;
     case kValGamma:
       neutral[0] = Dev_GetDefaultGamma();
       neutral[1] = neutral[2] = neutral[3] = 100;
       break;
-    default:
-      return 0;
+    default: return 0;
   }
   if (memcmp(values, neutral, sizeof neutral) == 0) return 0;
   Job_ResetTone(&g_settings);

@@ -34,12 +34,11 @@ int Job_NeedsWholeImagePass(void) {
   const ScanJob* job = g_settings.currentJob;
   if (!job || ((Dev_CapsU8(40) >> 2) & 3) != 1) return 0;
   switch (job->scanMode) {
-    case MODE_CMYK: case MODE_256COLOR: case MODE_12BIT_COLOR:
-      return 1;
-    case MODE_RGB:
-      return job->toFile || (job->rotateFlip != 0 && job->rotateFlip != 4);
-    default:
-      return 0;
+    case MODE_CMYK:
+    case MODE_256COLOR:
+    case MODE_12BIT_COLOR: return 1;
+    case MODE_RGB: return job->toFile || (job->rotateFlip != 0 && job->rotateFlip != 4);
+    default: return 0;
   }
 }
 
@@ -70,14 +69,18 @@ float Job_GetImageBytes(ScanJob* job) {
   int x = 0, y = 0;
   UI_GetOutputDpi(&x, &y, job, 0);
   float bytes = static_cast<float>(job->frame.bottom - job->frame.top) *
-                static_cast<float>(job->frame.right - job->frame.left) * static_cast<float>(x) *
-                static_cast<float>(y) * 6.9444445e-7f;
+                static_cast<float>(job->frame.right - job->frame.left) * static_cast<float>(x) * static_cast<float>(y) *
+                6.9444445e-7f;
   switch (job->scanMode) {
     case MODE_RGB: bytes *= 3.0f; break;
     case MODE_CMYK: bytes *= 4.0f; break;
-    case MODE_LINEART: case MODE_LINEART_RED: case MODE_LINEART_GREEN: case MODE_LINEART_BLUE: case MODE_HALFTONE: case MODE_FAX_STANDARD: case MODE_FAX_FINE:
-      bytes *= 0.125f;
-      break;
+    case MODE_LINEART:
+    case MODE_LINEART_RED:
+    case MODE_LINEART_GREEN:
+    case MODE_LINEART_BLUE:
+    case MODE_HALFTONE:
+    case MODE_FAX_STANDARD:
+    case MODE_FAX_FINE: bytes *= 0.125f; break;
     default: break;
   }
   if (job->highBitDepth && Job_AllowsHighBitDepth(job)) bytes *= 2.0f;

@@ -15,16 +15,17 @@
 static int PreviewMode(int mode) {
   if (Cfg_IsAutoSetupActive()) return MODE_RGB;
   switch (mode) {
-    case MODE_RGB: case MODE_CMYK: case MODE_256COLOR: case MODE_12BIT_COLOR:
-      return g_prefs.colorPreview ? MODE_RGB : MODE_GRAY;
-    case MODE_GRAY_RED: case MODE_LINEART_RED:
-      return MODE_GRAY_RED;
-    case MODE_GRAY_GREEN: case MODE_LINEART_GREEN:
-      return MODE_GRAY_GREEN;
-    case MODE_GRAY_BLUE: case MODE_LINEART_BLUE:
-      return MODE_GRAY_BLUE;
-    default:
-      return MODE_GRAY;
+    case MODE_RGB:
+    case MODE_CMYK:
+    case MODE_256COLOR:
+    case MODE_12BIT_COLOR: return g_prefs.colorPreview ? MODE_RGB : MODE_GRAY;
+    case MODE_GRAY_RED:
+    case MODE_LINEART_RED: return MODE_GRAY_RED;
+    case MODE_GRAY_GREEN:
+    case MODE_LINEART_GREEN: return MODE_GRAY_GREEN;
+    case MODE_GRAY_BLUE:
+    case MODE_LINEART_BLUE: return MODE_GRAY_BLUE;
+    default: return MODE_GRAY;
   }
 }
 
@@ -65,7 +66,8 @@ ScanJob* Job_MakePreviewJob(void) {
 }
 
 static bool CountsAsColour(int mode) {
-  return mode == MODE_RGB || mode == MODE_CMYK || (mode >= MODE_256COLOR && mode <= MODE_LINEART_BLUE) || mode == MODE_12BIT_COLOR;
+  return mode == MODE_RGB || mode == MODE_CMYK || (mode >= MODE_256COLOR && mode <= MODE_LINEART_BLUE) ||
+         mode == MODE_12BIT_COLOR;
 }
 
 ScanJob* Job_MakeBoundingJob(void) {

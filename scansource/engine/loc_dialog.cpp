@@ -143,8 +143,8 @@ bool Localise(const uint8_t* data, size_t size, Writer* out) {
     const uint16_t extra = in.Word();
     const uint8_t* extraBytes = in.Bytes(extra);
     if (!in.ok()) return false;
-    const bool labelled =
-        itemClass.size() == 2 && itemClass[0] == 0xFFFF && (itemClass[1] == kButtonClass || itemClass[1] == kStaticClass);
+    const bool labelled = itemClass.size() == 2 && itemClass[0] == 0xFFFF &&
+                          (itemClass[1] == kButtonClass || itemClass[1] == kStaticClass);
     char localised[1024];
     if (labelled && Loc_GetString(id, localised, sizeof localised) > 0) text = Wide(localised);
     out->Dword(itemStyle);

@@ -34,9 +34,7 @@ HPALETTE Pvw_CreateCubePalette(void) {
 }
 
 HPALETTE Pvw_CreateGrayPalette(void) {
-  return MakePalette(256, [](int i, PALETTEENTRY* e) {
-    e->peRed = e->peGreen = e->peBlue = static_cast<BYTE>(i);
-  });
+  return MakePalette(256, [](int i, PALETTEENTRY* e) { e->peRed = e->peGreen = e->peBlue = static_cast<BYTE>(i); });
 }
 
 HPALETTE Pvw_CreateMonoPalette(void) {

@@ -1,6 +1,5 @@
 #include "pvw_palettes.h"
 
-
 RGBQUAD g_transferPalette[256];
 
 int Img_Fill332Palette(RGBQUAD* table) {

@@ -94,9 +94,7 @@ int UIV_Invert(const ScanJob* job) {
   return g_appClass == 11 ? !job->invert : job->invert;
 }
 
-int UIV_AppIsNotMarshaler(void) {
-  return strncmp(g_appIdentity.ProductName, "PHOTO MARSHALER", 15) == 0 ? 0 : 1;
-}
+int UIV_AppIsNotMarshaler(void) { return strncmp(g_appIdentity.ProductName, "PHOTO MARSHALER", 15) == 0 ? 0 : 1; }
 
 void UIV_SetUnit(int unit) {
   UIFx_MoveMenuCheck(0, g_settings.unitCommand, unit);

@@ -22,7 +22,8 @@ static BOOL QueryVersionEx(OSVERSIONINFOA* info, BOOL* loaded) {
   *loaded = kernel != nullptr;
   if (!kernel) return FALSE;
   BOOL ok = FALSE;
-  if (auto proc = reinterpret_cast<GetVersionExProc>(reinterpret_cast<void (*)()>(GetProcAddress(kernel, "GetVersionExA")))) {
+  if (auto proc =
+          reinterpret_cast<GetVersionExProc>(reinterpret_cast<void (*)()>(GetProcAddress(kernel, "GetVersionExA")))) {
     info->dwOSVersionInfoSize = 148;
     ok = proc(info);
   }
@@ -44,12 +45,9 @@ int Util_GetPlatform(void) {
   BOOL loaded = FALSE;
   if (!QueryVersionEx(&info, &loaded)) return 3;
   switch (info.dwPlatformId) {
-    case VER_PLATFORM_WIN32_NT:
-      return 3;
-    case VER_PLATFORM_WIN32_WINDOWS:
-      return 2;
-    default:
-      return 1;
+    case VER_PLATFORM_WIN32_NT: return 3;
+    case VER_PLATFORM_WIN32_WINDOWS: return 2;
+    default: return 1;
   }
 }
 

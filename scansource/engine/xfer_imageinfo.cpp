@@ -61,7 +61,8 @@ TW_UINT16 Xfer_GetImageInfo(pTW_IMAGEINFO info) {
     return Fail(TWCC_SEQERROR);
   }
   int highest = 0;
-  if (UIValue_Get(kValMaxOutputDpi, &highest) == 0 && (request.xResolution > highest || request.yResolution > highest)) {
+  if (UIValue_Get(kValMaxOutputDpi, &highest) == 0 &&
+      (request.xResolution > highest || request.yResolution > highest)) {
     Loc_MessageBox(UIFx_FocusWindow(), 21026, 21002, MB_OK);
     return Fail(TWCC_OPERATIONERROR);
   }
@@ -97,14 +98,14 @@ TW_UINT16 Xfer_GetImageInfo(pTW_IMAGEINFO info) {
   info->XResolution = Whole(resolution);
   info->YResolution = Whole(resolution);
   const int rotation = job->rotateFlip;
-  const bool exchanged = (rotation == 1 || rotation == 3 || rotation == 6 || rotation == 7) &&
-                         g_runKind != 3 && g_runKind != 4;
+  const bool exchanged =
+      (rotation == 1 || rotation == 3 || rotation == 6 || rotation == 7) && g_runKind != 3 && g_runKind != 4;
   info->ImageWidth = exchanged ? length : width;
   info->ImageLength = exchanged ? width : length;
 
   int bitsPerPixel = colourMode == QX_MODE_LINEART || colourMode == QX_MODE_HALFTONE ? 1
-                     : colourMode == QX_MODE_GREY                                  ? sampleBytes * 8
-                                                                                   : sampleBytes * 24;
+                     : colourMode == QX_MODE_GREY                                    ? sampleBytes * 8
+                                                                                     : sampleBytes * 24;
   if (scanMode == MODE_256COLOR) bitsPerPixel = 8;
   if (scanMode == MODE_12BIT_COLOR) bitsPerPixel = 12;
   if (scanMode == MODE_16GRAY) bitsPerPixel = 4;
@@ -211,19 +212,15 @@ TW_UINT16 DS_OpImageLayout(DsOperation* op) {
     case MSG_RESET:
       if (!writable) return Fail(TWCC_BADPROTOCOL);
       break;
-    default:
-      return Fail(TWCC_BADPROTOCOL);
+    default: return Fail(TWCC_BADPROTOCOL);
   }
   ScanJob* job = CurrentJob();
   if (!layout || !job) return Fail(TWCC_BADVALUE);
   const int r = Dev_OpticalResolution();
   const int bedW = ValueInt(kValScanAreaWidth), bedH = ValueInt(kValScanAreaHeight);
   switch (op->msg) {
-    case MSG_GETDEFAULT:
-      FillLayout(layout, 0, 0, bedW / r, bedH / r);
-      return TWRC_SUCCESS;
-    case MSG_SET:
-      return SetLayout(layout, job, static_cast<double>(bedW) / r, static_cast<double>(bedH) / r);
+    case MSG_GETDEFAULT: FillLayout(layout, 0, 0, bedW / r, bedH / r); return TWRC_SUCCESS;
+    case MSG_SET: return SetLayout(layout, job, static_cast<double>(bedW) / r, static_cast<double>(bedH) / r);
     case MSG_RESET:
       job->frame = RECT{0, 0, static_cast<LONG>(static_cast<int64_t>(bedW) * 1200 / r),
                         static_cast<LONG>(static_cast<int64_t>(bedH) * 1200 / r)};

@@ -83,8 +83,7 @@ bool InterleaveBlocks(HFILE file, uint32_t blockBytes, uint32_t total) {
   for (uint32_t at = 0; ok && at < total; at += 3 * blockBytes) {
     const uint32_t group = total - at < 3 * blockBytes ? total - at : 3 * blockBytes;
     const uint32_t plane = group / 3;
-    ok = _llseek(file, static_cast<LONG>(kTempHeaderBytes + at), 0) >= 0 &&
-         _lread(file, planes, group) == group;
+    ok = _llseek(file, static_cast<LONG>(kTempHeaderBytes + at), 0) >= 0 && _lread(file, planes, group) == group;
     for (uint32_t i = 0; ok && i < plane; ++i)
       for (int c = 0; c < 3; ++c) pixels[3 * i + c] = planes[c * plane + i];
     ok = ok && _llseek(file, static_cast<LONG>(kTempHeaderBytes + at), 0) >= 0 && WriteAll(file, pixels, 3 * plane);
@@ -255,8 +254,7 @@ void Xfer_RunJobs(int start) {
     MakeCurrent(g_runStartJob);
     Img_BuildToneTables(256, Img_ToneFlagsForScan(1), 1);
     TellPreview(UIM_MARQUEE_ON);
-    for (ScanJob* rest = g_nextJob; rest; rest = g_runKind == 2 ? Job_NextInBatch(rest) : rest->next)
-      rest->status = 5;
+    for (ScanJob* rest = g_nextJob; rest; rest = g_runKind == 2 ? Job_NextInBatch(rest) : rest->next) rest->status = 5;
     Job_ClearBatch();
     JobList_Refresh(1);
     EnableScanButtons(TRUE);

@@ -146,7 +146,8 @@ struct DibPlan {
   size_t imageBytes = 0, paletteBytes = 0;
   size_t HeadBytes() const { return kHeaderBytes + paletteBytes; }
   Placement Place(uint8_t* pixels) const {
-    return Placement{pixels, width, rowBytes, length, bits, info.Planar != 0, info.PixelType == TWPT_RGB && !info.Planar};
+    return Placement{
+        pixels, width, rowBytes, length, bits, info.Planar != 0, info.PixelType == TWPT_RGB && !info.Planar};
   }
 };
 
@@ -291,8 +292,10 @@ class TransferFile {
   }
   void Delete() {
     Close();
-    if (windows_) DeleteFileA(name_);
-    else remove(name_);
+    if (windows_)
+      DeleteFileA(name_);
+    else
+      remove(name_);
   }
 
  private:

@@ -110,10 +110,7 @@ INT_PTR CALLBACK Xfer_ProgressDlgProc(HWND dialog, UINT message, WPARAM wParam, 
     case WM_COMMAND:
       if (LOWORD(wParam) == kAbortButton) g_progress.cancelled = 1;
       return TRUE;
-    case WM_KEYDOWN:
-      g_progress.cancelled = 1;
-      return TRUE;
-    default:
-      return dialog ? Xfer_ProgressWindowMessage(dialog, message, wParam, lParam) : FALSE;
+    case WM_KEYDOWN: g_progress.cancelled = 1; return TRUE;
+    default: return dialog ? Xfer_ProgressWindowMessage(dialog, message, wParam, lParam) : FALSE;
   }
 }

@@ -107,12 +107,8 @@ INT_PTR Xfer_ProgressWindowMessage(HWND dialog, UINT message, WPARAM wParam, LPA
       SetTimer(dialog, kCursorTimer, 500, nullptr);
       return TRUE;
     }
-    case WM_TIMER:
-      SetCursor(LoadCursorA(nullptr, IDC_WAIT));
-      return TRUE;
-    case WM_PAINT:
-      PaintBar(dialog);
-      return TRUE;
+    case WM_TIMER: SetCursor(LoadCursorA(nullptr, IDC_WAIT)); return TRUE;
+    case WM_PAINT: PaintBar(dialog); return TRUE;
     case WM_CTLCOLORBTN:
     case WM_CTLCOLORDLG:
     case WM_CTLCOLORSTATIC:
@@ -125,7 +121,6 @@ INT_PTR Xfer_ProgressWindowMessage(HWND dialog, UINT message, WPARAM wParam, LPA
       g_font = nullptr;
       KillTimer(dialog, kCursorTimer);
       return TRUE;
-    default:
-      return FALSE;
+    default: return FALSE;
   }
 }

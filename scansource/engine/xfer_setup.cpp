@@ -94,10 +94,8 @@ TW_UINT16 DS_OpSetupMemXfer(DsOperation* op) {
       return TWRC_SUCCESS;
     }
     case MSG_SET:
-    case MSG_RESET:
-      return TWRC_SUCCESS;
-    default:
-      return Fail(TWCC_BADPROTOCOL);
+    case MSG_RESET: return TWRC_SUCCESS;
+    default: return Fail(TWCC_BADPROTOCOL);
   }
 }
 
@@ -116,20 +114,14 @@ TW_UINT16 DS_OpSetupFileXfer(DsOperation* op) {
     case MSG_GETCURRENT:
     case MSG_GETDEFAULT:
     case MSG_RESET:
-    case MSG_SET:
-      break;
-    default:
-      return Fail(TWCC_BADPROTOCOL);
+    case MSG_SET: break;
+    default: return Fail(TWCC_BADPROTOCOL);
   }
   if (!setup) return Fail(TWCC_BADVALUE);
   switch (op->msg) {
     case MSG_GET:
-    case MSG_GETCURRENT:
-      FillFileRecord(setup, g_xferFileName);
-      return TWRC_SUCCESS;
-    case MSG_GETDEFAULT:
-      FillFileRecord(setup, kDefaultXferFile);
-      return TWRC_SUCCESS;
+    case MSG_GETCURRENT: FillFileRecord(setup, g_xferFileName); return TWRC_SUCCESS;
+    case MSG_GETDEFAULT: FillFileRecord(setup, kDefaultXferFile); return TWRC_SUCCESS;
     case MSG_RESET:
       strcpy(g_xferFileName, kDefaultXferFile);
       FillFileRecord(setup, kDefaultXferFile);
@@ -158,9 +150,7 @@ TW_UINT16 DS_OpXferGroup(DsOperation* op) {
       *group = DG_IMAGE;
       return TWRC_SUCCESS;
     }
-    case MSG_SET:
-      return TWRC_SUCCESS;
-    default:
-      return Fail(TWCC_BADPROTOCOL);
+    case MSG_SET: return TWRC_SUCCESS;
+    default: return Fail(TWCC_BADPROTOCOL);
   }
 }

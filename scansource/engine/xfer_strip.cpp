@@ -36,8 +36,8 @@ HGLOBAL g_errorRows[3];
 
 // What the end handling needs to know about the strip that ends the transfer.
 struct StripOutcome {
-  int lines = 0;               // N of the strip
-  int failedCommand = 0;       // result of a device command that failed, 0 if none
+  int lines = 0;          // N of the strip
+  int failedCommand = 0;  // result of a device command that failed, 0 if none
 };
 
 int ValueInt(int id) {
@@ -65,7 +65,8 @@ bool AllocErrorRows(int scanMode, int highBits, int highBitsInForce) {
   FreeErrorRows();
   const bool needed = scanMode == MODE_256COLOR || scanMode == MODE_12BIT_COLOR || (highBits && !highBitsInForce);
   if (!needed) return true;
-  const bool colour = scanMode == MODE_RGB || scanMode == MODE_CMYK || scanMode == MODE_256COLOR || scanMode == MODE_12BIT_COLOR;
+  const bool colour =
+      scanMode == MODE_RGB || scanMode == MODE_CMYK || scanMode == MODE_256COLOR || scanMode == MODE_12BIT_COLOR;
   const SIZE_T bytes = static_cast<SIZE_T>(g_xferState.deviceBytesPerLine) * 4 + 10;
   for (int c = 0; c < (colour ? 3 : 1); ++c) {
     g_errorRows[c] = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, bytes);
@@ -451,17 +452,13 @@ TW_UINT16 ReadPlain(uint8_t* buffer, int lines, int stripLine, int scanMode, int
   const int lineBytes = static_cast<int>(g_xferLineBytes);
   uint8_t* at = scanMode == MODE_CMYK ? buffer + static_cast<size_t>(lines) * stripLine / 4 : buffer;
   switch (ReadDevice(at, static_cast<uint32_t>(lines) * lineBytes, &outcome->failedCommand)) {
-    case kReadWaitFailed:
-      return TWRC_FAILURE;
-    case kReadFailed:
-      Xfer_Progress(209);
-      return TWRC_CANCEL;
+    case kReadWaitFailed: return TWRC_FAILURE;
+    case kReadFailed: Xfer_Progress(209); return TWRC_CANCEL;
     case kReadShort:
       if (source == SRC_FEEDER && x.linesLeft == x.lines) return TWRC_CANCEL;
       g_conditionCode = TWCC_OPERATIONERROR;
       return TWRC_FAILURE;
-    default:
-      break;
+    default: break;
   }
   const TW_UINT16 rc = AdjustStrip(at, lineBytes, lines, job);
   // CMYK inks come from the finished RGB pixels, so the conversion runs

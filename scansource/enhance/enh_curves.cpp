@@ -133,7 +133,8 @@ bool Crv_MakeEditable(KnotBlock* k, int c) {
 
 POINT Enh_PointToCurve(RECT g, int x, int y) {
   if (Width(g) <= 0 || Height(g) <= 0) return POINT{0, 0};
-  return POINT{static_cast<LONG>((x - g.left) * 255.0 / Width(g)), static_cast<LONG>((g.bottom - y) * 255.0 / Height(g))};
+  return POINT{static_cast<LONG>((x - g.left) * 255.0 / Width(g)),
+               static_cast<LONG>((g.bottom - y) * 255.0 / Height(g))};
 }
 
 int Crv_DeleteKnot(int knot, int c) {

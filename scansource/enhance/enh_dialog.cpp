@@ -162,7 +162,7 @@ int Enh_ShowDialog(int page) {
   // The resource lists two pages; any other request opens the first.
   const int initial = page == 1 ? 1 : 0;
   TabbedDialogParams params{kTabbedDialogParamsSize, instance, MAKEINTRESOURCEA(kEnhDialogId), owner, initial,
-                            Enh_DialogCallback, 0};
+                            Enh_DialogCallback,      0};
   Tab_DialogBox(&params);
   // A dialog that could not open (no curve tables) leaves nothing behind.
   if (g_enh.initialised && !g_enh.closing) FreeCurveTables();
@@ -206,7 +206,9 @@ int Enh_InitSamples(HWND dialog) {
     }
   }
   EnhSample& o = g_enhSamples[0];
-  for (int id : {kValHighlight, kValShadow, kValGamma, kValOutputHigh, kValOutputLow, kValKnots, kValBalance, kValAdjust, kValWheelPoints}) UIValue_Get(id, Field(o, id));
+  for (int id : {kValHighlight, kValShadow, kValGamma, kValOutputHigh, kValOutputLow, kValKnots, kValBalance,
+                 kValAdjust, kValWheelPoints})
+    UIValue_Get(id, Field(o, id));
   for (int c = 0; c < 4; ++c) {
     void* p = nullptr;
     if (!Mem_AllocGlobal(&g_enhCurveHandles[c], &p, kToneTableBytes)) {
@@ -258,7 +260,8 @@ void Enh_PaintSample(HDC dc, int n) {
   }
   RECT r2{0, 0, r.right - r.left, r.bottom - r.top};
   const float k = 0.00083333335f;
-  const int e = static_cast<int>(std::min(static_cast<float>(r2.right) / (fw * k), static_cast<float>(r2.bottom) / (fh * k)));
+  const int e =
+      static_cast<int>(std::min(static_cast<float>(r2.right) / (fw * k), static_cast<float>(r2.bottom) / (fh * k)));
   if (e <= 0) return;
   OffsetRect(&r2, e * (frame.left - prescan.left) / 1200, e * (frame.top - prescan.top) / 1200);
   if (image) Pvw_PaintImage(dc, image, e, &r2, &r);
@@ -267,9 +270,18 @@ void Enh_PaintSample(HDC dc, int n) {
 void Enh_ApplyParams(HWND dialog, int id) {
   EnhSample& s = Enh_CurrentSample();
   switch (id) {
-    case 7000: Store(s, {kValBalance, kValAdjust, kValWheelPoints, kValKnots, kValHighlight, kValShadow, kValGamma, kValOutputHigh, kValOutputLow}); break;
+    case 7000:
+      Store(s, {kValBalance, kValAdjust, kValWheelPoints, kValKnots, kValHighlight, kValShadow, kValGamma,
+                kValOutputHigh, kValOutputLow});
+      break;
     case kValAdjust: Store(s, {kValAdjust, kValWheelPoints}); break;
-    case kValBalance: case kValKnots: case kValHighlight: case kValShadow: case kValGamma: case kValOutputHigh: case kValOutputLow: Store(s, {id}); break;
+    case kValBalance:
+    case kValKnots:
+    case kValHighlight:
+    case kValShadow:
+    case kValGamma:
+    case kValOutputHigh:
+    case kValOutputLow: Store(s, {id}); break;
     default: break;
   }
   RestartRepaintTimer(dialog);

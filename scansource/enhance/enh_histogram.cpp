@@ -141,7 +141,9 @@ int Enh_ComputeHistogram(HistogramSet* set, int withColour, HGLOBAL dib, int who
   BITMAPINFOHEADER h{};
   if (blockSize >= sizeof h) memcpy(&h, base, sizeof h);
   const int64_t width = h.biWidth, height = h.biHeight;
-  const int64_t colours = h.biClrUsed ? static_cast<int64_t>(h.biClrUsed) : h.biBitCount <= 8 ? (1ll << h.biBitCount) : 0;
+  const int64_t colours = h.biClrUsed         ? static_cast<int64_t>(h.biClrUsed)
+                          : h.biBitCount <= 8 ? (1ll << h.biBitCount)
+                                              : 0;
   const int64_t stride = ((width * h.biBitCount + 31) / 32) * 4;
   const int64_t offset = static_cast<int64_t>(h.biSize) + colours * 4;
   if (blockSize < sizeof h || h.biSize < 40 || width <= 0 || height <= 0 || h.biClrUsed > 65536 ||
@@ -371,7 +373,10 @@ void Enh_DrawGradientBar(HDC dc, RECT r, int channel) {
     x += step;
     const int right = static_cast<int>(x);
     const int v = std::min(4 * k, 255);
-    const COLORREF c = channel == 1 ? RGB(v, 0, 0) : channel == 2 ? RGB(0, v, 0) : channel == 3 ? RGB(0, 0, v) : RGB(v, v, v);
+    const COLORREF c = channel == 1   ? RGB(v, 0, 0)
+                       : channel == 2 ? RGB(0, v, 0)
+                       : channel == 3 ? RGB(0, 0, v)
+                                      : RGB(v, v, v);
     HBRUSH brush = CreateSolidBrush(c);
     HGDIOBJ oldBrush = SelectObject(dc, brush);
     Rectangle(dc, left - 1, r.top, right + 1, r.bottom);

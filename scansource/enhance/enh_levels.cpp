@@ -17,7 +17,14 @@
 
 namespace {
 
-enum { kShadowEdit = 421, kGammaEdit = 422, kHighlightEdit = 423, kOutLowEdit = 425, kOutHighEdit = 426, kWaitMs = 1200 };
+enum {
+  kShadowEdit = 421,
+  kGammaEdit = 422,
+  kHighlightEdit = 423,
+  kOutLowEdit = 425,
+  kOutHighEdit = 426,
+  kWaitMs = 1200
+};
 enum Marker { kHigh, kMid, kShadow, kOutHigh, kOutLow, kMarkers };
 enum { kDragNone = 0, kDragHigh = 4, kDragMid = 5, kDragShadow = 6, kDragOutHigh = 7, kDragOutLow = 8 };
 // The integer edits in the order the timer applies them.
@@ -64,7 +71,8 @@ void SetAllHits() {
 
 void SetUnsigned(HWND dialog, int id, int v, bool keepSelection) {
   DWORD start = 0, end = 0;
-  if (keepSelection) SendDlgItemMessageA(dialog, id, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+  if (keepSelection)
+    SendDlgItemMessageA(dialog, id, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
   char text[16];
   snprintf(text, sizeof text, "%u", static_cast<unsigned>(v));
   SetDlgItemTextA(dialog, id, text);
@@ -74,7 +82,8 @@ void SetUnsigned(HWND dialog, int id, int v, bool keepSelection) {
 void SetGammaText(HWND dialog, float gamma, bool keepSelection) {
   DWORD start = 0, end = 0;
   if (keepSelection)
-    SendDlgItemMessageA(dialog, kGammaEdit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    SendDlgItemMessageA(dialog, kGammaEdit, EM_GETSEL, reinterpret_cast<WPARAM>(&start),
+                        reinterpret_cast<LPARAM>(&end));
   char text[16];
   snprintf(text, sizeof text, "%.2f", gamma);
   SetDlgItemTextA(dialog, kGammaEdit, text);
@@ -134,8 +143,11 @@ void Paint(HWND dialog) {
     int marker;
     const RECT* control;
     int brush;
-  } marks[] = {{kHigh, &pane, LTGRAY_BRUSH},  {kMid, &pane, WHITE_BRUSH},   {kShadow, &pane, BLACK_BRUSH},
-               {kOutHigh, &bar, LTGRAY_BRUSH}, {kOutLow, &bar, BLACK_BRUSH}};
+  } marks[] = {{kHigh, &pane, LTGRAY_BRUSH},
+               {kMid, &pane, WHITE_BRUSH},
+               {kShadow, &pane, BLACK_BRUSH},
+               {kOutHigh, &bar, LTGRAY_BRUSH},
+               {kOutLow, &bar, BLACK_BRUSH}};
   for (const auto& m : marks) {
     const RECT& r = *m.control;
     const POINT p{r.left + (r.right - r.left) * LevelOf(m.marker) / 256, r.bottom + 1};
@@ -190,8 +202,8 @@ void Drag(HWND dialog, int x, bool keepSelection) {
       Move(dialog, kMid, g_lv.midtone, c, kValGamma);
       break;
     case kDragShadow:
-      SetInputLevel(dialog, kShadow, std::clamp(Enh_LevelFromSliderPos(g_lv.inputStrip, x), 0, g_lv.highlight - 1), true,
-                    keepSelection);
+      SetInputLevel(dialog, kShadow, std::clamp(Enh_LevelFromSliderPos(g_lv.inputStrip, x), 0, g_lv.highlight - 1),
+                    true, keepSelection);
       break;
     case kDragOutHigh:
       // The pointer confinement is not trusted alone: output levels stay in
@@ -243,8 +255,10 @@ LRESULT TypedLevel(HWND dialog, int id) {
   char text[17] = "";
   GetDlgItemTextA(dialog, id, text, 17);
   if (!text[0]) return 1;
-  int* level = id == kHighlightEdit ? &g_lv.highlight : id == kShadowEdit ? &g_lv.shadow
-               : id == kOutHighEdit ? &g_lv.outputHigh : &g_lv.outputLow;
+  int* level = id == kHighlightEdit ? &g_lv.highlight
+               : id == kShadowEdit  ? &g_lv.shadow
+               : id == kOutHighEdit ? &g_lv.outputHigh
+                                    : &g_lv.outputLow;
   const int v = Txt_ParseInt(text);
   if (v == *level) return 1;
   if (!g_lv.applyNow[e]) {
@@ -377,14 +391,25 @@ void Enh_MoveLevelMarker(HWND dialog, RECT strip, POINT* newPos, POINT* oldPos, 
   const bool real = channel >= 0 && channel < 4;
   int brush = LTGRAY_BRUSH;
   switch (valueId) {
-    case kValHighlight: if (real) s.highlight[channel] = level; break;
-    case kValShadow: if (real) s.shadow[channel] = level; brush = BLACK_BRUSH; break;
+    case kValHighlight:
+      if (real) s.highlight[channel] = level;
+      break;
+    case kValShadow:
+      if (real) s.shadow[channel] = level;
+      brush = BLACK_BRUSH;
+      break;
     case kValGamma:
       brush = WHITE_BRUSH;
-      if (real) s.gamma[channel] = static_cast<int>(Enh_MidtoneToGamma(level, s.shadow[channel], s.highlight[channel]) * 100);
+      if (real)
+        s.gamma[channel] = static_cast<int>(Enh_MidtoneToGamma(level, s.shadow[channel], s.highlight[channel]) * 100);
       break;
-    case kValOutputHigh: if (real) s.outputHigh[channel] = level; break;
-    case kValOutputLow: if (real) s.outputLow[channel] = level; brush = BLACK_BRUSH; break;
+    case kValOutputHigh:
+      if (real) s.outputHigh[channel] = level;
+      break;
+    case kValOutputLow:
+      if (real) s.outputLow[channel] = level;
+      brush = BLACK_BRUSH;
+      break;
     default: break;
   }
   HDC dc = GetDC(dialog);
@@ -419,7 +444,8 @@ LRESULT Enh_LevelsPageProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPar
         g_lv.pos[m] = POINT{StripOf(m).left, StripOf(m).top + 1};
       }
       SetAllHits();
-      for (int id : {kShadowEdit, kHighlightEdit, kOutLowEdit, kOutHighEdit}) SendDlgItemMessageA(dialog, id, EM_LIMITTEXT, 3, 0);
+      for (int id : {kShadowEdit, kHighlightEdit, kOutLowEdit, kOutHighEdit})
+        SendDlgItemMessageA(dialog, id, EM_LIMITTEXT, 3, 0);
       SendDlgItemMessageA(dialog, kGammaEdit, EM_LIMITTEXT, 4, 0);
       break;
     }

@@ -239,7 +239,7 @@ INT_PTR CALLBACK Tab_DialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
     case WM_INITDIALOG: Initialise(s, reinterpret_cast<const TabInitRecord*>(lParam)); break;
     default:
       result = s->callback && s->currentPage >= 0 ? Callback(s, message, wParam, lParam)
-                                                   : Tab_DefPageProc(dialog, message, wParam, lParam);
+                                                  : Tab_DefPageProc(dialog, message, wParam, lParam);
   }
   if (!IsWindow(dialog)) return 1;
   if (DirectResult(message)) return result;
@@ -254,14 +254,10 @@ LRESULT Tab_DefPageProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
       case WM_NCDESTROY: return 0;
       case kTabLeaveQuery:
       case WM_INITDIALOG: return 1;
-      case WM_COMMAND:
-        Tab_OnCommand(s, LOWORD(wParam), reinterpret_cast<HWND>(lParam), HIWORD(wParam));
-        return 0;
+      case WM_COMMAND: Tab_OnCommand(s, LOWORD(wParam), reinterpret_cast<HWND>(lParam), HIWORD(wParam)); return 0;
       case WM_MENUCHAR: return Tab_FindMnemonic(s, static_cast<char>(LOWORD(wParam)));
       case WM_LBUTTONDOWN:
-      case WM_LBUTTONDBLCLK:
-        Tab_HitTest(s, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
-        return 0;
+      case WM_LBUTTONDBLCLK: Tab_HitTest(s, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}); return 0;
       default: break;
     }
   }
@@ -275,8 +271,10 @@ LRESULT Tab_DefPageProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 
 void Tab_OnCommand(TabbedDialogState* s, UINT id, HWND control, UINT code) {
   if (control && code != BN_CLICKED) return;
-  if (id == kTabOkId) EndDialog(s->dialog, 1);
-  else if (id == kTabCancelId) EndDialog(s->dialog, 0);
+  if (id == kTabOkId)
+    EndDialog(s->dialog, 1);
+  else if (id == kTabCancelId)
+    EndDialog(s->dialog, 0);
 }
 
 int Tab_IsChangingPage(HWND dialog) {

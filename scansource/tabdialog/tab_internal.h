@@ -7,7 +7,7 @@
 
 enum { kTabSlots = 64 };  // the per-page tables
 enum : UINT {
-  kTabFrameId = 405,  // the control whose rectangle the tabs and the page area are laid out in
+  kTabFrameId = 405,                    // the control whose rectangle the tabs and the page area are laid out in
   kTabLeaveQuery = WM_QUERYENDSESSION,  // asks the callback whether the current page may be left
   kTabOkId = 22000,
   kTabCancelId = 22001,
@@ -58,7 +58,7 @@ struct TabbedDialogState {
   int pageCount, capacity, rows, tabsPerRow;
   TabbedDialogCallback callback;
   int currentPage;  // -1 while none is shown
-  HWND focusWnd;  // takes the keyboard for the tab strip
+  HWND focusWnd;    // takes the keyboard for the tab strip
   int changingPage;
   int tabWidth, tabHeight;
   int rowOffsetX, rowOffsetY;

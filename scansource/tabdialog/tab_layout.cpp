@@ -49,8 +49,10 @@ RECT Tab_CurrentTabRect(const TabbedDialogState* s) {
   RECT r = Tab_SlotRect(s, 0, s->currentPage % s->tabsPerRow);
   r.left -= 2;
   r.right += 2;
-  if (Tab_Above(s)) r.top -= 2;
-  else r.bottom += 2;
+  if (Tab_Above(s))
+    r.top -= 2;
+  else
+    r.bottom += 2;
   return r;
 }
 

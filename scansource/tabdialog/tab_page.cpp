@@ -11,7 +11,7 @@
 namespace {
 
 enum : uint32_t { kSetFont = 0x40 };  // DS_SETFONT
-enum { kTextBytes = 128 };  // titles and class names, converted to ANSI
+enum { kTextBytes = 128 };            // titles and class names, converted to ANSI
 
 // Reads a template without passing the end of its block.
 class TemplateReader {
@@ -110,8 +110,10 @@ bool ReadItem(TemplateReader& in, Item* item) {
   uint16_t ordinal;
   std::u16string text;
   in.Field(&ordinal, &text);
-  if (text.empty()) strcpy(item->className, PredefinedClass(ordinal));
-  else Narrow(text, item->className);
+  if (text.empty())
+    strcpy(item->className, PredefinedClass(ordinal));
+  else
+    Narrow(text, item->className);
   in.Field(&ordinal, &text);
   Narrow(text, item->title);
   in.Skip(in.Word());  // creation data

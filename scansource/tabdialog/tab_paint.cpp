@@ -60,8 +60,10 @@ void DrawTabAt(const Painter& p, HDC dc, int dx, int dy, const TabBox& box, int 
   RECT face = BoxRect(box);
   OffsetRect(&face, dx, dy);
   InflateRect(&face, -1, 0);
-  if (box.above) ++face.top;
-  else --face.bottom;
+  if (box.above)
+    ++face.top;
+  else
+    --face.bottom;
   FillRect(dc, &face, p.background);
   Line(dc, p.highlight, l, y(k), l, y(2));
   LineTo(dc, l + 2, y(0));
@@ -77,8 +79,10 @@ void DrawTabAt(const Painter& p, HDC dc, int dx, int dy, const TabBox& box, int 
   RECT label = Tab_SlotRect(s, row, column);
   label.left += 4;
   label.right -= 4;
-  if (box.above) label.top += 3;
-  else label.bottom -= 3;
+  if (box.above)
+    label.top += 3;
+  else
+    label.bottom -= 3;
   if (current) OffsetRect(&label, 2, box.above ? -2 : 2);
   OffsetRect(&label, dx, dy);
   const bool disabled = s->pageFlags[index] == 0;
@@ -205,6 +209,5 @@ void Tab_Paint(TabbedDialogState* s) {
     if (own) DeleteObject(own);
     EndPaint(dialog, &ps);
   }
-  if (s->callback && s->currentPage >= 0)
-    s->callback(dialog, s->pageTemplates[s->currentPage], WM_PAINT, 0, 0);
+  if (s->callback && s->currentPage >= 0) s->callback(dialog, s->pageTemplates[s->currentPage], WM_PAINT, 0, 0);
 }

@@ -36,8 +36,8 @@ bool Tab_ReadResource(const uint8_t* data, size_t size, TabResource* out) {
   if (!data || !out) return false;
   *out = TabResource{};
   ResourceReader in(data, size);
-  if (!in.Word(&out->pageCount) || !in.Word(&out->defaultPage) || !in.Word(&out->rows) ||
-      !in.Word(&out->tabsPerRow) || !in.Word(&out->layoutFlags))
+  if (!in.Word(&out->pageCount) || !in.Word(&out->defaultPage) || !in.Word(&out->rows) || !in.Word(&out->tabsPerRow) ||
+      !in.Word(&out->layoutFlags))
     return false;
   // The slot count sizes the per-page tables and divides the tab strip.
   const uint32_t capacity = static_cast<uint32_t>(out->rows) * out->tabsPerRow;

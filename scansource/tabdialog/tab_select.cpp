@@ -64,8 +64,10 @@ void Tab_SetRedraw(TabbedDialogState* s, int on) {
 }
 
 int Tab_WrapIndex(const TabbedDialogState* s, int index) {
-  if (index >= s->capacity) index -= s->capacity;
-  else if (index < 0) index += s->capacity;
+  if (index >= s->capacity)
+    index -= s->capacity;
+  else if (index < 0)
+    index += s->capacity;
   return index >= 0 && index < s->capacity ? index : -1;
 }
 

@@ -10,8 +10,8 @@
 typedef LRESULT(CALLBACK* TabbedDialogCallback)(HWND dialog, UINT pageId, UINT message, WPARAM wParam, LPARAM lParam);
 
 struct TabbedDialogParams {
-  DWORD size;  // kTabbedDialogParamsSize
-  HINSTANCE instance;  // holds the dialog template, the TABBEDDIALOG resource and the page templates
+  DWORD size;           // kTabbedDialogParamsSize
+  HINSTANCE instance;   // holds the dialog template, the TABBEDDIALOG resource and the page templates
   LPCSTR resourceName;  // names the dialog template and the TABBEDDIALOG resource
   HWND owner;
   INT initialPage;  // negative: the page kept in the INI file, or the resource's default page

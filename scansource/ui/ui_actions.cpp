@@ -129,7 +129,6 @@ void ShowChannel(int kind) {
   }
 }
 
-
 // The resolution codes that allow no scale above a given one.
 bool CodeIn(int code, std::initializer_list<int> codes) {
   for (int c : codes)
@@ -146,8 +145,13 @@ int NextScale(int id, bool larger) {
     case SCALE_50: return SCALE_100;
     case SCALE_100: return CodeIn(code, {RES_DPI_3600, RES_DPI_4200, RES_DPI_4800}) ? 0 : SCALE_150;
     case SCALE_150: return CodeIn(code, {RES_DPI_3000, RES_DPI_3600, RES_DPI_4200, RES_DPI_4800}) ? 0 : SCALE_200;
-    case SCALE_200: return CodeIn(code, {RES_DPI_2400, RES_DPI_3000, RES_DPI_3600, RES_DPI_4200, RES_DPI_4800}) ? 0 : SCALE_250;
-    case SCALE_250: return CodeIn(code, {RES_DPI_1400, RES_DPI_1800, RES_DPI_2400, RES_DPI_3000, RES_DPI_3600, RES_DPI_4200, RES_DPI_4800}) ? 0 : SCALE_400;
+    case SCALE_200:
+      return CodeIn(code, {RES_DPI_2400, RES_DPI_3000, RES_DPI_3600, RES_DPI_4200, RES_DPI_4800}) ? 0 : SCALE_250;
+    case SCALE_250:
+      return CodeIn(code,
+                    {RES_DPI_1400, RES_DPI_1800, RES_DPI_2400, RES_DPI_3000, RES_DPI_3600, RES_DPI_4200, RES_DPI_4800})
+                 ? 0
+                 : SCALE_400;
     default: return 0;
   }
 }
@@ -165,7 +169,10 @@ int ButtonAction(int kind) {
     case 2:
       if (g_uiHandles.mainWnd) PostMessageA(g_uiHandles.mainWnd, WM_CLOSE, 0, 0);
       return 1;
-    case 3: case 4: case 5: case 6: ShowChannel(kind); return 1;
+    case 3:
+    case 4:
+    case 5:
+    case 6: ShowChannel(kind); return 1;
     case 11: {
       const int slot = g_presetSlot;
       Cfg_ResetCurrent(&g_settings);
@@ -190,10 +197,22 @@ int ButtonAction(int kind) {
       Enh_ShowDialog(13);
       UI_SetBusy(0);
       return 1;
-    case 14: g_flipVertical = 0; ShowFlip(15, 14); return 1;
-    case 15: g_flipVertical = 1; ShowFlip(14, 15); return 1;
-    case 16: g_flipHorizontal = 0; ShowFlip(17, 16); return 1;
-    case 17: g_flipHorizontal = 1; ShowFlip(16, 17); return 1;
+    case 14:
+      g_flipVertical = 0;
+      ShowFlip(15, 14);
+      return 1;
+    case 15:
+      g_flipVertical = 1;
+      ShowFlip(14, 15);
+      return 1;
+    case 16:
+      g_flipHorizontal = 0;
+      ShowFlip(17, 16);
+      return 1;
+    case 17:
+      g_flipHorizontal = 1;
+      ShowFlip(16, 17);
+      return 1;
     case 18: UI_OpenWebPage(); return 1;
     case 27: Cfg_SavePreset(&g_settings, g_presetSlot >= 1 && g_presetSlot <= 4 ? g_presetSlot : 5); return 1;
     case 30: Dlg_ShowCustomUnit(); return 1;

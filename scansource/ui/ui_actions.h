@@ -17,7 +17,6 @@ extern int g_toolCursorKind;
 // The scan mode the command dispatcher applied last.
 extern int g_lastScanMode;
 
-
 int UI_SetToolCursor(int kind);
 int UI_OnQuickEditChange(HWND edit);
 int UI_ApplyQuickEditText(HWND edit, int index);

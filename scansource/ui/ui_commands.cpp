@@ -52,8 +52,9 @@ enum {
 HWND MenuButton(int index) { return g_uiHandles.menuButtons[index].wnd; }
 
 HMENU MenuOf(HWND button) {
-  return button ? reinterpret_cast<HMENU>(static_cast<ULONG_PTR>(static_cast<DWORD>(GetWindowLongA(button, kLongState))))
-                : nullptr;
+  return button
+             ? reinterpret_cast<HMENU>(static_cast<ULONG_PTR>(static_cast<DWORD>(GetWindowLongA(button, kLongState))))
+             : nullptr;
 }
 
 void SetMenuOf(HWND button, HMENU menu) {
@@ -254,7 +255,8 @@ void Source(int id) {
     }
     if (id == SRC_SLIDE_TRAY) UI_OnCommand(CMD_PREVIEW_MAX);
   }
-  if (id == SRC_FEEDER && ValueInt(kValSource) != SRC_FEEDER && !Dev_IsPaperInFeeder(static_cast<uint32_t>(handle), &status)) {
+  if (id == SRC_FEEDER && ValueInt(kValSource) != SRC_FEEDER &&
+      !Dev_IsPaperInFeeder(static_cast<uint32_t>(handle), &status)) {
     Message(21057, 21002, MB_OK);
     return;
   }
@@ -459,7 +461,8 @@ int UI_CheckScaleLimit(void) {
     case SCALE_25: x = y = 25; break;
     case SCALE_CUSTOM: {
       const int r = Job_GetOutputResolution(job);
-      const float w = (job->frame.right - job->frame.left) / 1200.0f, h = (job->frame.bottom - job->frame.top) / 1200.0f;
+      const float w = (job->frame.right - job->frame.left) / 1200.0f,
+                  h = (job->frame.bottom - job->frame.top) / 1200.0f;
       x = Unit_Convert(job->scaleX, kUnitPercent, job->widthUnit, w, r);
       y = Unit_Convert(job->scaleY, kUnitPercent, job->heightUnit, h, r);
       break;
@@ -479,14 +482,26 @@ int UI_OnCommand(int id) {
   switch (id) {
     case CMD_LOAD_SETTINGS:
       Busy(true);
-      if (Cfg_LoadDialog()) UI_ReloadSettings();
-      else Busy(false);
+      if (Cfg_LoadDialog())
+        UI_ReloadSettings();
+      else
+        Busy(false);
       return 1;
     case CMD_SAVE_SETTINGS: Cfg_Save(&g_settings); return 1;
     case CMD_SAVE_SETTINGS_AS: Cfg_SaveAsDialog(&g_settings); return 1;
-    case CMD_LOAD_PRESET: Cfg_LoadPreset(&g_settings, 1); UI_ReloadSettings(); return 1;
-    case CMD_SAVE_PRESET: Busy(true); Cfg_SavePreset(&g_settings, 1); Busy(false); return 1;
-    case CMD_LOAD_DEFAULTS: Cfg_LoadDefaults(&g_settings); UI_ReloadSettings(); return 1;
+    case CMD_LOAD_PRESET:
+      Cfg_LoadPreset(&g_settings, 1);
+      UI_ReloadSettings();
+      return 1;
+    case CMD_SAVE_PRESET:
+      Busy(true);
+      Cfg_SavePreset(&g_settings, 1);
+      Busy(false);
+      return 1;
+    case CMD_LOAD_DEFAULTS:
+      Cfg_LoadDefaults(&g_settings);
+      UI_ReloadSettings();
+      return 1;
     case CMD_HIGH_BIT_DEPTH:
       if (job) {
         job->highBitDepth = !job->highBitDepth;
@@ -496,7 +511,12 @@ int UI_OnCommand(int id) {
         UI_RebuildToneAndRedraw(0);
       }
       return 1;
-    case CMD_UNIT_INCH: case CMD_UNIT_CM: case CMD_UNIT_MM: case CMD_UNIT_PIXEL: case CMD_UNIT_PICA: case CMD_UNIT_POINT: SetValueInt(kValUnit, id); return 1;
+    case CMD_UNIT_INCH:
+    case CMD_UNIT_CM:
+    case CMD_UNIT_MM:
+    case CMD_UNIT_PIXEL:
+    case CMD_UNIT_PICA:
+    case CMD_UNIT_POINT: SetValueInt(kValUnit, id); return 1;
     case CMD_FRAME_NEW:
       Busy(true);
       if (Job_New(0) && Dlg_ShowNewFrame() == 2) Job_DeleteCurrent();
@@ -519,17 +539,30 @@ int UI_OnCommand(int id) {
       WinHelpA(GetFocus(), file, HELP_CONTENTS, 0);
       return 1;
     }
-    case CMD_SCANNER_INFO: Busy(true); Dlg_ShowScannerInfo(); Busy(false); return 1;
+    case CMD_SCANNER_INFO:
+      Busy(true);
+      Dlg_ShowScannerInfo();
+      Busy(false);
+      return 1;
     case CMD_SHOW_RULER: SetValueInt(kValShowRuler, !ValueInt(kValShowRuler)); return 1;
     case CMD_ABOUT: UI_ShowAbout(g_uiHandles.mainWnd); return 1;
-    case CMD_PRESCAN: case CMD_KEY_PRESCAN: UI_DoAction(kActButton, 0, g_uiHandles.buttons[0].wnd); return 1;
-    case CMD_SCAN: case CMD_KEY_SCAN_JOB: case CMD_KEY_SCAN: UI_DoAction(kActButton, 1, g_uiHandles.buttons[1].wnd); return 1;
+    case CMD_PRESCAN:
+    case CMD_KEY_PRESCAN: UI_DoAction(kActButton, 0, g_uiHandles.buttons[0].wnd); return 1;
+    case CMD_SCAN:
+    case CMD_KEY_SCAN_JOB:
+    case CMD_KEY_SCAN: UI_DoAction(kActButton, 1, g_uiHandles.buttons[1].wnd); return 1;
     case CMD_SHOW_SCAN_CONTROL: ToggleIconic(g_uiHandles.mainWnd); return 1;
     case CMD_SHOW_JOB_LIST: ToggleIconic(g_jobListWnd); return 1;
-    case CMD_FOCUS_SCAN_CONTROL: if (g_uiHandles.mainWnd) SetFocus(g_uiHandles.mainWnd); return 1;
-    case CMD_FOCUS_JOB_LIST: if (g_jobListWnd) SetFocus(g_jobListWnd); return 1;
-    case RES_DPI_CUSTOM: case RES_LPI_CUSTOM: CustomResolution(); return 1;
-    case RES_KIND_DPI: case RES_KIND_LPI: ResolutionUnit(id); return 1;
+    case CMD_FOCUS_SCAN_CONTROL:
+      if (g_uiHandles.mainWnd) SetFocus(g_uiHandles.mainWnd);
+      return 1;
+    case CMD_FOCUS_JOB_LIST:
+      if (g_jobListWnd) SetFocus(g_jobListWnd);
+      return 1;
+    case RES_DPI_CUSTOM:
+    case RES_LPI_CUSTOM: CustomResolution(); return 1;
+    case RES_KIND_DPI:
+    case RES_KIND_LPI: ResolutionUnit(id); return 1;
     case SCALE_CUSTOM:
       Busy(true);
       if (Dlg_ShowScale()) {
@@ -539,32 +572,62 @@ int UI_OnCommand(int id) {
       Enable(MenuButton(kBtnDescreen), UI_CheckDescreenAllowed() != 0);
       Busy(false);
       return 1;
-    case ROTATE_NONE: case ROTATE_90: case ROTATE_180: case ROTATE_270:
+    case ROTATE_NONE:
+    case ROTATE_90:
+    case ROTATE_180:
+    case ROTATE_270:
       g_rotation = id - ROTATE_NONE;
       SelectOn(kBtnFlip, id);
       return 1;
-    case CMD_PRESET1: case CMD_PRESET2: case CMD_PRESET3: case CMD_PRESET4: case CMD_PRESET5: PresetSlot(id - 2260, id); return 1;
+    case CMD_PRESET1:
+    case CMD_PRESET2:
+    case CMD_PRESET3:
+    case CMD_PRESET4:
+    case CMD_PRESET5: PresetSlot(id - 2260, id); return 1;
     case CMD_PRESET1_AGAIN: PresetSlot(1, CMD_PRESET1); return 1;
-    case AREA_CUSTOM: SetValueInt(kValDocumentType, AREA_CUSTOM); SelectOn(kBtnArea, AREA_CUSTOM); return 1;
-    case CMD_MONITOR_GAMMA: Busy(true); Dlg_ShowMonitorGamma(); Busy(false); return 1;
+    case AREA_CUSTOM:
+      SetValueInt(kValDocumentType, AREA_CUSTOM);
+      SelectOn(kBtnArea, AREA_CUSTOM);
+      return 1;
+    case CMD_MONITOR_GAMMA:
+      Busy(true);
+      Dlg_ShowMonitorGamma();
+      Busy(false);
+      return 1;
     case CMD_SCANNER_SETUP: ReopenScanner(); return 1;
-    case CMD_PREVIEW_3X5: case CMD_PREVIEW_4X5: case CMD_PREVIEW_6X7: case CMD_PREVIEW_LETTER: case CMD_PREVIEW_LEGAL: case CMD_PREVIEW_MAX:
+    case CMD_PREVIEW_3X5:
+    case CMD_PREVIEW_4X5:
+    case CMD_PREVIEW_6X7:
+    case CMD_PREVIEW_LETTER:
+    case CMD_PREVIEW_LEGAL:
+    case CMD_PREVIEW_MAX:
       SetValueInt(kValPreviewSize, id);
       SetValueInt(kValPreviewAlign, 1);
       Dlg_SetPreviewSize(id);
       return 1;
-    case CMD_PREVIEW_CUSTOM: SetValueInt(kValPreviewSize, CMD_PREVIEW_CUSTOM); Busy(true); Dlg_ShowCustomPreview(); Busy(false); return 1;
-    case CMD_PREFERENCES: Busy(true); Dlg_ShowPreference(); Busy(false); return 1;
+    case CMD_PREVIEW_CUSTOM:
+      SetValueInt(kValPreviewSize, CMD_PREVIEW_CUSTOM);
+      Busy(true);
+      Dlg_ShowCustomPreview();
+      Busy(false);
+      return 1;
+    case CMD_PREFERENCES:
+      Busy(true);
+      Dlg_ShowPreference();
+      Busy(false);
+      return 1;
     case CMD_NORMAL_SIZE: ArrangeCentred(); return 1;
     case CMD_MAX_SIZE: ArrangeFull(); return 1;
     default: break;
   }
   if (id == MODE_RGB || id == MODE_GRAY || id == MODE_LINEART || (id >= MODE_256COLOR && id <= MODE_FAX_FINE)) {
     ScanMode(id);
-  } else if ((id >= SRC_REFLECTIVE && id <= SRC_SLIDE_TRAY) || id == SRC_NEGATIVE_DEFAULT || (id >= SRC_NEGATIVE_AGFA && id <= SRC_NEGATIVE_KONICA)) {
+  } else if ((id >= SRC_REFLECTIVE && id <= SRC_SLIDE_TRAY) || id == SRC_NEGATIVE_DEFAULT ||
+             (id >= SRC_NEGATIVE_AGFA && id <= SRC_NEGATIVE_KONICA)) {
     Source(id);
-  } else if ((id >= RES_DPI_1400 && id <= RES_DPI_75) || (id >= RES_DPI_USER1 && id <= RES_DPI_USER3) || (id >= RES_DPI_1600 && id <= RES_DPI_10000) ||
-             (id >= RES_LPI_600 && id <= RES_LPI_55) || (id >= RES_LPI_USER1 && id <= RES_LPI_USER3)) {
+  } else if ((id >= RES_DPI_1400 && id <= RES_DPI_75) || (id >= RES_DPI_USER1 && id <= RES_DPI_USER3) ||
+             (id >= RES_DPI_1600 && id <= RES_DPI_10000) || (id >= RES_LPI_600 && id <= RES_LPI_55) ||
+             (id >= RES_LPI_USER1 && id <= RES_LPI_USER3)) {
     Resolution(id);
   } else if ((id >= DESCREEN_NONE && id <= DESCREEN_NEWSPAPER) || (id >= DESCREEN_USER1 && id <= DESCREEN_USER3)) {
     SetValueInt(kValDescreen, id);

@@ -59,28 +59,17 @@ struct PushSpec {
 };
 
 const PushSpec kPushButtons[] = {
-    {2, {0, 0, 0, 0}, kMain, 20422, 4030},
-    {3, {317, 62, 80, 23}, kMain, 20415, 4000},
-    {4, {317, 87, 80, 23}, kMain, 20415, 4000},
-    {5, {317, 112, 80, 23}, kMain, 20415, 4000},
-    {6, {317, 137, 80, 23}, kMain, 20415, 4000},
-    {7, {0, 0, 0, 0}, kMain, 0, 0},
-    {14, {310, 140, 15, 22}, kMain, 20444, 5110},
-    {15, {310, 140, 15, 22}, kMain, 20444, 5110},
-    {16, {400, 140, 15, 22}, kMain, 20444, 5110},
-    {17, {400, 140, 15, 22}, kMain, 20444, 5110},
-    {18, {0, 0, 0, 0}, kMain, 20483, 0},
-    {29, {284, 45, 233, 318}, kMain, 0, 0},
-    {30, {0, 0, 0, 0}, kContainer, 20484, 0},
-    {32, {490, 317, 21, 13}, kMain, 20404, 1030},
-    {33, {490, 306, 21, 13}, kMain, 20404, 1030},
-    {68, {0, 0, 0, 0}, kMain, 0, 0},
-    {69, {20, 10, 22, 22}, kContainer, 0, 0},
-    {70, {42, 10, 22, 22}, kContainer, 0, 0},
-    {71, {317, 137, 80, 23}, kMain, 20415, 4000},
-    {72, {317, 87, 80, 23}, kMain, 20415, 4000},
-    {73, {317, 112, 80, 23}, kMain, 20415, 4000},
-    {74, {490, 317, 21, 13}, kMain, 0, 0},
+    {2, {0, 0, 0, 0}, kMain, 20422, 4030},        {3, {317, 62, 80, 23}, kMain, 20415, 4000},
+    {4, {317, 87, 80, 23}, kMain, 20415, 4000},   {5, {317, 112, 80, 23}, kMain, 20415, 4000},
+    {6, {317, 137, 80, 23}, kMain, 20415, 4000},  {7, {0, 0, 0, 0}, kMain, 0, 0},
+    {14, {310, 140, 15, 22}, kMain, 20444, 5110}, {15, {310, 140, 15, 22}, kMain, 20444, 5110},
+    {16, {400, 140, 15, 22}, kMain, 20444, 5110}, {17, {400, 140, 15, 22}, kMain, 20444, 5110},
+    {18, {0, 0, 0, 0}, kMain, 20483, 0},          {29, {284, 45, 233, 318}, kMain, 0, 0},
+    {30, {0, 0, 0, 0}, kContainer, 20484, 0},     {32, {490, 317, 21, 13}, kMain, 20404, 1030},
+    {33, {490, 306, 21, 13}, kMain, 20404, 1030}, {68, {0, 0, 0, 0}, kMain, 0, 0},
+    {69, {20, 10, 22, 22}, kContainer, 0, 0},     {70, {42, 10, 22, 22}, kContainer, 0, 0},
+    {71, {317, 137, 80, 23}, kMain, 20415, 4000}, {72, {317, 87, 80, 23}, kMain, 20415, 4000},
+    {73, {317, 112, 80, 23}, kMain, 20415, 4000}, {74, {490, 317, 21, 13}, kMain, 0, 0},
     {75, {490, 306, 21, 13}, kMain, 0, 0},
 };
 
@@ -385,8 +374,8 @@ int UI_CreateTexts(HINSTANCE instance, UIHandleBlock* block) {
     } else {
       const DWORD style = WS_CHILD | WS_VISIBLE | (spec.cls == kGroupBox ? BS_GROUPBOX : SS_LEFT);
       e.wnd = CreateWindowExA(0, spec.cls == kGroupBox ? "button" : "static", caption, style, e.rect.left, e.rect.top,
-                              e.rect.right - e.rect.left, e.rect.bottom - e.rect.top, block->mainWnd, nullptr,
-                              instance, nullptr);
+                              e.rect.right - e.rect.left, e.rect.bottom - e.rect.top, block->mainWnd, nullptr, instance,
+                              nullptr);
       if (e.wnd) SetUIFont(e.wnd, block);
     }
   }

@@ -71,8 +71,8 @@ int UI_CreateWindows(HINSTANCE instance, UIHandleBlock* block) {
   // The hidden owner keeps the main window off the task list; it is never seen.
   char caption[128] = "";
   LoadStringA(instance, 2, caption, sizeof caption);
-  block->hiddenOwner = Create(0, "UI_MAIN_WND", caption, WS_VISIBLE | WS_DISABLED | WS_OVERLAPPEDWINDOW, -100, -100,
-                              50, 20, nullptr, instance);
+  block->hiddenOwner = Create(0, "UI_MAIN_WND", caption, WS_VISIBLE | WS_DISABLED | WS_OVERLAPPEDWINDOW, -100, -100, 50,
+                              20, nullptr, instance);
   SetLongs(block->hiddenOwner, -1, 0, 15);
 
   // An overlapped window always has a caption; the dialog frame keeps it fixed in size.
@@ -116,8 +116,8 @@ int UI_CreateWindows(HINSTANCE instance, UIHandleBlock* block) {
   g_workBlock = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, 32 * 1024);
   if (!g_workBlock) Loc_MessageBox(GetFocus(), 21003, 21002, MB_OK);
 
-  block->xRuler = Create(0, "UI_X_RULER", "X-Ruler", WS_CHILD | WS_CLIPSIBLINGS, 0, 0, 254 + r, r - 1,
-                         block->preview, instance);
+  block->xRuler =
+      Create(0, "UI_X_RULER", "X-Ruler", WS_CHILD | WS_CLIPSIBLINGS, 0, 0, 254 + r, r - 1, block->preview, instance);
   SetLongs(block->xRuler, 20470, 0, 18);
   block->yRuler = Create(0, "UI_Y_RULER", "Y-Ruler", WS_CHILD | WS_CLIPSIBLINGS, 0, r - 5, r - 1, r + 420,
                          block->preview, instance);
@@ -168,11 +168,11 @@ int Rul_CreateWindows(void) {
   const int shown = ValueInt(kValShowRuler);
   const DWORD style = WS_CHILD | WS_CLIPSIBLINGS | (shown ? WS_VISIBLE : 0);
   const HINSTANCE instance = g_resInstance;
-  ui.xRuler = Create(0, "UI_X_RULER", "X-Ruler", style, xr.left, xr.top, w - xr.left, g_rulerWidth - 1, ui.preview,
-                     instance);
+  ui.xRuler =
+      Create(0, "UI_X_RULER", "X-Ruler", style, xr.left, xr.top, w - xr.left, g_rulerWidth - 1, ui.preview, instance);
   SetLongs(ui.xRuler, 20470, 0, 18);
-  ui.yRuler = Create(0, "UI_Y_RULER", "Y-Ruler", style, yr.left, yr.top, g_rulerWidth - 1, v - xr.top, ui.preview,
-                     instance);
+  ui.yRuler =
+      Create(0, "UI_Y_RULER", "Y-Ruler", style, yr.left, yr.top, g_rulerWidth - 1, v - xr.top, ui.preview, instance);
   SetLongs(ui.yRuler, 20471, 0, 18);
   UI_AssignControlIds(&ui);
 

@@ -18,10 +18,10 @@ struct Faces {
 };
 
 const Faces kPushFaces[] = {
-    {2, 892, 893},  {3, 894, 895},  {4, 896, 897},  {5, 898, 899},  {6, 900, 901},  {7, 830, 0},
-    {14, 1066, 0},  {16, 1066, 0},  {15, 1067, 0},  {17, 1067, 0},  {18, 1043, 1044}, {29, 1004, 0},
-    {30, 1045, 1046}, {32, 1180, 1049}, {33, 1050, 1051}, {68, 1057, 0}, {69, 1073, 0}, {70, 1072, 0},
-    {71, 1076, 0},  {72, 1075, 0},  {73, 1074, 0},  {74, 1077, 0},  {75, 1078, 0},
+    {2, 892, 893},    {3, 894, 895},    {4, 896, 897},    {5, 898, 899}, {6, 900, 901},    {7, 830, 0},
+    {14, 1066, 0},    {16, 1066, 0},    {15, 1067, 0},    {17, 1067, 0}, {18, 1043, 1044}, {29, 1004, 0},
+    {30, 1045, 1046}, {32, 1180, 1049}, {33, 1050, 1051}, {68, 1057, 0}, {69, 1073, 0},    {70, 1072, 0},
+    {71, 1076, 0},    {72, 1075, 0},    {73, 1074, 0},    {74, 1077, 0}, {75, 1078, 0},
 };
 
 const COLORREF kChannelColours[] = {0xFFFFFF, 0x0000FF, 0x00FF00, 0xFF0000};
@@ -109,8 +109,7 @@ void Ctl_DrawFace(HWND wnd, int type, HDC dc, int left, int top, int right, int 
       else
         DrawBorder(dc, left, top, right, bottom, 0xFFFFFF, 0x000000);
       break;
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -130,9 +129,7 @@ void Ctl_PaintButton(HWND wnd) {
       Ctl_DrawFace(wnd, type, dc, r.left, r.top, r.right, r.bottom, state, 0);
       if (state) SetClassLongA(wnd, kClassPartner, CtlLongOf(wnd));
       break;
-    case kActCheck:
-      Ctl_DrawFace(wnd, type, dc, r.left, r.top, r.right, r.bottom, state, 0);
-      break;
+    case kActCheck: Ctl_DrawFace(wnd, type, dc, r.left, r.top, r.right, r.bottom, state, 0); break;
     case kActPage:
       Ctl_DrawFace(wnd, type, dc, r.left, r.top, r.right, r.bottom, 1, 0);
       Win_StretchBitmap(dc, r.left, r.top, r.right, r.bottom, CtlLong(wnd, kLongExtra), 1);
@@ -145,8 +142,7 @@ void Ctl_PaintButton(HWND wnd) {
       Ctl_DrawFace(wnd, type, dc, r.left, r.top, r.right, r.bottom, state, 0);
       if (disabled) Ctl_DrawDisabledOverlay(wnd, dc);
       break;
-    default:
-      break;
+    default: break;
   }
   if (type == kActRadio || type == kActCheck || type == kActButton) {
     char text[128] = "";
@@ -238,32 +234,23 @@ void Ctl_ButtonUp(HWND wnd, int x, int y) {
       InvalidateRect(wnd, nullptr, TRUE);
       break;
     }
-    default:
-      break;
+    default: break;
   }
   UI_DoAction(type, kind, wnd);
 }
 
 LRESULT CALLBACK Ctl_ButtonWndProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
-    case WM_ENABLE:
-      InvalidateRect(wnd, nullptr, TRUE);
-      return 0;
-    case WM_PAINT:
-      Ctl_PaintButton(wnd);
-      return 0;
-    case WM_CLOSE:
-      DestroyWindow(wnd);
-      return 0;
+    case WM_ENABLE: InvalidateRect(wnd, nullptr, TRUE); return 0;
+    case WM_PAINT: Ctl_PaintButton(wnd); return 0;
+    case WM_CLOSE: DestroyWindow(wnd); return 0;
     case WM_GETFONT: {
       HFONT font = nullptr;
       UIValue_Get(kValUiFont, &font);
       return reinterpret_cast<LRESULT>(font);
     }
     case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK:
-      Ctl_ButtonDown(wnd);
-      return 0;
+    case WM_LBUTTONDBLCLK: Ctl_ButtonDown(wnd); return 0;
     case WM_MOUSEMOVE: {
       const POINT at = CtlPoint(lParam);
       Ctl_ButtonMove(wnd, at.x, at.y);
@@ -274,7 +261,6 @@ LRESULT CALLBACK Ctl_ButtonWndProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lPa
       Ctl_ButtonUp(wnd, at.x, at.y);
       return 0;
     }
-    default:
-      return DefWindowProcA(wnd, msg, wParam, lParam);
+    default: return DefWindowProcA(wnd, msg, wParam, lParam);
   }
 }

@@ -6,7 +6,9 @@
 #include "winhost/win32.h"
 
 inline LONG CtlLong(HWND wnd, int index) { return GetWindowLongA(wnd, index); }
-inline HWND CtlWindowOf(LONG value) { return reinterpret_cast<HWND>(static_cast<ULONG_PTR>(static_cast<DWORD>(value))); }
+inline HWND CtlWindowOf(LONG value) {
+  return reinterpret_cast<HWND>(static_cast<ULONG_PTR>(static_cast<DWORD>(value)));
+}
 inline LONG CtlLongOf(HWND wnd) { return static_cast<LONG>(reinterpret_cast<ULONG_PTR>(wnd)); }
 inline HMENU CtlMenuOf(LONG value) {
   return reinterpret_cast<HMENU>(static_cast<ULONG_PTR>(static_cast<DWORD>(value)));

@@ -105,7 +105,8 @@ void PaintPopupButton(HWND wnd) {
   RECT area{r.left + 5, r.top, r.right, r.bottom};
   DrawTextA(dc, text.c_str(), static_cast<int>(text.size()), &area, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
   Win_StretchBitmap(dc, r.right - 19, r.top, r.right + 1, r.top + 19, enabled ? 881 : 981, 1);
-  if (HMENU menu = CtlMenuOf(CtlLong(wnd, kLongState))) CheckMenuItem(menu, static_cast<UINT>(selected), MF_BYCOMMAND | MF_CHECKED);
+  if (HMENU menu = CtlMenuOf(CtlLong(wnd, kLongState)))
+    CheckMenuItem(menu, static_cast<UINT>(selected), MF_BYCOMMAND | MF_CHECKED);
   SelectObject(dc, oldFont);
   EndPaint(wnd, &ps);
 }
@@ -160,12 +161,10 @@ void Ctl_OpenPopupMenu(HWND wnd) {
 // The menu buttons and the popup buttons answer the same messages; they
 // differ in their painter, the menu they open and in the popup button taking
 // the button-up itself.
-static LRESULT MenuOpenerProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam, void (*paint)(HWND),
-                              void (*open)(HWND), bool takesButtonUp) {
+static LRESULT MenuOpenerProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam, void (*paint)(HWND), void (*open)(HWND),
+                              bool takesButtonUp) {
   switch (msg) {
-    case WM_PAINT:
-      paint(wnd);
-      return 0;
+    case WM_PAINT: paint(wnd); return 0;
     case WM_LBUTTONDOWN:
       UI_TrackHelpTip(nullptr);
       open(wnd);
@@ -176,14 +175,9 @@ static LRESULT MenuOpenerProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam, 
     case WM_LBUTTONUP:
       if (!takesButtonUp) break;
       return 0;
-    case WM_ENABLE:
-      InvalidateRect(wnd, nullptr, TRUE);
-      return 0;
-    case WM_CLOSE:
-      DestroyWindow(wnd);
-      return 0;
-    default:
-      break;
+    case WM_ENABLE: InvalidateRect(wnd, nullptr, TRUE); return 0;
+    case WM_CLOSE: DestroyWindow(wnd); return 0;
+    default: break;
   }
   return DefWindowProcA(wnd, msg, wParam, lParam);
 }
@@ -198,12 +192,8 @@ LRESULT CALLBACK Ctl_PopupMenuWndProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM 
 
 LRESULT CALLBACK Ctl_TextWndProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
-    case WM_SETTEXT:
-      InvalidateRect(wnd, nullptr, FALSE);
-      return DefWindowProcA(wnd, msg, wParam, lParam);
-    case WM_PAINT:
-      PaintText(wnd);
-      return 0;
+    case WM_SETTEXT: InvalidateRect(wnd, nullptr, FALSE); return DefWindowProcA(wnd, msg, wParam, lParam);
+    case WM_PAINT: PaintText(wnd); return 0;
     case WM_MOUSEMOVE:
       if (Ctl_Inside(wnd, CtlPoint(lParam))) UI_TrackHelpTip(wnd);
       return 0;
@@ -218,10 +208,7 @@ LRESULT CALLBACK Ctl_TextWndProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lPara
         ReleaseCapture();
       }
       return 0;
-    case WM_CLOSE:
-      DestroyWindow(wnd);
-      return 0;
-    default:
-      return DefWindowProcA(wnd, msg, wParam, lParam);
+    case WM_CLOSE: DestroyWindow(wnd); return 0;
+    default: return DefWindowProcA(wnd, msg, wParam, lParam);
   }
 }

@@ -49,9 +49,7 @@ void Paint(HWND wnd) {
 
 LRESULT CALLBACK Ctl_ScrollWndProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
-    case WM_PAINT:
-      Paint(wnd);
-      return 0;
+    case WM_PAINT: Paint(wnd); return 0;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK: {
       UI_TrackHelpTip(nullptr);
@@ -97,19 +95,11 @@ LRESULT CALLBACK Ctl_ScrollWndProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lPa
       ReleaseCapture();
       UI_DoAction(kActQuickAdjust, CtlLong(wnd, kLongActionKind), wnd);
       return 0;
-    case WM_ENABLE:
-      InvalidateRect(wnd, nullptr, TRUE);
-      return 0;
-    case WM_CLOSE:
-      DestroyWindow(wnd);
-      return 0;
-    case WM_DESTROY:
-      return 0;
-    default:
-      return DefWindowProcA(wnd, msg, wParam, lParam);
+    case WM_ENABLE: InvalidateRect(wnd, nullptr, TRUE); return 0;
+    case WM_CLOSE: DestroyWindow(wnd); return 0;
+    case WM_DESTROY: return 0;
+    default: return DefWindowProcA(wnd, msg, wParam, lParam);
   }
 }
 
-void Ctl_ResetSliderState(void) {
-  g_sliderPressed = g_sliderGrabbed = g_sliderTicks = 0;
-}
+void Ctl_ResetSliderState(void) { g_sliderPressed = g_sliderGrabbed = g_sliderTicks = 0; }

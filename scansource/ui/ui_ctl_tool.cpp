@@ -36,9 +36,7 @@ void Invalidate(HWND wnd) { InvalidateRect(wnd, nullptr, TRUE); }
 
 LRESULT CALLBACK Ctl_ToolWndProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
-    case WM_PAINT:
-      PaintTool(wnd);
-      return 0;
+    case WM_PAINT: PaintTool(wnd); return 0;
     case WM_MOUSEMOVE: {
       const bool inside = Ctl_Inside(wnd, CtlPoint(lParam));
       if (!g_toolPressed) {
@@ -78,15 +76,9 @@ LRESULT CALLBACK Ctl_ToolWndProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lPara
       UI_DoAction(kActTool, CtlLong(wnd, kLongActionKind), wnd);
       return 0;
     }
-    case WM_LBUTTONDBLCLK:
-      return 0;
-    case WM_ENABLE:
-      Invalidate(wnd);
-      return 0;
-    case WM_CLOSE:
-      DestroyWindow(wnd);
-      return 0;
-    default:
-      return DefWindowProcA(wnd, msg, wParam, lParam);
+    case WM_LBUTTONDBLCLK: return 0;
+    case WM_ENABLE: Invalidate(wnd); return 0;
+    case WM_CLOSE: DestroyWindow(wnd); return 0;
+    default: return DefWindowProcA(wnd, msg, wParam, lParam);
   }
 }

@@ -33,8 +33,8 @@ void Dlg_CentreOnWorkArea(HWND dialog) {
   RECT r{};
   GetWindowRect(dialog, &r);
   const int w = r.right - r.left, h = r.bottom - r.top;
-  SetWindowPos(dialog, nullptr, (GetSystemMetrics(SM_CXFULLSCREEN) - w) / 2, (GetSystemMetrics(SM_CYFULLSCREEN) - h) / 2,
-               0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  SetWindowPos(dialog, nullptr, (GetSystemMetrics(SM_CXFULLSCREEN) - w) / 2,
+               (GetSystemMetrics(SM_CYFULLSCREEN) - h) / 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
 }
 
 void Dlg_SetTitle(HWND dialog, int id) {
@@ -66,7 +66,7 @@ INT_PTR CALLBACK CustomDpiProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lPar
       const int code = ValueInt(kValResolution);
       g_customSlotRadio = code >= RES_DPI_USER1 && code <= RES_DPI_USER3   ? kRadioFirst + code - RES_DPI_USER1
                           : code >= RES_LPI_USER1 && code <= RES_LPI_USER3 ? kRadioFirst + code - RES_LPI_USER1
-                                                         : kRadioFirst;
+                                                                           : kRadioFirst;
       CheckRadioButton(dialog, kRadioFirst, kRadioFirst + 2, g_customSlotRadio);
       int table[9] = {};
       UIValue_Get(kValCustomRes, table);
@@ -166,7 +166,8 @@ INT_PTR CALLBACK CustomUnitProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM) {
     case WM_INITDIALOG: {
       Dlg_SetTitle(dialog, 21100);
       const int unit = ValueInt(kValUnit);
-      const int radio = unit >= CMD_UNIT_INCH && unit <= CMD_UNIT_PICA ? kUnitRadioFirst + unit - CMD_UNIT_INCH : kUnitRadioFirst + 5;
+      const int radio =
+          unit >= CMD_UNIT_INCH && unit <= CMD_UNIT_PICA ? kUnitRadioFirst + unit - CMD_UNIT_INCH : kUnitRadioFirst + 5;
       CheckRadioButton(dialog, kUnitRadioFirst, kUnitRadioFirst + 5, radio);
       return TRUE;
     }

@@ -48,7 +48,8 @@ void UIFx_ZoomChanged(int zoom) {
 }
 
 void UIFx_JobCountChanged(int count) {
-  if (HMENU info = MenuOfButton(1)) EnableMenuItem(info, CMD_FRAME_DELETE, MF_BYCOMMAND | (count <= 1 ? MF_GRAYED : MF_ENABLED));
+  if (HMENU info = MenuOfButton(1))
+    EnableMenuItem(info, CMD_FRAME_DELETE, MF_BYCOMMAND | (count <= 1 ? MF_GRAYED : MF_ENABLED));
   if (HWND popup = g_uiHandles.menuButtons[3].wnd) EnableWindow(popup, count <= 1);
   if (HMENU settings = MenuOfButton(0))
     EnableMenuItem(settings, CMD_LENS_CONTROL, MF_BYCOMMAND | (count > 1 ? MF_GRAYED : MF_ENABLED));

@@ -212,18 +212,28 @@ void KeepFrameAspect(RECT* r, int hit, POINT p, float ratio) {
   if (hit >= 1 && hit <= 8 && ratio > 0) {
     int w = 0, h = 0;
     switch (hit) {
-      case 1: case 3: case 5: case 7: {
+      case 1:
+      case 3:
+      case 5:
+      case 7: {
         // The opposite corner stays.
         const int fx = (hit == 1 || hit == 7) ? r->right : r->left;
         const int fy = (hit == 1 || hit == 3) ? r->bottom : r->top;
         w = std::max(abs(p.x - fx), m), h = std::max(abs(p.y - fy), m);
         Fit(ratio, &w, &h);
         w = std::max(w, m), h = std::max(h, m);
-        if (hit == 1 || hit == 7) r->left = fx - w; else r->right = fx + w;
-        if (hit == 1 || hit == 3) r->top = fy - h; else r->bottom = fy + h;
+        if (hit == 1 || hit == 7)
+          r->left = fx - w;
+        else
+          r->right = fx + w;
+        if (hit == 1 || hit == 3)
+          r->top = fy - h;
+        else
+          r->bottom = fy + h;
         break;
       }
-      case 2: case 6: {
+      case 2:
+      case 6: {
         h = hit == 2 ? r->bottom - p.y : p.y - r->top;
         h = std::max(h, m);
         w = static_cast<int>(static_cast<float>(h) * ratio);
@@ -233,7 +243,10 @@ void KeepFrameAspect(RECT* r, int hit, POINT p, float ratio) {
         }
         w = std::max(w, m), h = std::max(h, m);
         r->right = r->left + w;
-        if (hit == 2) r->top = r->bottom - h; else r->bottom = r->top + h;
+        if (hit == 2)
+          r->top = r->bottom - h;
+        else
+          r->bottom = r->top + h;
         break;
       }
       default: {  // 4, 8
@@ -246,7 +259,10 @@ void KeepFrameAspect(RECT* r, int hit, POINT p, float ratio) {
         }
         w = std::max(w, m), h = std::max(h, m);
         r->bottom = r->top + h;
-        if (hit == 4) r->right = r->left + w; else r->left = r->right - w;
+        if (hit == 4)
+          r->right = r->left + w;
+        else
+          r->left = r->right - w;
         break;
       }
     }
@@ -275,8 +291,10 @@ POINT AutoScroll(HWND wnd, POINT p) {
     GetScrollRange(wnd, bar, &min, &max);
     const int amount = (max - min + 9) / 20;
     int delta = 0;
-    if (pos >= hi - 5) delta = amount;
-    else if (pos <= lo + 5) delta = -amount;
+    if (pos >= hi - 5)
+      delta = amount;
+    else if (pos <= lo + 5)
+      delta = -amount;
     if (!delta) return 0;
     const int old = GetScrollPos(wnd, bar);
     const int next = std::clamp(old + delta, min, std::max(min, max));
@@ -404,10 +422,8 @@ void Move(HWND wnd, POINT p, WPARAM keys) {
   }
   RECT shown = g_drag.rect;
   Normalize(&shown);
-  if (g_uiHandles.xRuler)
-    SendMessageA(g_uiHandles.xRuler, 1031, static_cast<WPARAM>(shown.left), shown.right - 1);
-  if (g_uiHandles.yRuler)
-    SendMessageA(g_uiHandles.yRuler, 1031, static_cast<WPARAM>(shown.top), shown.bottom - 1);
+  if (g_uiHandles.xRuler) SendMessageA(g_uiHandles.xRuler, 1031, static_cast<WPARAM>(shown.left), shown.right - 1);
+  if (g_uiHandles.yRuler) SendMessageA(g_uiHandles.yRuler, 1031, static_cast<WPARAM>(shown.top), shown.bottom - 1);
   if (hit != 10) g_drag.rect = shown;
   RECT stored = ToScanner(shown);
   if (g_drag.area) {
@@ -475,10 +491,14 @@ void Pvw_UpdateHoverCursor(HWND wnd, POINT p) {
   if (hit == g_drag.hoverHit) return;
   LPCSTR name = IDC_ARROW;
   switch (hit > 10 ? hit - 10 : hit) {
-    case 1: case 5: name = IDC_SIZENWSE; break;
-    case 2: case 6: name = IDC_SIZENS; break;
-    case 3: case 7: name = IDC_SIZENESW; break;
-    case 4: case 8: name = IDC_SIZEWE; break;
+    case 1:
+    case 5: name = IDC_SIZENWSE; break;
+    case 2:
+    case 6: name = IDC_SIZENS; break;
+    case 3:
+    case 7: name = IDC_SIZENESW; break;
+    case 4:
+    case 8: name = IDC_SIZEWE; break;
     default: break;
   }
   HCURSOR cursor = hit == 9 ? Win_LoadCursor(MAKEINTRESOURCEA(752)) : LoadCursorA(nullptr, name);

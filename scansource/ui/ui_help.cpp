@@ -164,8 +164,8 @@ LRESULT CALLBACK UI_AboutWndProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lPara
       g_about.width = bm.bmWidth;
       g_about.height = bm.bmHeight;
       const int w = g_about.width + 6, h = g_about.height + 6;
-      SetWindowPos(wnd, nullptr, (GetSystemMetrics(SM_CXSCREEN) - w) / 2, (GetSystemMetrics(SM_CYSCREEN) - h) / 2, w,
-                   h, SWP_NOZORDER | SWP_SHOWWINDOW);
+      SetWindowPos(wnd, nullptr, (GetSystemMetrics(SM_CXSCREEN) - w) / 2, (GetSystemMetrics(SM_CYSCREEN) - h) / 2, w, h,
+                   SWP_NOZORDER | SWP_SHOWWINDOW);
       SetCapture(wnd);
       LOGFONTA lf{};
       Loc_GetUIFont(&lf);
@@ -219,8 +219,8 @@ void UI_TrackHelpTip(HWND wnd) {
     if (IsWindowVisible(tip)) g_tip.ticks = 1;
     return;
   }
-  const bool control = wnd && wnd != g_uiHandles.mainWnd && wnd != g_uiHandles.preview &&
-                       wnd != g_uiHandles.previewContainer;
+  const bool control =
+      wnd && wnd != g_uiHandles.mainWnd && wnd != g_uiHandles.preview && wnd != g_uiHandles.previewContainer;
   if (control) {
     SetTimer(tip, kTipTimerId, kTipPeriod, nullptr);
     g_tip.timerOn = 1;
@@ -241,9 +241,7 @@ LRESULT CALLBACK UI_HelpWndProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam
     case WM_PAINT: PaintTip(wnd); return 0;
     case WM_MOUSEMOVE: InvalidateRect(wnd, nullptr, TRUE); return 0;
     case WM_ERASEBKGND: return 1;
-    case WM_DESTROY:
-      g_tip = HelpTipState{};
-      return 0;
+    case WM_DESTROY: g_tip = HelpTipState{}; return 0;
     default: return DefWindowProcA(wnd, msg, wParam, lParam);
   }
 }
@@ -259,8 +257,8 @@ int UI_ShowAbout(HWND owner) {
     wc.lpszClassName = "ABOUT";
     RegisterClassA(&wc);
   }
-  HWND about = CreateWindowExA(0, "ABOUT", "", WS_POPUP | WS_CLIPSIBLINGS, CW_USEDEFAULT, CW_USEDEFAULT,
-                               CW_USEDEFAULT, CW_USEDEFAULT, owner, nullptr, g_resInstance, nullptr);
+  HWND about = CreateWindowExA(0, "ABOUT", "", WS_POPUP | WS_CLIPSIBLINGS, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
+                               CW_USEDEFAULT, owner, nullptr, g_resInstance, nullptr);
   if (!about) return 1;
   ShowWindow(about, SW_SHOW);
   UpdateWindow(about);

@@ -154,8 +154,7 @@ int JobList_SaveAsDialog(HWND owner, ScanJob* job) {
     // into another file's name.
     MessageBeep(0xFFFFFFFF);
     Loc_GetString(21002, caption, sizeof caption);
-    snprintf(text, sizeof text, "The file name is longer than %d characters.",
-             static_cast<int>(sizeof job->name) - 1);
+    snprintf(text, sizeof text, "The file name is longer than %d characters.", static_cast<int>(sizeof job->name) - 1);
     MessageBoxA(GetFocus(), text, caption, MB_OK);
     return 1;
   }

@@ -6,7 +6,6 @@
 #include "window_hooks.h"
 #include "winhost/win32.h"
 
-
 void JobList_Destroy(void);
 int JobList_ShowInfoDialog(void);
 INT_PTR JobList_ShowJpegOptionDialog(HWND owner);

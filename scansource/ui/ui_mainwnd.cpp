@@ -110,7 +110,9 @@ void OnMeasureItem(HWND wnd, MEASUREITEMSTRUCT* m) {
   ReleaseDC(wnd, dc);
   const UINT id = m->itemID;
   m->itemHeight = static_cast<UINT>(size.cy + 2);
-  const int width = id >= CMD_PRESCAN && id <= CMD_SHOW_SCAN_CONTROL ? 180 : id >= SCALE_400 && id <= SCALE_CUSTOM ? 93 : 113;
+  const int width = id >= CMD_PRESCAN && id <= CMD_SHOW_SCAN_CONTROL ? 180
+                    : id >= SCALE_400 && id <= SCALE_CUSTOM          ? 93
+                                                                     : 113;
   m->itemWidth = static_cast<UINT>(width - CheckWidth());
 }
 
@@ -120,7 +122,8 @@ void OnMeasureItem(HWND wnd, MEASUREITEMSTRUCT* m) {
 void UI_MenuItemText(UINT id, ULONG_PTR data, char* text, int size) {
   text[0] = 0;
   ScanJob* job = CurrentJob();
-  const bool customDpi = id >= RES_DPI_USER1 && id <= RES_DPI_USER3, customLpi = id >= RES_LPI_USER1 && id <= RES_LPI_USER3;
+  const bool customDpi = id >= RES_DPI_USER1 && id <= RES_DPI_USER3,
+             customLpi = id >= RES_LPI_USER1 && id <= RES_LPI_USER3;
   if ((customDpi || customLpi) && job) {
     // A unit other than dpi or lpi (it comes from files) shows the dpi entries.
     const int unit = job->resolutionKind == RES_KIND_LPI ? 1 : 0;
@@ -199,7 +202,7 @@ void OnCommand(HWND wnd, WPARAM wParam, LPARAM lParam) {
   struct SystemButton {
     int id, kind;
   };
-  static const SystemButton kButtons[] = {{9001, 0}, {9002, 1}, {9003, 12}, {9004, 13},
+  static const SystemButton kButtons[] = {{9001, 0},  {9002, 1},  {9003, 12}, {9004, 13},
                                           {9005, 27}, {9006, 11}, {9007, 31}};
   const int id = LOWORD(wParam);
   for (const SystemButton& b : kButtons)
@@ -293,8 +296,7 @@ LRESULT CALLBACK UI_MainWndProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam
       return 0;
     }
     case WM_QUERYNEWPALETTE:
-    case WM_PALETTECHANGED:
-      return g_uiHandles.preview ? SendMessageA(g_uiHandles.preview, msg, wParam, lParam) : 0;
+    case WM_PALETTECHANGED: return g_uiHandles.preview ? SendMessageA(g_uiHandles.preview, msg, wParam, lParam) : 0;
     case kMsgNextJob: Xfer_RunJobs(0); return 0;
     default: return DefWindowProcA(wnd, msg, wParam, lParam);
   }

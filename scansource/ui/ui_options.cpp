@@ -54,9 +54,11 @@ void DrawGammaPattern(HDC dc, int strip) {
     if (source) BitBlt(dc, x, r.top, 16, 32, source, 0, 0, SRCCOPY);
     if (x + 33 > r.right) break;
     int level[3];
-    for (int c = 0; c < 3; ++c) level[c] = Dlg_GammaMidLevel(0, 255, g_gamma.gamma[strip == 3 ? c + 1 : strip + 1] / 100.0);
-    const COLORREF colour = strip == 3 ? RGB(level[0], level[1], level[2])
-                                       : RGB(strip == 0 ? level[0] : 0, strip == 1 ? level[1] : 0, strip == 2 ? level[2] : 0);
+    for (int c = 0; c < 3; ++c)
+      level[c] = Dlg_GammaMidLevel(0, 255, g_gamma.gamma[strip == 3 ? c + 1 : strip + 1] / 100.0);
+    const COLORREF colour = strip == 3
+                                ? RGB(level[0], level[1], level[2])
+                                : RGB(strip == 0 ? level[0] : 0, strip == 1 ? level[1] : 0, strip == 2 ? level[2] : 0);
     HBRUSH brush = CreateSolidBrush(colour);
     const RECT stripe{x + 16, r.top, x + 33, r.bottom};
     FillRect(dc, &stripe, brush);
@@ -155,8 +157,8 @@ INT_PTR CALLBACK MonitorGammaProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM l
       HWND bar = reinterpret_cast<HWND>(lParam);
       const int channel = GetDlgCtrlID(bar) - kBarRed;
       if (channel < 0 || channel > 2) return FALSE;
-      g_gamma.gamma[channel + 1] = std::clamp(Ctl_StepScrollBar(bar, LOWORD(wParam)), static_cast<int>(kGammaMin),
-                                              static_cast<int>(kGammaMax));
+      g_gamma.gamma[channel + 1] =
+          std::clamp(Ctl_StepScrollBar(bar, LOWORD(wParam)), static_cast<int>(kGammaMin), static_cast<int>(kGammaMax));
       ShowGamma(dialog, channel);
       RepaintStrip(dialog, 3);
       return TRUE;
@@ -228,7 +230,7 @@ INT_PTR CALLBACK PreferenceProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lPa
     }
     case WM_COMMAND: {
       const int id = LOWORD(wParam);
-      int32_t* flag = id == 22212 ? &g_preferenceEdit.keepPreview
+      int32_t* flag = id == 22212   ? &g_preferenceEdit.keepPreview
                       : id == 22213 ? &g_preferenceEdit.keepSetting
                       : id == 22214 ? &g_preferenceEdit.prevCurrentParam
                                     : nullptr;
@@ -460,7 +462,9 @@ void DrawThumbnails(HWND dialog, HDC dc) {
   SelectObject(memory, oldBitmap);
   const bool read = GetDIBits(memory, bitmap, 0, static_cast<UINT>(n), source.data(), &info, DIB_RGB_COLORS) != 0;
   if (read) {
-    auto at = [&](std::vector<uint8_t>& v, int x, int y) { return &v[static_cast<size_t>(n - 1 - y) * stride + static_cast<size_t>(x) * 3]; };
+    auto at = [&](std::vector<uint8_t>& v, int x, int y) {
+      return &v[static_cast<size_t>(n - 1 - y) * stride + static_cast<size_t>(x) * 3];
+    };
     for (int k = 1; k < 8; ++k) {
       for (int y = 0; y < n; ++y)
         for (int x = 0; x < n; ++x) {

@@ -90,7 +90,9 @@ void ShowMembers(const PanelMembers& p, bool show) {
 
 }  // namespace
 
-int UI_IsColourScanMode(int mode) { return mode == MODE_RGB || mode == MODE_CMYK || mode == MODE_256COLOR || mode == MODE_12BIT_COLOR; }
+int UI_IsColourScanMode(int mode) {
+  return mode == MODE_RGB || mode == MODE_CMYK || mode == MODE_256COLOR || mode == MODE_12BIT_COLOR;
+}
 
 int UI_ToneChannel(void) {
   ScanJob* job = CurrentJob();
@@ -269,8 +271,7 @@ void UI_ShowPanelControls(void) {
         Show(b.buttons[17].wnd, g_flipHorizontal != 1);
       }
       break;
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -291,8 +292,9 @@ void UI_OpenWebPage(void) {
 
 void UI_UpdateLensResolutionItems(void) {
   HWND res = g_uiHandles.menuButtons[3 + 2].wnd;
-  HMENU menu = res ? reinterpret_cast<HMENU>(static_cast<ULONG_PTR>(static_cast<DWORD>(GetWindowLongA(res, kLongState))))
-                   : nullptr;
+  HMENU menu =
+      res ? reinterpret_cast<HMENU>(static_cast<ULONG_PTR>(static_cast<DWORD>(GetWindowLongA(res, kLongState))))
+          : nullptr;
   if (!res || !menu) return;
   const bool grey = Dev_LensCount() >= 2 && !Job_FitsHighLensArea();
   const int items[] = {RES_DPI_7200, RES_DPI_8000, RES_DPI_9600};
@@ -302,8 +304,7 @@ void UI_UpdateLensResolutionItems(void) {
     for (int item : items)
       if (code == item) UI_OnCommand(RES_DPI_6400);
   }
-  for (int item : items)
-    EnableMenuItem(menu, static_cast<UINT>(item), MF_BYCOMMAND | (grey ? MF_GRAYED : MF_ENABLED));
+  for (int item : items) EnableMenuItem(menu, static_cast<UINT>(item), MF_BYCOMMAND | (grey ? MF_GRAYED : MF_ENABLED));
 }
 
 int UI_AppendResolutionItems(HINSTANCE, HMENU, HMENU popup, int) {

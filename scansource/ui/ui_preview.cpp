@@ -275,8 +275,9 @@ void ReleasePicker(int tool, POINT client) {
   // A highlight at or below its shadow would make the levels table divide
   // by zero: the picked level stays one step clear of the other one.
   const int* other = g_pvw.saved[high ? 1 : 0];
-  for (int c = 0; c < 4; ++c) levels[c] = high ? std::max(levels[c], std::min(other[c] + 1, 255))
-                                               : std::min(levels[c], std::max(other[c] - 1, 0));
+  for (int c = 0; c < 4; ++c)
+    levels[c] =
+        high ? std::max(levels[c], std::min(other[c] + 1, 255)) : std::min(levels[c], std::max(other[c] - 1, 0));
   for (int c = 0; c < 4; ++c)
     if (high ? levels[c] <= other[c] : levels[c] >= other[c]) levels[c] = mine[c];
   UIValue_Set(high ? kValHighlight : kValShadow, levels);
@@ -381,9 +382,7 @@ void OnButtonDown(HWND wnd, WPARAM wParam, LPARAM lParam) {
       }
       break;
     case kToolZoomIn:
-    case kToolZoomOut:
-      Pvw_ZoomStep(wnd, p.x, p.y, tool == kToolZoomIn && !(wParam & MK_SHIFT));
-      break;
+    case kToolZoomOut: Pvw_ZoomStep(wnd, p.x, p.y, tool == kToolZoomIn && !(wParam & MK_SHIFT)); break;
     case kToolHighlight:
     case kToolShadow:
       SetCapture(wnd);
@@ -627,7 +626,8 @@ int Pvw_SetPaperSize(int index) {
   struct Paper {
     int left, right, bottom;
   };
-  static const Paper kEdge[5] = {{0, 10200, 13200}, {0, 9960, 14040}, {0, 7020, 9960}, {0, 8340, 11880}, {0, 6360, 8400}};
+  static const Paper kEdge[5] = {
+      {0, 10200, 13200}, {0, 9960, 14040}, {0, 7020, 9960}, {0, 8340, 11880}, {0, 6360, 8400}};
   static const Paper kCentred[5] = {
       {0, 10200, 13200}, {120, 10080, 14040}, {1590, 8610, 9960}, {930, 9270, 11880}, {1920, 8280, 8400}};
   UI_RebuildToneAndRedraw(1);
@@ -792,8 +792,7 @@ LRESULT CALLBACK Pvw_ContainerWndProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM 
     }
     case WM_QUERYNEWPALETTE:
     case WM_PALETTEISCHANGING:
-    case WM_PALETTECHANGED:
-      return g_uiHandles.preview ? SendMessageA(g_uiHandles.preview, msg, wParam, lParam) : 0;
+    case WM_PALETTECHANGED: return g_uiHandles.preview ? SendMessageA(g_uiHandles.preview, msg, wParam, lParam) : 0;
     default: return DefWindowProcA(wnd, msg, wParam, lParam);
   }
 }

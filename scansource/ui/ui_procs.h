@@ -15,7 +15,6 @@ LRESULT CALLBACK Rul_XWndProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam);
 LRESULT CALLBACK Rul_YWndProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam);
 LRESULT CALLBACK Pvw_MicroWndProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam);
 
-
 // Paints the part `source` of the prescan image `dib`, scaled to
 // `pixelsPerInch`, into `destination` of the device context.
 void Pvw_PaintImage(HDC dc, HGLOBAL dib, int pixelsPerInch, const RECT* source, const RECT* destination);

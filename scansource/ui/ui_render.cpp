@@ -61,14 +61,18 @@ class ToneLock {
 enum { kMaster, kRed, kGreen, kBlue };
 
 bool IsLineArtMode(int mode) {
-  return mode == MODE_LINEART || (mode >= MODE_LINEART_RED && mode <= MODE_HALFTONE) || mode == MODE_FAX_STANDARD || mode == MODE_FAX_FINE;
+  return mode == MODE_LINEART || (mode >= MODE_LINEART_RED && mode <= MODE_HALFTONE) || mode == MODE_FAX_STANDARD ||
+         mode == MODE_FAX_FINE;
 }
 
 bool IsLuminanceMode(int mode) {
-  return mode == MODE_GRAY || mode == MODE_LINEART || mode == MODE_HALFTONE || mode == MODE_16GRAY || mode == MODE_FAX_STANDARD || mode == MODE_FAX_FINE;
+  return mode == MODE_GRAY || mode == MODE_LINEART || mode == MODE_HALFTONE || mode == MODE_16GRAY ||
+         mode == MODE_FAX_STANDARD || mode == MODE_FAX_FINE;
 }
 
-bool IsUngammaedMode(int mode) { return mode == MODE_LINEART || mode == MODE_HALFTONE || mode == MODE_FAX_STANDARD || mode == MODE_FAX_FINE; }
+bool IsUngammaedMode(int mode) {
+  return mode == MODE_LINEART || mode == MODE_HALFTONE || mode == MODE_FAX_STANDARD || mode == MODE_FAX_FINE;
+}
 
 int Luminance(int b, int g, int r) { return (14 * b + 38 * r + 76 * g) >> 7; }
 
@@ -136,7 +140,8 @@ PvwOutput Pvw_OutputFor(int scanMode, int imageBits, int displayBits) {
     if (palette) return {MODE_256COLOR, 8};
     return imageBits == 24 ? PvwOutput{MODE_RGB, 24} : PvwOutput{MODE_GRAY, 8};
   }
-  if (scanMode == MODE_GRAY || (scanMode >= MODE_256COLOR && scanMode <= MODE_GRAY_BLUE) || scanMode == MODE_16GRAY) return {scanMode, 8};
+  if (scanMode == MODE_GRAY || (scanMode >= MODE_256COLOR && scanMode <= MODE_GRAY_BLUE) || scanMode == MODE_16GRAY)
+    return {scanMode, 8};
   if (IsLineArtMode(scanMode)) return {scanMode, 1};
   return {scanMode, imageBits == 24 ? 24 : 8};
 }
@@ -229,8 +234,9 @@ void Pvw_RenderRows(const uint8_t* srcBits, int d, int srcStride, int srcWidth, 
 void Pvw_PaintImage(HDC dc, HGLOBAL dib, int pixelsPerInch, const RECT* source, const RECT* destination) {
   if (!dc || !destination) return;
   const RECT whole = *destination;
-  const BITMAPINFOHEADER* header =
-      dib && GlobalSize(dib) >= sizeof(BITMAPINFOHEADER) ? static_cast<const BITMAPINFOHEADER*>(GlobalLock(dib)) : nullptr;
+  const BITMAPINFOHEADER* header = dib && GlobalSize(dib) >= sizeof(BITMAPINFOHEADER)
+                                       ? static_cast<const BITMAPINFOHEADER*>(GlobalLock(dib))
+                                       : nullptr;
   if (!header || !source) {
     if (header) GlobalUnlock(dib);
     FillWhite(dc, whole.left, whole.top, whole.right, whole.bottom);
@@ -286,12 +292,14 @@ void Pvw_PaintImage(HDC dc, HGLOBAL dib, int pixelsPerInch, const RECT* source, 
   }
 
   const int entries = out.depth == 8 ? 256 : out.depth == 1 ? 2 : 0;
-  const size_t rowBytes =
-      ((out.depth == 1 ? (static_cast<size_t>(w) + 7) / 8 : static_cast<size_t>(w) * static_cast<size_t>(out.depth) / 8) +
-       3) / 4 * 4;
+  const size_t rowBytes = ((out.depth == 1 ? (static_cast<size_t>(w) + 7) / 8
+                                           : static_cast<size_t>(w) * static_cast<size_t>(out.depth) / 8) +
+                           3) /
+                          4 * 4;
   const size_t tableBytes = static_cast<size_t>(entries) * (paletteDisplay ? sizeof(WORD) : sizeof(RGBQUAD));
   const size_t tableSlot = (tableBytes + 3) / 4 * 4;
-  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(BITMAPINFOHEADER) + tableSlot + rowBytes * static_cast<size_t>(h));
+  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT,
+                              sizeof(BITMAPINFOHEADER) + tableSlot + rowBytes * static_cast<size_t>(h));
   uint8_t* memory = block ? static_cast<uint8_t*>(GlobalLock(block)) : nullptr;
   if (!memory) {
     if (block) GlobalFree(block);
@@ -347,8 +355,9 @@ void Pvw_PaintImage(HDC dc, HGLOBAL dib, int pixelsPerInch, const RECT* source, 
 
 DWORD Pvw_SampleDibPixel(int x, int y, HGLOBAL dib, int scanMode) {
   const DWORD invalid = 0x00FFFFFF;
-  const BITMAPINFOHEADER* h =
-      dib && GlobalSize(dib) >= sizeof(BITMAPINFOHEADER) ? static_cast<const BITMAPINFOHEADER*>(GlobalLock(dib)) : nullptr;
+  const BITMAPINFOHEADER* h = dib && GlobalSize(dib) >= sizeof(BITMAPINFOHEADER)
+                                  ? static_cast<const BITMAPINFOHEADER*>(GlobalLock(dib))
+                                  : nullptr;
   if (!h) return invalid;
   const int b = h->biBitCount;
   DWORD result = invalid;
@@ -356,7 +365,8 @@ DWORD Pvw_SampleDibPixel(int x, int y, HGLOBAL dib, int scanMode) {
     const size_t stride = (static_cast<size_t>(h->biWidth) * static_cast<size_t>(b) / 8 + 3) / 4 * 4;
     const size_t colors = b == 8 ? (h->biClrUsed ? std::min<DWORD>(h->biClrUsed, 256) : 256) : 0;
     const size_t offset = h->biSize + colors * sizeof(RGBQUAD);
-    const size_t at = offset + static_cast<size_t>(h->biHeight - 1 - y) * stride + static_cast<size_t>(x) * static_cast<size_t>(b / 8);
+    const size_t at = offset + static_cast<size_t>(h->biHeight - 1 - y) * stride +
+                      static_cast<size_t>(x) * static_cast<size_t>(b / 8);
     if (at + static_cast<size_t>(b / 8) <= GlobalSize(dib)) {
       const uint8_t* p = reinterpret_cast<const uint8_t*>(h) + at;
       int B = p[0], G = p[0], R = p[0];
@@ -364,9 +374,15 @@ DWORD Pvw_SampleDibPixel(int x, int y, HGLOBAL dib, int scanMode) {
         B = p[0], G = p[1], R = p[2];
         switch (scanMode) {
           case MODE_GRAY: B = G = R = Luminance(B, G, R); break;
-          case MODE_GRAY_BLUE: case MODE_LINEART_BLUE: G = R = B; break;
-          case MODE_GRAY_RED: case MODE_LINEART_RED: B = G = R; break;
-          case 2085: case 2086: case MODE_256COLOR: case MODE_16GRAY: case MODE_12BIT_COLOR: break;
+          case MODE_GRAY_BLUE:
+          case MODE_LINEART_BLUE: G = R = B; break;
+          case MODE_GRAY_RED:
+          case MODE_LINEART_RED: B = G = R; break;
+          case 2085:
+          case 2086:
+          case MODE_256COLOR:
+          case MODE_16GRAY:
+          case MODE_12BIT_COLOR: break;
           default: B = R = G; break;
         }
       }
@@ -389,7 +405,8 @@ COLORREF Pvw_MagnifiedColor(DWORD sample, int scanMode) {
   const ToneLock T(kValToneComposite), M(kValToneMonitorGamma);
   if (scanMode == MODE_RGB || scanMode == MODE_CMYK || scanMode == MODE_256COLOR || scanMode == MODE_12BIT_COLOR) {
     R = M.Low(kRed, T(kRed, R)), G = M.Low(kGreen, T(kGreen, G)), B = M.Low(kBlue, T(kBlue, B));
-  } else if (scanMode == MODE_GRAY || (scanMode >= MODE_GRAY_RED && scanMode <= MODE_GRAY_BLUE) || scanMode == MODE_16GRAY) {
+  } else if (scanMode == MODE_GRAY || (scanMode >= MODE_GRAY_RED && scanMode <= MODE_GRAY_BLUE) ||
+             scanMode == MODE_16GRAY) {
     R = G = B = M.Low(kMaster, T(kMaster, G));
   } else if (IsLineArtMode(scanMode)) {
     R = G = B = M.Low(kMaster, T(kMaster, G)) >= Img_BrightnessToLevel(ValueInt(kValBrightness)) ? 255 : 0;
@@ -435,9 +452,12 @@ void UI_UpdatePixelValueText(DWORD color) {
     snprintf(text[1], sizeof text[1], ":%d/%d", G, T.Low(kGreen, G));
     snprintf(text[2], sizeof text[2], ":%d/%d", B, T.Low(kBlue, B));
   } else {
-    const bool grey = mode == MODE_GRAY || mode == MODE_GRAY_RED || mode == MODE_GRAY_GREEN || mode == MODE_GRAY_BLUE || mode == MODE_16GRAY;
+    const bool grey = mode == MODE_GRAY || mode == MODE_GRAY_RED || mode == MODE_GRAY_GREEN || mode == MODE_GRAY_BLUE ||
+                      mode == MODE_16GRAY;
     if (!grey && !IsLineArtMode(mode)) return;
-    const int v = (mode == MODE_GRAY_RED || mode == MODE_LINEART_RED) ? R : (mode == MODE_GRAY_BLUE || mode == MODE_LINEART_BLUE) ? B : G;
+    const int v = (mode == MODE_GRAY_RED || mode == MODE_LINEART_RED)     ? R
+                  : (mode == MODE_GRAY_BLUE || mode == MODE_LINEART_BLUE) ? B
+                                                                          : G;
     const int shown = T.Low(kMaster, v);
     if (grey)
       snprintf(text[0], sizeof text[0], ":%d/%d", v, shown);
@@ -527,9 +547,7 @@ LRESULT CALLBACK Pvw_MicroWndProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lPar
       SendMessageA(wnd, 1041, 0, g_magnifier.point);
       return 0;
     }
-    case 1041:
-      MagnifierLook(wnd, lParam);
-      return 0;
+    case 1041: MagnifierLook(wnd, lParam); return 0;
     case WM_MOUSEMOVE: {
       RECT r{};
       GetClientRect(wnd, &r);
@@ -550,10 +568,7 @@ LRESULT CALLBACK Pvw_MicroWndProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lPar
         g_magnifier.captured = 0;
       }
       return 0;
-    case WM_CLOSE:
-      DestroyWindow(wnd);
-      return 0;
-    default:
-      return DefWindowProcA(wnd, msg, wParam, lParam);
+    case WM_CLOSE: DestroyWindow(wnd); return 0;
+    default: return DefWindowProcA(wnd, msg, wParam, lParam);
   }
 }

@@ -274,7 +274,8 @@ LRESULT RulerProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam, bool vertica
       const int packed = ValueInt(kValOutputDpi);
       const int resolution = vertical ? HIWORD(packed) : LOWORD(packed);
       SetUnit(r, unit, unit == CMD_UNIT_PIXEL ? resolution : 0);
-      r.len = static_cast<float>(g_viewDpi) * static_cast<float>(ValueInt(vertical ? kValScanAreaHeight : kValScanAreaWidth)) / 1200.0f;
+      r.len = static_cast<float>(g_viewDpi) *
+              static_cast<float>(ValueInt(vertical ? kValScanAreaHeight : kValScanAreaWidth)) / 1200.0f;
       RECT client{};
       GetClientRect(wnd, &client);
       r.major = (vertical ? client.right : client.bottom) / 2;
@@ -292,8 +293,14 @@ LRESULT RulerProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam, bool vertica
     }
     case WM_ERASEBKGND: return 1;
     case WM_PAINT: Paint(wnd, r); return 0;
-    case 1024: r.o = static_cast<int>(static_cast<float>(static_cast<int>(wParam)) * r.s / 1200); Refresh(wnd); return 0;
-    case 1025: r.len = static_cast<float>(g_viewDpi) * static_cast<float>(static_cast<int>(wParam)) / 1200; Refresh(wnd); return 0;
+    case 1024:
+      r.o = static_cast<int>(static_cast<float>(static_cast<int>(wParam)) * r.s / 1200);
+      Refresh(wnd);
+      return 0;
+    case 1025:
+      r.len = static_cast<float>(g_viewDpi) * static_cast<float>(static_cast<int>(wParam)) / 1200;
+      Refresh(wnd);
+      return 0;
     case 1026:
       r.z = ZoomFactor(static_cast<int>(wParam));
       r.sub = Rul_GetSubdivisions(r.z, r.unit);
@@ -303,7 +310,10 @@ LRESULT RulerProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam, bool vertica
       if (!SetUnit(r, static_cast<int>(wParam), static_cast<int>(lParam))) return 0;
       Refresh(wnd);
       return 0;
-    case 1028: r.scroll = static_cast<int>(wParam); Refresh(wnd); return 0;
+    case 1028:
+      r.scroll = static_cast<int>(wParam);
+      Refresh(wnd);
+      return 0;
     case 1029:
       if (!vertical) r.centred = static_cast<int>(wParam);
       Refresh(wnd);

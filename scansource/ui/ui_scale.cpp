@@ -128,19 +128,21 @@ void EditChanged(HWND dialog, bool width) {
       UIValue_Set(kValHeightUnit, &g_scale.heightUnit);
       Job_KeepScaleAspect(job);
       UIValue_Get(kValScaleY, &g_scale.y);
-      SetScaleText(dialog, kHeightEdit,
-                   Unit_Convert(g_scale.y, static_cast<int>(SendDlgItemMessageA(dialog, kHeightCombo, CB_GETCURSEL, 0, 0)),
-                                g_scale.heightUnit, g_scale.frameHeight, g_scale.r),
-                   unit);
+      SetScaleText(
+          dialog, kHeightEdit,
+          Unit_Convert(g_scale.y, static_cast<int>(SendDlgItemMessageA(dialog, kHeightCombo, CB_GETCURSEL, 0, 0)),
+                       g_scale.heightUnit, g_scale.frameHeight, g_scale.r),
+          unit);
     } else {
       g_scale.widthUnit = g_scale.heightUnit;
       UIValue_Set(kValWidthUnit, &g_scale.widthUnit);
       Job_KeepScaleAspect(job);
       UIValue_Get(kValScaleX, &g_scale.x);
-      SetScaleText(dialog, kWidthEdit,
-                   Unit_Convert(g_scale.x, static_cast<int>(SendDlgItemMessageA(dialog, kWidthCombo, CB_GETCURSEL, 0, 0)),
-                                g_scale.widthUnit, g_scale.frameWidth, g_scale.r),
-                   unit);
+      SetScaleText(
+          dialog, kWidthEdit,
+          Unit_Convert(g_scale.x, static_cast<int>(SendDlgItemMessageA(dialog, kWidthCombo, CB_GETCURSEL, 0, 0)),
+                       g_scale.widthUnit, g_scale.frameWidth, g_scale.r),
+          unit);
     }
   }
   char label[64];
@@ -153,8 +155,7 @@ void EditChanged(HWND dialog, bool width) {
 
 void Notify(HWND dialog, int edit) {
   SendDlgItemMessageA(dialog, edit, EM_SETMODIFY, TRUE, 0);
-  SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(edit, EN_CHANGE),
-               reinterpret_cast<LPARAM>(GetDlgItem(dialog, edit)));
+  SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(edit, EN_CHANGE), reinterpret_cast<LPARAM>(GetDlgItem(dialog, edit)));
 }
 
 void Restore() {
@@ -278,10 +279,11 @@ INT_PTR CALLBACK ScaleProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM) {
           if (code == CBN_SELCHANGE) {
             const bool width = id == kWidthCombo;
             const int shown = static_cast<int>(SendDlgItemMessageA(dialog, id, CB_GETCURSEL, 0, 0));
-            SetScaleText(dialog, width ? kWidthEdit : kHeightEdit,
-                         Unit_Convert(width ? g_scale.x : g_scale.y, shown, width ? g_scale.widthUnit : g_scale.heightUnit,
-                                      width ? g_scale.frameWidth : g_scale.frameHeight, g_scale.r),
-                         shown);
+            SetScaleText(
+                dialog, width ? kWidthEdit : kHeightEdit,
+                Unit_Convert(width ? g_scale.x : g_scale.y, shown, width ? g_scale.widthUnit : g_scale.heightUnit,
+                             width ? g_scale.frameWidth : g_scale.frameHeight, g_scale.r),
+                shown);
           }
           return TRUE;
         case kLock: {

@@ -47,10 +47,10 @@ enum {
   kIdPageButtons = 4120,
   kIdToggles = 4130,
   kIdCheckBoxes = 4140,
-  kIdTools = 4150,        // tools[k]: 4150 frame, 4153 zoom in, 4154/4155 pickers, 4158 zoom out
-  kIdSliders = 4160,      // quickEdits[i].slider
-  kIdQuickEdits = 4170,   // quickEdits[i].edit
-  kIdTexts = 4200,        // texts[k]
+  kIdTools = 4150,       // tools[k]: 4150 frame, 4153 zoom in, 4154/4155 pickers, 4158 zoom out
+  kIdSliders = 4160,     // quickEdits[i].slider
+  kIdQuickEdits = 4170,  // quickEdits[i].edit
+  kIdTexts = 4200,       // texts[k]
   kIdPreview = 4300,
   kIdPreviewContainer = 4301,
   kIdXRuler = 4302,
@@ -71,10 +71,10 @@ int UI_GetCommandTextId(int commandId);
 int Rul_CreateWindows(void);
 
 // The menus the construction loaded, destroyed by UI_Destroy.
-extern HMENU g_mainMenu;       // menu 1000
-extern HMENU g_optionMenu;     // OPTION_MENU
-extern HMENU g_highResMenu;    // the high-resolution popup of the DPI menu
-extern HMENU g_printerMenu;    // the colour-matching printer list
+extern HMENU g_mainMenu;     // menu 1000
+extern HMENU g_optionMenu;   // OPTION_MENU
+extern HMENU g_highResMenu;  // the high-resolution popup of the DPI menu
+extern HMENU g_printerMenu;  // the colour-matching printer list
 extern HMENU g_dpiMenu;
 extern HMENU g_lineArtDpiMenu;
 extern HMENU g_rgbProfileMenu;

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "JobFile.h"
-#include "JobStream.h"
+#include "job_file.h"
+#include "job_stream.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "PxlCheck.h"
+#include "pxl_check.h"
 
 namespace {
 

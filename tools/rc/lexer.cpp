@@ -247,27 +247,13 @@ class Lexer {
       uint32_t unit = 0;
       bool numeric = false;
       switch (e) {
-        case 'n':
-          unit = '\n';
-          break;
-        case 't':
-          unit = '\t';
-          break;
-        case 'r':
-          unit = '\r';
-          break;
-        case 'a':
-          unit = '\a';
-          break;
-        case 'b':
-          unit = '\b';
-          break;
-        case 'f':
-          unit = '\f';
-          break;
-        case 'v':
-          unit = '\v';
-          break;
+        case 'n': unit = '\n'; break;
+        case 't': unit = '\t'; break;
+        case 'r': unit = '\r'; break;
+        case 'a': unit = '\a'; break;
+        case 'b': unit = '\b'; break;
+        case 'f': unit = '\f'; break;
+        case 'v': unit = '\v'; break;
         case 'x':
         case 'X': {
           numeric = true;
@@ -475,7 +461,8 @@ class Preprocessor {
       if (it == macros_.end() || it->second.function || expanding_.count(t.text) || depth > 64) {
         if (out.size() >= expandLimit_) {
           expanding_.clear();
-          Fail(t.file, t.line, "macro expansion too large (more than " + std::to_string(kMaxExpansion) + " tokens added)");
+          Fail(t.file, t.line,
+               "macro expansion too large (more than " + std::to_string(kMaxExpansion) + " tokens added)");
         }
         out.push_back(t);
         continue;

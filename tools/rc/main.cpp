@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "Cli.h"
+#include "cli.h"
 #include "compiler.h"
 
 namespace {

@@ -2,8 +2,8 @@
 // Feeds a job file through the printer's spool-side driver and writes what
 // reached the printer: every document that went to the printer, one after the
 // other (a document the job printed into a file of its own, such as a
-// rendered watermark, stays in that file), or document N (from 1) alone. Prints the documents, the driver's trace and every
-// message box. Exit status 1 when the job was refused or a call failed.
+// rendered watermark, stays in that file), or document N (from 1) alone. Prints the documents, the driver's trace and
+// every message box. Exit status 1 when the job was refused or a call failed.
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "Cli.h"
-#include "JobFile.h"
-#include "JobRunner.h"
+#include "cli.h"
+#include "job_file.h"
+#include "job_runner.h"
 #include "winhost/host.h"
 #include "winhost/spoolhost.h"
 
@@ -61,7 +61,8 @@ int main(int argc, char** argv) {
     else if (a == "--printer")
       printer = argv[++i];
     else if (a == "--doc") {
-      if (!ParseDocument(argv[++i], onlyDoc)) return Usage(std::string("--doc takes a document number from 1, not ") + argv[i]);
+      if (!ParseDocument(argv[++i], onlyDoc))
+        return Usage(std::string("--doc takes a document number from 1, not ") + argv[i]);
     } else if (!a.empty() && a[0] == '-')
       return Usage("unknown option " + a);
     else if (jobFile.empty())

@@ -80,8 +80,8 @@ bool BuildSetContainer(TW_UINT16 cap, const std::vector<std::string>& words, TW_
 
 int CmdCap(TwainHost& host, const std::vector<std::string>& args) {
   static const std::map<std::string, TW_UINT16> kMessages = {
-      {"get", MSG_GET},     {"getcurrent", MSG_GETCURRENT}, {"getdefault", MSG_GETDEFAULT},
-      {"set", MSG_SET},     {"reset", MSG_RESET},           {"querysupport", MSG_QUERYSUPPORT},
+      {"get", MSG_GET}, {"getcurrent", MSG_GETCURRENT}, {"getdefault", MSG_GETDEFAULT},
+      {"set", MSG_SET}, {"reset", MSG_RESET},           {"querysupport", MSG_QUERYSUPPORT},
   };
   if (args.size() < 2) return CapUsage();
   const auto message = kMessages.find(args[0]);
@@ -111,8 +111,8 @@ int CmdCap(TwainHost& host, const std::vector<std::string>& args) {
     return 1;
   }
 
-  const char* capName = *TwainName("CAP_", request.Cap) ? TwainName("CAP_", request.Cap)
-                                                        : TwainName("ICAP_", request.Cap);
+  const char* capName =
+      *TwainName("CAP_", request.Cap) ? TwainName("CAP_", request.Cap) : TwainName("ICAP_", request.Cap);
   printf("%s %s\n", *capName ? capName : args[1].c_str(), TwainName("MSG_", msg));
   const TW_UINT16 rc = host.Call(DG_CONTROL, DAT_CAPABILITY, msg, &request);
   printf("rc: %u %s\n", rc, TwainName("TWRC_", rc));

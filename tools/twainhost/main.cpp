@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "Cli.h"
+#include "cli.h"
 #include "commands.h"
 #include "host.h"
 #include "names.h"
@@ -59,9 +59,7 @@ int Misuse(const std::string& why) {
 
 int Usage() { return Misuse("bad arguments"); }
 
-void PrintNotice(const TwainNotice& n) {
-  printf("notice: %s\n", TwainName("MSG_", n.msg));
-}
+void PrintNotice(const TwainNotice& n) { printf("notice: %s\n", TwainName("MSG_", n.msg)); }
 
 int CmdIdentity(TwainHost& host, const std::vector<std::string>& args) {
   if (!args.empty()) return Usage();
@@ -113,8 +111,7 @@ int CmdTriplet(TwainHost& host, const std::vector<std::string>& args) {
     uint32_t dg, dat, msg;
     if (!ParseTwainValue(args[i], "DG_", &dg) || !ParseTwainValue(args[i + 1], "DAT_", &dat) ||
         !ParseTwainValue(args[i + 2], "MSG_", &msg) || dat > 0xffff || msg > 0xffff) {
-      fprintf(stderr, "twainhost: bad triplet %s %s %s\n", args[i].c_str(), args[i + 1].c_str(),
-              args[i + 2].c_str());
+      fprintf(stderr, "twainhost: bad triplet %s %s %s\n", args[i].c_str(), args[i + 1].c_str(), args[i + 2].c_str());
       return 2;
     }
     TW_UINT16 rc;

@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "Cli.h"
+#include "cli.h"
 #include "capvalue.h"
 #include "commands.h"
 #include "names.h"
@@ -182,10 +182,11 @@ TW_UINT16 Failure(TwainHost& host, const char* what, TW_UINT16 rc) {
 
 // A scan command line that cannot be run: one line saying why, exit 2.
 int Misuse(const std::string& why) {
-  fprintf(stderr,
-          "twainhost: scan: %s (usage: twainhost ... scan --xfer memory|native|file --out FILE.bmp [--cap NAME=VALUE ...] "
-          "[--frame L,T,R,B] [--pages N] [--cancel-after N] [--ui [--script FILE]])\n",
-          why.c_str());
+  fprintf(
+      stderr,
+      "twainhost: scan: %s (usage: twainhost ... scan --xfer memory|native|file --out FILE.bmp [--cap NAME=VALUE ...] "
+      "[--frame L,T,R,B] [--pages N] [--cancel-after N] [--ui [--script FILE]])\n",
+      why.c_str());
   return 2;
 }
 
@@ -398,7 +399,8 @@ int CmdScan(TwainHost& host, const std::vector<std::string>& args) {
       withUi = true;
       continue;
     }
-    if (a != "--script" && a != "--xfer" && a != "--out" && a != "--cap" && a != "--cancel-after" && a != "--frame" && a != "--pages")
+    if (a != "--script" && a != "--xfer" && a != "--out" && a != "--cap" && a != "--cancel-after" && a != "--frame" &&
+        a != "--pages")
       return Misuse(a.size() > 1 && a[0] == '-' ? "unknown option " + a : "unexpected argument " + a);
     if (i + 1 >= args.size()) return Misuse(a + " needs a value");
     const std::string& v = args[++i];

@@ -39,7 +39,7 @@ bool ParseKey(std::string text, UiAction* a) {
   static const struct {
     const char* name;
     unsigned vk;
-  } kKeys[] = {{"enter", VK_RETURN}, {"esc", VK_ESCAPE}, {"tab", VK_TAB},   {"space", VK_SPACE},
+  } kKeys[] = {{"enter", VK_RETURN}, {"esc", VK_ESCAPE},    {"tab", VK_TAB},   {"space", VK_SPACE},
                {"back", VK_BACK},    {"delete", VK_DELETE}, {"left", VK_LEFT}, {"right", VK_LEFT + 2},
                {"up", VK_LEFT + 1},  {"down", VK_DOWN}};
   for (const auto& k : kKeys) {

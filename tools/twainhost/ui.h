@@ -10,10 +10,10 @@
 
 struct UiAction {
   enum Kind { kClick, kMenu, kType, kKey, kWait, kClose } kind;
-  unsigned number = 0;    // control or menu id, key, milliseconds
+  unsigned number = 0;     // control or menu id, key, milliseconds
   unsigned modifiers = 0;  // WH_MOD_* for a key
-  std::string text;       // typed text
-  int line = 0;           // in the script file
+  std::string text;        // typed text
+  int line = 0;            // in the script file
 };
 
 // Reads a script: one action a line, '#' starts a comment.
@@ -25,5 +25,4 @@ bool LoadUiScript(const std::string& path, std::vector<UiAction>* actions, std::
 // Enables the source with ShowUI = TRUE and pumps messages until it signals
 // MSG_XFERREADY (true) or MSG_CLOSEDSREQ, or the script has run out and the
 // interface has waited ten seconds more (false, with the reason).
-bool RunUserInterface(TwainHost& host, TW_USERINTERFACE* ui, const std::vector<UiAction>& script,
-                      std::string* error);
+bool RunUserInterface(TwainHost& host, TW_USERINTERFACE* ui, const std::vector<UiAction>& script, std::string* error);

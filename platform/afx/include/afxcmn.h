@@ -30,7 +30,9 @@ class CTabCtrl : public CWnd {
   int GetItemCount() const { return (int)SendMessage(TCM_GETITEMCOUNT); }
   int GetCurSel() const { return (int)SendMessage(TCM_GETCURSEL); }
   int SetCurSel(int index) { return (int)SendMessage(TCM_SETCURSEL, (WPARAM)index); }
-  BOOL GetItemRect(int index, LPRECT rect) const { return (BOOL)SendMessage(TCM_GETITEMRECT, (WPARAM)index, (LPARAM)rect); }
+  BOOL GetItemRect(int index, LPRECT rect) const {
+    return (BOOL)SendMessage(TCM_GETITEMRECT, (WPARAM)index, (LPARAM)rect);
+  }
   void AdjustRect(BOOL larger, LPRECT rect) { SendMessage(TCM_ADJUSTRECT, (WPARAM)larger, (LPARAM)rect); }
   int InsertItem(int index, LPCSTR text);
 

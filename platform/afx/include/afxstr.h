@@ -32,7 +32,7 @@ class CString {
   friend CString operator+(LPCSTR a, const CString& b);
   friend CString operator+(const CString& a, char b);
 
-  int Compare(LPCSTR other) const;  // lstrcmp order
+  int Compare(LPCSTR other) const;        // lstrcmp order
   int CompareNoCase(LPCSTR other) const;  // lstrcmpi order
   friend bool operator==(const CString& a, const CString& b) { return a.m_s == b.m_s; }
   friend bool operator==(const CString& a, LPCSTR b) { return a.m_s == (b ? b : ""); }

@@ -67,20 +67,20 @@ typedef LRESULT (CCmdTarget::*AFX_PMSG_MESSAGE)(WPARAM, LPARAM);
 // the exact type its signature names before the call.
 enum AfxSig {
   AfxSig_end = 0,
-  AfxSig_vv,     // void ()
-  AfxSig_lwl,    // LRESULT (WPARAM, LPARAM)
-  AfxSig_bv,     // BOOL () (a reflected notification that may pass the message on)
-  AfxSig_vwp,    // void (UINT flags, CPoint)
-  AfxSig_vW,     // void (CWnd* other)
-  AfxSig_vwWb,   // void (UINT state, CWnd* other, BOOL minimized)
-  AfxSig_vb,     // void (BOOL)
-  AfxSig_wv,     // UINT ()
-  AfxSig_hv,     // HCURSOR ()
-  AfxSig_vwwW,   // void (UINT code, UINT pos, CScrollBar*)
-  AfxSig_vwww,   // void (UINT ch, UINT repeat, UINT flags)
-  AfxSig_hDWw,   // HBRUSH (CDC*, CWnd*, UINT)
-  AfxSig_hDw,    // HBRUSH (CDC*, UINT) (reflected colour request)
-  AfxSig_vNl,    // void (NMHDR*, LRESULT*)
+  AfxSig_vv,    // void ()
+  AfxSig_lwl,   // LRESULT (WPARAM, LPARAM)
+  AfxSig_bv,    // BOOL () (a reflected notification that may pass the message on)
+  AfxSig_vwp,   // void (UINT flags, CPoint)
+  AfxSig_vW,    // void (CWnd* other)
+  AfxSig_vwWb,  // void (UINT state, CWnd* other, BOOL minimized)
+  AfxSig_vb,    // void (BOOL)
+  AfxSig_wv,    // UINT ()
+  AfxSig_hv,    // HCURSOR ()
+  AfxSig_vwwW,  // void (UINT code, UINT pos, CScrollBar*)
+  AfxSig_vwww,  // void (UINT ch, UINT repeat, UINT flags)
+  AfxSig_hDWw,  // HBRUSH (CDC*, CWnd*, UINT)
+  AfxSig_hDw,   // HBRUSH (CDC*, UINT) (reflected colour request)
+  AfxSig_vNl,   // void (NMHDR*, LRESULT*)
 };
 
 // One member a signature; the entry's signature says which one holds the handler.
@@ -116,28 +116,31 @@ struct AFX_MSGMAP {
   const AFX_MSGMAP_ENTRY* lpEntries;
 };
 
-#define DECLARE_MESSAGE_MAP()                      \
- protected:                                        \
-  static const AFX_MSGMAP* GetThisMessageMap();    \
+#define DECLARE_MESSAGE_MAP()                   \
+ protected:                                     \
+  static const AFX_MSGMAP* GetThisMessageMap(); \
   const AFX_MSGMAP* GetMessageMap() const override;
 
-#define BEGIN_MESSAGE_MAP(theClass, baseClass)                                           \
-  const AFX_MSGMAP* theClass::GetMessageMap() const { return GetThisMessageMap(); }      \
-  const AFX_MSGMAP* theClass::GetThisMessageMap() {                                      \
-    using ThisClass [[maybe_unused]] = theClass;                                          \
-    using TheBaseClass = baseClass;                                                       \
+#define BEGIN_MESSAGE_MAP(theClass, baseClass)                                      \
+  const AFX_MSGMAP* theClass::GetMessageMap() const { return GetThisMessageMap(); } \
+  const AFX_MSGMAP* theClass::GetThisMessageMap() {                                 \
+    using ThisClass [[maybe_unused]] = theClass;                                    \
+    using TheBaseClass = baseClass;                                                 \
     static const AFX_MSGMAP_ENTRY _messageEntries[] = {
-#define END_MESSAGE_MAP()                                                                  \
-  {0, 0, 0, 0, AfxSig_end, {nullptr}}};                                                    \
+#define END_MESSAGE_MAP()                                                                       \
+  {                                                                                             \
+    0, 0, 0, 0, AfxSig_end, { nullptr }                                                         \
+  }                                                                                             \
+  }                                                                                             \
+  ;                                                                                             \
   static const AFX_MSGMAP messageMap = {&TheBaseClass::GetThisMessageMap, &_messageEntries[0]}; \
-  return &messageMap;                                                                      \
+  return &messageMap;                                                                           \
   }
 
 #define AFX_ENTRY(msg, code, id, last, sig, member, fn) \
   {msg, code, id, last, sig, {.member = static_cast<decltype(AfxHandler::member)>(&ThisClass::fn)}},
 
-#define ON_MESSAGE(message, memberFxn) \
-  AFX_ENTRY(message, 0, 0, 0, AfxSig_lwl, lwl, memberFxn)
+#define ON_MESSAGE(message, memberFxn) AFX_ENTRY(message, 0, 0, 0, AfxSig_lwl, lwl, memberFxn)
 #define ON_COMMAND(id, memberFxn) AFX_ENTRY(WM_COMMAND, 0, (UINT)(id), (UINT)(id), AfxSig_vv, vv, memberFxn)
 #define ON_COMMAND_RANGE(id, last, memberFxn) \
   AFX_ENTRY(WM_COMMAND, 0, (UINT)(id), (UINT)(last), AfxSig_vv, vv, memberFxn)
@@ -153,8 +156,7 @@ struct AFX_MSGMAP {
   AFX_ENTRY(WM_NOTIFY, (UINT)(code), (UINT)(id), (UINT)(id), AfxSig_vNl, vNl, memberFxn)
 #define ON_CONTROL_REFLECT_EX(code, memberFxn) \
   AFX_ENTRY(WM_REFLECT_BASE + WM_COMMAND, (UINT)(code), 0, 0, AfxSig_bv, bv, memberFxn)
-#define ON_WM_CTLCOLOR_REFLECT() \
-  AFX_ENTRY(WM_REFLECT_BASE + WM_CTLCOLORSTATIC, 0, 0, 0, AfxSig_hDw, hDw, CtlColor)
+#define ON_WM_CTLCOLOR_REFLECT() AFX_ENTRY(WM_REFLECT_BASE + WM_CTLCOLORSTATIC, 0, 0, 0, AfxSig_hDw, hDw, CtlColor)
 #define ON_WM_PAINT() AFX_ENTRY(WM_PAINT, 0, 0, 0, AfxSig_vv, wvv, OnPaint)
 #define ON_WM_DESTROY() AFX_ENTRY(WM_DESTROY, 0, 0, 0, AfxSig_vv, wvv, OnDestroy)
 #define ON_WM_CANCELMODE() AFX_ENTRY(WM_CANCELMODE, 0, 0, 0, AfxSig_vv, wvv, OnCancelMode)
@@ -165,11 +167,9 @@ struct AFX_MSGMAP {
 #define ON_WM_ACTIVATE() AFX_ENTRY(WM_ACTIVATE, 0, 0, 0, AfxSig_vwWb, vwWb, OnActivate)
 #define ON_WM_ENABLE() AFX_ENTRY(WM_ENABLE, 0, 0, 0, AfxSig_vb, vb, OnEnable)
 #define ON_WM_GETDLGCODE() AFX_ENTRY(WM_GETDLGCODE, 0, 0, 0, AfxSig_wv, wv, OnGetDlgCode)
-#define ON_WM_VSCROLL() \
-  AFX_ENTRY(WM_VSCROLL, 0, 0, 0, AfxSig_vwwW, vwwW, OnVScroll)
+#define ON_WM_VSCROLL() AFX_ENTRY(WM_VSCROLL, 0, 0, 0, AfxSig_vwwW, vwwW, OnVScroll)
 #define ON_WM_CHAR() AFX_ENTRY(WM_CHAR, 0, 0, 0, AfxSig_vwww, vwww, OnChar)
-#define ON_WM_CTLCOLOR() \
-  AFX_ENTRY(WM_CTLCOLORSTATIC, 0, 0, 0, AfxSig_hDWw, hDWw, OnCtlColor)
+#define ON_WM_CTLCOLOR() AFX_ENTRY(WM_CTLCOLORSTATIC, 0, 0, 0, AfxSig_hDWw, hDWw, OnCtlColor)
 
 class CObject {
  public:
@@ -327,7 +327,9 @@ class CWnd : public CCmdTarget {
   DWORD GetExStyle() const { return (DWORD)::GetWindowLongA(m_hWnd, GWL_EXSTYLE); }
   BOOL ModifyStyle(DWORD remove, DWORD add, UINT flags = 0);
   BOOL ModifyStyleEx(DWORD remove, DWORD add, UINT flags = 0);
-  HICON SetIcon(HICON icon, BOOL big) { return (HICON)SendMessage(WM_SETICON, big ? ICON_BIG : ICON_SMALL, (LPARAM)icon); }
+  HICON SetIcon(HICON icon, BOOL big) {
+    return (HICON)SendMessage(WM_SETICON, big ? ICON_BIG : ICON_SMALL, (LPARAM)icon);
+  }
   HMENU GetMenu() const { return ::GetMenu(m_hWnd); }
   // Centres the window on its owner or parent, or on the screen.
   void CenterWindow(CWnd* alternate = nullptr);

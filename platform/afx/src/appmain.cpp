@@ -14,7 +14,7 @@
 
 #include <string>
 
-#include "Cli.h"
+#include "cli.h"
 #include "afxwin.h"
 #include "winhost/host.h"
 
@@ -39,7 +39,6 @@ std::string WindowsPathOf(const char* linuxPath) {
   if (win.empty() && realpath(linuxPath, resolved)) win = Unmap(resolved);
   return win;
 }
-
 
 std::string CommandLine(const std::string& program, int argc, char** argv) {
   std::string line = program;

@@ -94,8 +94,10 @@ void DDX_Text(CDataExchange* dx, int id, int& value) {
 void DDX_Check(CDataExchange* dx, int id, int& value) {
   HWND h = dx->PrepareCtrl(id);
   if (!h) return;
-  if (dx->m_bSaveAndValidate) value = (int)SendMessageA(h, BM_GETCHECK, 0, 0);
-  else SendMessageA(h, BM_SETCHECK, (WPARAM)value, 0);
+  if (dx->m_bSaveAndValidate)
+    value = (int)SendMessageA(h, BM_GETCHECK, 0, 0);
+  else
+    SendMessageA(h, BM_SETCHECK, (WPARAM)value, 0);
 }
 
 // The first radio button of a group: value is the index of the checked one
@@ -118,8 +120,10 @@ void DDX_Radio(CDataExchange* dx, int id, int& value) {
 void DDX_CBIndex(CDataExchange* dx, int id, int& index) {
   HWND h = dx->PrepareCtrl(id);
   if (!h) return;
-  if (dx->m_bSaveAndValidate) index = (int)SendMessageA(h, CB_GETCURSEL, 0, 0);
-  else SendMessageA(h, CB_SETCURSEL, (WPARAM)index, 0);
+  if (dx->m_bSaveAndValidate)
+    index = (int)SendMessageA(h, CB_GETCURSEL, 0, 0);
+  else
+    SendMessageA(h, CB_SETCURSEL, (WPARAM)index, 0);
 }
 
 void DDV_MaxChars(CDataExchange* dx, const CString& value, int count) {

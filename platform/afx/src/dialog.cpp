@@ -15,8 +15,7 @@ namespace {
 // Messages whose answer a dialog procedure returns itself instead of through DWL_MSGRESULT.
 bool DirectResult(UINT message) {
   return (message >= WM_CTLCOLORMSGBOX && message <= WM_CTLCOLORSTATIC) || message == WM_QUERYDRAGICON ||
-         message == WM_INITDIALOG || message == WM_COMPAREITEM || message == WM_VKEYTOITEM ||
-         message == WM_CHARTOITEM;
+         message == WM_INITDIALOG || message == WM_COMPAREITEM || message == WM_VKEYTOITEM || message == WM_CHARTOITEM;
 }
 
 HWND TopLevel(HWND h) {
@@ -115,8 +114,10 @@ void AfxExecuteDlgInit(HWND dialog, UINT templateId) {
     memcpy(&length, p + 4, 4);
     p += 8;
     if (length > (DWORD)(end - p)) break;  // a record that runs past the data ends the list
-    if (message == 0x0401) message = LB_ADDSTRING;
-    else if (message == 0x0403) message = CB_ADDSTRING;
+    if (message == 0x0401)
+      message = LB_ADDSTRING;
+    else if (message == 0x0403)
+      message = CB_ADDSTRING;
     std::string text(reinterpret_cast<const char*>(p), length);
     text = text.c_str();  // up to the terminator
     if (message == LB_ADDSTRING || message == CB_ADDSTRING)
@@ -150,8 +151,10 @@ INT_PTR CALLBACK AfxDlgProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     AfxTemplateInfo info;
     if (!::GetMenu(window) && dlg->m_nIDTemplate && AfxGetTemplateInfo(dlg->m_nIDTemplate, &info)) {
       HMENU menu = NULL;
-      if (info.menuId) menu = LoadMenuA(AfxGetResourceHandle(), MAKEINTRESOURCEA(info.menuId));
-      else if (!info.menuName.IsEmpty()) menu = LoadMenuA(AfxGetResourceHandle(), info.menuName);
+      if (info.menuId)
+        menu = LoadMenuA(AfxGetResourceHandle(), MAKEINTRESOURCEA(info.menuId));
+      else if (!info.menuName.IsEmpty())
+        menu = LoadMenuA(AfxGetResourceHandle(), info.menuName);
       if (menu) ::SetMenu(window, menu);
     }
     if (dlg->m_nIDTemplate) AfxExecuteDlgInit(window, dlg->m_nIDTemplate);
@@ -208,14 +211,9 @@ BOOL CDialog::OnCommand(WPARAM wParam, LPARAM lParam) {
   UINT code = lParam ? HIWORD(wParam) : 0;
   if (code != BN_CLICKED) return FALSE;
   switch (LOWORD(wParam)) {
-    case IDOK:
-      OnOK();
-      return TRUE;
-    case IDCANCEL:
-      OnCancel();
-      return TRUE;
-    default:
-      return FALSE;
+    case IDOK: OnOK(); return TRUE;
+    case IDCANCEL: OnCancel(); return TRUE;
+    default: return FALSE;
   }
 }
 
@@ -263,8 +261,7 @@ INT_PTR CDialog::DoModal() {
   m_nModalResult = -1;
   m_inModalLoop = TRUE;
   AfxHookWindowCreate(this);
-  HWND h = CreateDialogParamA(AfxGetResourceHandle(), MAKEINTRESOURCEA(m_nIDTemplate), owner, AfxDlgProc,
-                              (LPARAM)this);
+  HWND h = CreateDialogParamA(AfxGetResourceHandle(), MAKEINTRESOURCEA(m_nIDTemplate), owner, AfxDlgProc, (LPARAM)this);
   AfxUnhookWindowCreate();
   INT_PTR result = -1;
   if (h) {

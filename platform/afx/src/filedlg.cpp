@@ -3,8 +3,7 @@
 
 #include "afxdlgs.h"
 
-CFileDialog::CFileDialog(BOOL openDialog, LPCSTR defaultExt, LPCSTR fileName, DWORD flags, LPCSTR filter,
-                         CWnd* parent)
+CFileDialog::CFileDialog(BOOL openDialog, LPCSTR defaultExt, LPCSTR fileName, DWORD flags, LPCSTR filter, CWnd* parent)
     : m_open(openDialog), m_defaultExt(defaultExt) {
   m_pParentWnd = parent;
   if (fileName) lstrcpynA(m_fileName, fileName, sizeof m_fileName);

@@ -117,14 +117,14 @@ BOOL CPropertySheet::Create(CWnd* parent, DWORD style, DWORD exStyle) {
   if (m_hWnd) return FALSE;
   RegisterSheetClass();
   AfxHookWindowCreate(this);
-  HWND h = CreateWindowExA(exStyle, kSheetClass, m_caption, style & ~WS_VISIBLE, 0, 0, 0, 0, SafeHwnd(parent),
-                           NULL, AfxGetInstanceHandle(), NULL);
+  HWND h = CreateWindowExA(exStyle, kSheetClass, m_caption, style & ~WS_VISIBLE, 0, 0, 0, 0, SafeHwnd(parent), NULL,
+                           AfxGetInstanceHandle(), NULL);
   AfxUnhookWindowCreate();
   if (!h) return FALSE;
   if (!m_hWnd) Attach(h);
 
-  HWND tab = CreateWindowExA(0, WC_TABCONTROL, "", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_TABSTOP, 0, 0, 0, 0,
-                             h, (HMENU)(UINT_PTR)0x3020, AfxGetInstanceHandle(), NULL);
+  HWND tab = CreateWindowExA(0, WC_TABCONTROL, "", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_TABSTOP, 0, 0, 0, 0, h,
+                             (HMENU)(UINT_PTR)0x3020, AfxGetInstanceHandle(), NULL);
   if (!tab) {
     ::DestroyWindow(h);
     return FALSE;
@@ -165,8 +165,8 @@ BOOL CPropertySheet::ShowPage(int index) {
     std::vector<BYTE> tpl = ChildTemplate(page->m_nIDTemplate);
     if (tpl.empty()) return FALSE;
     AfxHookWindowCreate(page);
-    HWND h = CreateDialogIndirectParamA(AfxGetResourceHandle(), reinterpret_cast<LPCDLGTEMPLATEA>(tpl.data()),
-                                        m_hWnd, AfxDlgProc, (LPARAM)page);
+    HWND h = CreateDialogIndirectParamA(AfxGetResourceHandle(), reinterpret_cast<LPCDLGTEMPLATEA>(tpl.data()), m_hWnd,
+                                        AfxDlgProc, (LPARAM)page);
     AfxUnhookWindowCreate();
     if (!h) return FALSE;
     page->ModifyStyleEx(0, WS_EX_CONTROLPARENT);

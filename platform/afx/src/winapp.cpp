@@ -18,8 +18,10 @@ std::vector<std::string> SplitArguments(LPCSTR line) {
     std::string word;
     bool quoted = false;
     for (; *p && (quoted || (*p != ' ' && *p != '\t')); ++p) {
-      if (*p == '"') quoted = !quoted;
-      else word += *p;
+      if (*p == '"')
+        quoted = !quoted;
+      else
+        word += *p;
     }
     words.push_back(word);
   }

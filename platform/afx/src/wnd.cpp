@@ -86,8 +86,10 @@ HWND CWnd::Detach() {
 CWnd::~CWnd() {
   if (m_hWnd && ::IsWindow(m_hWnd)) {
     HWND h = m_hWnd;
-    if (m_pfnSuper) UnsubclassWindow();
-    else Detach();
+    if (m_pfnSuper)
+      UnsubclassWindow();
+    else
+      Detach();
     ::DestroyWindow(h);
   }
   Detach();
@@ -214,8 +216,7 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
         return TRUE;
       }
       return FALSE;
-    case WM_NOTIFY:
-      return OnNotify(wParam, lParam, result);
+    case WM_NOTIFY: return OnNotify(wParam, lParam, result);
     case WM_DRAWITEM: {
       const DRAWITEMSTRUCT* di = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
       CWnd* child = di ? FromHandlePermanent(di->hwndItem) : nullptr;
@@ -243,9 +244,7 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
       (this->*p.wvv)();
       *result = 0;
       break;
-    case AfxSig_lwl:
-      *result = (this->*p.lwl)(wParam, lParam);
-      break;
+    case AfxSig_lwl: *result = (this->*p.lwl)(wParam, lParam); break;
     case AfxSig_vwp:
       (this->*p.vwp)((UINT)wParam, CPoint(lParam));
       *result = 0;
@@ -255,23 +254,17 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
       *result = 0;
       break;
     case AfxSig_vwWb:
-      (this->*p.vwWb)(LOWORD(wParam), FromHandle((HWND)lParam),
-                                                                        HIWORD(wParam) != 0);
+      (this->*p.vwWb)(LOWORD(wParam), FromHandle((HWND)lParam), HIWORD(wParam) != 0);
       *result = 0;
       break;
     case AfxSig_vb:
       (this->*p.vb)((BOOL)wParam);
       *result = 0;
       break;
-    case AfxSig_wv:
-      *result = (LRESULT)(this->*p.wv)();
-      break;
-    case AfxSig_hv:
-      *result = (LRESULT)(this->*p.hv)();
-      break;
+    case AfxSig_wv: *result = (LRESULT)(this->*p.wv)(); break;
+    case AfxSig_hv: *result = (LRESULT)(this->*p.hv)(); break;
     case AfxSig_vwwW:
-      (this->*p.vwwW)(
-          LOWORD(wParam), (UINT)(short)HIWORD(wParam), ScrollBarOf((HWND)lParam));
+      (this->*p.vwwW)(LOWORD(wParam), (UINT)(short)HIWORD(wParam), ScrollBarOf((HWND)lParam));
       *result = 0;
       break;
     case AfxSig_vwww:
@@ -279,11 +272,10 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
       *result = 0;
       break;
     case AfxSig_hDWw:
-      *result = (LRESULT)(this->*p.hDWw)(
-          CDC::FromHandle((HDC)wParam), FromHandle((HWND)lParam), message - WM_CTLCOLORMSGBOX);
+      *result =
+          (LRESULT)(this->*p.hDWw)(CDC::FromHandle((HDC)wParam), FromHandle((HWND)lParam), message - WM_CTLCOLORMSGBOX);
       break;
-    default:
-      return FALSE;
+    default: return FALSE;
   }
   return TRUE;
 }

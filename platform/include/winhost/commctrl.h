@@ -153,8 +153,8 @@ typedef struct tagTCHITTESTINFO {
 #define TabCtrl_SetCurSel(h, i) (int)SendMessageA((h), TCM_SETCURSEL, (WPARAM)(i), 0)
 #define TabCtrl_GetItemCount(h) (int)SendMessageA((h), TCM_GETITEMCOUNT, 0, 0)
 #define TabCtrl_InsertItem(h, i, item) (int)SendMessageA((h), TCM_INSERTITEMA, (WPARAM)(i), (LPARAM)(item))
-#define TabCtrl_SetItem(h, i, item) (BOOL)SendMessageA((h), TCM_SETITEMA, (WPARAM)(i), (LPARAM)(item))
-#define TabCtrl_SetImageList(h, l) (HIMAGELIST)SendMessageA((h), TCM_SETIMAGELIST, 0, (LPARAM)(l))
+#define TabCtrl_SetItem(h, i, item) (BOOL) SendMessageA((h), TCM_SETITEMA, (WPARAM)(i), (LPARAM)(item))
+#define TabCtrl_SetImageList(h, l) (HIMAGELIST) SendMessageA((h), TCM_SETIMAGELIST, 0, (LPARAM)(l))
 #define TabCtrl_AdjustRect(h, larger, r) (void)SendMessageA((h), TCM_ADJUSTRECT, (WPARAM)(larger), (LPARAM)(r))
 
 // ---- progress bar ----

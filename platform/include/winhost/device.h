@@ -22,8 +22,7 @@ typedef struct WH_DEVICE_OPS {
   BOOL (*read)(void* instance, void* buffer, DWORD size, DWORD* got);
   BOOL (*write)(void* instance, const void* buffer, DWORD size, DWORD* put);
   // May be NULL: DeviceIoControl then fails with ERROR_INVALID_FUNCTION.
-  BOOL (*ioctl)(void* instance, DWORD code, const void* in, DWORD inSize, void* out, DWORD outSize,
-                DWORD* returned);
+  BOOL (*ioctl)(void* instance, DWORD code, const void* in, DWORD inSize, void* out, DWORD outSize, DWORD* returned);
   // May be NULL: the layer keeps the time-outs itself and reports them back.
   BOOL (*get_timeouts)(void* instance, COMMTIMEOUTS* timeouts);
   BOOL (*set_timeouts)(void* instance, const COMMTIMEOUTS* timeouts);

@@ -79,7 +79,6 @@ typedef struct {
 #define MNC_SELECT 3
 #endif
 
-
 // The keys the dialog manager and the controls act on.
 typedef struct tagDELETEITEMSTRUCT {
   UINT CtlType;
@@ -415,7 +414,6 @@ typedef struct tagDELETEITEMSTRUCT {
 #define SBS_RIGHTALIGN 0x0004L
 #define SBS_SIZEBOX 0x0008L
 #define SBS_SIZEGRIP 0x0010L
-
 
 // ---- dialogs ----
 HWND WINAPI CreateDialogIndirectParamA(HINSTANCE instance, LPCDLGTEMPLATEA dialogTemplate, HWND owner, DLGPROC proc,

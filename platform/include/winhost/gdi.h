@@ -762,16 +762,16 @@ int WINAPI SetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, const void*
 int WINAPI GetDIBits(HDC dc, HBITMAP bitmap, UINT start, UINT lines, LPVOID bits, LPBITMAPINFO info, UINT usage);
 int WINAPI SetDIBitsToDevice(HDC dc, int x, int y, DWORD width, DWORD height, int srcX, int srcY, UINT startScan,
                              UINT lines, const void* bits, const BITMAPINFO* info, UINT usage);
-int WINAPI StretchDIBits(HDC dc, int x, int y, int width, int height, int srcX, int srcY, int srcWidth,
-                         int srcHeight, const void* bits, const BITMAPINFO* info, UINT usage, DWORD rop);
+int WINAPI StretchDIBits(HDC dc, int x, int y, int width, int height, int srcX, int srcY, int srcWidth, int srcHeight,
+                         const void* bits, const BITMAPINFO* info, UINT usage, DWORD rop);
 UINT WINAPI GetDIBColorTable(HDC dc, UINT start, UINT count, RGBQUAD* out);
 UINT WINAPI SetDIBColorTable(HDC dc, UINT start, UINT count, const RGBQUAD* colors);
 BOOL WINAPI BitBlt(HDC dest, int x, int y, int width, int height, HDC src, int srcX, int srcY, DWORD rop);
 BOOL WINAPI StretchBlt(HDC dest, int x, int y, int width, int height, HDC src, int srcX, int srcY, int srcWidth,
                        int srcHeight, DWORD rop);
 BOOL WINAPI PatBlt(HDC dc, int x, int y, int width, int height, DWORD rop);
-BOOL WINAPI MaskBlt(HDC dest, int x, int y, int width, int height, HDC src, int srcX, int srcY, HBITMAP mask,
-                    int maskX, int maskY, DWORD rop);
+BOOL WINAPI MaskBlt(HDC dest, int x, int y, int width, int height, HDC src, int srcX, int srcY, HBITMAP mask, int maskX,
+                    int maskY, DWORD rop);
 COLORREF WINAPI SetPixel(HDC dc, int x, int y, COLORREF color);
 BOOL WINAPI SetPixelV(HDC dc, int x, int y, COLORREF color);
 COLORREF WINAPI GetPixel(HDC dc, int x, int y);
@@ -822,8 +822,7 @@ HICON WINAPI CopyIcon(HICON icon);
 BOOL WINAPI DestroyIcon(HICON icon);
 BOOL WINAPI DestroyCursor(HCURSOR cursor);
 BOOL WINAPI DrawIcon(HDC dc, int x, int y, HICON icon);
-BOOL WINAPI DrawIconEx(HDC dc, int x, int y, HICON icon, int width, int height, UINT step, HBRUSH flicker,
-                       UINT flags);
+BOOL WINAPI DrawIconEx(HDC dc, int x, int y, HICON icon, int width, int height, UINT step, HBRUSH flicker, UINT flags);
 
 // ---- fonts and text ----
 HFONT WINAPI CreateFontIndirectA(const LOGFONTA* font);
@@ -836,10 +835,8 @@ HFONT WINAPI CreateFontW(int height, int width, int escapement, int orientation,
                          DWORD quality, DWORD pitchAndFamily, LPCWSTR face);
 BOOL WINAPI TextOutA(HDC dc, int x, int y, LPCSTR text, int count);
 BOOL WINAPI TextOutW(HDC dc, int x, int y, LPCWSTR text, int count);
-BOOL WINAPI ExtTextOutA(HDC dc, int x, int y, UINT options, const RECT* rect, LPCSTR text, UINT count,
-                        const INT* dx);
-BOOL WINAPI ExtTextOutW(HDC dc, int x, int y, UINT options, const RECT* rect, LPCWSTR text, UINT count,
-                        const INT* dx);
+BOOL WINAPI ExtTextOutA(HDC dc, int x, int y, UINT options, const RECT* rect, LPCSTR text, UINT count, const INT* dx);
+BOOL WINAPI ExtTextOutW(HDC dc, int x, int y, UINT options, const RECT* rect, LPCWSTR text, UINT count, const INT* dx);
 int WINAPI DrawTextA(HDC dc, LPCSTR text, int count, LPRECT rect, UINT format);
 int WINAPI DrawTextW(HDC dc, LPCWSTR text, int count, LPRECT rect, UINT format);
 BOOL WINAPI GetTextExtentPoint32A(HDC dc, LPCSTR text, int count, LPSIZE size);
@@ -933,50 +930,50 @@ typedef enum WH_PRN_OP_KIND {
 } WH_PRN_OP_KIND;
 
 typedef struct WH_PRN_OP {
-  int kind;                 // WH_PRN_OP_KIND
+  int kind;  // WH_PRN_OP_KIND
   // WH_PRN_PATH
   int count;
   const POINT* points;
   const BYTE* types;
-  BOOL stroke;              // outline with the pen
-  BOOL fill;                // fill with the brush (fillMode ALTERNATE or WINDING)
+  BOOL stroke;  // outline with the pen
+  BOOL fill;    // fill with the brush (fillMode ALTERNATE or WINDING)
   int fillMode;
-  LOGPEN pen;               // width in device units
+  LOGPEN pen;  // width in device units
   LOGBRUSH brush;
   int rop2;
   // WH_PRN_TEXT
-  POINT origin;             // the reference point after text alignment: left end of the baseline
+  POINT origin;  // the reference point after text alignment: left end of the baseline
   const WCHAR* text;
   int textLength;
-  LOGFONTW font;            // lfHeight in device units (negative: character height)
+  LOGFONTW font;  // lfHeight in device units (negative: character height)
   COLORREF textColor;
   COLORREF bkColor;
   int bkMode;
-  UINT align;               // the DC's text alignment when drawn
+  UINT align;  // the DC's text alignment when drawn
   // WH_PRN_IMAGE
   RECT dest;
   int imageWidth;
   int imageHeight;
-  const DWORD* pixels;      // 0x00RRGGBB, top-down, imageWidth per row
+  const DWORD* pixels;  // 0x00RRGGBB, top-down, imageWidth per row
   // the clip box of the DC in device units, when clipping is set
   BOOL clipped;
   RECT clip;
 } WH_PRN_OP;
 
 typedef struct WH_PRN_CAPS {
-  int dpiX, dpiY;           // LOGPIXELSX / LOGPIXELSY
-  int physWidth, physHeight;    // PHYSICALWIDTH / PHYSICALHEIGHT (device units)
-  int offsetX, offsetY;     // PHYSICALOFFSETX / PHYSICALOFFSETY
-  int horzRes, vertRes;     // HORZRES / VERTRES (printable area)
-  int bitsPixel;            // BITSPIXEL (1 or 24)
+  int dpiX, dpiY;             // LOGPIXELSX / LOGPIXELSY
+  int physWidth, physHeight;  // PHYSICALWIDTH / PHYSICALHEIGHT (device units)
+  int offsetX, offsetY;       // PHYSICALOFFSETX / PHYSICALOFFSETY
+  int horzRes, vertRes;       // HORZRES / VERTRES (printable area)
+  int bitsPixel;              // BITSPIXEL (1 or 24)
 } WH_PRN_CAPS;
 
 typedef struct WH_PRN_DEVICE {
   // Opens a printer for a DC: fills the caps and a context value; FALSE when
   // there is no such printer (CreateDC then answers NULL with the last
   // error the callback set). `devMode` is the caller's block, may be NULL.
-  BOOL(WINAPI* open)(const WCHAR* driver, const WCHAR* device, const WCHAR* port, const void* devMode,
-                      WH_PRN_CAPS* caps, void** context);
+  BOOL(WINAPI* open)
+  (const WCHAR* driver, const WCHAR* device, const WCHAR* port, const void* devMode, WH_PRN_CAPS* caps, void** context);
   // Document and pages: StartDoc answers the job number (> 0) or <= 0.
   int(WINAPI* startDoc)(void* context, const WCHAR* docName, const WCHAR* output);
   int(WINAPI* startPage)(void* context);

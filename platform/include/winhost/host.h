@@ -112,15 +112,15 @@ BOOL WINAPI WhFault_CheckArg(const char* name, const char* argument);
 // ---- the event log -------------------------------------------------------------------
 enum {
   WH_EV_ANY = 0,
-  WH_EV_DEBUG = 1,     // text: the bytes given to OutputDebugString
-  WH_EV_BEEP = 2,      // arg: the MessageBeep argument
-  WH_EV_MSGBOX = 3,    // text, caption, style, owner, answer
-  WH_EV_EXEC = 4,      // text: the command line; arg: show command; caption: "WinExec" or "CreateProcess"
-  WH_EV_RESTART = 5,   // arg: ExitWindowsEx flags
-  WH_EV_PRIVILEGE = 6, // text: "OpenProcessToken", "LookupPrivilegeValue <name>", "AdjustTokenPrivileges"
-  WH_EV_SHELL = 7,     // text: operation and file, recorded by the shell layer
-  WH_EV_HELP = 8,      // text: help file; arg: command
-  WH_EV_NOTE = 9,      // anything else a layer or stand-in records
+  WH_EV_DEBUG = 1,      // text: the bytes given to OutputDebugString
+  WH_EV_BEEP = 2,       // arg: the MessageBeep argument
+  WH_EV_MSGBOX = 3,     // text, caption, style, owner, answer
+  WH_EV_EXEC = 4,       // text: the command line; arg: show command; caption: "WinExec" or "CreateProcess"
+  WH_EV_RESTART = 5,    // arg: ExitWindowsEx flags
+  WH_EV_PRIVILEGE = 6,  // text: "OpenProcessToken", "LookupPrivilegeValue <name>", "AdjustTokenPrivileges"
+  WH_EV_SHELL = 7,      // text: operation and file, recorded by the shell layer
+  WH_EV_HELP = 8,       // text: help file; arg: command
+  WH_EV_NOTE = 9,       // anything else a layer or stand-in records
 };
 typedef struct WH_EVENT {
   int kind;
@@ -161,7 +161,7 @@ int WINAPI WhMsgBox_DefaultAnswer(UINT style);
 // The handler gets the box after the script was consulted (scripted = TRUE
 // when `answer` came from it) and returns the answer.
 typedef int(WINAPI* WH_MSGBOX_HANDLER)(HWND owner, const char* text, const char* caption, UINT style, int answer,
-                                      BOOL scripted);
+                                       BOOL scripted);
 void WINAPI WhMsgBox_SetHandler(WH_MSGBOX_HANDLER handler);
 
 // ---- the running process -------------------------------------------------------------------
@@ -179,8 +179,8 @@ int WINAPI WhMem_LiveLocalBlocks(void);
 
 // ---- built-in modules ----------------------------------------------------------------------
 typedef struct WH_EXPORT_ENTRY {
-  const char* name; // NULL for an entry exported by ordinal only
-  WORD ordinal;     // 0 for none
+  const char* name;  // NULL for an entry exported by ordinal only
+  WORD ordinal;      // 0 for none
   const void* address;
 } WH_EXPORT_ENTRY;
 // Registers a module that LoadLibrary finds by file name ("TWAIN_32.dll")

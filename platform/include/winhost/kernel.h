@@ -47,8 +47,8 @@ void WINAPI SetLastError(DWORD code);
 #define FORMAT_MESSAGE_IGNORE_INSERTS 0x00000200
 #define FORMAT_MESSAGE_FROM_STRING 0x00000400
 #define FORMAT_MESSAGE_FROM_SYSTEM 0x00001000
-DWORD WINAPI FormatMessageA(DWORD flags, LPCVOID source, DWORD messageId, DWORD languageId, LPSTR buffer,
-                            DWORD size, void* arguments);
+DWORD WINAPI FormatMessageA(DWORD flags, LPCVOID source, DWORD messageId, DWORD languageId, LPSTR buffer, DWORD size,
+                            void* arguments);
 
 // ---- version and locale ----------------------------------------------------
 #define VER_PLATFORM_WIN32s 0
@@ -254,8 +254,7 @@ BOOL WINAPI SetFileAttributesW(LPCWSTR name, DWORD attributes);
 DWORD WINAPI GetShortPathNameA(LPCSTR longPath, LPSTR shortPath, DWORD size);
 DWORD WINAPI GetFullPathNameA(LPCSTR name, DWORD size, LPSTR buffer, LPSTR* filePart);
 DWORD WINAPI SearchPathA(LPCSTR path, LPCSTR file, LPCSTR extension, DWORD size, LPSTR buffer, LPSTR* filePart);
-DWORD WINAPI SearchPathW(LPCWSTR path, LPCWSTR file, LPCWSTR extension, DWORD size, LPWSTR buffer,
-                         LPWSTR* filePart);
+DWORD WINAPI SearchPathW(LPCWSTR path, LPCWSTR file, LPCWSTR extension, DWORD size, LPWSTR buffer, LPWSTR* filePart);
 BOOL WINAPI GetDiskFreeSpaceA(LPCSTR root, LPDWORD sectorsPerCluster, LPDWORD bytesPerSector, LPDWORD freeClusters,
                               LPDWORD totalClusters);
 
@@ -324,8 +323,7 @@ BOOL WINAPI DeviceIoControl(HANDLE device, DWORD code, LPVOID in, DWORD inSize, 
                             LPDWORD returned, LPOVERLAPPED overlapped);
 
 // ---- INI files ---------------------------------------------------------------------
-DWORD WINAPI GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR def, LPSTR buffer, DWORD size,
-                                      LPCSTR file);
+DWORD WINAPI GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR def, LPSTR buffer, DWORD size, LPCSTR file);
 DWORD WINAPI GetPrivateProfileStringW(LPCWSTR section, LPCWSTR key, LPCWSTR def, LPWSTR buffer, DWORD size,
                                       LPCWSTR file);
 UINT WINAPI GetPrivateProfileIntA(LPCSTR section, LPCSTR key, INT def, LPCSTR file);
@@ -429,12 +427,12 @@ HMODULE WINAPI WhModule_FromAddress(const void* anchor);
 // without), so no window procedure is left pointing into unmapped code.
 void WINAPI WhModule_ReleaseObjects(const void* anchor);
 
-#define WH_DLLMAIN(proc)                                                                      \
-  static void __attribute__((constructor)) wh_dllmain_attach_(void) {                         \
-    WhModule_AttachDllMain((const void*)&wh_dllmain_attach_, (proc));                         \
-  }                                                                                           \
-  static void __attribute__((destructor)) wh_dllmain_detach_(void) {                          \
-    WhModule_DetachDllMain((const void*)&wh_dllmain_attach_);                                 \
+#define WH_DLLMAIN(proc)                                              \
+  static void __attribute__((constructor)) wh_dllmain_attach_(void) { \
+    WhModule_AttachDllMain((const void*)&wh_dllmain_attach_, (proc)); \
+  }                                                                   \
+  static void __attribute__((destructor)) wh_dllmain_detach_(void) {  \
+    WhModule_DetachDllMain((const void*)&wh_dllmain_attach_);         \
   }
 
 // ---- time -----------------------------------------------------------------------------------
@@ -492,9 +490,8 @@ typedef struct _PROCESS_INFORMATION {
 
 #define STARTF_USESHOWWINDOW 0x00000001
 BOOL WINAPI CreateProcessA(LPCSTR application, LPSTR commandLine, LPSECURITY_ATTRIBUTES processAttributes,
-                           LPSECURITY_ATTRIBUTES threadAttributes, BOOL inheritHandles, DWORD flags,
-                           LPVOID environment, LPCSTR currentDirectory, LPSTARTUPINFOA startup,
-                           LPPROCESS_INFORMATION info);
+                           LPSECURITY_ATTRIBUTES threadAttributes, BOOL inheritHandles, DWORD flags, LPVOID environment,
+                           LPCSTR currentDirectory, LPSTARTUPINFOA startup, LPPROCESS_INFORMATION info);
 HANDLE WINAPI GetCurrentProcess(void);
 DWORD WINAPI GetCurrentProcessId(void);
 DWORD WINAPI GetCurrentThreadId(void);

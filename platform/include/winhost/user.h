@@ -857,8 +857,8 @@ typedef struct tagWNDCLASSW {
   LPCWSTR lpszClassName;
 } WNDCLASSW, *LPWNDCLASSW;
 ATOM WINAPI RegisterClassW(const WNDCLASSW* wc);
-HWND WINAPI CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y,
-                            int width, int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param);
+HWND WINAPI CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y, int width,
+                            int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param);
 BOOL WINAPI SetWindowTextW(HWND window, LPCWSTR text);
 int WINAPI GetWindowTextW(HWND window, LPWSTR out, int size);
 HWND WINAPI FindWindowW(LPCWSTR className, LPCWSTR windowName);

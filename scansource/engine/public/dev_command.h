@@ -38,8 +38,8 @@ struct CommandEntries {
   PFN_QX_Close close;
   PFN_QX_Command command;
   PFN_QX_Read read;
-  PFN_PortReserve portReserve;  // looked up, never called
-  PFN_PortFree portFree;        // looked up, never called
+  PFN_PortReserve portReserve;    // looked up, never called
+  PFN_PortFree portFree;          // looked up, never called
   PFN_QornNetCommand netCommand;  // network mode only, never called
 };
 

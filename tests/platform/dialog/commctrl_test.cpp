@@ -38,7 +38,8 @@ TEST_F(CommonControlsTest, TabControl) {
   wc.lpszClassName = "TabParent";
   RegisterClassA(&wc);
   HWND p = CreateWindowExA(0, "TabParent", "", WS_OVERLAPPED, 0, 0, 300, 300, nullptr, nullptr, nullptr, nullptr);
-  HWND t = CreateWindowExA(0, WC_TABCONTROLA, "", WS_CHILD | WS_VISIBLE, 0, 0, 248, 360, p, (HMENU)101, nullptr, nullptr);
+  HWND t =
+      CreateWindowExA(0, WC_TABCONTROLA, "", WS_CHILD | WS_VISIBLE, 0, 0, 248, 360, p, (HMENU)101, nullptr, nullptr);
   ASSERT_NE(t, nullptr);
   EXPECT_EQ(TabCtrl_GetCurSel(t), -1);
   const char* names[] = {"Basic", "Advanced", "Status"};
@@ -94,7 +95,10 @@ TEST_F(CommonControlsTest, ProgressBar) {
     UINT msg;
     WPARAM wp;
     int pos;
-  } cases[] = {{PBM_SETPOS, 40, 40}, {PBM_DELTAPOS, 30, 70}, {PBM_SETPOS, 150, 100}, {PBM_SETPOS, (WPARAM)-5, 0},
+  } cases[] = {{PBM_SETPOS, 40, 40},
+               {PBM_DELTAPOS, 30, 70},
+               {PBM_SETPOS, 150, 100},
+               {PBM_SETPOS, (WPARAM)-5, 0},
                {PBM_STEPIT, 0, 10}};
   for (const auto& c : cases) {
     SendMessageA(p, c.msg, c.wp, 0);
@@ -111,7 +115,8 @@ TEST_F(CommonControlsTest, ListViewReport) {
   SendMessageA(v, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, LVS_EX_FULLROWSELECT);
   const char* heads[] = {"Name", "Size"};
   for (int i = 0; i < 2; ++i) {
-    LVCOLUMNA col{LVCF_FMT | LVCF_WIDTH | LVCF_TEXT, i ? LVCFMT_RIGHT : LVCFMT_LEFT, 80, const_cast<char*>(heads[i]), 0, i};
+    LVCOLUMNA col{
+        LVCF_FMT | LVCF_WIDTH | LVCF_TEXT, i ? LVCFMT_RIGHT : LVCFMT_LEFT, 80, const_cast<char*>(heads[i]), 0, i};
     EXPECT_EQ(SendMessageA(v, LVM_INSERTCOLUMNA, i, (LPARAM)&col), i);
   }
   const char* rows[][2] = {{"a.twn", "10"}, {"b.twn", "20"}, {"c.twn", "30"}};
@@ -175,8 +180,10 @@ std::vector<BYTE> Dib(int w, int h) {
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
       BYTE* p = &d[40 + stride * (size_t)y + (size_t)x * 3];
-      if (x % 20 == 0) p[0] = 0xFF;  // blue
-      else p[2] = (BYTE)x;           // red ramp
+      if (x % 20 == 0)
+        p[0] = 0xFF;  // blue
+      else
+        p[2] = (BYTE)x;  // red ramp
     }
   return d;
 }
@@ -192,7 +199,7 @@ TEST_F(CommonControlsTest, ImageListCutsWithMask) {
   EXPECT_EQ(cx, 20);
   EXPECT_EQ(WhImageList_GetPixel(l, 1, 0, 0), (COLORREF)CLR_NONE);  // blue is transparent
   EXPECT_EQ(WhImageList_GetPixel(l, 1, 3, 1), (COLORREF)23);        // the red ramp of x = 23
-  EXPECT_EQ(WhImageList_AddDib(l, dib.data(), 30, 0), -1);           // a cut-off bitmap
+  EXPECT_EQ(WhImageList_AddDib(l, dib.data(), 30, 0), -1);          // a cut-off bitmap
   // A tab control takes it.
   HWND t = Child(WC_TABCONTROLA, "", 0, 5);
   EXPECT_EQ(TabCtrl_SetImageList(t, l), nullptr);

@@ -23,9 +23,9 @@ TEST_F(ControlsTest, ButtonClicksAndChecks) {
     int clicks;
     UINT check;
     int notices;
-  } cases[] = {{BS_PUSHBUTTON, 1, 0, 1},   {BS_CHECKBOX, 1, 0, 1},     {BS_AUTOCHECKBOX, 1, 1, 1},
-               {BS_AUTOCHECKBOX, 2, 0, 2}, {BS_AUTO3STATE, 2, 2, 2},   {BS_AUTORADIOBUTTON, 2, 1, 2},
-               {BS_RADIOBUTTON, 1, 0, 1},  {BS_GROUPBOX, 1, 0, 0},     {BS_OWNERDRAW, 1, 0, 1}};
+  } cases[] = {{BS_PUSHBUTTON, 1, 0, 1},   {BS_CHECKBOX, 1, 0, 1},   {BS_AUTOCHECKBOX, 1, 1, 1},
+               {BS_AUTOCHECKBOX, 2, 0, 2}, {BS_AUTO3STATE, 2, 2, 2}, {BS_AUTORADIOBUTTON, 2, 1, 2},
+               {BS_RADIOBUTTON, 1, 0, 1},  {BS_GROUPBOX, 1, 0, 0},   {BS_OWNERDRAW, 1, 0, 1}};
   int id = 10;
   for (const auto& c : cases) {
     HWND b = Child("Button", "b", c.style, ++id);
@@ -183,7 +183,7 @@ TEST_F(ControlsTest, EditLimitAppliesToTypingOnly) {
   // EM_REPLACESEL puts its text at the caret.
   SendMessageA(e, EM_LIMITTEXT, 0, 0);
   SendMessageA(e, EM_SETSEL, 1, 2);
-  SendMessageA(e, EM_REPLACESEL, TRUE, (LPARAM)"xyz");
+  SendMessageA(e, EM_REPLACESEL, TRUE, (LPARAM) "xyz");
   EXPECT_EQ(Text(e), "1xyz3");
 }
 
@@ -232,8 +232,8 @@ TEST_F(ControlsTest, ListBoxSelection) {
   char buf[16];
   SendMessageA(l, LB_GETTEXT, 0, (LPARAM)buf);
   EXPECT_STREQ(buf, "Apple");
-  EXPECT_EQ(SendMessageA(l, LB_FINDSTRING, (WPARAM)-1, (LPARAM)"PE"), 2);
-  EXPECT_EQ(SendMessageA(l, LB_FINDSTRINGEXACT, (WPARAM)-1, (LPARAM)"fi"), LB_ERR);
+  EXPECT_EQ(SendMessageA(l, LB_FINDSTRING, (WPARAM)-1, (LPARAM) "PE"), 2);
+  EXPECT_EQ(SendMessageA(l, LB_FINDSTRINGEXACT, (WPARAM)-1, (LPARAM) "fi"), LB_ERR);
   EXPECT_EQ(SendMessageA(l, LB_GETCURSEL, 0, 0), LB_ERR);
   SendMessageA(l, LB_SETCURSEL, 1, 0);
   EXPECT_TRUE(Codes(WM_COMMAND, 20).empty());  // no notice for the program's own choice
@@ -276,7 +276,7 @@ TEST_F(ControlsTest, ListBoxMultipleAndExtended) {
 
 TEST_F(ControlsTest, OwnerDrawnListBoxMeasuresAndDraws) {
   HWND l = Child("ListBox", "", LBS_OWNERDRAWFIXED | LBS_HASSTRINGS, 23, 100, 80);
-  SendMessageA(l, LB_ADDSTRING, 0, (LPARAM)"one");
+  SendMessageA(l, LB_ADDSTRING, 0, (LPARAM) "one");
   Notes().clear();
   SendMessageA(l, WM_PAINT, 0, 0);
   ASSERT_EQ(Notes().size(), 1u);
@@ -370,7 +370,8 @@ TEST_F(ControlsTest, ScrollBarControlHeldWithTheMouse) {
   WhInput_ButtonUp(WH_BUTTON_LEFT);
   WhUser_Pump();
   // At once, then at 250, 300 and 350 ms of the clock; the release ends it.
-  EXPECT_EQ(Codes(WM_VSCROLL, 42), (std::vector<int>{SB_LINEDOWN, SB_LINEDOWN, SB_LINEDOWN, SB_LINEDOWN, SB_ENDSCROLL}));
+  EXPECT_EQ(Codes(WM_VSCROLL, 42),
+            (std::vector<int>{SB_LINEDOWN, SB_LINEDOWN, SB_LINEDOWN, SB_LINEDOWN, SB_ENDSCROLL}));
   EXPECT_EQ(GetCapture(), nullptr);
   // A drag of the thumb to the far end.
   Notes().clear();
@@ -386,7 +387,7 @@ TEST_F(ControlsTest, ScrollBarControlHeldWithTheMouse) {
   std::vector<int> positions;
   for (auto& n : Notes())
     if (n.msg == WM_VSCROLL) positions.push_back(n.extra);
-  EXPECT_EQ(positions[positions.size() - 2], 10);  // the thumb let go at the end
+  EXPECT_EQ(positions[positions.size() - 2], 10);   // the thumb let go at the end
   EXPECT_EQ(SendMessageA(s, SBM_GETPOS, 0, 0), 0);  // the parent moves it, not the control
 }
 

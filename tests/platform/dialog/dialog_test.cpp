@@ -50,7 +50,9 @@ class DialogManagerTest : public DialogTest {
     g_trace = nullptr;
     DialogTest::TearDown();
   }
-  HWND Sample(HWND owner = nullptr) { return CreateDialogParamA(Res(), MAKEINTRESOURCEA(kSample), owner, TraceProc, 7); }
+  HWND Sample(HWND owner = nullptr) {
+    return CreateDialogParamA(Res(), MAKEINTRESOURCEA(kSample), owner, TraceProc, 7);
+  }
   Trace trace_;
 };
 
@@ -65,9 +67,9 @@ TEST_F(DialogManagerTest, TemplateFromScriptBuildsTheControls) {
     int id;
     const char* cls;
     const char* text;
-  } cases[] = {{101, "Static", "&Name:"}, {102, "Edit", ""},     {103, "Button", "Size"}, {104, "Button", "&Small"},
-               {108, "ComboBox", ""},     {109, "ListBox", ""},  {110, "SysTabControl32", ""},
-               {IDOK, "Button", "OK"},    {IDCANCEL, "Button", "Cancel"}};
+  } cases[] = {{101, "Static", "&Name:"},    {102, "Edit", ""},      {103, "Button", "Size"},
+               {104, "Button", "&Small"},    {108, "ComboBox", ""},  {109, "ListBox", ""},
+               {110, "SysTabControl32", ""}, {IDOK, "Button", "OK"}, {IDCANCEL, "Button", "Cancel"}};
   for (const auto& c : cases) {
     HWND item = GetDlgItem(d, c.id);
     ASSERT_NE(item, nullptr) << c.id;
@@ -79,7 +81,8 @@ TEST_F(DialogManagerTest, TemplateFromScriptBuildsTheControls) {
   // Creation order is the z-order, and the template's styles arrive.
   EXPECT_EQ(GetWindow(d, GW_CHILD), GetDlgItem(d, 101));
   EXPECT_EQ(GetWindow(GetDlgItem(d, 101), GW_HWNDNEXT), GetDlgItem(d, 102));
-  EXPECT_EQ((DWORD)GetWindowLongA(GetDlgItem(d, 104), GWL_STYLE) & (WS_GROUP | WS_TABSTOP), (DWORD)(WS_GROUP | WS_TABSTOP));
+  EXPECT_EQ((DWORD)GetWindowLongA(GetDlgItem(d, 104), GWL_STYLE) & (WS_GROUP | WS_TABSTOP),
+            (DWORD)(WS_GROUP | WS_TABSTOP));
   EXPECT_FALSE(IsWindowEnabled(GetDlgItem(d, 106)));
   // The dialog font goes to the dialog and to every control.
   HFONT font = (HFONT)SendMessageA(d, WM_GETFONT, 0, 0);
@@ -223,7 +226,7 @@ INT_PTR CALLBACK ResultProc(HWND h, UINT msg, WPARAM, LPARAM) {
 TEST_F(DialogManagerTest, DefDlgProcResults) {
   HWND d = CreateDialogParamA(Res(), MAKEINTRESOURCEA(kSample), nullptr, ResultProc, 0);
   ASSERT_NE(d, nullptr);
-  EXPECT_EQ(SendMessageA(d, WM_USER + 5, 0, 0), 1234);     // DWL_MSGRESULT
+  EXPECT_EQ(SendMessageA(d, WM_USER + 5, 0, 0), 1234);       // DWL_MSGRESULT
   EXPECT_EQ(SendMessageA(d, WM_CTLCOLORBTN, 0, 0), 0x5555);  // the answer itself
   EXPECT_EQ(SendMessageA(d, WM_USER + 6, 0, 0), 0);
   // Colour requests the procedure leaves alone get the system brushes.
@@ -266,9 +269,14 @@ TEST_F(DialogManagerTest, ItemHelpers) {
     BOOL isSigned;
     UINT value;
     BOOL ok;
-  } ints[] = {{"42", FALSE, 42, TRUE},  {"  7 ", FALSE, 7, TRUE},   {"", FALSE, 0, FALSE},
-              {"12a", FALSE, 0, FALSE}, {"-5", TRUE, (UINT)-5, TRUE}, {"-5", FALSE, 0, FALSE},
-              {"4294967295", FALSE, 4294967295u, TRUE}, {"4294967296", FALSE, 0, FALSE}};
+  } ints[] = {{"42", FALSE, 42, TRUE},
+              {"  7 ", FALSE, 7, TRUE},
+              {"", FALSE, 0, FALSE},
+              {"12a", FALSE, 0, FALSE},
+              {"-5", TRUE, (UINT)-5, TRUE},
+              {"-5", FALSE, 0, FALSE},
+              {"4294967295", FALSE, 4294967295u, TRUE},
+              {"4294967296", FALSE, 0, FALSE}};
   for (const auto& c : ints) {
     SetDlgItemTextA(d, 102, c.text);
     BOOL ok = 2;
@@ -299,8 +307,8 @@ TEST_F(DialogManagerTest, TabOrderAndGroups) {
     int from;
     BOOL previous;
     int to;
-  } tabs[] = {{102, FALSE, 104}, {104, FALSE, 105}, {111, FALSE, 102}, {102, TRUE, 111},
-              {108, TRUE, 107},  {IDOK, FALSE, IDCANCEL}};
+  } tabs[] = {{102, FALSE, 104}, {104, FALSE, 105}, {111, FALSE, 102},
+              {102, TRUE, 111},  {108, TRUE, 107},  {IDOK, FALSE, IDCANCEL}};
   for (const auto& c : tabs) EXPECT_EQ(GetNextDlgTabItem(d, item(c.from), c.previous), item(c.to)) << c.from;
   EXPECT_EQ(GetNextDlgTabItem(d, nullptr, FALSE), item(102));
   // Groups: 104..106 (106 disabled) form one; arrows wrap inside it.
@@ -322,11 +330,11 @@ TEST_F(DialogManagerTest, ControlParentChildrenJoinTheTabOrder) {
   HWND d = Sample();
   ASSERT_NE(d, nullptr);
   // A child panel with its own controls sits between the list box and the tab control.
-  HWND panel = CreateWindowExA(WS_EX_CONTROLPARENT, "Static", "", WS_CHILD | WS_VISIBLE, 0, 0, 50, 50, d,
-                               (HMENU)500, nullptr, nullptr);
+  HWND panel = CreateWindowExA(WS_EX_CONTROLPARENT, "Static", "", WS_CHILD | WS_VISIBLE, 0, 0, 50, 50, d, (HMENU)500,
+                               nullptr, nullptr);
   SetWindowPos(panel, GetDlgItem(d, 109), 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-  HWND inner = CreateWindowExA(0, "Button", "in", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 0, 0, 20, 10, panel,
-                               (HMENU)501, nullptr, nullptr);
+  HWND inner = CreateWindowExA(0, "Button", "in", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 0, 0, 20, 10, panel, (HMENU)501,
+                               nullptr, nullptr);
   EXPECT_EQ(GetNextDlgTabItem(d, GetDlgItem(d, 109), FALSE), inner);
   EXPECT_EQ(GetNextDlgTabItem(d, inner, FALSE), GetDlgItem(d, 110));
   DestroyWindow(d);
@@ -407,14 +415,17 @@ TEST_F(DialogManagerTest, DialogWithoutControlsKeepsTheFocusAndGetsKeys) {
   // A progress dialog pumped without IsDialogMessage hears the keys itself.
   static std::vector<WPARAM> keys;
   keys.clear();
-  HWND d = CreateDialogParamA(Res(), MAKEINTRESOURCEA(kEx), nullptr, [](HWND h, UINT msg, WPARAM wp, LPARAM) -> INT_PTR {
-    if (msg == WM_INITDIALOG) {
-      for (int id : {201, 202}) EnableWindow(GetDlgItem(h, id), FALSE);
-      return FALSE;
-    }
-    if (msg == WM_KEYDOWN) keys.push_back(wp);
-    return FALSE;
-  }, 0);
+  HWND d = CreateDialogParamA(
+      Res(), MAKEINTRESOURCEA(kEx), nullptr,
+      [](HWND h, UINT msg, WPARAM wp, LPARAM) -> INT_PTR {
+        if (msg == WM_INITDIALOG) {
+          for (int id : {201, 202}) EnableWindow(GetDlgItem(h, id), FALSE);
+          return FALSE;
+        }
+        if (msg == WM_KEYDOWN) keys.push_back(wp);
+        return FALSE;
+      },
+      0);
   ASSERT_NE(d, nullptr);
   EXPECT_EQ(GetFocus(), d);
   PostMessageA(GetFocus(), WM_KEYDOWN, VK_ESCAPE, 0);
@@ -450,25 +461,30 @@ TEST_F(DialogManagerTest, ModalDialogEndToEnd) {
   };
   static Seen seen;
   seen = Seen{};
-  WhUi_PushStep([](HWND d, void* o) {
-    seen.ownerDisabled = !IsWindowEnabled((HWND)o);
-    seen.visible = IsWindowVisible(d);
-    seen.dialog = d;
-  }, owner);
+  WhUi_PushStep(
+      [](HWND d, void* o) {
+        seen.ownerDisabled = !IsWindowEnabled((HWND)o);
+        seen.visible = IsWindowVisible(d);
+        seen.dialog = d;
+      },
+      owner);
   WhUi_PushType("Ann");
-  WhUi_PushClick(104 + 1);      // "Large"
+  WhUi_PushClick(104 + 1);       // "Large"
   WhUi_PushClickText("Duplex");  // by its text
   WhUi_PushKey(VK_RETURN, 0);    // the default button
-  INT_PTR r = DialogBoxParamA(Res(), MAKEINTRESOURCEA(kSample), owner, [](HWND h, UINT msg, WPARAM wp, LPARAM) -> INT_PTR {
-    if (msg == WM_COMMAND && LOWORD(wp) == IDOK) {
-      char name[16];
-      GetDlgItemTextA(h, 102, name, sizeof name);
-      int v = (strcmp(name, "Ann") == 0) * 1 + IsDlgButtonChecked(h, 105) * 2 + IsDlgButtonChecked(h, 107) * 4;
-      EndDialog(h, 100 + v);
-      return TRUE;
-    }
-    return msg == WM_INITDIALOG;
-  }, 0);
+  INT_PTR r = DialogBoxParamA(
+      Res(), MAKEINTRESOURCEA(kSample), owner,
+      [](HWND h, UINT msg, WPARAM wp, LPARAM) -> INT_PTR {
+        if (msg == WM_COMMAND && LOWORD(wp) == IDOK) {
+          char name[16];
+          GetDlgItemTextA(h, 102, name, sizeof name);
+          int v = (strcmp(name, "Ann") == 0) * 1 + IsDlgButtonChecked(h, 105) * 2 + IsDlgButtonChecked(h, 107) * 4;
+          EndDialog(h, 100 + v);
+          return TRUE;
+        }
+        return msg == WM_INITDIALOG;
+      },
+      0);
   EXPECT_EQ(r, 107);
   EXPECT_TRUE(seen.ownerDisabled);
   EXPECT_TRUE(seen.visible);
@@ -481,17 +497,20 @@ TEST_F(DialogManagerTest, EndDialogTakesEffectAfterTheMessage) {
   static std::vector<std::string> order;
   order.clear();
   WhUi_PushClick(IDOK);
-  INT_PTR r = DialogBoxParamA(Res(), MAKEINTRESOURCEA(kSample), nullptr, [](HWND h, UINT msg, WPARAM wp, LPARAM) -> INT_PTR {
-    if (msg == WM_COMMAND && LOWORD(wp) == IDOK) {
-      EndDialog(h, 5);
-      order.push_back(IsWindow(h) ? "alive after EndDialog" : "gone");
-      SendMessageA(h, WM_USER + 1, 0, 0);
-      return TRUE;
-    }
-    if (msg == WM_USER + 1) order.push_back("still gets messages");
-    if (msg == WM_DESTROY) order.push_back("destroyed");
-    return msg == WM_INITDIALOG;
-  }, 0);
+  INT_PTR r = DialogBoxParamA(
+      Res(), MAKEINTRESOURCEA(kSample), nullptr,
+      [](HWND h, UINT msg, WPARAM wp, LPARAM) -> INT_PTR {
+        if (msg == WM_COMMAND && LOWORD(wp) == IDOK) {
+          EndDialog(h, 5);
+          order.push_back(IsWindow(h) ? "alive after EndDialog" : "gone");
+          SendMessageA(h, WM_USER + 1, 0, 0);
+          return TRUE;
+        }
+        if (msg == WM_USER + 1) order.push_back("still gets messages");
+        if (msg == WM_DESTROY) order.push_back("destroyed");
+        return msg == WM_INITDIALOG;
+      },
+      0);
   EXPECT_EQ(r, 5);
   EXPECT_EQ(order, (std::vector<std::string>{"alive after EndDialog", "still gets messages", "destroyed"}));
 }
@@ -506,7 +525,8 @@ TEST_F(DialogManagerTest, NestedModalDialogs) {
   HWND owner = Parent();
   // Window handle 0x00010010 is the desktop's in the window layer; a spare
   // window keeps the inner dialog off that slot.
-  HWND spare = CreateWindowExA(0, "DialogTestParent", "", WS_OVERLAPPED, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+  HWND spare =
+      CreateWindowExA(0, "DialogTestParent", "", WS_OVERLAPPED, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
   static HWND outerDialog;
   static bool outerDisabled;
   WhUi_PushClick(111);  // Apply in the outer dialog opens the inner one
@@ -531,11 +551,14 @@ TEST_F(DialogManagerTest, NestedModalDialogs) {
 TEST_F(DialogManagerTest, TimersRunInTheModalLoop) {
   static int ticks;
   ticks = 0;
-  INT_PTR r = DialogBoxParamA(Res(), MAKEINTRESOURCEA(kSample), nullptr, [](HWND h, UINT msg, WPARAM, LPARAM) -> INT_PTR {
-    if (msg == WM_INITDIALOG) SetTimer(h, 1, 100, nullptr);
-    if (msg == WM_TIMER && ++ticks == 3) EndDialog(h, 3);
-    return msg == WM_INITDIALOG;
-  }, 0);
+  INT_PTR r = DialogBoxParamA(
+      Res(), MAKEINTRESOURCEA(kSample), nullptr,
+      [](HWND h, UINT msg, WPARAM, LPARAM) -> INT_PTR {
+        if (msg == WM_INITDIALOG) SetTimer(h, 1, 100, nullptr);
+        if (msg == WM_TIMER && ++ticks == 3) EndDialog(h, 3);
+        return msg == WM_INITDIALOG;
+      },
+      0);
   EXPECT_EQ(r, 3);
   EXPECT_EQ(ticks, 3);
 }
@@ -574,11 +597,13 @@ TEST_F(DialogManagerTest, MessageBoxDrivenByClicks) {
   HWND owner = Parent();
   static bool ownerDisabled;
   static std::string title, text;
-  WhUi_PushStep([](HWND box, void* o) {
-    ownerDisabled = !IsWindowEnabled((HWND)o);
-    title = DialogTest::Text(box);
-    text = DialogTest::Text(GetDlgItem(box, 0xFFFF));
-  }, owner);
+  WhUi_PushStep(
+      [](HWND box, void* o) {
+        ownerDisabled = !IsWindowEnabled((HWND)o);
+        title = DialogTest::Text(box);
+        text = DialogTest::Text(GetDlgItem(box, 0xFFFF));
+      },
+      owner);
   WhUi_PushClickText("Retry");
   int r = MessageBoxA(owner, "Paper jam", nullptr, MB_ABORTRETRYIGNORE | MB_ICONERROR | MB_DEFBUTTON3);
   EXPECT_EQ(r, IDRETRY);
@@ -620,10 +645,12 @@ TEST_F(DialogManagerTest, TaskModalBoxDisablesTheThreadsWindows) {
   struct Pair {
     HWND a, b;
   } pair{a, b};
-  WhUi_PushStep([](HWND, void* p) {
-    auto* w = static_cast<Pair*>(p);
-    bothDisabled = !IsWindowEnabled(w->a) && !IsWindowEnabled(w->b);
-  }, &pair);
+  WhUi_PushStep(
+      [](HWND, void* p) {
+        auto* w = static_cast<Pair*>(p);
+        bothDisabled = !IsWindowEnabled(w->a) && !IsWindowEnabled(w->b);
+      },
+      &pair);
   WhUi_PushClick(IDOK);
   EXPECT_EQ(MessageBoxA(nullptr, "busy", "Tabset", MB_TASKMODAL | MB_ICONHAND), IDOK);
   EXPECT_TRUE(bothDisabled);

@@ -177,12 +177,14 @@ TEST_F(FileDialogTest, OldStyleHookWithControlsOfItsOwn) {
   OPENFILENAMEA o = Ofn(OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_ENABLEHOOK);
   o.lpfnHook = OldHook;
   o.lCustData = 77;
-  WhUi_PushClick(552);                            // the user picks "Text"
-  WhUi_PushStep([](HWND d, void*) {               // the user picks the second file type
-    HWND combo = GetDlgItem(d, cmb1);
-    SetFocus(combo);
-    SendMessageA(combo, WM_KEYDOWN, VK_DOWN, 0);
-  }, nullptr);
+  WhUi_PushClick(552);  // the user picks "Text"
+  WhUi_PushStep(
+      [](HWND d, void*) {  // the user picks the second file type
+        HWND combo = GetDlgItem(d, cmb1);
+        SetFocus(combo);
+        SendMessageA(combo, WM_KEYDOWN, VK_DOWN, 0);
+      },
+      nullptr);
   WhUi_PushStep([](HWND d, void*) { SetDlgItemTextA(d, edt1, "rewrite"); }, nullptr);
   WhUi_PushClick(IDOK);
   Answer("already exists", IDYES);
@@ -229,23 +231,27 @@ TEST_F(FileDialogTest, ListShowsTheFilterAndAClickChooses) {
   OPENFILENAMEA o = Ofn(OFN_FILEMUSTEXIST);
   static std::vector<std::string> listed;
   listed.clear();
-  WhUi_PushStep([](HWND d, void*) {
-    HWND list = GetDlgItem(d, lst1);
-    char buf[64];
-    for (int i = 0; i < (int)SendMessageA(list, LB_GETCOUNT, 0, 0); ++i) {
-      SendMessageA(list, LB_GETTEXT, (WPARAM)i, (LPARAM)buf);
-      listed.push_back(buf);
-    }
-    int h = (int)SendMessageA(list, LB_GETITEMHEIGHT, 0, 0);
-    SendMessageA(list, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(3, h + 1));
-  }, nullptr);
-  WhUi_PushStep([](HWND d, void*) {
-    HWND list = GetDlgItem(d, lst1);
-    int h = (int)SendMessageA(list, LB_GETITEMHEIGHT, 0, 0);
-    SendMessageA(list, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, h + 1));
-    SendMessageA(list, WM_LBUTTONUP, 0, MAKELPARAM(3, h + 1));
-    SendMessageA(list, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(3, h + 1));
-  }, nullptr);
+  WhUi_PushStep(
+      [](HWND d, void*) {
+        HWND list = GetDlgItem(d, lst1);
+        char buf[64];
+        for (int i = 0; i < (int)SendMessageA(list, LB_GETCOUNT, 0, 0); ++i) {
+          SendMessageA(list, LB_GETTEXT, (WPARAM)i, (LPARAM)buf);
+          listed.push_back(buf);
+        }
+        int h = (int)SendMessageA(list, LB_GETITEMHEIGHT, 0, 0);
+        SendMessageA(list, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(3, h + 1));
+      },
+      nullptr);
+  WhUi_PushStep(
+      [](HWND d, void*) {
+        HWND list = GetDlgItem(d, lst1);
+        int h = (int)SendMessageA(list, LB_GETITEMHEIGHT, 0, 0);
+        SendMessageA(list, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, h + 1));
+        SendMessageA(list, WM_LBUTTONUP, 0, MAKELPARAM(3, h + 1));
+        SendMessageA(list, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(3, h + 1));
+      },
+      nullptr);
   ASSERT_TRUE(GetOpenFileNameA(&o));
   EXPECT_EQ(listed, (std::vector<std::string>{"one.twn", "two.twn"}));
   EXPECT_STREQ(file_, "C:\\DATA\\two.twn");

@@ -139,7 +139,7 @@ TEST_F(LookTest, FocusRectangleFollowsTheFocus) {
   SetFocus(cancel);
   Paint();
   int dots = Count(cancel, row, notFace);
-  EXPECT_GT(dots, (row.right - row.left) / 3);   // dotted: about every other pixel
+  EXPECT_GT(dots, (row.right - row.left) / 3);  // dotted: about every other pixel
   EXPECT_LT(dots, (row.right - row.left) * 2 / 3);
   // A check box draws it around its text.
   RECT box = Client(duplex);
@@ -221,7 +221,7 @@ TEST_F(LookTest, DisabledTextIsEtched) {
   for (const auto& c : cases) {
     HWND w = GetDlgItem(d, c.id);
     RECT r = Client(w);
-    if (c.id == 406 || c.id == 405) r.left = 17;  // the text, not the circle
+    if (c.id == 406 || c.id == 405) r.left = 17;                   // the text, not the circle
     if (c.id == 418 || c.id == IDCANCEL) InflateRect(&r, -3, -3);  // the text, not the edges
     int shadow = CountColor(w, r, Sys(COLOR_BTNSHADOW)), light = CountColor(w, r, Sys(COLOR_BTNHIGHLIGHT));
     int dark = Count(w, r, Dark);
@@ -312,16 +312,16 @@ TEST_F(LookTest, ParentColoursAndTheGivenFont) {
   wc.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
   wc.lpszClassName = "ColourParent";
   ASSERT_TRUE(RegisterClassA(&wc));
-  HWND top = CreateWindowExA(0, "ColourParent", "p", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr,
-                             nullptr, nullptr);
+  HWND top = CreateWindowExA(0, "ColourParent", "p", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr, nullptr,
+                             nullptr);
   HWND label = CreateWindowExA(0, "Static", "MMMM", WS_CHILD | WS_VISIBLE | SS_LEFT, 10, 10, 200, 40, top, nullptr,
                                nullptr, nullptr);
-  HWND drawn = CreateWindowExA(0, "Button", "", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, 10, 60, 50, 20, top,
-                               (HMENU)5, nullptr, nullptr);
+  HWND drawn = CreateWindowExA(0, "Button", "", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, 10, 60, 50, 20, top, (HMENU)5,
+                               nullptr, nullptr);
   Paint();
-  EXPECT_EQ(Pixel(label, 199, 39), RGB(255, 0, 0));  // the parent's brush
+  EXPECT_EQ(Pixel(label, 199, 39), RGB(255, 0, 0));                 // the parent's brush
   EXPECT_GT(CountColor(label, Client(label), RGB(0, 0, 255)), 20);  // and its text colour
-  EXPECT_EQ(Pixel(drawn, 25, 10), RGB(255, 0, 0));  // the owner drew on the DC it was given
+  EXPECT_EQ(Pixel(drawn, 25, 10), RGB(255, 0, 0));                  // the owner drew on the DC it was given
   // The font given with WM_SETFONT: wider text, as wide as its extent.
   auto rightmost = [&] {
     int right = -1;
@@ -359,14 +359,12 @@ void PaintWithoutValidating() {
   wc.lpfnWndProc = NeverValidates;
   wc.lpszClassName = "NeverValidates";
   RegisterClassA(&wc);
-  HWND w = CreateWindowExA(0, "NeverValidates", "", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr, nullptr, nullptr,
-                           nullptr);
+  HWND w =
+      CreateWindowExA(0, "NeverValidates", "", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr, nullptr, nullptr, nullptr);
   WhUser_Pump();  // the dispatched WM_PAINT
   DestroyWindow(w);
 }
 
-TEST_F(LookTest, PaintGuardIsOnInTests) {
-  EXPECT_NONFATAL_FAILURE(PaintWithoutValidating(), "");
-}
+TEST_F(LookTest, PaintGuardIsOnInTests) { EXPECT_NONFATAL_FAILURE(PaintWithoutValidating(), ""); }
 
 }  // namespace

@@ -56,8 +56,8 @@ int main(int argc, char** argv) {
   wc.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
   wc.lpszClassName = "DisplayDemo";
   RegisterClassA(&wc);
-  HWND main = CreateWindowExA(0, "DisplayDemo", "Display check", WS_OVERLAPPEDWINDOW, 0, 0, 400, 200, nullptr,
-                              nullptr, nullptr, nullptr);
+  HWND main = CreateWindowExA(0, "DisplayDemo", "Display check", WS_OVERLAPPEDWINDOW, 0, 0, 400, 200, nullptr, nullptr,
+                              nullptr, nullptr);
   HWND button = CreateWindowExA(0, "BUTTON", "Press", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 20, 20, 100, 30, main,
                                 (HMENU)(uintptr_t)kButton, nullptr, nullptr);
   g_edit = CreateWindowExA(WS_EX_CLIENTEDGE, "EDIT", "", WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, 20, 70,

@@ -56,9 +56,9 @@ TEST_F(ComposeTest, TheScreenHoldsTheWindowsInZOrderClippedAtTheEdges) {
     RECT r;
     COLORREF color;
   } wins[] = {
-      {{-50, -30, 100, 60}, RGB(255, 0, 0)},         // over the top-left corner
+      {{-50, -30, 100, 60}, RGB(255, 0, 0)},                   // over the top-left corner
       {{cx - 40, cy - 20, cx + 60, cy + 90}, RGB(0, 0, 255)},  // over the bottom-right corner
-      {{80, 40, 200, 120}, RGB(0, 255, 0)},          // above the first one
+      {{80, 40, 200, 120}, RGB(0, 255, 0)},                    // above the first one
   };
   for (const Win& w : wins) {
     HWND h = CreateWindowExA(0, "Filled", "", WS_POPUP, w.r.left, w.r.top, w.r.right - w.r.left, w.r.bottom - w.r.top,
@@ -181,8 +181,8 @@ class DesktopTest : public WinhostTest {
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);
     std::string fd = std::to_string(fds[1]);
-    const char* args[] = {"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
-                          nullptr};
+    const char* args[] = {"Xvfb",         "-displayfd", fd.c_str(), "-screen", "0",
+                          "1280x1024x24", "-nolisten",  "tcp",      nullptr};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
@@ -318,17 +318,18 @@ TEST_F(DesktopTest, APersonClicksAndTypesAndClosesTheWindow) {
   ASSERT_TRUE(Eventually([&] {
     first = Capture(window);
     return first.width > mx && first.height > my && first.At(mx, my) == 0x808080u;
-  })) << first.width << "x" << first.height << " " << std::hex << (first.width > mx ? first.At(mx, my) : 0);
+  })) << first.width
+      << "x" << first.height << " " << std::hex << (first.width > mx ? first.At(mx, my) : 0);
   EXPECT_EQ(NonWhite(Capture(window), edit), 0);
 
   // A click on the button turns the mark red.
   Shell("xdotool mousemove --window " + window + " " + std::to_string((button.left + button.right) / 2) + " " +
-      std::to_string((button.top + button.bottom) / 2) + " click 1");
+        std::to_string((button.top + button.bottom) / 2) + " click 1");
   EXPECT_TRUE(Eventually([&] { return Capture(window).At(mx, my) == 0xFF0000u; })) << "the click did not arrive";
 
   // A click in the edit and typed keys, with a shifted one, show as text.
   Shell("xdotool mousemove --window " + window + " " + std::to_string(edit.left + 20) + " " +
-      std::to_string((edit.top + edit.bottom) / 2) + " click 1");
+        std::to_string((edit.top + edit.bottom) / 2) + " click 1");
   Shell("xdotool type --delay 20 'Hi there'");
   EXPECT_TRUE(Eventually([&] { return NonWhite(Capture(window), edit) > 20; })) << "no text in the edit";
 
@@ -396,7 +397,10 @@ TEST_F(DesktopTest, APersonChangesAPanelSettingAndATab) {
   ASSERT_FALSE(window.empty()) << "the panel did not come up: " << Output();
   POINT t{};
   Image before;
-  ASSERT_TRUE(Eventually([&] { before = Capture(window); return TitleOrigin(before, &t); }));
+  ASSERT_TRUE(Eventually([&] {
+    before = Capture(window);
+    return TitleOrigin(before, &t);
+  }));
   ASSERT_EQ(ticked(before, t), 0) << "the box starts ticked";
   click(window, t, box);
   EXPECT_TRUE(Eventually([&] { return ticked(Capture(window), t) > 5; })) << "the click did not tick the box";
@@ -420,8 +424,10 @@ TEST_F(DesktopTest, APersonChangesAPanelSettingAndATab) {
   window = DesktopWindowOf("Remote Control Panel");
   ASSERT_FALSE(window.empty());
   Image again;
-  EXPECT_TRUE(Eventually([&] { again = Capture(window); return TitleOrigin(again, &t) && ticked(again, t) > 5; }))
-      << "the machine did not keep the setting";
+  EXPECT_TRUE(Eventually([&] {
+    again = Capture(window);
+    return TitleOrigin(again, &t) && ticked(again, t) > 5;
+  })) << "the machine did not keep the setting";
   CloseOnDesktop(window);
   ASSERT_TRUE(Eventually([&] { return Exited(&status); }));
 }

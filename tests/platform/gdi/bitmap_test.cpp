@@ -128,10 +128,19 @@ TEST_F(BitmapTest, BlitRops) {
     DWORD rop;
     uint32_t expect;
   } cases[] = {
-      {SRCCOPY, src},          {SRCAND, src & dst},      {SRCPAINT, src | dst},   {SRCINVERT, src ^ dst},
-      {NOTSRCCOPY, ~src & 0xFFFFFF}, {DSTINVERT, ~dst & 0xFFFFFF}, {BLACKNESS, 0}, {WHITENESS, 0xFFFFFF},
-      {SRCERASE, src & ~dst & 0xFFFFFF}, {MERGEPAINT, (~src | dst) & 0xFFFFFF}, {PATCOPY, 0x808080},
-      {PATINVERT, 0x808080 ^ dst}, {MERGECOPY, 0x808080 & src},
+      {SRCCOPY, src},
+      {SRCAND, src & dst},
+      {SRCPAINT, src | dst},
+      {SRCINVERT, src ^ dst},
+      {NOTSRCCOPY, ~src & 0xFFFFFF},
+      {DSTINVERT, ~dst & 0xFFFFFF},
+      {BLACKNESS, 0},
+      {WHITENESS, 0xFFFFFF},
+      {SRCERASE, src & ~dst & 0xFFFFFF},
+      {MERGEPAINT, (~src | dst) & 0xFFFFFF},
+      {PATCOPY, 0x808080},
+      {PATINVERT, 0x808080 ^ dst},
+      {MERGECOPY, 0x808080 & src},
   };
   for (const Case& c : cases) {
     SurfaceDc a(2, 1), b(2, 1);

@@ -123,11 +123,13 @@ TEST_F(DrawTest, XorDrawingTwiceRestoresThePixels) {
       {"line", [](HDC dc) { MoveToEx(dc, 1, 2, nullptr), LineTo(dc, 17, 9); }},
       {"rectangle", [](HDC dc) { Rectangle(dc, 2, 2, 15, 12); }},
       {"ellipse", [](HDC dc) { Ellipse(dc, 1, 1, 18, 13); }},
-      {"polygon", [](HDC dc) {
+      {"polygon",
+       [](HDC dc) {
          POINT p[] = {{2, 2}, {17, 5}, {6, 13}};
          Polygon(dc, p, 3);
        }},
-      {"wide line", [](HDC dc) {
+      {"wide line",
+       [](HDC dc) {
          HPEN w = CreatePen(PS_SOLID, 2, RGB(0, 0, 255));
          HGDIOBJ o = SelectObject(dc, w);
          MoveToEx(dc, 2, 12, nullptr), LineTo(dc, 16, 3), LineTo(dc, 18, 12);
@@ -290,8 +292,7 @@ TEST_F(DrawTest, AnisotropicMappingScales) {
   SetViewportOrgEx(s.dc, 1, 1, nullptr);
   RECT r{0, 0, 2, 1};
   FillRect(s.dc, &r, (HBRUSH)GetStockObject(BLACK_BRUSH));
-  EXPECT_EQ("........\n.####...\n.####...\n........\n........\n........\n........\n........\n",
-            s.Picture());
+  EXPECT_EQ("........\n.####...\n.####...\n........\n........\n........\n........\n........\n", s.Picture());
   POINT p{3, 3};
   LPtoDP(s.dc, &p, 1);
   EXPECT_EQ(7, p.x);

@@ -26,8 +26,7 @@ struct SurfaceDc {
   std::shared_ptr<wh::gdi::Surface> surface;
   HDC dc;
   SurfaceDc(int w, int h, POINT origin = {0, 0}, std::optional<wh::gdi::Region> visible = std::nullopt)
-      : surface(wh::gdi::SurfaceCreate(w, h, 0x00FFFFFF)),
-        dc(wh::gdi::CreateSurfaceDC(surface, origin, visible)) {}
+      : surface(wh::gdi::SurfaceCreate(w, h, 0x00FFFFFF)), dc(wh::gdi::CreateSurfaceDC(surface, origin, visible)) {}
   ~SurfaceDc() { wh::gdi::ReleaseSurfaceDC(dc); }
   uint32_t At(int x, int y) const { return surface->Get(x, y); }
   // Pixels as text rows: '#' for `ink`, '.' for white, '?' otherwise.

@@ -90,8 +90,8 @@ TEST_F(PrinterTest, ADocumentWithTextLinesAndAPath) {
   MoveToEx(dc, 0, 0, nullptr);
   LineTo(dc, 10, 10);  // outside a page: not recorded
   EXPECT_GT(StartPage(dc), 0);
-  HFONT f = CreateFontA(-MulDiv(72, GetDeviceCaps(dc, LOGPIXELSY), 72), 0, 450, 450, FW_BOLD, 0, 0, 0,
-                        DEFAULT_CHARSET, 0, 0, 0, FIXED_PITCH, "Arial");
+  HFONT f = CreateFontA(-MulDiv(72, GetDeviceCaps(dc, LOGPIXELSY), 72), 0, 450, 450, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET,
+                        0, 0, 0, FIXED_PITCH, "Arial");
   HGDIOBJ oldFont = SelectObject(dc, f);
   SetTextColor(dc, RGB(128, 128, 128));
   SetBkMode(dc, TRANSPARENT);

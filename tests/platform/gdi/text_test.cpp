@@ -279,8 +279,8 @@ TEST_F(TextTest, FamiliesCharsetsAndFailures) {
   EXPECT_NE(names.end(), std::find(names.begin(), names.end(), "Courier New"));
   int calls = 0;
   EnumFontFamiliesA(
-      s.dc, "Times New Roman", [](const LOGFONTA*, const TEXTMETRICA*, DWORD, LPARAM p) -> int { return ++*(int*)p, 1; },
-      (LPARAM)&calls);
+      s.dc, "Times New Roman",
+      [](const LOGFONTA*, const TEXTMETRICA*, DWORD, LPARAM p) -> int { return ++*(int*)p, 1; }, (LPARAM)&calls);
   EXPECT_EQ(1, calls);
   CHARSETINFO cs;
   EXPECT_TRUE(TranslateCharsetInfo((DWORD*)(uintptr_t)949, &cs, TCI_SRCCODEPAGE));

@@ -43,7 +43,8 @@ void __attribute__((constructor(101))) Register() {
     for (unsigned char b : {0, 255, 0, 0, 255, 0, 0, 0}) ic.push_back(b);  // green, green (XOR: black on the right)
   for (unsigned char b : {0x40, 0, 0, 0, 0x40, 0, 0, 0}) ic.push_back(b);  // AND: 0 1
   ic[sizeof(BITMAPINFOHEADER) + 3] = 0, ic[sizeof(BITMAPINFOHEADER) + 4] = 0, ic[sizeof(BITMAPINFOHEADER) + 5] = 0;
-  ic[sizeof(BITMAPINFOHEADER) + 8 + 3] = 0, ic[sizeof(BITMAPINFOHEADER) + 8 + 4] = 0, ic[sizeof(BITMAPINFOHEADER) + 8 + 5] = 0;
+  ic[sizeof(BITMAPINFOHEADER) + 8 + 3] = 0, ic[sizeof(BITMAPINFOHEADER) + 8 + 4] = 0,
+                                    ic[sizeof(BITMAPINFOHEADER) + 8 + 5] = 0;
   Entry(3, 3, ic);
   std::vector<unsigned char> dir{0, 0, 1, 0, 1, 0, 2, 2, 0, 0, 1, 0, 24, 0, 0, 0, 0, 0, 3, 0};
   unsigned size = (unsigned)ic.size();

@@ -53,7 +53,10 @@ bool IsElf(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
   char magic[4] = {};
   in.read(magic, 4);
-  return in && memcmp(magic, "\x7f" "ELF", 4) == 0;
+  return in && memcmp(magic,
+                      "\x7f"
+                      "ELF",
+                      4) == 0;
 }
 
 class InstallTest : public ::testing::Test {
@@ -67,9 +70,10 @@ class InstallTest : public ::testing::Test {
     dir_ = buf.data();
     stage_ = dir_ / "stage";
     int status = -1;
-    std::string log = Shell("DESTDIR='" + stage_.string() + "' '" CMAKE_COMMAND "' --install '" BUILD_DIR
-                            "' --component twain --prefix " + kPrefix + " 2>&1",
-                            &status);
+    std::string log =
+        Shell("DESTDIR='" + stage_.string() +
+                  "' '" CMAKE_COMMAND "' --install '" BUILD_DIR "' --component twain --prefix " + kPrefix + " 2>&1",
+              &status);
     ASSERT_EQ(status, 0) << log;
     installed_ = stage_ / (std::string(kPrefix).substr(1)) / kSourceDir;
     template_ = stage_ / (std::string(kPrefix).substr(1)) / kTemplateDir;
@@ -141,7 +145,8 @@ TEST_F(InstallTest, AClientElsewhereScansOnTheUsersOwnMachine) {
     fs::path root;
   } cases[] = {
       {"home", {"HOME=" + (dir_ / "home").string()}, dir_ / "home/.local/share/winhost/root"},
-      {"xdg", {"HOME=" + (dir_ / "home2").string(), "XDG_DATA_HOME=" + (dir_ / "data").string()},
+      {"xdg",
+       {"HOME=" + (dir_ / "home2").string(), "XDG_DATA_HOME=" + (dir_ / "data").string()},
        dir_ / "data/winhost/root"},
   };
   for (const Case& c : cases) {

@@ -87,11 +87,11 @@ TEST_F(CoreTest, VersionByProfileAndRecordSize) {
     bool exKnown;
     DWORD versionTopBit;
   } cases[] = {
-      {"win32s", 3, 10, 0, "", false, 0x80000000u},  {"win95", 4, 0, 1, "", false, 0x80000000u},
-      {"osr2", 4, 0, 1, " B", false, 0x80000000u},   {"win98se", 4, 10, 1, "A", false, 0x80000000u},
-      {"me", 4, 90, 1, "", false, 0x80000000u},      {"nt4", 4, 0, 2, "Service Pack 5", false, 0},
+      {"win32s", 3, 10, 0, "", false, 0x80000000u},   {"win95", 4, 0, 1, "", false, 0x80000000u},
+      {"osr2", 4, 0, 1, " B", false, 0x80000000u},    {"win98se", 4, 10, 1, "A", false, 0x80000000u},
+      {"me", 4, 90, 1, "", false, 0x80000000u},       {"nt4", 4, 0, 2, "Service Pack 5", false, 0},
       {"nt4sp6", 4, 0, 2, "Service Pack 6", true, 0}, {"2000", 5, 0, 2, "Service Pack 4", true, 0},
-      {"xp", 5, 1, 2, "Service Pack 2", true, 0},    {"win7", 6, 1, 2, "Service Pack 1", true, 0},
+      {"xp", 5, 1, 2, "Service Pack 2", true, 0},     {"win7", 6, 1, 2, "Service Pack 1", true, 0},
   };
   for (const auto& c : cases) {
     ASSERT_TRUE(WhProfile_SetOs(c.os));

@@ -40,9 +40,12 @@ TEST_F(FilesTest, CreateReadWriteSeekAndSize) {
     bool exists;
     bool ok;
     DWORD error;
-  } cases[] = {{CREATE_NEW, true, false, ERROR_FILE_EXISTS},     {CREATE_NEW, false, true, 0},
-               {OPEN_EXISTING, false, false, ERROR_FILE_NOT_FOUND}, {CREATE_ALWAYS, true, true, ERROR_ALREADY_EXISTS},
-               {OPEN_ALWAYS, false, true, 0},                    {TRUNCATE_EXISTING, true, true, 0}};
+  } cases[] = {{CREATE_NEW, true, false, ERROR_FILE_EXISTS},
+               {CREATE_NEW, false, true, 0},
+               {OPEN_EXISTING, false, false, ERROR_FILE_NOT_FOUND},
+               {CREATE_ALWAYS, true, true, ERROR_ALREADY_EXISTS},
+               {OPEN_ALWAYS, false, true, 0},
+               {TRUNCATE_EXISTING, true, true, 0}};
   for (const auto& c : cases) {
     DeleteFileA("C:\\d.bin");
     if (c.exists) WriteWinFile("C:\\d.bin", "old");
@@ -84,7 +87,7 @@ TEST_F(FilesTest, SharingModesBetweenOpens) {
     bool secondOk;
   } cases[] = {
       {GENERIC_READ, FILE_SHARE_READ, GENERIC_READ, FILE_SHARE_READ, true},
-      {GENERIC_READ, FILE_SHARE_READ, GENERIC_WRITE, FILE_SHARE_READ, false},  // first denies writing
+      {GENERIC_READ, FILE_SHARE_READ, GENERIC_WRITE, FILE_SHARE_READ, false},       // first denies writing
       {GENERIC_WRITE, 0, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, false},  // exclusive
       {GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, GENERIC_READ, FILE_SHARE_READ, true},
       {GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, GENERIC_READ, FILE_SHARE_READ, false},
@@ -94,8 +97,8 @@ TEST_F(FilesTest, SharingModesBetweenOpens) {
     HANDLE a = Open("C:\\shared.dat", c.firstAccess, c.firstShare);
     ASSERT_NE(a, INVALID_HANDLE_VALUE);
     HANDLE b = Open("C:\\SHARED.DAT", c.secondAccess, c.secondShare);
-    EXPECT_EQ(b != INVALID_HANDLE_VALUE, c.secondOk) << c.firstAccess << "/" << c.firstShare << " then "
-                                                      << c.secondAccess << "/" << c.secondShare;
+    EXPECT_EQ(b != INVALID_HANDLE_VALUE, c.secondOk)
+        << c.firstAccess << "/" << c.firstShare << " then " << c.secondAccess << "/" << c.secondShare;
     if (b == INVALID_HANDLE_VALUE)
       EXPECT_EQ(GetLastError(), (DWORD)ERROR_SHARING_VIOLATION);
     else
@@ -262,9 +265,9 @@ TEST_F(FilesTest, TempNamesAndShortNames) {
 TEST_F(FilesTest, SearchPathAndDiskFreeSpace) {
   WriteWinFile("C:\\WINDOWS\\system32\\spool\\drivers\\w32x86\\2\\KVUSER.INI", "x");
   WCHAR out[MAX_PATH];
-  EXPECT_GT(SearchPathW(u"C:\\WINDOWS\\SYSTEM32\\SPOOL\\DRIVERS\\W32X86\\2", u"kvuser.ini", nullptr, MAX_PATH, out,
-                        nullptr),
-            0u);
+  EXPECT_GT(
+      SearchPathW(u"C:\\WINDOWS\\SYSTEM32\\SPOOL\\DRIVERS\\W32X86\\2", u"kvuser.ini", nullptr, MAX_PATH, out, nullptr),
+      0u);
   EXPECT_EQ(std::u16string(out), u"C:\\WINDOWS\\SYSTEM32\\SPOOL\\DRIVERS\\W32X86\\2\\KVUSER.INI");
   EXPECT_EQ(SearchPathW(u"C:\\WINDOWS", u"kvuser.ini", nullptr, MAX_PATH, out, nullptr), 0u);
 

@@ -85,7 +85,10 @@ TEST_F(IniTest, Integers) {
   struct Big {
     const char* key;
     INT expected;
-  } big[] = {{"huge", 2147483647}, {"low", (INT)0x80000000}, {"max", 2147483647}, {"min", (INT)0x80000000},
+  } big[] = {{"huge", 2147483647},
+             {"low", (INT)0x80000000},
+             {"max", 2147483647},
+             {"min", (INT)0x80000000},
              {"over", 2147483647}};
   for (const auto& c : big) EXPECT_EQ((INT)GetPrivateProfileIntA("n", c.key, 0, "big.ini"), c.expected) << c.key;
 }
@@ -208,10 +211,9 @@ TEST_F(IniTest, AKeptFileIsReadAgainWhenItChanges) {
   EXPECT_EQ(GetPrivateProfileIntA("Scanner", "Power save", 0, "kvds32.ini"), 7u);  // the handle is still open
   CloseHandle(h);
   // Replaced by another program of the machine.
-  ASSERT_EQ(RunInChildProcess([] {
-              return WritePrivateProfileStringA("Scanner", "Power save", "8", "kvds32.ini") ? 0 : 1;
-            }),
-            0);
+  ASSERT_EQ(
+      RunInChildProcess([] { return WritePrivateProfileStringA("Scanner", "Power save", "8", "kvds32.ini") ? 0 : 1; }),
+      0);
   EXPECT_EQ(GetPrivateProfileIntA("Scanner", "Power save", 0, "kvds32.ini"), 8u);
   // Removed, then made anew under another spelling of its name.
   ASSERT_TRUE(DeleteFileA(file));

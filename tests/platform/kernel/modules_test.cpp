@@ -275,8 +275,8 @@ TEST_F(ModulesTest, ReleasingAModuleTakesDownItsWindowsTimersClassesAndHandlers)
 // A process that loads a module with a DllMain and ends without unloading it
 // exits normally: the detach runs while the layer still stands.
 TEST_F(ModulesTest, ExitWithAModuleStillLoaded) {
-  std::string cmd = std::string("WINHOST_TRACE=1 '") + EXIT_HELPER_PATH + "' '" + RootDir() + "' '" + TESTMOD_PATH +
-                    "' 2>&1";
+  std::string cmd =
+      std::string("WINHOST_TRACE=1 '") + EXIT_HELPER_PATH + "' '" + RootDir() + "' '" + TESTMOD_PATH + "' 2>&1";
   const RunResult run = RunCommand(cmd);
   const std::string& out = run.out;
   ASSERT_NE(run.status, -1) << out;

@@ -86,9 +86,9 @@ TEST_F(RegistryTest, WideValuesAndThePredefinedUserKey) {
 
 TEST_F(RegistryTest, FixtureKeysAndAccessDenial) {
   HKEY k;
-  EXPECT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Windows\\CurrentVersion\\RunOnce", 0,
-                          KEY_ALL_ACCESS, &k),
-            ERROR_SUCCESS);
+  EXPECT_EQ(
+      RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Windows\\CurrentVersion\\RunOnce", 0, KEY_ALL_ACCESS, &k),
+      ERROR_SUCCESS);
   RegCloseKey(k);
   EXPECT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Nobody", 0, KEY_QUERY_VALUE, &k), ERROR_FILE_NOT_FOUND);
   Fault("RegOpenKeyEx:HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall", WH_FAULT_ALWAYS);
@@ -208,9 +208,9 @@ TEST_F(RegistryTest, ADamagedHiveKeepsItsGoodKeys) {
   EXPECT_EQ(RegSetValueExA(k, "Next", 0, REG_SZ, (const BYTE*)"1", 2), ERROR_SUCCESS);
   RegCloseKey(k);
   HKEY run;
-  EXPECT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Windows\\CurrentVersion\\RunOnce", 0, KEY_READ,
-                          &run),
-            ERROR_SUCCESS);
+  EXPECT_EQ(
+      RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Windows\\CurrentVersion\\RunOnce", 0, KEY_READ, &run),
+      ERROR_SUCCESS);
   RegCloseKey(run);
 }
 

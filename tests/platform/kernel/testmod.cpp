@@ -122,8 +122,8 @@ extern "C" WH_EXPORT HWND TestMod_MakeObjects(void) {
   wc.hInstance = self;
   wc.lpszClassName = "TestModClass";
   RegisterClassA(&wc);
-  g_window = CreateWindowExA(0, "TestModClass", "mod", WS_OVERLAPPEDWINDOW, 0, 0, 100, 80, nullptr, nullptr, self,
-                             nullptr);
+  g_window =
+      CreateWindowExA(0, "TestModClass", "mod", WS_OVERLAPPEDWINDOW, 0, 0, 100, 80, nullptr, nullptr, self, nullptr);
   CreateWindowExA(0, "TestModClass", "child", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, g_window, nullptr, self, nullptr);
   SetTimer(g_window, 1, 100, TestModTimer);
   SetTimer(nullptr, 0, 100, TestModTimer);

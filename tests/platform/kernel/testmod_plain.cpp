@@ -12,8 +12,8 @@ extern "C" WH_EXPORT HWND Plain_MakeObjects(void) {
   wc.lpfnWndProc = PlainProc;
   wc.lpszClassName = "PlainClass";
   RegisterClassA(&wc);
-  HWND h = CreateWindowExA(0, "PlainClass", "plain", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 100, 80, nullptr,
-                           nullptr, nullptr, nullptr);
+  HWND h = CreateWindowExA(0, "PlainClass", "plain", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 100, 80, nullptr, nullptr,
+                           nullptr, nullptr);
   SetTimer(h, 1, 100, PlainTimer);
   return h;
 }

@@ -180,12 +180,9 @@ TEST_F(InputTest, DoubleClicksOnlyForDoubleClickClassesWithinTimeAndDistance) {
     int dx;
     bool dbl;
   } cases[] = {
-      {"double-click class", "InDbl", 0, 0, true},
-      {"plain class: two presses", "In", 0, 0, false},
-      {"within the time", "InDbl", 400, 0, true},
-      {"too late", "InDbl", 401, 0, false},
-      {"within the distance", "InDbl", 0, 2, true},
-      {"too far", "InDbl", 0, 3, false},
+      {"double-click class", "InDbl", 0, 0, true},  {"plain class: two presses", "In", 0, 0, false},
+      {"within the time", "InDbl", 400, 0, true},   {"too late", "InDbl", 401, 0, false},
+      {"within the distance", "InDbl", 0, 2, true}, {"too far", "InDbl", 0, 3, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -272,8 +269,8 @@ TEST_F(InputTest, AltF4ClosesThroughTheDefaultProcedure) {
 
 TEST_F(InputTest, ClickActivatesAnInactiveWindowUnlessItRefuses) {
   Build();
-  HWND other = CreateWindowExA(0, "In", "other", WS_POPUP | WS_VISIBLE, 400, 100, 100, 100, nullptr, nullptr, nullptr,
-                               nullptr);
+  HWND other =
+      CreateWindowExA(0, "In", "other", WS_POPUP | WS_VISIBLE, 400, 100, 100, 100, nullptr, nullptr, nullptr, nullptr);
   ASSERT_EQ(GetActiveWindow(), other);
   g_seen.clear();
   WhInput_ClickWindow(child, 5, 5);

@@ -74,8 +74,8 @@ TEST_F(MenuTest, ItemsPositionsAndNestedCommands) {
   EXPECT_EQ(GetSubMenu(bar, 5), nullptr);
   EXPECT_EQ(GetMenuItemCount(file), 4);
   EXPECT_EQ(GetMenuItemID(file, 0), 101u);
-  EXPECT_EQ(GetMenuItemID(file, 1), 0u);            // separator
-  EXPECT_EQ(GetMenuItemID(file, 2), 0xFFFFFFFFu);   // popup
+  EXPECT_EQ(GetMenuItemID(file, 1), 0u);                    // separator
+  EXPECT_EQ(GetMenuItemID(file, 2), 0xFFFFFFFFu);           // popup
   EXPECT_EQ(GetMenuState(bar, 0, MF_BYPOSITION) >> 8, 4u);  // a popup's state holds its count
   char text[32];
   EXPECT_EQ(GetMenuStringA(bar, 102, text, sizeof text, MF_BYCOMMAND), 12);
@@ -127,7 +127,8 @@ TEST_F(MenuTest, ModifyMenuMakesOwnerDrawnItemsAndReplacesTheState) {
 }
 
 TEST_F(MenuTest, TemplatesBuildNestedMenus) {
-  // version 0: POPUP "&File" { MENUITEM "&Open", 101; MENUITEM SEPARATOR; MENUITEM "E&xit", 102, GRAYED }, MENUITEM "&Help", 200
+  // version 0: POPUP "&File" { MENUITEM "&Open", 101; MENUITEM SEPARATOR; MENUITEM "E&xit", 102, GRAYED }, MENUITEM
+  // "&Help", 200
   std::vector<BYTE> t = {0, 0, 0, 0};
   auto w16 = [&](unsigned v) {
     t.push_back((BYTE)(v & 0xFF));
@@ -349,7 +350,10 @@ TEST_F(MenuTest, AcceleratorsSendCommandsWithHighWordOne) {
     UINT vk;
     UINT mods;
     int cmd;  // 0: none
-  } cases[] = {{'P', WH_MOD_ALT, 2281}, {'P', 0, 0}, {'S', WH_MOD_CONTROL, 2285}, {'S', WH_MOD_CONTROL | WH_MOD_SHIFT, 0},
+  } cases[] = {{'P', WH_MOD_ALT, 2281},
+               {'P', 0, 0},
+               {'S', WH_MOD_CONTROL, 2285},
+               {'S', WH_MOD_CONTROL | WH_MOD_SHIFT, 0},
                {'X', 0, 77}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.vk);

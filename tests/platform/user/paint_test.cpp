@@ -83,8 +83,8 @@ class PaintTest : public WinhostTest {
     return CreateWindowExA(0, cls, "top", style, 50, 40, 120, 100, nullptr, nullptr, nullptr, nullptr);
   }
   HWND Child(HWND parent, const char* cls, int x, int y, int w, int h, DWORD style = 0, int id = 1) {
-    return CreateWindowExA(0, cls, "c", WS_CHILD | WS_VISIBLE | style, x, y, w, h, parent, (HMENU)(intptr_t)id,
-                           nullptr, nullptr);
+    return CreateWindowExA(0, cls, "c", WS_CHILD | WS_VISIBLE | style, x, y, w, h, parent, (HMENU)(intptr_t)id, nullptr,
+                           nullptr);
   }
   int PaintsOf(HWND h) const {
     int n = 0;

@@ -87,8 +87,8 @@ TEST_F(UserTest, CreationSendsItsMessagesInOrder) {
   EXPECT_TRUE(IsWindowVisible(w));
   g_log.clear();
   HWND c = Child(w, "c", 5);
-  EXPECT_EQ(g_log, (std::vector<std::string>{"c:NCCREATE", "c:NCCALCSIZE", "c:CREATE", "c:SIZE", "c:MOVE",
-                                             "c:SHOWWINDOW"}));
+  EXPECT_EQ(g_log,
+            (std::vector<std::string>{"c:NCCREATE", "c:NCCALCSIZE", "c:CREATE", "c:SIZE", "c:MOVE", "c:SHOWWINDOW"}));
   EXPECT_EQ(GetDlgItem(w, 5), c);
   EXPECT_EQ(GetDlgCtrlID(c), 5);
 }
@@ -112,9 +112,9 @@ TEST_F(UserTest, DestructionOrderAndStaleHandles) {
   EXPECT_EQ(GetWindow(owned, GW_OWNER), p);
   g_log.clear();
   EXPECT_TRUE(DestroyWindow(p));
-  EXPECT_EQ(g_log, (std::vector<std::string>{"O:DESTROY", "O:NCDESTROY", "P:DESTROY", "a:DESTROY", "a1:DESTROY",
-                                             "a1:NCDESTROY", "a:NCDESTROY", "b:DESTROY", "b:NCDESTROY",
-                                             "P:NCDESTROY"}));
+  EXPECT_EQ(g_log,
+            (std::vector<std::string>{"O:DESTROY", "O:NCDESTROY", "P:DESTROY", "a:DESTROY", "a1:DESTROY",
+                                      "a1:NCDESTROY", "a:NCDESTROY", "b:DESTROY", "b:NCDESTROY", "P:NCDESTROY"}));
   EXPECT_FALSE(IsWindow(p));
   EXPECT_FALSE(IsWindow(a));
   EXPECT_FALSE(IsWindow(owned));
@@ -208,11 +208,17 @@ TEST_F(UserTest, ZOrderOfChildrenAndTopLevelWindows) {
   EXPECT_EQ(GetTopWindow(nullptr), t);
   EXPECT_EQ(GetWindow(t, GW_HWNDNEXT), q);
   std::vector<HWND> seen;
-  EnumChildWindows(p, [](HWND h, LPARAM l) { reinterpret_cast<std::vector<HWND>*>(l)->push_back(h); return TRUE; },
-                   (LPARAM)&seen);
+  EnumChildWindows(
+      p,
+      [](HWND h, LPARAM l) {
+        reinterpret_cast<std::vector<HWND>*>(l)->push_back(h);
+        return TRUE;
+      },
+      (LPARAM)&seen);
   EXPECT_EQ(seen, (std::vector<HWND>{a, b, c}));
   Fault("EnumChildWindows");
-  EXPECT_FALSE(EnumChildWindows(p, [](HWND, LPARAM) { return TRUE; }, 0));
+  EXPECT_FALSE(EnumChildWindows(
+      p, [](HWND, LPARAM) { return TRUE; }, 0));
 }
 
 TEST_F(UserTest, EnumerationWalksASnapshot) {
@@ -225,15 +231,18 @@ TEST_F(UserTest, EnumerationWalksASnapshot) {
     HWND kill;
   } walk{{}, b};
   // The callback destroys a later sibling and creates a new child: the first is skipped, the second unseen.
-  EnumChildWindows(p, [](HWND h, LPARAM l) {
-    auto* w = reinterpret_cast<Walk*>(l);
-    w->seen.push_back(h);
-    if (w->seen.size() == 1) {
-      DestroyWindow(w->kill);
-      CreateWindowExA(0, "Rec", "n", WS_CHILD, 0, 0, 1, 1, GetParent(h), nullptr, nullptr, nullptr);
-    }
-    return TRUE;
-  }, (LPARAM)&walk);
+  EnumChildWindows(
+      p,
+      [](HWND h, LPARAM l) {
+        auto* w = reinterpret_cast<Walk*>(l);
+        w->seen.push_back(h);
+        if (w->seen.size() == 1) {
+          DestroyWindow(w->kill);
+          CreateWindowExA(0, "Rec", "n", WS_CHILD, 0, 0, 1, 1, GetParent(h), nullptr, nullptr, nullptr);
+        }
+        return TRUE;
+      },
+      (LPARAM)&walk);
   EXPECT_EQ(walk.seen, (std::vector<HWND>{a, a1}));
 }
 
@@ -301,8 +310,8 @@ TEST_F(UserTest, NoMoveAndNoSizeHoldAfterTheReceiverEditsThePosition) {
     SetWindowPos(w, nullptr, c.x, c.y, c.cx, c.cy, c.flags | SWP_NOZORDER | SWP_NOACTIVATE);
     RECT r;
     GetWindowRect(w, &r);
-    EXPECT_TRUE(EqualRect(&r, &c.expected)) << c.flags << ": " << r.left << "," << r.top << "," << r.right << ","
-                                            << r.bottom;
+    EXPECT_TRUE(EqualRect(&r, &c.expected))
+        << c.flags << ": " << r.left << "," << r.top << "," << r.right << "," << r.bottom;
     EXPECT_EQ(g_log, c.log) << c.flags;
   }
 }

@@ -32,12 +32,10 @@ struct Refused {
 
 TEST_F(DispatchTest, RequestsWithoutAHandlerFailWithBadProtocol) {
   const Refused cases[] = {
-      {3, DAT_IDENTITY, MSG_GET},          {0, DAT_IDENTITY, MSG_GET},
-      {4, DAT_CAPABILITY, MSG_GET},        {0x8000, DAT_STATUS, MSG_GET},
-      {DG_CONTROL, DAT_PARENT, MSG_GET},   {DG_CONTROL, DAT_NULL, MSG_XFERREADY},
-      {DG_CONTROL, 0x0999, MSG_GET},       {DG_CONTROL, DAT_IMAGEINFO, MSG_GET},
-      {DG_IMAGE, DAT_IDENTITY, MSG_GET},   {DG_IMAGE, DAT_STATUS, MSG_GET},
-      {DG_IMAGE, 0x0106, MSG_GET},         {DG_CONTROL, DAT_IDENTITY, MSG_SET},
+      {3, DAT_IDENTITY, MSG_GET},        {0, DAT_IDENTITY, MSG_GET},           {4, DAT_CAPABILITY, MSG_GET},
+      {0x8000, DAT_STATUS, MSG_GET},     {DG_CONTROL, DAT_PARENT, MSG_GET},    {DG_CONTROL, DAT_NULL, MSG_XFERREADY},
+      {DG_CONTROL, 0x0999, MSG_GET},     {DG_CONTROL, DAT_IMAGEINFO, MSG_GET}, {DG_IMAGE, DAT_IDENTITY, MSG_GET},
+      {DG_IMAGE, DAT_STATUS, MSG_GET},   {DG_IMAGE, 0x0106, MSG_GET},          {DG_CONTROL, DAT_IDENTITY, MSG_SET},
       {DG_CONTROL, DAT_STATUS, MSG_SET},
   };
   for (const Refused& c : cases) {
@@ -66,8 +64,7 @@ TEST_F(DispatchTest, DispatchTableFindsTheFirstRowAndEndsAtTheNullHandler) {
 
 TEST_F(DispatchTest, OperationRecordCarriesTheFiveArguments) {
   static DsOperation seen;
-  const DsOpEntry table[] = {{DAT_XFERGROUP, [](DsOperation* op) -> TW_UINT16 { return seen = *op, 0; }},
-                             {0, nullptr}};
+  const DsOpEntry table[] = {{DAT_XFERGROUP, [](DsOperation* op) -> TW_UINT16 { return seen = *op, 0; }}, {0, nullptr}};
   TW_IDENTITY origin = AppIdentity(3);
   int data;
   DsOperation op{&origin, DG_CONTROL, DAT_XFERGROUP, MSG_GET, &data};
@@ -108,8 +105,10 @@ TEST_F(DispatchTest, EventProcessingByState) {
     TW_UINT16 rc;
     TW_UINT16 cc;
   };
-  const Case cases[] = {{300, TWRC_FAILURE, TWCC_SEQERROR}, {400, TWRC_FAILURE, TWCC_SEQERROR},
-                        {500, TWRC_NOTDSEVENT, 0},         {600, TWRC_NOTDSEVENT, 0},
+  const Case cases[] = {{300, TWRC_FAILURE, TWCC_SEQERROR},
+                        {400, TWRC_FAILURE, TWCC_SEQERROR},
+                        {500, TWRC_NOTDSEVENT, 0},
+                        {600, TWRC_NOTDSEVENT, 0},
                         {700, TWRC_NOTDSEVENT, 0}};
   for (const Case& c : cases) {
     for (TW_UINT32 dg : {DG_CONTROL, DG_IMAGE, 9ul}) {

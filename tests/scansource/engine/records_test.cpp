@@ -58,8 +58,8 @@ TEST_F(RecordsTest, DefaultHighlightsFollowTheCurrentModeAndSource) {
     int highlight[4];
   };
   const Case cases[] = {
-      {MODE_RGB, SRC_REFLECTIVE, {255, 255, 255, 255}}, {MODE_GRAY, SRC_REFLECTIVE, {255, 255, 255, 255}},
-      {MODE_GRAY, SRC_TRANSMISSIVE, {175, 255, 255, 255}}, {MODE_RGB, SRC_TRANSMISSIVE, {255, 175, 175, 175}},
+      {MODE_RGB, SRC_REFLECTIVE, {255, 255, 255, 255}},         {MODE_GRAY, SRC_REFLECTIVE, {255, 255, 255, 255}},
+      {MODE_GRAY, SRC_TRANSMISSIVE, {175, 255, 255, 255}},      {MODE_RGB, SRC_TRANSMISSIVE, {255, 175, 175, 175}},
       {MODE_12BIT_COLOR, SRC_SLIDE_TRAY, {255, 175, 175, 175}}, {MODE_LINEART, SRC_SLIDE_TRAY, {175, 255, 255, 255}},
   };
   ScanJob* current = MakeCurrentJob();

@@ -100,8 +100,8 @@ TEST_F(TwainHostTest, BadArgumentsAndMissingSource) {
   EXPECT_EQ(status, 2);
   Run("--root '" + RootDir() + "' frobnicate", &status);
   EXPECT_EQ(status, 2);
-  const std::string command = "'" + BuildOut() + "/twainhost' --root '" + RootDir() +
-                              "' --source 'C:\\NOWHERE\\X.ds' identity 2>&1";
+  const std::string command =
+      "'" + BuildOut() + "/twainhost' --root '" + RootDir() + "' --source 'C:\\NOWHERE\\X.ds' identity 2>&1";
   const RunResult run = RunCommand(command);
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.out.find("cannot load"), std::string::npos);

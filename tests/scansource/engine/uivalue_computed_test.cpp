@@ -52,9 +52,9 @@ TEST_F(ComputedTest, ScanAreaBySourceAndLens) {
     int height;
   };
   const Case cases[] = {
-      {SRC_REFLECTIVE, 0, 10200, 14040}, {SRC_REFLECTIVE, 1, 5000, 6000}, {SRC_REFLECTIVE, 2, 10200, 14040},
-      {SRC_FEEDER, 0, 1036, 1038},   {SRC_FEEDER, 1, 1048, 1050}, {SRC_TRANSMISSIVE, 0, 1012, 1014},
-      {SRC_TRANSMISSIVE, 1, 1024, 1026},   {SRC_NEGATIVE_KONICA, 2, 1012, 1014},
+      {SRC_REFLECTIVE, 0, 10200, 14040}, {SRC_REFLECTIVE, 1, 5000, 6000},      {SRC_REFLECTIVE, 2, 10200, 14040},
+      {SRC_FEEDER, 0, 1036, 1038},       {SRC_FEEDER, 1, 1048, 1050},          {SRC_TRANSMISSIVE, 0, 1012, 1014},
+      {SRC_TRANSMISSIVE, 1, 1024, 1026}, {SRC_NEGATIVE_KONICA, 2, 1012, 1014},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.source << " lens " << c.lens);

@@ -40,7 +40,8 @@ TEST_F(ValueEffectsTest, AnswersWithoutACurrentJob) {
   EXPECT_EQ(Get<int>(kValScanAreaHeight), 14160);
   // Other values of the current job have nothing to answer from.
   int scratch[64];
-  for (int id : {kValFrame, kValHighlight, kValThreshold, kValRotateFlip, kValResolution, kValMaxOutputDpi, kValHighLensArea}) {
+  for (int id :
+       {kValFrame, kValHighlight, kValThreshold, kValRotateFlip, kValResolution, kValMaxOutputDpi, kValHighLensArea}) {
     EXPECT_EQ(UIValue_Get(id, scratch), -1) << id;
     EXPECT_EQ(UIValue_Set(id, scratch), -1) << id;
   }
@@ -174,7 +175,11 @@ TEST_F(ValueEffectsTest, UnitSetsTheUnitFactor) {
     int unit;
     float factor;
   };
-  const Case cases[] = {{CMD_UNIT_INCH, 1.0f}, {CMD_UNIT_CM, 2.54f}, {CMD_UNIT_MM, 25.4f}, {CMD_UNIT_PICA, 6.0f}, {CMD_UNIT_POINT, 72.0f}};
+  const Case cases[] = {{CMD_UNIT_INCH, 1.0f},
+                        {CMD_UNIT_CM, 2.54f},
+                        {CMD_UNIT_MM, 25.4f},
+                        {CMD_UNIT_PICA, 6.0f},
+                        {CMD_UNIT_POINT, 72.0f}};
   g_settings.unitCommand = CMD_UNIT_INCH;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.unit);
@@ -210,14 +215,14 @@ TEST_F(ValueEffectsTest, ResolutionCodeGoesToTheFieldInForce) {
   g_settings.unitCommand = CMD_UNIT_PIXEL;
   g_hookCalls.clear();
   Set(kValResolution, RES_LPI_65);
-  EXPECT_EQ(g_hookCalls, (Calls{"MoveMenuCheck(0,2022,2022)", "SendToRulers(1027,2022,65)",
-                                "UI_UpdateFrameSizeText", "JobList_Refresh(0)"}));
+  EXPECT_EQ(g_hookCalls, (Calls{"MoveMenuCheck(0,2022,2022)", "SendToRulers(1027,2022,65)", "UI_UpdateFrameSizeText",
+                                "JobList_Refresh(0)"}));
 }
 
 TEST_F(ValueEffectsTest, PreviewWidthPlacesTheAreaByAlignment) {
   MakeCurrentJob();
-  SetCapsU16(10, 600);    // optical resolution
-  SetCapsU16(24, 5100);   // bed width in pixels at 600 dpi: 10200 in 1/1200 inch
+  SetCapsU16(10, 600);   // optical resolution
+  SetCapsU16(24, 5100);  // bed width in pixels at 600 dpi: 10200 in 1/1200 inch
   struct Case {
     int align;
     int width;
@@ -225,7 +230,7 @@ TEST_F(ValueEffectsTest, PreviewWidthPlacesTheAreaByAlignment) {
     int right;
   };
   const Case cases[] = {
-      {0, 4000, 0, 3999}, {1, 4000, 3100, 7099}, {2, 4000, 6199, 10199},
+      {0, 4000, 0, 3999},   {1, 4000, 3100, 7099}, {2, 4000, 6199, 10199},
       {2, 12000, 0, 10199}, {1, 10204, -2, 10201}, {7, 500, 0, 499},
   };
   for (const Case& c : cases) {
@@ -264,8 +269,8 @@ TEST_F(ValueEffectsTest, WindowEffectsOfSettings) {
   Set(kValScaleId, SCALE_400);
   Set(kValScanMode, MODE_GRAY);
   EXPECT_EQ(g_hookCalls, (Calls{"ZoomChanged(400)", "JobCountChanged(3)", "MoveMenuCheck(0,2016,2012)",
-                                "RulersShown(0)", "Pvw_Invalidate(1,0)", "UI_UpdateFrameSizeText",
-                                "UI_RefreshControls", "JobList_Refresh(0)", "JobList_Refresh(0)"}));
+                                "RulersShown(0)", "Pvw_Invalidate(1,0)", "UI_UpdateFrameSizeText", "UI_RefreshControls",
+                                "JobList_Refresh(0)", "JobList_Refresh(0)"}));
   EXPECT_EQ(g_settings.zoomPercent, 400);
   EXPECT_EQ(g_settings.previewSizeCommand, CMD_PREVIEW_4X5);
   EXPECT_EQ(GetQuad(kValMonitorGamma), (std::vector<int>{160, 170, 180, 190}));

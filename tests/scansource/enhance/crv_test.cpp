@@ -80,10 +80,11 @@ TEST_F(CurveTest, FilesThatAreNotFourCurvesOfTwoToTwentyFiveRisingPointsAreRefus
       {"a curve of one point", FileOf({header, one, Straight(), Straight(), Straight(), Straight()})},
       {"a curve of 26 points", FileOf({header, twentySix, Straight(), Straight(), Straight(), Straight()})},
       {"a count of 256 curves", FileOf({{0, 1, 1, 4}, Straight(), Straight(), Straight(), Straight()})},
-      {"inputs not rising", FileOf({header, {0, 3, 0, 0, 0, 0, 0, 9, 0, 0, 0, 255, 0, 255}, Straight(), Straight(),
-                                    Straight(), Straight()})},
-      {"a level above 255", FileOf({header, {0, 2, 0, 0, 0, 0, 1, 0, 0, 255}, Straight(), Straight(), Straight(),
-                                    Straight()})},
+      {"inputs not rising",
+       FileOf(
+           {header, {0, 3, 0, 0, 0, 0, 0, 9, 0, 0, 0, 255, 0, 255}, Straight(), Straight(), Straight(), Straight()})},
+      {"a level above 255",
+       FileOf({header, {0, 2, 0, 0, 0, 0, 1, 0, 0, 255}, Straight(), Straight(), Straight(), Straight()})},
   };
   KnotBlock& k = Knots();
   k.knotCount[2] = 3;

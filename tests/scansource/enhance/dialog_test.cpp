@@ -40,7 +40,9 @@ class DialogTest : public EnhTest {
     Send(dialog, WM_LBUTTONDOWN, (r.left + r.right) / 2, (r.top + r.bottom) / 2, MK_LBUTTON);
     Send(dialog, WM_LBUTTONUP, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
   }
-  static std::vector<COLORREF> SamplePixels(HWND dialog, int sample) { return Pixels(dialog, g_enhSamples[sample].image); }
+  static std::vector<COLORREF> SamplePixels(HWND dialog, int sample) {
+    return Pixels(dialog, g_enhSamples[sample].image);
+  }
   std::vector<COLORREF> PreviewPixels() const {
     RECT r{};
     GetClientRect(g_uiHandles.preview, &r);

@@ -25,9 +25,7 @@ void TabDialogTest::TearDown() {
 LRESULT CALLBACK TabDialogTest::Record(HWND dialog, UINT page, UINT message, WPARAM wParam, LPARAM lParam) {
   TabDialogTest* t = g_test;
   switch (message) {
-    case kTabLeaveQuery:
-      t->calls.push_back({page, message, Tab_IsChangingPage(dialog)});
-      return t->leaveAnswer;
+    case kTabLeaveQuery: t->calls.push_back({page, message, Tab_IsChangingPage(dialog)}); return t->leaveAnswer;
     case WM_INITDIALOG:
       t->calls.push_back({page, message, Tab_IsChangingPage(dialog)});
       t->initParams.push_back(lParam);
@@ -61,8 +59,8 @@ void TabDialogTest::NoteShown() {
 }
 
 INT_PTR TabDialogTest::Open(int resource, int initialPage, DWORD userData) {
-  TabbedDialogParams params{kTabbedDialogParamsSize, g_resInstance, MAKEINTRESOURCEA(resource), nullptr,
-                            initialPage, Record, userData};
+  TabbedDialogParams params{
+      kTabbedDialogParamsSize, g_resInstance, MAKEINTRESOURCEA(resource), nullptr, initialPage, Record, userData};
   return Tab_DialogBox(&params);
 }
 

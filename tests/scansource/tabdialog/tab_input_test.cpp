@@ -35,10 +35,16 @@ INSTANTIATE_TEST_SUITE_P(
         // Two pages in four slots above: the slots past the last page and
         // before the first are empty and only beep; up and down stay in the
         // one row, on the current tab.
-        KeyCase{"AdjustmentDialog", 390, 0, {VK_RIGHT, VK_RIGHT, VK_LEFT, VK_LEFT, VK_UP, VK_DOWN}, {394, 394, 392, 392, 392, 392}, {0, 1, 1, 2, 2, 2}},
+        KeyCase{"AdjustmentDialog",
+                390,
+                0,
+                {VK_RIGHT, VK_RIGHT, VK_LEFT, VK_LEFT, VK_UP, VK_DOWN},
+                {394, 394, 392, 392, 392, 392},
+                {0, 1, 1, 2, 2, 2}},
         // A full row of three below with the middle page disabled: right
         // beeps at it, left wraps round to the last page.
-        KeyCase{"BelowWithDisabled", 501, 0, {VK_RIGHT, VK_LEFT, VK_LEFT, VK_RIGHT}, {510, 512, 512, 510}, {1, 1, 2, 2}}),
+        KeyCase{
+            "BelowWithDisabled", 501, 0, {VK_RIGHT, VK_LEFT, VK_LEFT, VK_RIGHT}, {510, 512, 512, 510}, {1, 1, 2, 2}}),
     [](const ::testing::TestParamInfo<KeyCase>& info) { return std::string(info.param.name); });
 
 TEST_F(TabDialogTest, MnemonicsChooseTabsAndSkipEmptySlots) {

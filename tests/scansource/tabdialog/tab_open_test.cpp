@@ -32,21 +32,22 @@ TEST_P(TabOpenTest, OpensOnTheRequestedStoredOrDefaultPage) {
   EXPECT_EQ(initParams, std::vector<LPARAM>{77});
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Pages, TabOpenTest,
-    ::testing::Values(OpeningCase{"AdjustmentDefault", 390, -1, nullptr, 392},
-                      OpeningCase{"AdjustmentSecond", 390, 1, nullptr, 394},
-                      OpeningCase{"AdjustmentEmptySlotOpensFirst", 390, 2, nullptr, 392},
-                      OpeningCase{"AdjustmentLastSlotOpensFirst", 390, 3, nullptr, 392},
-                      OpeningCase{"AdjustmentWrapsOnce", 390, 5, nullptr, 394},
-                      OpeningCase{"AdjustmentFarBeyondOpensFirst", 390, 9, nullptr, 392},
-                      OpeningCase{"ThreeNothingStored", 500, -1, nullptr, 510},
-                      OpeningCase{"ThreeStored", 500, -1, "[Pages]\r\nEntry=1\r\n", 511},
-                      OpeningCase{"ThreeStoredNegative", 500, -1, "[Pages]\r\nEntry=-5\r\n", 510},
-                      OpeningCase{"ThreeStoredBeyond", 500, -1, "[Pages]\r\nEntry=9\r\n", 512},
-                      OpeningCase{"ThreeOpenerWins", 500, 2, "[Pages]\r\nEntry=0\r\n", 512},
-                      OpeningCase{"BelowResourceDefault", 501, -1, nullptr, 512}),
-    [](const ::testing::TestParamInfo<OpeningCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Pages, TabOpenTest,
+                         ::testing::Values(OpeningCase{"AdjustmentDefault", 390, -1, nullptr, 392},
+                                           OpeningCase{"AdjustmentSecond", 390, 1, nullptr, 394},
+                                           OpeningCase{"AdjustmentEmptySlotOpensFirst", 390, 2, nullptr, 392},
+                                           OpeningCase{"AdjustmentLastSlotOpensFirst", 390, 3, nullptr, 392},
+                                           OpeningCase{"AdjustmentWrapsOnce", 390, 5, nullptr, 394},
+                                           OpeningCase{"AdjustmentFarBeyondOpensFirst", 390, 9, nullptr, 392},
+                                           OpeningCase{"ThreeNothingStored", 500, -1, nullptr, 510},
+                                           OpeningCase{"ThreeStored", 500, -1, "[Pages]\r\nEntry=1\r\n", 511},
+                                           OpeningCase{"ThreeStoredNegative", 500, -1, "[Pages]\r\nEntry=-5\r\n", 510},
+                                           OpeningCase{"ThreeStoredBeyond", 500, -1, "[Pages]\r\nEntry=9\r\n", 512},
+                                           OpeningCase{"ThreeOpenerWins", 500, 2, "[Pages]\r\nEntry=0\r\n", 512},
+                                           OpeningCase{"BelowResourceDefault", 501, -1, nullptr, 512}),
+                         [](const ::testing::TestParamInfo<OpeningCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 TEST_F(TabDialogTest, ChangingPageLeavesTheOldOneAndBuildsTheNew) {
   Step([](HWND dialog) {
@@ -59,7 +60,8 @@ TEST_F(TabDialogTest, ChangingPageLeavesTheOldOneAndBuildsTheNew) {
     EXPECT_EQ(GetDlgItem(dialog, 3921), nullptr);
     EXPECT_NE(GetDlgItem(dialog, 3940), nullptr);
     // The dialog's own controls stay.
-    for (int id : {400, 401, 402, 405, 22000, 22001, 22002, 22003, 22005}) EXPECT_NE(GetDlgItem(dialog, id), nullptr) << id;
+    for (int id : {400, 401, 402, 405, 22000, 22001, 22002, 22003, 22005})
+      EXPECT_NE(GetDlgItem(dialog, id), nullptr) << id;
     // The page's field lies in the page area, at its template position.
     RECT field;
     GetWindowRect(GetDlgItem(dialog, 3940), &field);

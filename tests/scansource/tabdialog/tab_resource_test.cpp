@@ -23,10 +23,10 @@ TEST_P(TabBrokenResourceTest, IsRefusedWithAMessage) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Resources, TabBrokenResourceTest,
-                         ::testing::Values(BrokenCase{"MorePagesThanSlots", 600}, BrokenCase{"MoreSlotsThanTables", 601},
-                                           BrokenCase{"NoTabsPerRow", 602}, BrokenCase{"NoRows", 603},
-                                           BrokenCase{"CutInTheHeader", 604}, BrokenCase{"CutInAPage", 605},
-                                           BrokenCase{"PageNameNotTerminated", 606},
+                         ::testing::Values(BrokenCase{"MorePagesThanSlots", 600},
+                                           BrokenCase{"MoreSlotsThanTables", 601}, BrokenCase{"NoTabsPerRow", 602},
+                                           BrokenCase{"NoRows", 603}, BrokenCase{"CutInTheHeader", 604},
+                                           BrokenCase{"CutInAPage", 605}, BrokenCase{"PageNameNotTerminated", 606},
                                            BrokenCase{"IniNameNotTerminated", 607}),
                          [](const ::testing::TestParamInfo<BrokenCase>& info) { return std::string(info.param.name); });
 
@@ -83,7 +83,8 @@ TEST_F(TabDialogTest, APageWithoutTemplateEndsTheDialogSilently) {
 TEST_F(TabDialogTest, ALongClassNameIsCutInTheMessage) {
   EXPECT_EQ(Open(502, 2), 0);
   ASSERT_EQ(BoxCount(), 1);
-  EXPECT_EQ(std::string(Box(0).text), "Dialog control 5151 (class " + std::string(127, 'X') + ") could not be created.");
+  EXPECT_EQ(std::string(Box(0).text),
+            "Dialog control 5151 (class " + std::string(127, 'X') + ") could not be created.");
   EXPECT_TRUE(calls.empty());
 }
 

@@ -72,8 +72,6 @@ class ControlsTest : public EngineTest {
   HWND parent_ = nullptr;
 };
 
-
-
 TEST_F(ControlsTest, ChannelButtonsFormOneRadioGroup) {
   HWND channels[4];
   for (int i = 0; i < 4; ++i) channels[i] = Make("UI_PUSH_BUTTON", 10, 10 + 25 * i, 80, 23, kActButton, 3 + i);
@@ -88,11 +86,11 @@ TEST_F(ControlsTest, ChannelButtonsFormOneRadioGroup) {
     List actions;
   };
   const Step steps[] = {
-      {2, 2, {"5,5"}},   // green
-      {2, 2, {"5,5"}},   // again: stays selected, still reported
-      {-1 - 1, 2, {}},   // red pressed, dragged out: nothing changes
-      {3, 3, {"5,6"}},   // blue
-      {0, 0, {"5,3"}},   // master
+      {2, 2, {"5,5"}},  // green
+      {2, 2, {"5,5"}},  // again: stays selected, still reported
+      {-1 - 1, 2, {}},  // red pressed, dragged out: nothing changes
+      {3, 3, {"5,6"}},  // blue
+      {0, 0, {"5,3"}},  // master
   };
   for (const Step& s : steps) {
     SCOPED_TRACE(s.click);
@@ -113,7 +111,7 @@ TEST_F(ControlsTest, ButtonStatesByType) {
   struct Case {
     const char* cls;
     int type;
-    LONG count;  // window long 20
+    LONG count;               // window long 20
     std::vector<int> states;  // after each click
   };
   const Case cases[] = {
@@ -194,12 +192,12 @@ TEST_F(ControlsTest, SliderStepsOnceThenRepeatsFromTheFifthTick) {
     int value;  // at release
   };
   const Case cases[] = {
-      {5, 0, 49},     // the left arrow: one step at once
-      {5, 4, 49},     // the first four ticks are skipped
-      {5, 5, 48},     // the fifth steps
-      {5, 10, 43},    // then every tick
-      {160, 7, 54},   // the right arrow the same way
-      {40, 0, 45},    // the track left of the thumb: five at once
+      {5, 0, 49},    // the left arrow: one step at once
+      {5, 4, 49},    // the first four ticks are skipped
+      {5, 5, 48},    // the fifth steps
+      {5, 10, 43},   // then every tick
+      {160, 7, 54},  // the right arrow the same way
+      {40, 0, 45},   // the track left of the thumb: five at once
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.x);
@@ -285,7 +283,8 @@ TEST_F(ControlsTest, BitmapsPaintWithoutTheKeyColour) {
   DeleteObject(red);
   EXPECT_EQ(WhWindow_GetPixel(parent_, 0, 0), static_cast<COLORREF>(0x0000FF));
   for (int y = 0; y < 40; ++y)
-    for (int x = 0; x < 40; ++x) ASSERT_NE(WhWindow_GetPixel(parent_, x, y), static_cast<COLORREF>(0x808000)) << x << "," << y;
+    for (int x = 0; x < 40; ++x)
+      ASSERT_NE(WhWindow_GetPixel(parent_, x, y), static_cast<COLORREF>(0x808000)) << x << "," << y;
 }
 
 }  // namespace
@@ -301,7 +300,9 @@ TEST_F(ControlsTest, PopupTextThatDoesNotFitEndsInDots) {
     int width;
     bool cut;
   };
-  const Case cases[] = {{"300 dpi", 120, false}, {"", 30, false}, {"Negative Film (Kodak Gold)", 120, true},
+  const Case cases[] = {{"300 dpi", 120, false},
+                        {"", 30, false},
+                        {"Negative Film (Kodak Gold)", 120, true},
                         {"Negative Film (Kodak Gold)", 40, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

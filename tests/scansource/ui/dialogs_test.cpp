@@ -161,10 +161,14 @@ TEST_F(SessionTest, TheWindowsControlsCanBeFoundByTheirIds) {
     int id;
     HWND wnd;
   } cases[] = {
-      {kIdTools + 0, g_uiHandles.tools[0].wnd},     {kIdTools + 3, g_uiHandles.tools[3].wnd},
-      {kIdMenuButtons + 4, g_uiHandles.menuButtons[4].wnd}, {kIdPreview, g_uiHandles.preview},
-      {kIdXRuler, g_uiHandles.xRuler},              {9001, g_uiHandles.buttons[0].wnd},
-      {9002, g_uiHandles.buttons[1].wnd},           {kIdTexts + 5, g_uiHandles.texts[5].wnd},
+      {kIdTools + 0, g_uiHandles.tools[0].wnd},
+      {kIdTools + 3, g_uiHandles.tools[3].wnd},
+      {kIdMenuButtons + 4, g_uiHandles.menuButtons[4].wnd},
+      {kIdPreview, g_uiHandles.preview},
+      {kIdXRuler, g_uiHandles.xRuler},
+      {9001, g_uiHandles.buttons[0].wnd},
+      {9002, g_uiHandles.buttons[1].wnd},
+      {kIdTexts + 5, g_uiHandles.texts[5].wnd},
   };
   for (const auto& c : cases) {
     ASSERT_NE(c.wnd, nullptr) << c.id;

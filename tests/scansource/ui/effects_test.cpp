@@ -49,7 +49,8 @@ TEST_F(EffectsTest, TheUnitMovesItsCheckMarkInTheSettingsMenu) {
   ASSERT_NE(settings, nullptr);
   for (int unit : {CMD_UNIT_CM, CMD_UNIT_PIXEL, CMD_UNIT_INCH}) {
     ASSERT_EQ(UIValue_Set(kValUnit, &unit), 0);
-    for (UINT id = CMD_UNIT_INCH; id <= CMD_UNIT_POINT; ++id) EXPECT_EQ(Checked(settings, id), id == static_cast<UINT>(unit)) << id;
+    for (UINT id = CMD_UNIT_INCH; id <= CMD_UNIT_POINT; ++id)
+      EXPECT_EQ(Checked(settings, id), id == static_cast<UINT>(unit)) << id;
   }
 }
 

@@ -34,7 +34,9 @@ void WINAPI SetText(HWND dialog, void* data) {
   SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(edit->first, EN_CHANGE), reinterpret_cast<LPARAM>(control));
 }
 
-void WINAPI ReadEdit(HWND dialog, void* data) { g_seen = DlgText(dialog, static_cast<int>(reinterpret_cast<intptr_t>(data))); }
+void WINAPI ReadEdit(HWND dialog, void* data) {
+  g_seen = DlgText(dialog, static_cast<int>(reinterpret_cast<intptr_t>(data)));
+}
 
 void WINAPI CloseBox(HWND dialog, void*) { SendMessageA(dialog, WM_CLOSE, 0, 0); }
 

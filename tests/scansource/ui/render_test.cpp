@@ -129,9 +129,12 @@ TEST(OutputChoice, FollowsTheScanModeTheImageAndTheDisplay) {
   const struct {
     int mode, image, display, outMode, depth;
   } cases[] = {
-      {MODE_RGB, 24, 24, MODE_RGB, 24}, {MODE_RGB, 8, 24, MODE_GRAY, 8},  {MODE_RGB, 24, 8, MODE_256COLOR, 8},  {MODE_GRAY, 8, 24, MODE_GRAY, 8},
-      {MODE_256COLOR, 24, 24, MODE_256COLOR, 8},  {MODE_GRAY_BLUE, 24, 8, MODE_GRAY_BLUE, 8},  {MODE_LINEART, 8, 24, MODE_LINEART, 1},  {MODE_LINEART_BLUE, 24, 24, MODE_LINEART_BLUE, 1},
-      {MODE_CMYK, 24, 24, MODE_CMYK, 24}, {MODE_12BIT_COLOR, 8, 8, MODE_12BIT_COLOR, 8},   {MODE_FAX_FINE, 24, 8, MODE_FAX_FINE, 1},
+      {MODE_RGB, 24, 24, MODE_RGB, 24},          {MODE_RGB, 8, 24, MODE_GRAY, 8},
+      {MODE_RGB, 24, 8, MODE_256COLOR, 8},       {MODE_GRAY, 8, 24, MODE_GRAY, 8},
+      {MODE_256COLOR, 24, 24, MODE_256COLOR, 8}, {MODE_GRAY_BLUE, 24, 8, MODE_GRAY_BLUE, 8},
+      {MODE_LINEART, 8, 24, MODE_LINEART, 1},    {MODE_LINEART_BLUE, 24, 24, MODE_LINEART_BLUE, 1},
+      {MODE_CMYK, 24, 24, MODE_CMYK, 24},        {MODE_12BIT_COLOR, 8, 8, MODE_12BIT_COLOR, 8},
+      {MODE_FAX_FINE, 24, 8, MODE_FAX_FINE, 1},
   };
   for (const auto& c : cases) {
     const PvwOutput out = Pvw_OutputFor(c.mode, c.image, c.display);

@@ -81,4 +81,3 @@ class SessionTest : public ScanTest {
 
   HWND main_ = nullptr;
 };
-

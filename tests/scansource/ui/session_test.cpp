@@ -109,7 +109,6 @@ TEST_F(SessionTest, SettingsChosenInTheWindowReachTheScannedImageAndCloseAsksThe
   EXPECT_NE(ReadWinFile(ini).find("2083"), std::string::npos) << "the grey mode is among the saved settings";
 }
 
-
 // Typed quick-adjust values are filtered, clamped and stored in the channel
 // the quick-adjust controls show.
 TEST_F(SessionTest, TypedQuickAdjustValuesAreClampedIntoTheShownChannel) {
@@ -197,7 +196,10 @@ TEST_F(SessionTest, CustomResolutionItemsStayInTheirTableWhateverTheUnit) {
     int unit;
     UINT id;
     const char* text;
-  } cases[] = {{RES_KIND_DPI, RES_DPI_USER2, "101"}, {RES_KIND_LPI, RES_LPI_USER3, "105"}, {2300, RES_DPI_USER3, "102"}, {-5, RES_DPI_USER1, "100"}};
+  } cases[] = {{RES_KIND_DPI, RES_DPI_USER2, "101"},
+               {RES_KIND_LPI, RES_LPI_USER3, "105"},
+               {2300, RES_DPI_USER3, "102"},
+               {-5, RES_DPI_USER1, "100"}};
   for (const auto& c : cases) {
     job->resolutionKind = c.unit;
     char text[32] = "";
@@ -250,8 +252,7 @@ TEST_F(SessionTest, PixelUnitRulersGetTheirOwnHalfOfThePackedOutputSize) {
 std::string g_shownName;
 void WINAPI ChooseSecondType(HWND dialog, void*) {
   SendDlgItemMessageA(dialog, 1136, CB_SETCURSEL, 1, 0);
-  SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(1136, CBN_SELCHANGE),
-               reinterpret_cast<LPARAM>(GetDlgItem(dialog, 1136)));
+  SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(1136, CBN_SELCHANGE), reinterpret_cast<LPARAM>(GetDlgItem(dialog, 1136)));
   char name[MAX_PATH] = "";
   GetDlgItemTextA(dialog, 1152, name, sizeof name);
   g_shownName = name;

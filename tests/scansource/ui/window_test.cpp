@@ -17,9 +17,9 @@
 namespace {
 
 const char* const kClassNames[] = {
-    "UI_MAIN_WND",   "UI_PREVIEW", "UI_DUMMY_PREV", "UI_JOB_LIST",    "UI_X_RULER",     "UI_Y_RULER",    "UI_MICRO_WND",
-    "UI_HELP_WND",   "UI_SCROLL",  "UI_PUSH_BUTTON", "UI_RADIO",      "UI_CHECK",       "UI_BMP_BUTTON", "UI_ICON_BUTTON",
-    "UI_TOG_BUTTON", "UI_TOOL",    "UI_TEXT",       "UI_MENU",        "UI_POPUP_MENU",
+    "UI_MAIN_WND",   "UI_PREVIEW", "UI_DUMMY_PREV",  "UI_JOB_LIST", "UI_X_RULER",    "UI_Y_RULER",    "UI_MICRO_WND",
+    "UI_HELP_WND",   "UI_SCROLL",  "UI_PUSH_BUTTON", "UI_RADIO",    "UI_CHECK",      "UI_BMP_BUTTON", "UI_ICON_BUTTON",
+    "UI_TOG_BUTTON", "UI_TOOL",    "UI_TEXT",        "UI_MENU",     "UI_POPUP_MENU",
 };
 
 bool Registered(const char* name) {
@@ -102,9 +102,12 @@ TEST_F(ScanWindowTest, EnableWithTheInterfaceBuildsAndShowsTheWindow) {
   EXPECT_NE(GetWindowLongA(block.helpWnd, GWL_EXSTYLE) & WS_EX_TOPMOST, 0);
   EXPECT_EQ(GetFocus(), block.previewContainer);
   HWND single = nullptr;
-  const std::pair<int, HWND> singles[] = {{kValPreviewWnd, block.preview},   {kValMagnifierWnd, block.magnifier},
-                                          {kValXRulerWnd, block.xRuler},    {kValYRulerWnd, block.yRuler},
-                                          {kValPreviewContainer, block.previewContainer}, {kValHiddenOwner, block.hiddenOwner},
+  const std::pair<int, HWND> singles[] = {{kValPreviewWnd, block.preview},
+                                          {kValMagnifierWnd, block.magnifier},
+                                          {kValXRulerWnd, block.xRuler},
+                                          {kValYRulerWnd, block.yRuler},
+                                          {kValPreviewContainer, block.previewContainer},
+                                          {kValHiddenOwner, block.hiddenOwner},
                                           {kValHelpWnd, block.helpWnd}};
   for (const auto& [id, wnd] : singles) {
     ASSERT_EQ(UIValue_Get(id, &single), 0) << id;
@@ -139,23 +142,122 @@ struct ControlCase {
 const ControlCase kControls[] = {
     {"settings menu button", nullptr, ENTRY(menuButtons, 0), "UI_MENU", false, {0, 0, 0, 0}, 20472, 6010, 0, 0, -1, 0},
     {"info menu button", nullptr, ENTRY(menuButtons, 1), "UI_MENU", false, {0, 0, 0, 0}, 20473, 6160, 0, 1, -1, 0},
-    {"scan mode popup", nullptr, ENTRY(menuButtons, 4), "UI_POPUP_MENU", false, {389, 180, 509, 202}, 0, 0, 6, 1, 20, MODE_RGB},
-    {"resolution popup", nullptr, ENTRY(menuButtons, 5), "UI_POPUP_MENU", false, {389, 222, 509, 244}, 0, 0, 6, 2, 20, RES_DPI_300},
-    {"scale popup", nullptr, ENTRY(menuButtons, 6), "UI_POPUP_MENU", false, {389, 306, 491, 328}, 0, 0, 6, 3, 20, SCALE_100},
-    {"filter popup", nullptr, ENTRY(menuButtons, 7), "UI_POPUP_MENU", false, {380, 229, 500, 251}, 20406, 1040, 6, 4, 20, FILTER_NONE},
-    {"descreen popup", nullptr, ENTRY(menuButtons, 8), "UI_POPUP_MENU", false, {380, 265, 500, 287}, 20405, 1050, 6, 5, 20, DESCREEN_NONE},
-    {"unit popup", nullptr, ENTRY(menuButtons, 10), "UI_POPUP_MENU", false, {514, 222, 557, 244}, 20403, 1020, 6, 7, 20, RES_KIND_DPI},
-    {"image area popup", nullptr, ENTRY(menuButtons, 13), "UI_POPUP_MENU", false, {389, 264, 509, 286}, 0, 0, 6, 10, 20, AREA_CUSTOM},
+    {"scan mode popup",
+     nullptr,
+     ENTRY(menuButtons, 4),
+     "UI_POPUP_MENU",
+     false,
+     {389, 180, 509, 202},
+     0,
+     0,
+     6,
+     1,
+     20,
+     MODE_RGB},
+    {"resolution popup",
+     nullptr,
+     ENTRY(menuButtons, 5),
+     "UI_POPUP_MENU",
+     false,
+     {389, 222, 509, 244},
+     0,
+     0,
+     6,
+     2,
+     20,
+     RES_DPI_300},
+    {"scale popup",
+     nullptr,
+     ENTRY(menuButtons, 6),
+     "UI_POPUP_MENU",
+     false,
+     {389, 306, 491, 328},
+     0,
+     0,
+     6,
+     3,
+     20,
+     SCALE_100},
+    {"filter popup",
+     nullptr,
+     ENTRY(menuButtons, 7),
+     "UI_POPUP_MENU",
+     false,
+     {380, 229, 500, 251},
+     20406,
+     1040,
+     6,
+     4,
+     20,
+     FILTER_NONE},
+    {"descreen popup",
+     nullptr,
+     ENTRY(menuButtons, 8),
+     "UI_POPUP_MENU",
+     false,
+     {380, 265, 500, 287},
+     20405,
+     1050,
+     6,
+     5,
+     20,
+     DESCREEN_NONE},
+    {"unit popup",
+     nullptr,
+     ENTRY(menuButtons, 10),
+     "UI_POPUP_MENU",
+     false,
+     {514, 222, 557, 244},
+     20403,
+     1020,
+     6,
+     7,
+     20,
+     RES_KIND_DPI},
+    {"image area popup",
+     nullptr,
+     ENTRY(menuButtons, 13),
+     "UI_POPUP_MENU",
+     false,
+     {389, 264, 509, 286},
+     0,
+     0,
+     6,
+     10,
+     20,
+     AREA_CUSTOM},
     {"close button", nullptr, ENTRY(buttons, 2), "UI_PUSH_BUTTON", false, {0, 0, 0, 0}, 20422, 4030, 5, 2, -1, 0},
     {"red channel", nullptr, ENTRY(buttons, 4), "UI_PUSH_BUTTON", false, {317, 87, 397, 110}, 20415, 4000, 5, 4, -1, 0},
     {"flip on", nullptr, ENTRY(buttons, 15), "UI_PUSH_BUTTON", false, {310, 140, 325, 162}, 20444, 5110, 5, 15, -1, 0},
     {"about picture", nullptr, ENTRY(buttons, 29), "UI_PUSH_BUTTON", false, {284, 45, 517, 363}, 0, 0, 5, 29, -1, 0},
     {"custom unit", nullptr, ENTRY(buttons, 30), "UI_PUSH_BUTTON", true, {0, 0, 0, 0}, 20484, 0, 5, 30, -1, 0},
-    {"larger scale", nullptr, ENTRY(buttons, 33), "UI_PUSH_BUTTON", false, {490, 306, 511, 319}, 20404, 1030, 5, 33, -1, 0},
+    {"larger scale",
+     nullptr,
+     ENTRY(buttons, 33),
+     "UI_PUSH_BUTTON",
+     false,
+     {490, 306, 511, 319},
+     20404,
+     1030,
+     5,
+     33,
+     -1,
+     0},
     {"tool look-alike", nullptr, ENTRY(buttons, 70), "UI_PUSH_BUTTON", true, {42, 10, 64, 32}, 0, 0, 5, 70, -1, 0},
     {"level page", nullptr, ENTRY(pageButtons, 0), "UI_BMP_BUTTON", false, {0, 0, 0, 0}, 20440, 5070, 9, 0, 20, 816},
     {"tonal page", nullptr, ENTRY(pageButtons, 1), "UI_BMP_BUTTON", false, {0, 0, 0, 0}, 20441, 5080, 9, 1, 20, 817},
-    {"flip and rotation", nullptr, ENTRY(toggles, 0), "UI_TOG_BUTTON", false, {0, 0, 0, 0}, 20444, 5110, 21, 0, 24, 833},
+    {"flip and rotation",
+     nullptr,
+     ENTRY(toggles, 0),
+     "UI_TOG_BUTTON",
+     false,
+     {0, 0, 0, 0},
+     20444,
+     5110,
+     21,
+     0,
+     24,
+     833},
     {"invert", nullptr, ENTRY(toggles, 1), "UI_TOG_BUTTON", false, {297, 305, 319, 327}, 20445, 5120, 21, 1, 20, 2},
     {"automatic adjustment", nullptr, ENTRY(checkBoxes, 0), "UI_CHECK", false, {0, 0, 0, 0}, 20411, 3020, 3, 0, -1, 0},
     {"frame tool", nullptr, ENTRY(tools, 0), "UI_TOOL", true, {0, 10, 20, 30}, 20430, 5010, 1, 0, 16, 1},
@@ -209,7 +311,8 @@ TEST_F(ScanWindowTest, QuickAdjustSlidersStartWithTheirRangesAndEdits) {
     LONG left, right, min, max, value;
     const char* text;
   };
-  const Case cases[] = {{0, 861, 862, 1, 255, 255, "255"}, {1, 861, 862, 0, 254, 0, "0"}, {2, 862, 861, 10, 1000, 100, "1.00"}};
+  const Case cases[] = {
+      {0, 861, 862, 1, 255, 255, "255"}, {1, 861, 862, 0, 254, 0, "0"}, {2, 862, 861, 10, 1000, 100, "1.00"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.kind);
     const QuickEditEntry& q = g_uiHandles.quickEdits[c.kind];
@@ -266,9 +369,24 @@ TEST_F(ScanWindowTest, CommandTextIds) {
   struct Case {
     int command, text;
   };
-  const Case cases[] = {{2000, 20020}, {CMD_SCANNER_SETUP, 20028}, {CMD_HIGH_BIT_DEPTH, 10001}, {CMD_DEVICE_SETUP, 20075}, {CMD_ABOUT, 20093}, {SRC_REFLECTIVE, 20235},
-                        {SRC_FLATBED, 20236}, {RES_DPI_75, 20522}, {RES_LPI_55, 10081}, {DESCREEN_USER2, 22160}, {SCALE_25, 10116}, {AREA_LETTER, 20345},
-                        {AREA_A4, 20341}, {AREA_CUSTOM, 20347}, {CMD_PRINTER_NONE, 20310}, {2033, 0},     {CMD_PRINTER_BASE, 0},     {1999, 0}};
+  const Case cases[] = {{2000, 20020},
+                        {CMD_SCANNER_SETUP, 20028},
+                        {CMD_HIGH_BIT_DEPTH, 10001},
+                        {CMD_DEVICE_SETUP, 20075},
+                        {CMD_ABOUT, 20093},
+                        {SRC_REFLECTIVE, 20235},
+                        {SRC_FLATBED, 20236},
+                        {RES_DPI_75, 20522},
+                        {RES_LPI_55, 10081},
+                        {DESCREEN_USER2, 22160},
+                        {SCALE_25, 10116},
+                        {AREA_LETTER, 20345},
+                        {AREA_A4, 20341},
+                        {AREA_CUSTOM, 20347},
+                        {CMD_PRINTER_NONE, 20310},
+                        {2033, 0},
+                        {CMD_PRINTER_BASE, 0},
+                        {1999, 0}};
   for (const Case& c : cases) EXPECT_EQ(UI_GetCommandTextId(c.command), c.text) << c.command;
   g_deviceCaps[15] = 0x10;
   EXPECT_EQ(UI_GetCommandTextId(SRC_REFLECTIVE), 20231);
@@ -299,8 +417,9 @@ TEST_F(ScanWindowTest, CloseDestroysEveryWindowAndUnregistersTheClasses) {
   ASSERT_EQ(Close(), TWRC_SUCCESS);
   EXPECT_EQ(State(), 3);
   EXPECT_EQ(TopLevelWindows(), before);
-  const HWND windows[] = {block.mainWnd, block.hiddenOwner, block.helpWnd, block.preview, block.previewContainer,
-                          block.magnifier, block.xRuler, block.yRuler, block.buttons[3].wnd, block.tools[0].wnd};
+  const HWND windows[] = {block.mainWnd,          block.hiddenOwner, block.helpWnd, block.preview,
+                          block.previewContainer, block.magnifier,   block.xRuler,  block.yRuler,
+                          block.buttons[3].wnd,   block.tools[0].wnd};
   for (HWND wnd : windows) EXPECT_FALSE(IsWindow(wnd));
   for (const char* name : kClassNames) EXPECT_FALSE(Registered(name)) << name;
   HWND mainWnd = reinterpret_cast<HWND>(1);
@@ -411,8 +530,10 @@ class ViewResolutionTest : public EngineTest {
                                          freeHeight + 34, nullptr, nullptr, g_resInstance, nullptr);
     b.preview = CreateWindowExA(0, "UI_PREVIEW", "", WS_CHILD | WS_VISIBLE, 0, 34, 200, 200, b.previewContainer,
                                 nullptr, g_resInstance, nullptr);
-    b.xRuler = CreateWindowExA(0, "UI_X_RULER", "", WS_CHILD, 0, 0, 100, 16, b.preview, nullptr, g_resInstance, nullptr);
-    b.yRuler = CreateWindowExA(0, "UI_Y_RULER", "", WS_CHILD, 0, 12, 16, 100, b.preview, nullptr, g_resInstance, nullptr);
+    b.xRuler =
+        CreateWindowExA(0, "UI_X_RULER", "", WS_CHILD, 0, 0, 100, 16, b.preview, nullptr, g_resInstance, nullptr);
+    b.yRuler =
+        CreateWindowExA(0, "UI_Y_RULER", "", WS_CHILD, 0, 12, 16, 100, b.preview, nullptr, g_resInstance, nullptr);
     g_rulerWidth = 17;
   }
 };
@@ -578,10 +699,10 @@ TEST_F(ScanWindowTest, ClassesTakeTheModulesIconAndCursors) {
     bool icon, ownCursor, white;
   };
   const Case cases[] = {
-      {"UI_MAIN_WND", 0, 16, true, false, false},   {"UI_PREVIEW", 20, 20, false, false, false},
+      {"UI_MAIN_WND", 0, 16, true, false, false},    {"UI_PREVIEW", 20, 20, false, false, false},
       {"UI_DUMMY_PREV", 20, 16, true, false, false}, {"UI_MICRO_WND", 0, 16, false, false, true},
-      {"UI_SCROLL", 8, 40, false, true, false},     {"UI_BMP_BUTTON", 8, 36, false, true, false},
-      {"UI_TOOL", 4, 24, false, true, false},       {"UI_POPUP_MENU", 0, 28, false, false, false},
+      {"UI_SCROLL", 8, 40, false, true, false},      {"UI_BMP_BUTTON", 8, 36, false, true, false},
+      {"UI_TOOL", 4, 24, false, true, false},        {"UI_POPUP_MENU", 0, 28, false, false, false},
   };
   const HCURSOR arrow = LoadCursorA(nullptr, IDC_ARROW);
   for (const Case& c : cases) {

@@ -78,8 +78,8 @@ TEST_F(CapNegotiateTest, MismatchedItemTypesFailAndLeaveTheEntry) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.cap);
     const double before = Value(c.cap);
-    TW_CAPABILITY cap = c.conType == TWON_ONEVALUE ? OneValue(c.cap, c.itemType, 2)
-                                                   : Range(c.cap, c.itemType, {0, 9, 1, 2, 2});
+    TW_CAPABILITY cap =
+        c.conType == TWON_ONEVALUE ? OneValue(c.cap, c.itemType, 2) : Range(c.cap, c.itemType, {0, 9, 1, 2, 2});
     TW_UINT16 cc = 0;
     EXPECT_EQ(Request(MSG_SET, &cap, &cc), TWRC_FAILURE);
     EXPECT_EQ(cc, c.cc);
@@ -177,9 +177,9 @@ TEST_F(CapNegotiateTest, ContainersThatCannotBeLockedAreRefused) {
     TW_HANDLE handle;
     TW_UINT16 cc;
   } cases[] = {
-      {TWON_ONEVALUE, nullptr, TWCC_LOWMEMORY},    {TWON_ONEVALUE, notABlock, TWCC_LOWMEMORY},
-      {TWON_ENUMERATION, nullptr, TWCC_BADCAP},    {TWON_ENUMERATION, notABlock, TWCC_BADCAP},
-      {TWON_RANGE, nullptr, TWCC_BADCAP},          {TWON_RANGE, notABlock, TWCC_BADCAP},
+      {TWON_ONEVALUE, nullptr, TWCC_LOWMEMORY}, {TWON_ONEVALUE, notABlock, TWCC_LOWMEMORY},
+      {TWON_ENUMERATION, nullptr, TWCC_BADCAP}, {TWON_ENUMERATION, notABlock, TWCC_BADCAP},
+      {TWON_RANGE, nullptr, TWCC_BADCAP},       {TWON_RANGE, notABlock, TWCC_BADCAP},
   };
   for (const Case& c : cases) {
     TW_CAPABILITY cap{ICAP_PIXELTYPE, c.conType, c.handle};
@@ -215,12 +215,12 @@ TEST_F(CapNegotiateTest, FindNearestReadsItemsByTheListType) {
     TW_UINT32 value;
     TW_UINT32 index, distance;
   } cases[] = {
-      {TWTY_INT8, {0xFB, 0x00, 0x05}, 0xFE, 1, 2},          // -5, 0, 5 against -2
-      {TWTY_INT16, {0xFFF6, 0x000A}, 0xFFFF, 0, 9},         // -10, 10 against -1
-      {TWTY_UINT16, {100, 300}, 0x10000 + 290, 1, 10},      // the high half is not read
+      {TWTY_INT8, {0xFB, 0x00, 0x05}, 0xFE, 1, 2},      // -5, 0, 5 against -2
+      {TWTY_INT16, {0xFFF6, 0x000A}, 0xFFFF, 0, 9},     // -10, 10 against -1
+      {TWTY_UINT16, {100, 300}, 0x10000 + 290, 1, 10},  // the high half is not read
       {TWTY_INT32, {0xFFFFFF00u, 0x100}, 0xFFFFFFFFu, 0, 255},
       {TWTY_UINT8, {200, 10}, 0x1FF, 0, 55},
-      {TWTY_FIX32, {Fix(1.9), Fix(3.2)}, Fix(2.7), 0, 1},   // whole numbers 1, 3 against 2: a tie
+      {TWTY_FIX32, {Fix(1.9), Fix(3.2)}, Fix(2.7), 0, 1},  // whole numbers 1, 3 against 2: a tie
       {TWTY_UINT16, {7}, 7, 0, 0},
   };
   for (const Case& c : cases) {
@@ -230,7 +230,8 @@ TEST_F(CapNegotiateTest, FindNearestReadsItemsByTheListType) {
     list->ItemType = c.type;
     list->NumItems = static_cast<TW_UINT32>(c.items.size());
     list->CurrentIndex = 99;
-    for (size_t i = 0; i < c.items.size(); ++i) Cap_WriteItem(list->ItemList + i * Cap_ItemSize(c.type), c.type, c.items[i]);
+    for (size_t i = 0; i < c.items.size(); ++i)
+      Cap_WriteItem(list->ItemList + i * Cap_ItemSize(c.type), c.type, c.items[i]);
     TW_UINT32 distance = 0;
     ASSERT_TRUE(Cap_FindNearest(c.value, &distance, list));
     EXPECT_EQ(V(list->CurrentIndex), c.index);
@@ -317,9 +318,9 @@ TEST_F(CapNegotiateTest, ClassFifteenGetsZeroInEveryBuiltOneValue) {
   for (TW_UINT16 id : {CAP_XFERCOUNT, ICAP_PHYSICALWIDTH, ICAP_TILES, CAP_FEEDERENABLED, CAP_AUTOFEED}) {
     EXPECT_EQ(Value(id), 0) << id;
   }
-  EXPECT_EQ(Value(ICAP_XSCALING), 0);                  // a range's current value
+  EXPECT_EQ(Value(ICAP_XSCALING), 0);                    // a range's current value
   EXPECT_EQ(Value(ICAP_BRIGHTNESS, MSG_GETDEFAULT), 0);  // and its default
-  EXPECT_EQ(Value(ICAP_PIXELTYPE), TWPT_RGB);          // an enumeration's item is answered as it is
+  EXPECT_EQ(Value(ICAP_PIXELTYPE), TWPT_RGB);            // an enumeration's item is answered as it is
   EXPECT_EQ(Value(CAP_FEEDERLOADED), 1);
 }
 
@@ -441,8 +442,8 @@ TEST(CapFix32, FloatToFix32RoundsToTheNearestSixtyFifthThousandth) {
   } cases[] = {
       {0, 0, 0},
       {1, 1, 0},
-      {0.1, 0, 6554},       // 6553.6
-      {1.8, 1, 52429},      // 117964.8
+      {0.1, 0, 6554},   // 6553.6
+      {1.8, 1, 52429},  // 117964.8
       {1000, 1000, 0},
       {0.4 / 65536, 0, 0},  // below half a unit
       {0.5 / 65536, 0, 1},  // half a unit rounds up
@@ -452,7 +453,7 @@ TEST(CapFix32, FloatToFix32RoundsToTheNearestSixtyFifthThousandth) {
       {-0.5, -1, 32768},
       {-0.5 / 65536, -1, 65535},  // half a unit away from zero
       {-0.4 / 65536, 0, 0},
-      {40000, 32767, 65535},     // beyond the range: held at its ends
+      {40000, 32767, 65535},  // beyond the range: held at its ends
       {-40000, -32768, 0},
   };
   for (const Case& c : cases) {
@@ -477,8 +478,8 @@ TEST(CapItems, SizesByType) {
   const struct {
     TW_UINT16 type;
     int size;
-  } cases[] = {{TWTY_INT8, 1}, {TWTY_UINT8, 1}, {TWTY_INT16, 2}, {TWTY_UINT16, 2}, {TWTY_BOOL, 2},
-               {TWTY_INT32, 4}, {TWTY_UINT32, 4}, {TWTY_FIX32, 4}, {TWTY_FRAME, 2}, {TWTY_STR255, 2}};
+  } cases[] = {{TWTY_INT8, 1},  {TWTY_UINT8, 1},  {TWTY_INT16, 2}, {TWTY_UINT16, 2}, {TWTY_BOOL, 2},
+               {TWTY_INT32, 4}, {TWTY_UINT32, 4}, {TWTY_FIX32, 4}, {TWTY_FRAME, 2},  {TWTY_STR255, 2}};
   for (const auto& c : cases) EXPECT_EQ(Cap_ItemSize(c.type), c.size) << c.type;
   const TW_UINT8 bytes[4] = {0x11, 0x22, 0x33, 0x44};
   EXPECT_EQ(Cap_ReadItem(bytes, TWTY_UINT8), 0x11u);

@@ -12,16 +12,45 @@ TEST(CapIdToIndex, MapsEachIdToItsSlot) {
     TW_UINT16 id;
     int index;
   } cases[] = {
-      {CAP_XFERCOUNT, 1},        {ICAP_COMPRESSION, 2},       {ICAP_XFERMECH, 5},        {CAP_AUTHOR, 6},
-      {CAP_FEEDERENABLED, 8},    {CAP_FEEDERLOADED, 9},       {CAP_SUPPORTEDCAPS, 11},   {CAP_AUTOFEED, 13},
-      {CAP_REWINDPAGE, 16},      {CAP_INDICATORS, 0},         {CAP_SUPPORTEDCAPSEXT, 0}, {CAP_PAPERDETECTABLE, 0},
-      {CAP_UICONTROLLABLE, 64},  {CAP_DEVICEONLINE, 65},      {ICAP_AUTOBRIGHT, 18},     {ICAP_BRIGHTNESS, 19},
-      {0x1102, 0},               {ICAP_CONTRAST, 20},         {ICAP_HIGHLIGHT, 27},      {0x110B, 0},
-      {ICAP_IMAGEFILEFORMAT, 28}, {ICAP_LIGHTSOURCE, 30},     {0x110F, 0},               {ICAP_ORIENTATION, 31},
-      {ICAP_FRAMES, 35},         {0x1115, 0},                 {ICAP_XNATIVERESOLUTION, 36}, {ICAP_YSCALING, 51},
-      {ICAP_JPEGPIXELTYPE, 54},  {0x1129, 0},                 {ICAP_TIMEFILL, 55},       {ICAP_BITDEPTH, 56},
-      {ICAP_BITDEPTHREDUCTION, 0}, {0, 0},                    {2, 0},                    {0x00FF, 0},
-      {0x0104, 0},               {0x8000, 0},                 {0xFFFF, 0},
+      {CAP_XFERCOUNT, 1},
+      {ICAP_COMPRESSION, 2},
+      {ICAP_XFERMECH, 5},
+      {CAP_AUTHOR, 6},
+      {CAP_FEEDERENABLED, 8},
+      {CAP_FEEDERLOADED, 9},
+      {CAP_SUPPORTEDCAPS, 11},
+      {CAP_AUTOFEED, 13},
+      {CAP_REWINDPAGE, 16},
+      {CAP_INDICATORS, 0},
+      {CAP_SUPPORTEDCAPSEXT, 0},
+      {CAP_PAPERDETECTABLE, 0},
+      {CAP_UICONTROLLABLE, 64},
+      {CAP_DEVICEONLINE, 65},
+      {ICAP_AUTOBRIGHT, 18},
+      {ICAP_BRIGHTNESS, 19},
+      {0x1102, 0},
+      {ICAP_CONTRAST, 20},
+      {ICAP_HIGHLIGHT, 27},
+      {0x110B, 0},
+      {ICAP_IMAGEFILEFORMAT, 28},
+      {ICAP_LIGHTSOURCE, 30},
+      {0x110F, 0},
+      {ICAP_ORIENTATION, 31},
+      {ICAP_FRAMES, 35},
+      {0x1115, 0},
+      {ICAP_XNATIVERESOLUTION, 36},
+      {ICAP_YSCALING, 51},
+      {ICAP_JPEGPIXELTYPE, 54},
+      {0x1129, 0},
+      {ICAP_TIMEFILL, 55},
+      {ICAP_BITDEPTH, 56},
+      {ICAP_BITDEPTHREDUCTION, 0},
+      {0, 0},
+      {2, 0},
+      {0x00FF, 0},
+      {0x0104, 0},
+      {0x8000, 0},
+      {0xFFFF, 0},
   };
   for (const auto& c : cases) EXPECT_EQ(Cap_IdToIndex(c.id), c.index) << std::hex << c.id;
 }
@@ -72,9 +101,11 @@ TEST_F(CapsTest, PixelTypesFollowTheColourBits) {
     g_deviceCaps[40] = static_cast<uint8_t>(c.colorBits);
     Build();
     EXPECT_EQ(StoredItems(3), c.items) << c.colorBits;
-    const std::vector<TW_UINT32> filters = c.colorBits & 0x0C ? std::vector<TW_UINT32>{3, 5, 6, 7} : std::vector<TW_UINT32>{3};
+    const std::vector<TW_UINT32> filters =
+        c.colorBits & 0x0C ? std::vector<TW_UINT32>{3, 5, 6, 7} : std::vector<TW_UINT32>{3};
     EXPECT_EQ(StoredItems(23), filters) << c.colorBits;
-    const std::vector<TW_UINT32> lights = c.colorBits & 0x0C ? std::vector<TW_UINT32>{4, 0, 1, 2} : std::vector<TW_UINT32>{4};
+    const std::vector<TW_UINT32> lights =
+        c.colorBits & 0x0C ? std::vector<TW_UINT32>{4, 0, 1, 2} : std::vector<TW_UINT32>{4};
     EXPECT_EQ(StoredItems(30), lights) << c.colorBits;
   }
 }
@@ -84,9 +115,9 @@ TEST_F(CapsTest, ThePixelTypeFollowsTheScanModeWithinTheList) {
     int colorBits, scanMode;
     TW_UINT32 index;
   } cases[] = {
-      {0x0A, MODE_RGB, 2}, {0x0A, MODE_CMYK, 4}, {0x0A, MODE_GRAY, 1}, {0x0A, MODE_256COLOR, 3}, {0x0A, MODE_LINEART, 0}, {0x0A, MODE_GRAY_RED, 0},
-      {0x02, MODE_CMYK, 1},  // CMYK on a grey device: the last item
-      {0x02, MODE_RGB, 1}, {0x00, MODE_GRAY, 0},
+      {0x0A, MODE_RGB, 2},     {0x0A, MODE_CMYK, 4},     {0x0A, MODE_GRAY, 1}, {0x0A, MODE_256COLOR, 3},
+      {0x0A, MODE_LINEART, 0}, {0x0A, MODE_GRAY_RED, 0}, {0x02, MODE_CMYK, 1},  // CMYK on a grey device: the last item
+      {0x02, MODE_RGB, 1},     {0x00, MODE_GRAY, 0},
   };
   for (const auto& c : cases) {
     g_deviceCaps[40] = static_cast<uint8_t>(c.colorBits);
@@ -105,7 +136,7 @@ TEST_F(CapsTest, SupportedSizesAreThoseTheBedHolds) {
   } cases[] = {
       {10200, 14040, {TWSS_NONE, TWSS_A4LETTER, TWSS_B5LETTER, TWSS_USLETTER, TWSS_A5}},  // 8.5 x 11.7
       {12144, 17196, {0, 1, 2, 3, 4, 5, 6}},                                              // 10.12 x 14.33
-      {7000, 9924, {TWSS_NONE, TWSS_A5}},                                                  // 5.83 x 8.27
+      {7000, 9924, {TWSS_NONE, TWSS_A5}},                                                 // 5.83 x 8.27
       {0, 0, {TWSS_NONE}},
   };
   for (const auto& c : cases) {
@@ -175,7 +206,11 @@ TEST_F(CapApplyTest, PixelTypesBecomeScanModes) {
   const struct {
     TW_UINT32 type;
     int mode;
-  } cases[] = {{TWPT_BW, MODE_LINEART}, {TWPT_GRAY, MODE_GRAY_RED}, {TWPT_RGB, MODE_RGB}, {TWPT_PALETTE, MODE_256COLOR}, {TWPT_CMYK, MODE_CMYK}};
+  } cases[] = {{TWPT_BW, MODE_LINEART},
+               {TWPT_GRAY, MODE_GRAY_RED},
+               {TWPT_RGB, MODE_RGB},
+               {TWPT_PALETTE, MODE_256COLOR},
+               {TWPT_CMYK, MODE_CMYK}};
   for (const auto& c : cases) {
     ASSERT_EQ(Set(ICAP_PIXELTYPE, TWTY_UINT16, c.type), TWRC_SUCCESS);
     Cap_ApplyAll(job_);
@@ -210,16 +245,11 @@ TEST_F(CapApplyTest, TonesReachTheMasterChannel) {
     int expected;
   };
   const Case cases[] = {
-      {ICAP_BRIGHTNESS, 250, 0, 255, &job_->brightness, -50},
-      {ICAP_BRIGHTNESS, 1000, 0, 255, &job_->brightness, 100},
-      {ICAP_BRIGHTNESS, 0, 0, 255, &job_->brightness, -100},
-      {ICAP_BRIGHTNESS, 505, 0, 255, &job_->brightness, 1},
-      {ICAP_GAMMA, 1.8, 0, 255, &job_->gamma[0], 180},
-      {ICAP_GAMMA, 0.1, 0, 255, &job_->gamma[0], 10},
-      {ICAP_HIGHLIGHT, 200, 0, 255, &job_->highlight[0], 200},
-      {ICAP_HIGHLIGHT, 10, 20, 255, &job_->highlight[0], 21},
-      {ICAP_SHADOW, 30, 0, 255, &job_->shadow[0], 30},
-      {ICAP_SHADOW, 250, 0, 200, &job_->shadow[0], 199},
+      {ICAP_BRIGHTNESS, 250, 0, 255, &job_->brightness, -50},  {ICAP_BRIGHTNESS, 1000, 0, 255, &job_->brightness, 100},
+      {ICAP_BRIGHTNESS, 0, 0, 255, &job_->brightness, -100},   {ICAP_BRIGHTNESS, 505, 0, 255, &job_->brightness, 1},
+      {ICAP_GAMMA, 1.8, 0, 255, &job_->gamma[0], 180},         {ICAP_GAMMA, 0.1, 0, 255, &job_->gamma[0], 10},
+      {ICAP_HIGHLIGHT, 200, 0, 255, &job_->highlight[0], 200}, {ICAP_HIGHLIGHT, 10, 20, 255, &job_->highlight[0], 21},
+      {ICAP_SHADOW, 30, 0, 255, &job_->shadow[0], 30},         {ICAP_SHADOW, 250, 0, 200, &job_->shadow[0], 199},
   };
   for (const Case& c : cases) {
     Build();
@@ -251,13 +281,20 @@ TEST_F(CapApplyTest, FiltersAndLightSourcesChooseAChannel) {
     TW_UINT32 value;
     int modeBefore, modeAfter;
   } cases[] = {
-      {ICAP_FILTER, TWFT_CYAN, MODE_RGB, MODE_GRAY_RED},      {ICAP_FILTER, TWFT_MAGENTA, MODE_RGB, MODE_GRAY_GREEN},
-      {ICAP_FILTER, TWFT_YELLOW, MODE_GRAY, MODE_GRAY_BLUE},    {ICAP_FILTER, TWFT_CYAN, MODE_LINEART, MODE_LINEART_RED},
-      {ICAP_FILTER, TWFT_MAGENTA, MODE_FAX_STANDARD, MODE_LINEART_GREEN},   {ICAP_FILTER, TWFT_YELLOW, MODE_HALFTONE, MODE_LINEART_BLUE},
-      {ICAP_FILTER, TWFT_NONE, MODE_RGB, MODE_RGB},      {ICAP_FILTER, TWFT_NONE, MODE_GRAY_RED, MODE_GRAY},
-      {ICAP_FILTER, TWFT_NONE, MODE_LINEART_GREEN, MODE_LINEART},      {ICAP_LIGHTSOURCE, TWLS_RED, MODE_RGB, MODE_GRAY_RED},
-      {ICAP_LIGHTSOURCE, TWLS_GREEN, MODE_FAX_FINE, MODE_LINEART_GREEN}, {ICAP_LIGHTSOURCE, TWLS_BLUE, MODE_RGB, MODE_GRAY_BLUE},
-      {ICAP_LIGHTSOURCE, TWLS_WHITE, MODE_GRAY_GREEN, MODE_GRAY}, {ICAP_LIGHTSOURCE, TWLS_WHITE, MODE_LINEART_RED, MODE_LINEART},
+      {ICAP_FILTER, TWFT_CYAN, MODE_RGB, MODE_GRAY_RED},
+      {ICAP_FILTER, TWFT_MAGENTA, MODE_RGB, MODE_GRAY_GREEN},
+      {ICAP_FILTER, TWFT_YELLOW, MODE_GRAY, MODE_GRAY_BLUE},
+      {ICAP_FILTER, TWFT_CYAN, MODE_LINEART, MODE_LINEART_RED},
+      {ICAP_FILTER, TWFT_MAGENTA, MODE_FAX_STANDARD, MODE_LINEART_GREEN},
+      {ICAP_FILTER, TWFT_YELLOW, MODE_HALFTONE, MODE_LINEART_BLUE},
+      {ICAP_FILTER, TWFT_NONE, MODE_RGB, MODE_RGB},
+      {ICAP_FILTER, TWFT_NONE, MODE_GRAY_RED, MODE_GRAY},
+      {ICAP_FILTER, TWFT_NONE, MODE_LINEART_GREEN, MODE_LINEART},
+      {ICAP_LIGHTSOURCE, TWLS_RED, MODE_RGB, MODE_GRAY_RED},
+      {ICAP_LIGHTSOURCE, TWLS_GREEN, MODE_FAX_FINE, MODE_LINEART_GREEN},
+      {ICAP_LIGHTSOURCE, TWLS_BLUE, MODE_RGB, MODE_GRAY_BLUE},
+      {ICAP_LIGHTSOURCE, TWLS_WHITE, MODE_GRAY_GREEN, MODE_GRAY},
+      {ICAP_LIGHTSOURCE, TWLS_WHITE, MODE_LINEART_RED, MODE_LINEART},
   };
   for (const auto& c : cases) {
     job_->scanMode = c.modeBefore;

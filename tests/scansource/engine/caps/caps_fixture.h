@@ -27,12 +27,12 @@ class CapsTest : public EngineTest {
     g_devStatus = DevStatus{};
     g_cmdEntries = CommandEntries{};
     g_deviceInfo = DeviceInfo{};  // block B is then g_deviceCaps
-    SetCapsU16(4, 2400);    // maximum resolution
-    SetCapsU16(10, 1200);   // optical resolution
-    SetCapsU16(24, 10200);  // 8.5 inches
-    SetCapsU16(26, 14040);  // 11.7 inches
-    g_deviceCaps[40] = 0x0A;  // grey and one-pass colour
-    g_deviceCaps[15] = 0x03;  // adapter ready, paper in the feeder
+    SetCapsU16(4, 2400);          // maximum resolution
+    SetCapsU16(10, 1200);         // optical resolution
+    SetCapsU16(24, 10200);        // 8.5 inches
+    SetCapsU16(26, 14040);        // 11.7 inches
+    g_deviceCaps[40] = 0x0A;      // grey and one-pass colour
+    g_deviceCaps[15] = 0x03;      // adapter ready, paper in the feeder
     job_ = MakeCurrentJob();
   }
   void TearDown() override {

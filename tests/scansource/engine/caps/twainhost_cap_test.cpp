@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "simscanner/Control.h"
+#include "simscanner/control.h"
 #include "winhost_test.h"
 
 namespace {
@@ -23,8 +23,8 @@ class TwainHostCap : public WinhostTest {
   }
   // twainhost's output; its exit status in *status.
   std::string Cap(const std::string& args, int* status) {
-    const std::string command = "'" + BuildOut() + "/twainhost' --root '" + RootDir() + "' --source '" + kSource +
-                                "' cap " + args + " 2>&1";
+    const std::string command =
+        "'" + BuildOut() + "/twainhost' --root '" + RootDir() + "' --source '" + kSource + "' cap " + args + " 2>&1";
     RunResult run = RunCommand(command);
     *status = run.status;
     return run.out;

@@ -9,8 +9,8 @@
 
 #include "dev_command.h"
 #include "engine_fixture.h"
-#include "simscanner/Control.h"
-#include "simscanner/TestImage.h"
+#include "simscanner/control.h"
+#include "simscanner/test_image.h"
 
 class DeviceTest : public EngineTest {
  protected:

@@ -19,8 +19,11 @@ TEST_F(DeviceTest, InitBlocksSetsLengthsAndLinksTheDescriptorBlocks) {
     int rootOffset;
     const void* block;
     uint32_t length;
-  } blocks[] = {{4, &g_deviceInquiry, 48}, {8, g_deviceCaps, 72}, {12, g_deviceAreas, 52},
-                {16, &g_deviceBlockD, 16}, {20, &g_deviceBlockE, 64}};
+  } blocks[] = {{4, &g_deviceInquiry, 48},
+                {8, g_deviceCaps, 72},
+                {12, g_deviceAreas, 52},
+                {16, &g_deviceBlockD, 16},
+                {20, &g_deviceBlockE, 64}};
   for (const auto& b : blocks) {
     SCOPED_TRACE(b.rootOffset);
     EXPECT_EQ(WhToken_ToPointer(U32(&g_deviceInfo, b.rootOffset)), b.block);
@@ -113,8 +116,8 @@ TEST_F(DeviceTest, WaitRetriesWhileBusy) {
     bool ok;
     DWORD seconds;
   } cases[] = {
-      {nullptr, 1, true, 0},     {"50 3", 4, true, 3},          {"50", 71, false, 70},
-      {"0x3F00", 1, false, 0},   {"50 70", 71, true, 70},       {"50 71", 71, false, 70},
+      {nullptr, 1, true, 0},   {"50 3", 4, true, 3},    {"50", 71, false, 70},
+      {"0x3F00", 1, false, 0}, {"50 70", 71, true, 70}, {"50 71", 71, false, 70},
   };
   Open();
   for (const auto& c : cases) {
@@ -224,8 +227,8 @@ TEST_F(DeviceTest, DeviceMessagesFromTheMessageFile) {
 // Device and status boxes belong to the window with the focus, so that they
 // come up in front of it; with no focus they have no owner.
 TEST_F(DeviceTest, DeviceBoxesBelongToTheFocusWindow) {
-  HWND app = CreateWindowA("static", "app", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 100, 100, nullptr, nullptr,
-                           nullptr, nullptr);
+  HWND app = CreateWindowA("static", "app", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 100, 100, nullptr, nullptr, nullptr,
+                           nullptr);
   ASSERT_NE(app, nullptr);
   DevStatus jam{};
   jam.length = 24;
@@ -468,8 +471,7 @@ TEST_P(WindowScanTest, ImageMatchesThePattern) {
 
 INSTANTIATE_TEST_SUITE_P(Layouts, WindowScanTest,
                          ::testing::Values(ScanCase{QX_MODE_GREY, 8, 0, 300}, ScanCase{QX_MODE_GREY, 8, 0x40, 150},
-                                           ScanCase{QX_MODE_COLOR, 8, 0, 600},
-                                           ScanCase{QX_MODE_COLOR, 16, 0, 100},
+                                           ScanCase{QX_MODE_COLOR, 8, 0, 600}, ScanCase{QX_MODE_COLOR, 16, 0, 100},
                                            ScanCase{QX_MODE_LINEART, 1, 0, 1200}),
                          [](const ::testing::TestParamInfo<ScanCase>& i) { return ScanCaseName(i.param); });
 

@@ -161,9 +161,9 @@ TEST_F(BlockTest, WindowAndOptionsBlocksByteForByte) {
   uint8_t w[79] = {};
   auto put16 = [&](int at, int v) { w[at] = static_cast<uint8_t>(v), w[at + 1] = static_cast<uint8_t>(v >> 8); };
   put16(0, 79);
-  w[5] = 1;                  // lens
-  w[6] = 2;                  // transparency
-  w[7] = 2;                  // grey
+  w[5] = 1;  // lens
+  w[6] = 2;  // transparency
+  w[7] = 2;  // grey
   w[9] = 8;
   put16(10, 300), put16(12, 300);
   put16(14, 1200), put16(16, 1300), put16(18, 3600), put16(20, 3700);
@@ -173,7 +173,7 @@ TEST_F(BlockTest, WindowAndOptionsBlocksByteForByte) {
   put16(28, 40 * 255 / 200 + 128);
   for (int c = 0; c < 4; ++c) put16(30 + 4 * c, 250), put16(32 + 4 * c, 5);  // the master pair four times
   w[46] = 1;
-  w[47] = 3;                 // QualityScan off
+  w[47] = 3;  // QualityScan off
   put16(49, 256 - 192);
   put16(51, (150 * 256) / 200);
   w[54] = 8;
@@ -202,8 +202,10 @@ TEST_F(BlockTest, WindowFieldsThatFollowTheJob) {
     int scanMode, invert, autoLamp, calLamp, bits, filter;
     int mode7, channel8, brightness28, lamp49, lamp51, depth54, filter8, ruling16;
   } cases[] = {
-      {"halftone is mode 1, no filter below 8 bits", MODE_HALFTONE, 0, 1, 0, 1, FILTER_SHARPEN, 1, 0, 179, 0, 0, 8, 0, 0},
-      {"line art with invert negates the brightness", MODE_LINEART, 1, 1, 0, 1, FILTER_SHARPEN, 0, 0, -40 * 255 / 200 + 128, 0, 0, 8, 0, 0},
+      {"halftone is mode 1, no filter below 8 bits", MODE_HALFTONE, 0, 1, 0, 1, FILTER_SHARPEN, 1, 0, 179, 0, 0, 8, 0,
+       0},
+      {"line art with invert negates the brightness", MODE_LINEART, 1, 1, 0, 1, FILTER_SHARPEN, 0, 0,
+       -40 * 255 / 200 + 128, 0, 0, 8, 0, 0},
       {"inverted grey keeps the brightness", MODE_GRAY, 1, 1, 0, 8, FILTER_SHARPEN, 2, 0, 179, 0, 0, 8, 4, 133},
       {"green channel in grey", MODE_GRAY_GREEN, 0, 1, 0, 8, FILTER_BLUR, 2, 0x40, 179, 0, 0, 8, 2, 133},
       {"blue channel in line art", MODE_LINEART_BLUE, 0, 1, 0, 1, FILTER_BLUR, 0, 0x20, 179, 0, 0, 8, 0, 0},
@@ -533,11 +535,11 @@ TEST_F(BlockTest, BuiltInDescriptor) {
   EXPECT_EQ(U8At(&g_deviceInquiry, 4), 0xEE);
   const struct {
     int offset, size, value;
-  } caps[] = {{4, 2, 2400}, {6, 2, 1},   {8, 2, 0xEEEE}, {10, 2, 1200}, {12, 2, 0x89}, {14, 1, 1},
-              {15, 1, 0xEE}, {16, 2, 600}, {18, 2, 1200},  {20, 2, 0xEEEE}, {24, 2, 9600}, {26, 2, 14160},
-              {28, 2, 600}, {30, 2, 1200}, {32, 2, 0xEEEE}, {36, 2, 9600}, {38, 2, 14160}, {40, 2, 1},
-              {42, 2, 14},  {44, 1, 1},   {45, 1, 0},      {46, 1, 0xEE}, {47, 1, 1},     {48, 2, 0},
-              {66, 1, 0xEE}};
+  } caps[] = {{4, 2, 2400},  {6, 2, 1},      {8, 2, 0xEEEE}, {10, 2, 1200}, {12, 2, 0x89},
+              {14, 1, 1},    {15, 1, 0xEE},  {16, 2, 600},   {18, 2, 1200}, {20, 2, 0xEEEE},
+              {24, 2, 9600}, {26, 2, 14160}, {28, 2, 600},   {30, 2, 1200}, {32, 2, 0xEEEE},
+              {36, 2, 9600}, {38, 2, 14160}, {40, 2, 1},     {42, 2, 14},   {44, 1, 1},
+              {45, 1, 0},    {46, 1, 0xEE},  {47, 1, 1},     {48, 2, 0},    {66, 1, 0xEE}};
   for (const auto& f : caps) {
     SCOPED_TRACE(f.offset);
     EXPECT_EQ(f.size == 1 ? U8At(g_deviceCaps, f.offset) : U16At(g_deviceCaps, f.offset), f.value);
@@ -661,8 +663,8 @@ TEST_P(ProgrammedLayoutTest, ImageMatchesThePattern) {
       const uint8_t* line = images[pass].data() + size_t{j} * reply.bytesPerLine;
       for (uint32_t i = 0; i < pixels; ++i) {
         for (int s = 0; s < samples; ++s) {
-          const uint8_t v = simscanner::ExpectedSample(request.left, request.top, x, y, optical, select,
-                                                       samples == 3 ? s : -1, i, j);
+          const uint8_t v =
+              simscanner::ExpectedSample(request.left, request.top, x, y, optical, select, samples == 3 ? s : -1, i, j);
           if (mode == QX_MODE_LINEART) {
             ASSERT_EQ((line[i / 8] >> (7 - i % 8)) & 1, v >= job_->threshold ? 1 : 0) << i << "," << j;
             continue;
@@ -692,14 +694,14 @@ TEST_P(ProgrammedLayoutTest, ImageMatchesThePattern) {
 
 INSTANTIATE_TEST_SUITE_P(
     Layouts, ProgrammedLayoutTest,
-    ::testing::Values(ProgrammedCase{"line art", "onepass", 8, MODE_LINEART, 0, {1200, 1300, 2400, 2000}, 300, false},
-                      ProgrammedCase{"grey", "onepass", 8, MODE_GRAY, 0, {600, 1300, 2410, 2000}, 300, true},
-                      ProgrammedCase{"grey channel", "onepass", 8, MODE_GRAY_GREEN, 0, {600, 1300, 2410, 2000}, 150, false},
-                      ProgrammedCase{"colour", "onepass", 8, MODE_RGB, 0, {1200, 1200, 2400, 1800}, 600, true},
-                      ProgrammedCase{"three-pass", "threepass", 8, MODE_RGB, 0, {1200, 1200, 2400, 1800}, 300, true},
-                      ProgrammedCase{"12-bit grey", "onepass", 12, MODE_GRAY, 1, {1200, 1200, 2400, 1800}, 300, true},
-                      ProgrammedCase{"10-bit colour", "onepass", 10, MODE_RGB, 1, {1200, 1200, 2400, 1800}, 150,
-                                     false}),
+    ::testing::Values(
+        ProgrammedCase{"line art", "onepass", 8, MODE_LINEART, 0, {1200, 1300, 2400, 2000}, 300, false},
+        ProgrammedCase{"grey", "onepass", 8, MODE_GRAY, 0, {600, 1300, 2410, 2000}, 300, true},
+        ProgrammedCase{"grey channel", "onepass", 8, MODE_GRAY_GREEN, 0, {600, 1300, 2410, 2000}, 150, false},
+        ProgrammedCase{"colour", "onepass", 8, MODE_RGB, 0, {1200, 1200, 2400, 1800}, 600, true},
+        ProgrammedCase{"three-pass", "threepass", 8, MODE_RGB, 0, {1200, 1200, 2400, 1800}, 300, true},
+        ProgrammedCase{"12-bit grey", "onepass", 12, MODE_GRAY, 1, {1200, 1200, 2400, 1800}, 300, true},
+        ProgrammedCase{"10-bit colour", "onepass", 10, MODE_RGB, 1, {1200, 1200, 2400, 1800}, 150, false}),
     [](const ::testing::TestParamInfo<ProgrammedCase>& info) {
       std::string name = info.param.name;
       for (char& ch : name)
@@ -727,7 +729,8 @@ TEST_F(ProgrammedScanTest, ExactPixelsRaiseTheResolutionUntilTheDeviceDeliversTh
     int scanMode, frameWidth, frameHeight;
     float pixels, lines;
     int startX, startY;  // a few steps below the answer, to keep the search short
-  } cases[] = {{MODE_GRAY, 1200, 1200, 301, 257, 290, 250}, {MODE_RGB, 1000, 700, 123, 333, 140, 565},
+  } cases[] = {{MODE_GRAY, 1200, 1200, 301, 257, 290, 250},
+               {MODE_RGB, 1000, 700, 123, 333, 140, 565},
                {MODE_LINEART, 1201, 999, 77, 64, 70, 70}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.scanMode);

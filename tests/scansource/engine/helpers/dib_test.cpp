@@ -47,7 +47,8 @@ std::string DibBytes(int bits, int width, int height, int colors, LONG ppm = k30
   h.biXPelsPerMeter = h.biYPelsPerMeter = ppm;
   h.biClrUsed = static_cast<DWORD>(colors);
   std::string s(reinterpret_cast<const char*>(&h), sizeof h);
-  for (int i = 0; i < colors; ++i) s += std::string{static_cast<char>(i), static_cast<char>(i * 3), static_cast<char>(255 - i), 0};
+  for (int i = 0; i < colors; ++i)
+    s += std::string{static_cast<char>(i), static_cast<char>(i * 3), static_cast<char>(255 - i), 0};
   for (size_t i = 0; i < h.biSizeImage; ++i) s += static_cast<char>(i * 7 + 3);
   return s;
 }
@@ -103,8 +104,8 @@ TEST_F(DibTest, EveryDepthRoundTrips) {
   const struct {
     int bits, width, height, colors;
     uint32_t offBits;
-  } kDepths[] = {{1, 37, 5, 2, 62},   {4, 33, 4, 16, 118}, {8, 33, 2, 256, 1078}, {8, 10, 3, 20, 134},
-                 {16, 15, 3, 0, 54},  {24, 31, 4, 0, 54},  {32, 9, 2, 0, 54}};
+  } kDepths[] = {{1, 37, 5, 2, 62},  {4, 33, 4, 16, 118}, {8, 33, 2, 256, 1078}, {8, 10, 3, 20, 134},
+                 {16, 15, 3, 0, 54}, {24, 31, 4, 0, 54},  {32, 9, 2, 0, 54}};
   for (const auto& d : kDepths) {
     SCOPED_TRACE(d.bits);
     const std::string dib = DibBytes(d.bits, d.width, d.height, d.colors);
@@ -244,12 +245,14 @@ TEST_F(DibTest, DamagedFilesAreRefusedWithNothingChanged) {
       {"larger header", with32(0, 108)},
       {"no resolution", with32(24, 0)},
       {"unequal resolutions", with32(28, 11812)},
-      {"resolution rounding to nothing", [&] {
+      {"resolution rounding to nothing",
+       [&] {
          std::string s = with32(24, 1);
          Put32(s, 14 + 28, 1);
          return s;
        }()},
-      {"negative resolution", [&] {
+      {"negative resolution",
+       [&] {
          std::string s = with32(24, static_cast<uint32_t>(-11811));
          Put32(s, 14 + 28, static_cast<uint32_t>(-11811));
          return s;
@@ -260,14 +263,16 @@ TEST_F(DibTest, DamagedFilesAreRefusedWithNothingChanged) {
       {"compressed", with32(16, 1)},
       {"bit count without rows", with16(14, 7)},
       {"colour table larger than its pixels index", with32(32, 257)},
-      {"huge image", [&] {
+      {"huge image",
+       [&] {
          std::string s = with32(4, 100000);
          Put32(s, 14 + 8, 100000);
          Put32(s, 14 + 24, 0x7FFFFFFF);  // small enough in inches to fit the bed
          Put32(s, 14 + 28, 0x7FFFFFFF);
          return s;
        }()},
-      {"widest image", [&] {
+      {"widest image",
+       [&] {
          std::string s = with32(4, 0x7FFFFFFF);
          Put32(s, 14 + 24, 0x7FFFFFFF);
          Put32(s, 14 + 28, 0x7FFFFFFF);
@@ -330,7 +335,7 @@ TEST_F(DibTest, FreeingAPreviewDeletesTheDisplayPalette) {
   EXPECT_EQ(none, nullptr);
   EXPECT_EQ(g_displayPalette, nullptr);
   EXPECT_EQ(GetObjectType(old), 0u);  // deleted
-  Dib_FreePreview(&none);  // nothing left to delete
+  Dib_FreePreview(&none);             // nothing left to delete
 }
 
 TEST(DibHeaderTest, ColourCountsAndTableSizes) {
@@ -339,10 +344,9 @@ TEST(DibHeaderTest, ColourCountsAndTableSizes) {
     DWORD used;
     int count, tableBytes;
   } kHeaders[] = {
-      {1, 1, 0, 2, 6},     {1, 4, 0, 16, 48},   {1, 8, 0, 256, 768},  {1, 24, 0, 0, 0},
-      {0, 1, 0, 2, 8},     {0, 4, 0, 16, 64},   {0, 8, 0, 256, 1024}, {0, 24, 0, 0, 0},
-      {0, 16, 0, 0, 0},    {0, 8, 20, 20, 80},  {0, 24, 3, 3, 12},
-      {0, 8, 0x10002, 2, 8},  // a 16-bit quantity
+      {1, 1, 0, 2, 6},  {1, 4, 0, 16, 48},  {1, 8, 0, 256, 768},  {1, 24, 0, 0, 0},
+      {0, 1, 0, 2, 8},  {0, 4, 0, 16, 64},  {0, 8, 0, 256, 1024}, {0, 24, 0, 0, 0},
+      {0, 16, 0, 0, 0}, {0, 8, 20, 20, 80}, {0, 24, 3, 3, 12},    {0, 8, 0x10002, 2, 8},  // a 16-bit quantity
   };
   for (const auto& h : kHeaders) {
     if (h.core) {
@@ -391,7 +395,9 @@ TEST_F(DibTest, FilesAreReadByAnotherReader) {
   const struct {
     int bits, width, height, colors;
     const char* kind;
-  } kFiles[] = {{1, 37, 5, 2, "PseudoClass"}, {4, 33, 4, 16, "PseudoClass"}, {8, 33, 2, 256, "PseudoClass"},
+  } kFiles[] = {{1, 37, 5, 2, "PseudoClass"},
+                {4, 33, 4, 16, "PseudoClass"},
+                {8, 33, 2, 256, "PseudoClass"},
                 {24, 31, 4, 0, "DirectClass"}};
   for (const auto& f : kFiles) {
     SCOPED_TRACE(f.bits);

@@ -63,9 +63,9 @@ TEST_F(DrawTest, EdgeBoxes) {
   const struct {
     int x, y;
     COLORREF colour;
-  } kSunken[] = {{2, 6, dark}, {6, 2, dark},       {2, 2, dark},       {12, 6, white},
-                 {6, 12, white}, {12, 12, white},  {2, 12, white},     {12, 2, white},
-                 {3, 6, innerDark}, {6, 3, innerDark}, {11, 6, innerLight}, {6, 11, innerLight},
+  } kSunken[] = {{2, 6, dark},         {6, 2, dark},         {2, 2, dark},         {12, 6, white},
+                 {6, 12, white},       {12, 12, white},      {2, 12, white},       {12, 2, white},
+                 {3, 6, innerDark},    {6, 3, innerDark},    {11, 6, innerLight},  {6, 11, innerLight},
                  {6, 6, RGB(0, 0, 0)}, {1, 6, RGB(0, 0, 0)}, {13, 6, RGB(0, 0, 0)}};
   for (const auto& p : kSunken) EXPECT_EQ(GetPixel(dc_, p.x, p.y), p.colour) << p.x << "," << p.y;
   Win_DrawEdgeBoxInverse(dc_, 2, 2, 12, 12);

@@ -35,11 +35,11 @@ TEST_F(FitFrameTest, FramesOutsideTheBedMoveOrShrink) {
   const struct {
     RECT before, after;
   } kFrames[] = {
-      {{0, 15000, 1200, 16000}, {0, 13160, 1200, 14160}},     // below the bed: moved up
-      {{9000, 100, 10000, 900}, {9000, 100, 9600, 900}},      // across the right edge: clipped
-      {{9700, 100, 10000, 900}, {9300, 100, 9600, 900}},      // right of the bed: moved left
+      {{0, 15000, 1200, 16000}, {0, 13160, 1200, 14160}},         // below the bed: moved up
+      {{9000, 100, 10000, 900}, {9000, 100, 9600, 900}},          // across the right edge: clipped
+      {{9700, 100, 10000, 900}, {9300, 100, 9600, 900}},          // right of the bed: moved left
       {{9700, 15000, 10000, 16000}, {9300, 13160, 9600, 14160}},  // both
-      {{100, 100, 1200, 1200}, {100, 100, 1200, 1200}},       // inside: unchanged
+      {{100, 100, 1200, 1200}, {100, 100, 1200, 1200}},           // inside: unchanged
   };
   for (const auto& f : kFrames) {
     job_->frame = f.before;
@@ -66,7 +66,7 @@ TEST_F(FitFrameTest, ChangedFrameResetsTheScaleWithAWarning) {
 }
 
 TEST_F(FitFrameTest, RulersModesAndCommands) {
-  SetCapsU16(10, 600);  // areas in 600-dpi pixels: the same bed
+  SetCapsU16(10, 600);    // areas in 600-dpi pixels: the same bed
   SetAreasU16(12, 4800);  // the film adapter's area
   SetAreasU16(14, 7080);
   job_->frame = RECT{0, 15000, 1200, 16000};

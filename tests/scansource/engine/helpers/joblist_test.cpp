@@ -135,9 +135,17 @@ TEST_F(JobListTest, HitTestExcludesRightAndBottomEdges) {
 }
 
 TEST_F(JobListTest, Extensions) {
-  const struct { const char* in; int type; const char* out; } cases[] = {
-      {"SCAN", 0, "SCAN.BMP"},      {"SCAN.TIF", 5, "SCAN.JPG"}, {"SCAN.TIF", 9, "SCAN"},
-      {"A.B", 2, "A.B.PCX"},        {"X.PSD", 3, "X.PSD"},        {"PIC.1234", 4, "PIC.1234.TGA"},
+  const struct {
+    const char* in;
+    int type;
+    const char* out;
+  } cases[] = {
+      {"SCAN", 0, "SCAN.BMP"},
+      {"SCAN.TIF", 5, "SCAN.JPG"},
+      {"SCAN.TIF", 9, "SCAN"},
+      {"A.B", 2, "A.B.PCX"},
+      {"X.PSD", 3, "X.PSD"},
+      {"PIC.1234", 4, "PIC.1234.TGA"},
       {"ABCDEFGHIJKLMNOPQRSTUVWXYZ12345", 1, "ABCDEFGHIJKLMNOPQRSTUVWXYZ1.TIF"},
   };
   for (const auto& c : cases) {
@@ -149,7 +157,11 @@ TEST_F(JobListTest, Extensions) {
 }
 
 TEST_F(JobListTest, OutputNames) {
-  const struct { const char* name; int number, type; const char* expected; } cases[] = {
+  const struct {
+    const char* name;
+    int number, type;
+    const char* expected;
+  } cases[] = {
       {"", 5, 1, "QORN5.TIF"},
       {"ABCDEFGH.BMP", 0, 0, "ABCDEFG0.BMP"},
       {"SCAN12.TIF", 0, 1, "SCAN12.TIF"},
@@ -202,10 +214,16 @@ TEST_F(JobListTest, OutputResolutionCodes) {
   job->customRes[0] = 333;
   job->customRes[4] = 100;
   g_prefs.qualityFactor = 1.5f;
-  const struct { int kind, code, dpi; } cases[] = {
-      {RES_KIND_DPI, RES_DPI_1400, 1400}, {RES_KIND_DPI, RES_DPI_75, 75},   {RES_KIND_DPI, RES_DPI_300, 300},  {RES_KIND_DPI, RES_DPI_USER1, 333}, {RES_KIND_DPI, RES_DPI_1600, 1600},
-      {RES_KIND_DPI, RES_DPI_6400, 6400}, {RES_KIND_DPI, RES_DPI_9600, 9600}, {RES_KIND_DPI, RES_DPI_10000, 9600}, {RES_KIND_DPI, 2144, 100},  {RES_KIND_LPI, RES_LPI_175, 263}, {RES_KIND_LPI, RES_LPI_600, 900},
-      {RES_KIND_LPI, RES_LPI_55, 83},   {RES_KIND_LPI, RES_LPI_USER2, 150},  {2205, RES_DPI_300, 100},
+  const struct {
+    int kind, code, dpi;
+  } cases[] = {
+      {RES_KIND_DPI, RES_DPI_1400, 1400}, {RES_KIND_DPI, RES_DPI_75, 75},
+      {RES_KIND_DPI, RES_DPI_300, 300},   {RES_KIND_DPI, RES_DPI_USER1, 333},
+      {RES_KIND_DPI, RES_DPI_1600, 1600}, {RES_KIND_DPI, RES_DPI_6400, 6400},
+      {RES_KIND_DPI, RES_DPI_9600, 9600}, {RES_KIND_DPI, RES_DPI_10000, 9600},
+      {RES_KIND_DPI, 2144, 100},          {RES_KIND_LPI, RES_LPI_175, 263},
+      {RES_KIND_LPI, RES_LPI_600, 900},   {RES_KIND_LPI, RES_LPI_55, 83},
+      {RES_KIND_LPI, RES_LPI_USER2, 150}, {2205, RES_DPI_300, 100},
   };
   for (const auto& c : cases) {
     job->resolutionKind = c.kind;
@@ -227,7 +245,7 @@ TEST_F(JobListTest, BatchOrderByLensAndTop) {
   ScanJob* d = Job_New(1);
   d->frame = RECT{0, 2000, 100, 2100};
   g_settings.jobRunMode = RUN_BATCH;  // batch mode
-  g_deviceCaps[66] = 0x08;       // not in one pass: lens by control
+  g_deviceCaps[66] = 0x08;            // not in one pass: lens by control
   Job_BuildBatch();
   EXPECT_EQ(g_settings.currentJob, d);
   std::vector<ScanJob*> order;
@@ -256,10 +274,19 @@ TEST_F(JobListTest, BatchOrderByLensAndTop) {
 namespace {
 
 TEST(PathJoinTest, JoinsWithOneBackslashAndRefusesOverflow) {
-  const struct { const char* dir; const char* name; size_t size; int ok; const char* out; } cases[] = {
-      {"C:\\SCANS", "A.TIF", 64, 1, "C:\\SCANS\\A.TIF"}, {"C:\\SCANS\\", "A.TIF", 64, 1, "C:\\SCANS\\A.TIF"},
-      {"", "A.TIF", 64, 1, "A.TIF"},                     {"C:\\SCANS", "", 64, 1, ""},
-      {"C:\\SCANS", "A.TIF", 14, 0, ""},                 {"C:\\SCANS", "A.TIF", 15, 1, "C:\\SCANS\\A.TIF"},
+  const struct {
+    const char* dir;
+    const char* name;
+    size_t size;
+    int ok;
+    const char* out;
+  } cases[] = {
+      {"C:\\SCANS", "A.TIF", 64, 1, "C:\\SCANS\\A.TIF"},
+      {"C:\\SCANS\\", "A.TIF", 64, 1, "C:\\SCANS\\A.TIF"},
+      {"", "A.TIF", 64, 1, "A.TIF"},
+      {"C:\\SCANS", "", 64, 1, ""},
+      {"C:\\SCANS", "A.TIF", 14, 0, ""},
+      {"C:\\SCANS", "A.TIF", 15, 1, "C:\\SCANS\\A.TIF"},
   };
   for (const auto& c : cases) {
     char out[64] = "junk";

@@ -51,9 +51,11 @@ TEST_F(LocFileTest, ModuleStringsAreTheKeyNames) {
   const struct {
     int id;
     const char* name;
-  } kSamples[] = {{20001, "DlgLocalFont"},   {20003, "DlgLocalFontSize"},   {21001, "MsgWarning"},
-                  {21056, "MsgSettingFileOutOfDate"}, {22013, "DlgButtonScan"}, {22014, "DlgButtonDoJob"},
-                  {22133, "DlgAutoModeOn"},  {23100, "MsgOCRConflict"},     {24172, "DlgSetupTitle"}};
+  } kSamples[] = {{20001, "DlgLocalFont"},  {20003, "DlgLocalFontSize"},
+                  {21001, "MsgWarning"},    {21056, "MsgSettingFileOutOfDate"},
+                  {22013, "DlgButtonScan"}, {22014, "DlgButtonDoJob"},
+                  {22133, "DlgAutoModeOn"}, {23100, "MsgOCRConflict"},
+                  {24172, "DlgSetupTitle"}};
   for (const auto& s : kSamples) EXPECT_EQ(KeyName(s.id), s.name);
 }
 
@@ -67,8 +69,8 @@ TEST_F(LocFileTest, EveryKeyHasAnEnglishText) {
   const struct {
     int id;
     const char* text;
-  } kTexts[] = {{20003, "8"},         {20004, "0"},       {21001, "Warning"}, {21002, "Error"},
-                {22000, "&OK"},       {22001, "&Cancel"}, {22013, "Scan"},    {22014, "Do Job"},
+  } kTexts[] = {{20003, "8"},           {20004, "0"},           {21001, "Warning"}, {21002, "Error"},
+                {22000, "&OK"},         {22001, "&Cancel"},     {22013, "Scan"},    {22014, "Do Job"},
                 {22070, "Enhancement"}, {22244, "Driver Ver.:"}};
   for (const auto& t : kTexts) EXPECT_EQ(Text(t.id), t.text) << t.id;
 }

@@ -62,7 +62,8 @@ TEST_F(PredicateTest, CurrentJobPredicates) {
       {"256 colours is colour", [](PredicateTest&, ScanJob* j) { j->scanMode = MODE_256COLOR; }, Job_IsColorMode, 1},
       {"grey is not colour", [](PredicateTest&, ScanJob* j) { j->scanMode = MODE_GRAY; }, Job_IsColorMode, 0},
       {"negative source", [](PredicateTest&, ScanJob* j) { j->source = SRC_NEGATIVE_AGFA; }, Job_IsNegativeSource, 1},
-      {"flatbed is not negative", [](PredicateTest&, ScanJob* j) { j->source = SRC_REFLECTIVE; }, Job_IsNegativeSource, 0},
+      {"flatbed is not negative", [](PredicateTest&, ScanJob* j) { j->source = SRC_REFLECTIVE; }, Job_IsNegativeSource,
+       0},
       {"two jobs in batch run mode",
        [](PredicateTest&, ScanJob*) {
          g_settings.jobCount = 2;
@@ -77,8 +78,7 @@ TEST_F(PredicateTest, CurrentJobPredicates) {
        Job_IsBatchMode, 0},
       {"one-pass batch when option bit 3 is clear", [](PredicateTest&, ScanJob*) { Caps(66, 0x04); },
        Dev_BatchInOnePass, 1},
-      {"no one-pass batch with bit 3 set", [](PredicateTest&, ScanJob*) { Caps(66, 0x08); },
-       Dev_BatchInOnePass, 0},
+      {"no one-pass batch with bit 3 set", [](PredicateTest&, ScanJob*) { Caps(66, 0x08); }, Dev_BatchInOnePass, 0},
       {"three-pass device, CMYK needs a whole pass",
        [](PredicateTest&, ScanJob* j) {
          Caps(40, 0x04);
@@ -104,7 +104,10 @@ TEST_F(PredicateTest, CurrentJobPredicates) {
        },
        Job_NeedsWholeImagePass, 0},
       {"low lens exceeded",
-       [](PredicateTest&, ScanJob* j) { j->dpiCode = RES_DPI_1400; /* 1400 */ }, Job_ExceedsLowLensLimit, 0},
+       [](PredicateTest&, ScanJob* j) {
+         j->dpiCode = RES_DPI_1400; /* 1400 */
+       },
+       Job_ExceedsLowLensLimit, 0},
       {"low lens exceeded above its limit",
        [](PredicateTest&, ScanJob* j) {
          Caps(16, 1000);
@@ -158,10 +161,12 @@ TEST_F(PredicateTest, CurrentJobPredicates) {
          g_prefs.autoDeskew = 22140;
        },
        Cfg_IsAutoDeskewOn, 1},
-      {"deskew alone without automatic setup",
-       [](PredicateTest&, ScanJob*) { g_prefs.autoDeskew = 22140; }, Cfg_IsAutoDeskewOn, 0},
-      {"transparency highlight", [](PredicateTest&, ScanJob* j) { j->source = SRC_SLIDE_TRAY; }, Job_GetDefaultHighlight, 175},
-      {"reflective highlight", [](PredicateTest&, ScanJob* j) { j->source = SRC_REFLECTIVE; }, Job_GetDefaultHighlight, 255},
+      {"deskew alone without automatic setup", [](PredicateTest&, ScanJob*) { g_prefs.autoDeskew = 22140; },
+       Cfg_IsAutoDeskewOn, 0},
+      {"transparency highlight", [](PredicateTest&, ScanJob* j) { j->source = SRC_SLIDE_TRAY; },
+       Job_GetDefaultHighlight, 175},
+      {"reflective highlight", [](PredicateTest&, ScanJob* j) { j->source = SRC_REFLECTIVE; }, Job_GetDefaultHighlight,
+       255},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);
@@ -207,8 +212,11 @@ TEST_F(PredicateTest, ModelDisplayNames) {
   const struct {
     const char* product;
     const char* shown;
-  } kNames[] = {{"HV-II 4800", "Halvorn II"}, {"hv-ii", "Halvorn II"}, {"HX-5100R", "Hal Vorn"},
-                {"HX5100R", "HX5100R"},       {"", ""}};
+  } kNames[] = {{"HV-II 4800", "Halvorn II"},
+                {"hv-ii", "Halvorn II"},
+                {"HX-5100R", "Hal Vorn"},
+                {"HX5100R", "HX5100R"},
+                {"", ""}};
   for (const auto& n : kNames) {
     char out[32];
     Dev_GetModelDisplayName(n.product, out, sizeof out);
@@ -225,7 +233,9 @@ TEST_F(PredicateTest, ImageBytesAndTheirText) {
     int mode;
     float bytes;
     const char* text;
-  } kModes[] = {{MODE_RGB, 270000.0f, "263.7K"}, {MODE_CMYK, 360000.0f, "351.6K"}, {MODE_GRAY, 90000.0f, "87.9K"},
+  } kModes[] = {{MODE_RGB, 270000.0f, "263.7K"},
+                {MODE_CMYK, 360000.0f, "351.6K"},
+                {MODE_GRAY, 90000.0f, "87.9K"},
                 {MODE_LINEART, 11250.0f, "11.0K"}};
   for (const auto& m : kModes) {
     job_->scanMode = m.mode;
@@ -266,7 +276,7 @@ TEST_F(PredicateTest, DriveWithoutSpace) {
   strcpy(second->directory, "C:\\");
   second->frame = RECT{0, 0, 14000, 14000};
   second->dpiCode = RES_DPI_10000;  // 10000 dpi
-  second->scaleId = SCALE_400;  // 400 %
+  second->scaleId = SCALE_400;      // 400 %
   EXPECT_EQ(Job_FindDriveWithoutSpace(job_), 3);
   second->toFile = 0;
   EXPECT_EQ(Job_FindDriveWithoutSpace(job_), 0);
@@ -279,8 +289,14 @@ TEST_F(SpecialJobTest, PreviewJobModesAndParameters) {
   SetCapsU16(8, 600);
   const struct {
     int mode, colourPreview, expected;
-  } kModes[] = {{MODE_RGB, 1, MODE_RGB}, {MODE_CMYK, 0, MODE_GRAY}, {MODE_12BIT_COLOR, 1, MODE_RGB}, {MODE_LINEART_RED, 0, MODE_GRAY_RED}, {MODE_LINEART_GREEN, 0, MODE_GRAY_GREEN},
-                {MODE_LINEART_BLUE, 0, MODE_GRAY_BLUE}, {MODE_LINEART, 1, MODE_GRAY}, {MODE_16GRAY, 1, MODE_GRAY}};
+  } kModes[] = {{MODE_RGB, 1, MODE_RGB},
+                {MODE_CMYK, 0, MODE_GRAY},
+                {MODE_12BIT_COLOR, 1, MODE_RGB},
+                {MODE_LINEART_RED, 0, MODE_GRAY_RED},
+                {MODE_LINEART_GREEN, 0, MODE_GRAY_GREEN},
+                {MODE_LINEART_BLUE, 0, MODE_GRAY_BLUE},
+                {MODE_LINEART, 1, MODE_GRAY},
+                {MODE_16GRAY, 1, MODE_GRAY}};
   for (const auto& m : kModes) {
     job_->scanMode = m.mode;
     g_prefs.colorPreview = m.colourPreview;

@@ -23,8 +23,8 @@ class SliderTest : public EngineTest {
     wc.lpszClassName = "SliderTestWnd";
     ASSERT_NE(RegisterClassA(&wc), 0);
     // A 244-pixel slider: a 200-pixel track from x = 21.
-    slider_ = CreateWindowExA(0, "SliderTestWnd", "", WS_POPUP | WS_VISIBLE, 0, 0, 244, 20, nullptr, nullptr,
-                              nullptr, nullptr);
+    slider_ = CreateWindowExA(0, "SliderTestWnd", "", WS_POPUP | WS_VISIBLE, 0, 0, 244, 20, nullptr, nullptr, nullptr,
+                              nullptr);
     ASSERT_NE(slider_, nullptr);
     job_ = MakeCurrentJob();
     job_->scanMode = MODE_RGB;
@@ -130,9 +130,18 @@ TEST(NumericFilterTest, DecimalAndIntegerModes) {
     const char* out;
     int answer;
   } kTexts[] = {
-      {"12.5.3", 0, "12.53", 0}, {"12.5", 0, "12.5", 1},  {"-1.5", 0, "15", 0},   {".5", 0, ".5", 1},
-      {"a1.5", 0, "15", 0},      {"", 0, "", 1},          {"a5", 1, "05", 0},     {"-12", 1, "-12", 1},
-      {"12x3", 1, "12", 0},      {"--1", 1, "-", 0},      {"7", 1, "7", 1},       {"", 1, "", 1},
+      {"12.5.3", 0, "12.53", 0},
+      {"12.5", 0, "12.5", 1},
+      {"-1.5", 0, "15", 0},
+      {".5", 0, ".5", 1},
+      {"a1.5", 0, "15", 0},
+      {"", 0, "", 1},
+      {"a5", 1, "05", 0},
+      {"-12", 1, "-12", 1},
+      {"12x3", 1, "12", 0},
+      {"--1", 1, "-", 0},
+      {"7", 1, "7", 1},
+      {"", 1, "", 1},
       {"1234567890123456789012345678901234", 1, "1234567890123456789012345678901", 0},
   };
   for (const auto& t : kTexts) {
@@ -147,7 +156,12 @@ TEST(TextHelpersTest, ParseAndPrefix) {
   const struct {
     const char* in;
     int value;
-  } kInts[] = {{"42", 42}, {"-17x", -17}, {"x1", 0}, {"", 0}, {"-", 0}, {"99999999999999", 2147483647},
+  } kInts[] = {{"42", 42},
+               {"-17x", -17},
+               {"x1", 0},
+               {"", 0},
+               {"-", 0},
+               {"99999999999999", 2147483647},
                {"-99999999999999", -2147483647 - 1}};
   for (const auto& n : kInts) EXPECT_EQ(Txt_ParseInt(n.in), n.value) << n.in;
   EXPECT_EQ(Txt_HasPrefixNoCase("hx-5100R", "HX-5100"), 1);
@@ -174,8 +188,11 @@ TEST_F(HelpersTest, PathRoots) {
   const struct {
     const char* path;
     const char* root;
-  } kRoots[] = {{"C:\\DIR\\SUB\\FILE.TIF", "C:\\DIR\\"}, {"C:\\FILE.TIF", "C:\\"}, {"FILE.TIF", ""},
-                {"\\\\SERVER\\SHARE\\X", "\\\\"},          {"", ""}};
+  } kRoots[] = {{"C:\\DIR\\SUB\\FILE.TIF", "C:\\DIR\\"},
+                {"C:\\FILE.TIF", "C:\\"},
+                {"FILE.TIF", ""},
+                {"\\\\SERVER\\SHARE\\X", "\\\\"},
+                {"", ""}};
   for (const auto& r : kRoots) {
     char out[64];
     EXPECT_EQ(Path_GetRoot(r.path, out, sizeof out), 1);
@@ -195,8 +212,8 @@ TEST_F(HelpersTest, Rectangles) {
   wc.lpfnWndProc = DefWindowProcA;
   wc.lpszClassName = "RectTestWnd";
   ASSERT_NE(RegisterClassA(&wc), 0);
-  HWND window = CreateWindowExA(0, "RectTestWnd", "", WS_POPUP | WS_VISIBLE, 100, 50, 80, 60, nullptr, nullptr,
-                                nullptr, nullptr);
+  HWND window =
+      CreateWindowExA(0, "RectTestWnd", "", WS_POPUP | WS_VISIBLE, 100, 50, 80, 60, nullptr, nullptr, nullptr, nullptr);
   Win_GetInnerClientRect(window, &r);
   EXPECT_EQ(r.right, 79);
   EXPECT_EQ(r.bottom, 59);

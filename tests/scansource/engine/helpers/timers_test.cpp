@@ -127,12 +127,12 @@ TEST_F(TimersTest, BusyDisablesTheWindowsAndGivesTheFocusBack) {
   wc.lpfnWndProc = DefWindowProcA;
   wc.lpszClassName = "BusyTestWnd";
   ASSERT_NE(RegisterClassA(&wc), 0);
-  HWND main = CreateWindowExA(0, "BusyTestWnd", "", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200, nullptr,
-                              nullptr, nullptr, nullptr);
-  HWND preview = CreateWindowExA(0, "BusyTestWnd", "", WS_CHILD | WS_VISIBLE, 0, 0, 100, 100, main, nullptr,
-                                 nullptr, nullptr);
-  HWND edit = CreateWindowExA(0, "BusyTestWnd", "", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, main, nullptr, nullptr,
-                              nullptr);
+  HWND main = CreateWindowExA(0, "BusyTestWnd", "", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr,
+                              nullptr, nullptr);
+  HWND preview =
+      CreateWindowExA(0, "BusyTestWnd", "", WS_CHILD | WS_VISIBLE, 0, 0, 100, 100, main, nullptr, nullptr, nullptr);
+  HWND edit =
+      CreateWindowExA(0, "BusyTestWnd", "", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, main, nullptr, nullptr, nullptr);
   HWND jobList = CreateWindowExA(0, "BusyTestWnd", "", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 100, 100, nullptr,
                                  nullptr, nullptr, nullptr);
   g_uiHandles.mainWnd = main;

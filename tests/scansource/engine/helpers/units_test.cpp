@@ -61,15 +61,34 @@ TEST_F(UnitsTest, UnknownUnitsAndZeroDivisorsAreHarmless) {
 }
 
 TEST_F(UnitsTest, DeviceCodesOfCommandIds) {
-  struct { int (*fn)(int); int id, code; } cases[] = {
-      {UI_ColorModeOf, MODE_LINEART, 0}, {UI_ColorModeOf, MODE_HALFTONE, 0}, {UI_ColorModeOf, MODE_FAX_FINE, 0},
-      {UI_ColorModeOf, MODE_CMYK, 6}, {UI_ColorModeOf, MODE_12BIT_COLOR, 6}, {UI_ColorModeOf, MODE_GRAY, 2},
-      {UI_ColorModeOf, MODE_GRAY_RED, 2}, {UI_FilterCodeOf, FILTER_NONE, 0}, {UI_FilterCodeOf, FILTER_SHARPEN, 4},
-      {UI_FilterCodeOf, FILTER_SHARPEN_MORE, 5}, {UI_FilterCodeOf, FILTER_BLUR, 2}, {UI_FilterCodeOf, FILTER_BLUR_MORE, 3},
-      {UI_FilterCodeOf, FILTER_USM_LOW, 6}, {UI_SourceCodeOf, SRC_REFLECTIVE, 0}, {UI_SourceCodeOf, SRC_FEEDER, 1},
-      {UI_SourceCodeOf, SRC_SLIDE_TRAY, 2}, {UI_SourceCodeOf, SRC_NEGATIVE_AGFA, 3}, {UI_SourceCodeOf, SRC_FLATBED, 0},
-      {UI_ChannelSelectOf, MODE_LINEART_RED, 0x80}, {UI_ChannelSelectOf, MODE_GRAY_GREEN, 0x40}, {UI_ChannelSelectOf, MODE_LINEART_BLUE, 0x20},
-      {UI_ChannelSelectOf, MODE_RGB, 0}, {UI_DescreenLpiOf, DESCREEN_ART_PRINT, 175}, {UI_DescreenLpiOf, DESCREEN_NEWSPAPER, 85},
+  struct {
+    int (*fn)(int);
+    int id, code;
+  } cases[] = {
+      {UI_ColorModeOf, MODE_LINEART, 0},
+      {UI_ColorModeOf, MODE_HALFTONE, 0},
+      {UI_ColorModeOf, MODE_FAX_FINE, 0},
+      {UI_ColorModeOf, MODE_CMYK, 6},
+      {UI_ColorModeOf, MODE_12BIT_COLOR, 6},
+      {UI_ColorModeOf, MODE_GRAY, 2},
+      {UI_ColorModeOf, MODE_GRAY_RED, 2},
+      {UI_FilterCodeOf, FILTER_NONE, 0},
+      {UI_FilterCodeOf, FILTER_SHARPEN, 4},
+      {UI_FilterCodeOf, FILTER_SHARPEN_MORE, 5},
+      {UI_FilterCodeOf, FILTER_BLUR, 2},
+      {UI_FilterCodeOf, FILTER_BLUR_MORE, 3},
+      {UI_FilterCodeOf, FILTER_USM_LOW, 6},
+      {UI_SourceCodeOf, SRC_REFLECTIVE, 0},
+      {UI_SourceCodeOf, SRC_FEEDER, 1},
+      {UI_SourceCodeOf, SRC_SLIDE_TRAY, 2},
+      {UI_SourceCodeOf, SRC_NEGATIVE_AGFA, 3},
+      {UI_SourceCodeOf, SRC_FLATBED, 0},
+      {UI_ChannelSelectOf, MODE_LINEART_RED, 0x80},
+      {UI_ChannelSelectOf, MODE_GRAY_GREEN, 0x40},
+      {UI_ChannelSelectOf, MODE_LINEART_BLUE, 0x20},
+      {UI_ChannelSelectOf, MODE_RGB, 0},
+      {UI_DescreenLpiOf, DESCREEN_ART_PRINT, 175},
+      {UI_DescreenLpiOf, DESCREEN_NEWSPAPER, 85},
       {UI_DescreenLpiOf, DESCREEN_NONE, 0},
   };
   for (const auto& c : cases) EXPECT_EQ(c.fn(c.id), c.code) << c.id;
@@ -109,9 +128,14 @@ TEST_F(UnitsTest, UserRulingsAndBitDepthReadTheCurrentJob) {
 }
 
 TEST_F(UnitsTest, FileTypesByMode) {
-  struct { int mode; const char* allowed; } cases[] = {
-      {MODE_RGB, "111111"}, {MODE_GRAY, "111111"}, {MODE_16GRAY, "111111"}, {MODE_CMYK, "010100"}, {MODE_LINEART, "111100"},
-      {MODE_FAX_STANDARD, "111100"}, {MODE_256COLOR, "111110"}, {MODE_12BIT_COLOR, "111110"}, {2085, "000000"}, {2099, "000000"},
+  struct {
+    int mode;
+    const char* allowed;
+  } cases[] = {
+      {MODE_RGB, "111111"},      {MODE_GRAY, "111111"},        {MODE_16GRAY, "111111"},
+      {MODE_CMYK, "010100"},     {MODE_LINEART, "111100"},     {MODE_FAX_STANDARD, "111100"},
+      {MODE_256COLOR, "111110"}, {MODE_12BIT_COLOR, "111110"}, {2085, "000000"},
+      {2099, "000000"},
   };
   for (const auto& c : cases)
     for (int type = 0; type < 6; ++type)
@@ -132,8 +156,10 @@ class OutputDpiTest : public EngineTest {
 };
 
 TEST_F(OutputDpiTest, FixedScales) {
-  const struct { int scale, dpi; } cases[] = {{SCALE_400, 1200}, {SCALE_250, 750}, {SCALE_200, 600}, {SCALE_150, 450},
-                                              {SCALE_100, 300}, {SCALE_50, 150}, {SCALE_25, 75}};
+  const struct {
+    int scale, dpi;
+  } cases[] = {{SCALE_400, 1200}, {SCALE_250, 750}, {SCALE_200, 600}, {SCALE_150, 450},
+               {SCALE_100, 300},  {SCALE_50, 150},  {SCALE_25, 75}};
   for (const auto& c : cases) {
     job_->scaleId = c.scale;
     int x = -1, y = -1;

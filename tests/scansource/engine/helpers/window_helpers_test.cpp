@@ -21,8 +21,8 @@ class WindowHelpersTest : public EngineTest {
     wc.cbWndExtra = 40;
     wc.lpszClassName = "HelperTestWnd";
     ASSERT_NE(RegisterClassA(&wc), 0);
-    owner_ = CreateWindowExA(0, "HelperTestWnd", "", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 400, 300, nullptr,
-                             nullptr, nullptr, nullptr);
+    owner_ = CreateWindowExA(0, "HelperTestWnd", "", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 400, 300, nullptr, nullptr,
+                             nullptr, nullptr);
     ASSERT_NE(owner_, nullptr);
   }
   void TearDown() override {
@@ -32,8 +32,8 @@ class WindowHelpersTest : public EngineTest {
     EngineTest::TearDown();
   }
   HWND Child(const char* cls, DWORD style, int width, int height) {
-    HWND w = CreateWindowExA(0, cls, "", WS_CHILD | WS_VISIBLE | style, 0, 0, width, height, owner_, nullptr,
-                             nullptr, nullptr);
+    HWND w = CreateWindowExA(0, cls, "", WS_CHILD | WS_VISIBLE | style, 0, 0, width, height, owner_, nullptr, nullptr,
+                             nullptr);
     EXPECT_NE(w, nullptr);
     return w;
   }
@@ -47,7 +47,9 @@ class WindowHelpersTest : public EngineTest {
     g_uiHandles.menuButtons[index].wnd = button;
     return menu;
   }
-  static bool Greyed(HMENU menu, int id) { return (GetMenuState(menu, static_cast<UINT>(id), MF_BYCOMMAND) & MF_GRAYED) != 0; }
+  static bool Greyed(HMENU menu, int id) {
+    return (GetMenuState(menu, static_cast<UINT>(id), MF_BYCOMMAND) & MF_GRAYED) != 0;
+  }
   HWND owner_ = nullptr;
   std::vector<HMENU> menus_;
 };
@@ -77,9 +79,16 @@ TEST_F(WindowHelpersTest, ScrollBarSteps) {
   const struct {
     int start, step, expected;
   } kSteps[] = {
-      {50, kStepUp, 51},       {50, kStepDown, 49},  {50, kStepUpFive, 55},     {50, kStepDownFive, 45},
-      {108, kStepUpFive, 110}, {12, kStepDownFive, 10}, {50, kStepToMin, 10},   {50, kStepToMax, 110},
-      {50, MAKELONG(kStepToValue, 77), 77},           {50, 8, 50},  // an unknown kind keeps the position
+      {50, kStepUp, 51},
+      {50, kStepDown, 49},
+      {50, kStepUpFive, 55},
+      {50, kStepDownFive, 45},
+      {108, kStepUpFive, 110},
+      {12, kStepDownFive, 10},
+      {50, kStepToMin, 10},
+      {50, kStepToMax, 110},
+      {50, MAKELONG(kStepToValue, 77), 77},
+      {50, 8, 50},  // an unknown kind keeps the position
   };
   for (const auto& s : kSteps) {
     SetScrollPos(bar, SB_CTL, s.start, FALSE);
@@ -113,14 +122,16 @@ TEST_F(WindowHelpersTest, FrameFittingGreysTheModesAndPreviewSizesTheBedCannotTa
   job->frame = RECT{0, 0, 1200, 1200};
   g_settings.zoomPercent = 100;
   HMENU modes = MenuButton(4, {MODE_RGB, MODE_CMYK, MODE_LINEART, MODE_HALFTONE, MODE_FAX_STANDARD, MODE_FAX_FINE});
-  HMENU settings = MenuButton(0, {CMD_PREVIEW_3X5, CMD_PREVIEW_4X5, CMD_PREVIEW_6X7, CMD_PREVIEW_LETTER, CMD_PREVIEW_LEGAL});
+  HMENU settings =
+      MenuButton(0, {CMD_PREVIEW_3X5, CMD_PREVIEW_4X5, CMD_PREVIEW_6X7, CMD_PREVIEW_LETTER, CMD_PREVIEW_LEGAL});
 
   job->source = SRC_NEGATIVE;  // negative film
   ASSERT_EQ(Job_FitFrameToSource(0), 1);
   for (int id : {MODE_LINEART, MODE_HALFTONE, MODE_FAX_STANDARD, MODE_FAX_FINE}) EXPECT_TRUE(Greyed(modes, id)) << id;
   EXPECT_FALSE(Greyed(modes, MODE_RGB));
   // The film holder of this device has no area: no preview size fits it.
-  for (int id : {CMD_PREVIEW_3X5, CMD_PREVIEW_4X5, CMD_PREVIEW_6X7, CMD_PREVIEW_LETTER, CMD_PREVIEW_LEGAL}) EXPECT_TRUE(Greyed(settings, id)) << id;
+  for (int id : {CMD_PREVIEW_3X5, CMD_PREVIEW_4X5, CMD_PREVIEW_6X7, CMD_PREVIEW_LETTER, CMD_PREVIEW_LEGAL})
+    EXPECT_TRUE(Greyed(settings, id)) << id;
 
   job->source = SRC_REFLECTIVE;
   ASSERT_EQ(Job_FitFrameToSource(0), 1);

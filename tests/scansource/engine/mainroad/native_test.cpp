@@ -122,8 +122,9 @@ TEST_F(Native, EachModeMatchesItsMemoryTransfer) {
     int bits;
   };
   const Case cases[] = {
-      {"line art", MODE_LINEART, 0, false, 1},  {"palette", MODE_256COLOR, 0, false, 8}, {"three-pass colour", MODE_RGB, 0, true, 24},
-      {"turned grey", MODE_GRAY, 1, false, 8}, {"turned colour", MODE_RGB, 3, false, 24},
+      {"line art", MODE_LINEART, 0, false, 1},      {"palette", MODE_256COLOR, 0, false, 8},
+      {"three-pass colour", MODE_RGB, 0, true, 24}, {"turned grey", MODE_GRAY, 1, false, 8},
+      {"turned colour", MODE_RGB, 3, false, 24},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -319,9 +320,9 @@ TEST_F(Native, FileTransferHoldsTheNativeImageInEveryLayout) {
     int rotation;
     bool threePass;
   };
-  const Case cases[] = {{"colour", MODE_RGB, 0, false},       {"grey", MODE_GRAY, 0, false},
-                        {"line art", MODE_LINEART, 0, false},     {"palette", MODE_256COLOR, 0, false},
-                        {"turned colour", MODE_RGB, 1, false}, {"flipped grey", MODE_GRAY, 5, false},
+  const Case cases[] = {{"colour", MODE_RGB, 0, false},          {"grey", MODE_GRAY, 0, false},
+                        {"line art", MODE_LINEART, 0, false},    {"palette", MODE_256COLOR, 0, false},
+                        {"turned colour", MODE_RGB, 1, false},   {"flipped grey", MODE_GRAY, 5, false},
                         {"three-pass colour", MODE_RGB, 0, true}};
   // Four by three inches at 300 dpi: a colour page of several 1 MiB strips.
   const RECT frame{0, 0, 4800, 3600};

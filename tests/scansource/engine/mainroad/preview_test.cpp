@@ -17,7 +17,9 @@ class Preview : public ScanTest {
     g_settings.previewArea = RECT{1200, 1200, 4080, 13200};
     g_settings.currentJob->scanMode = MODE_GRAY;
   }
-  static uint32_t U32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24); }
+  static uint32_t U32(const uint8_t* p) {
+    return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
+  }
 };
 
 TEST_F(Preview, GreyPrescanFillsABottomUpDibWithItsGreyPalette) {
@@ -70,7 +72,8 @@ TEST_F(Preview, PrescanEndingAfterTwoInchesKeepsThem) {
   EXPECT_EQ(height, 150);
   EXPECT_EQ(U32(dib + 20), 180u * 150u);
   const uint8_t* pixels = dib + 40 + 1024;
-  for (int j = 0; j < height; j += 5) ASSERT_EQ(pixels[static_cast<size_t>(height - 1 - j) * 180 + 4], Untoned(-1, 4, j)) << j;
+  for (int j = 0; j < height; j += 5)
+    ASSERT_EQ(pixels[static_cast<size_t>(height - 1 - j) * 180 + 4], Untoned(-1, 4, j)) << j;
   GlobalUnlock(g_previewDib);
   EXPECT_EQ(g_settings.prescanArea.bottom, 1200 + 2400 + 1);
 }
@@ -107,8 +110,8 @@ TEST_F(Preview, EachStripIsPaintedAsItArrives) {
   wc.lpfnWndProc = CountingPreview;
   wc.lpszClassName = "PreviewTestWindow";
   ASSERT_NE(RegisterClassA(&wc), 0);
-  HWND preview = CreateWindowA("PreviewTestWindow", "", WS_POPUP | WS_VISIBLE, 0, 0, 400, 800, nullptr, nullptr,
-                               nullptr, nullptr);
+  HWND preview =
+      CreateWindowA("PreviewTestWindow", "", WS_POPUP | WS_VISIBLE, 0, 0, 400, 800, nullptr, nullptr, nullptr, nullptr);
   ASSERT_NE(preview, nullptr);
   UpdateWindow(preview);
   g_uiHandles.preview = preview;

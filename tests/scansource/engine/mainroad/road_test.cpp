@@ -18,8 +18,8 @@ TEST_F(Road, OrientationsTurnAndPlaceEveryTile) {
     int rotation;
     bool turned;
   };
-  for (const Case c : {Case{1, true}, Case{2, false}, Case{3, true}, Case{4, false}, Case{5, false},
-                       Case{6, true}, Case{7, true}}) {
+  for (const Case c :
+       {Case{1, true}, Case{2, false}, Case{3, true}, Case{4, false}, Case{5, false}, Case{6, true}, Case{7, true}}) {
     SCOPED_TRACE(c.rotation);
     ASSERT_EQ(Open(), TWRC_SUCCESS);
     ScanJob* job = g_settings.currentJob;

@@ -31,10 +31,10 @@ TEST_F(ScanRun, EndOfTransferEnablesTheScanButtonsAndEndsTheBusyState) {
   wc.lpfnWndProc = PreviewProc;
   wc.lpszClassName = "RunTestPreview";
   ASSERT_NE(RegisterClassA(&wc), 0);
-  HWND preview = CreateWindowA("RunTestPreview", "", WS_OVERLAPPEDWINDOW, 0, 0, 200, 200, nullptr, nullptr, nullptr,
-                               nullptr);
-  HWND prescan = CreateWindowA("button", "Prescan", WS_OVERLAPPEDWINDOW, 0, 0, 50, 20, nullptr, nullptr, nullptr,
-                               nullptr);
+  HWND preview =
+      CreateWindowA("RunTestPreview", "", WS_OVERLAPPEDWINDOW, 0, 0, 200, 200, nullptr, nullptr, nullptr, nullptr);
+  HWND prescan =
+      CreateWindowA("button", "Prescan", WS_OVERLAPPEDWINDOW, 0, 0, 50, 20, nullptr, nullptr, nullptr, nullptr);
   HWND scan = CreateWindowA("button", "Scan", WS_OVERLAPPEDWINDOW, 0, 0, 50, 20, nullptr, nullptr, nullptr, nullptr);
   ASSERT_TRUE(preview && prescan && scan);
   g_uiHandles.preview = preview;
@@ -63,9 +63,8 @@ TEST_F(ScanRun, EndOfTransferEnablesTheScanButtonsAndEndsTheBusyState) {
 }
 
 TEST_F(ScanRun, WholeImagePassesScanAtALowerResolution) {
-  const int cases[][2] = {{75, 75},     {400, 400},   {600, 600},  {1200, 600}, {2400, 600}, {1600, 800},
-                          {1100, 550},  {1000, 500},  {900, 600},  {1700, 850}, {1400, 700}, {1300, 650},
-                          {2600, 650},  {401, 200}};
+  const int cases[][2] = {{75, 75},    {400, 400}, {600, 600},  {1200, 600}, {2400, 600}, {1600, 800}, {1100, 550},
+                          {1000, 500}, {900, 600}, {1700, 850}, {1400, 700}, {1300, 650}, {2600, 650}, {401, 200}};
   for (const auto& c : cases) EXPECT_EQ(Xfer_ReduceResolution(c[0]), c[1]) << c[0];
 }
 
@@ -254,7 +253,8 @@ TEST_F(ScanRun, BatchModeTakesTheJobsInBatchOrder) {
       widths.push_back(image.info.ImageWidth);
       // From the batch file as from the device, each job is toned once.
       for (int j = 0; j < image.info.ImageLength; j += 3)
-        for (int i = 0; i < image.info.ImageWidth; i += 7) ASSERT_EQ(image.At(0, j, i), Expected(-1, i, j)) << i << "," << j;
+        for (int i = 0; i < image.info.ImageWidth; i += 7)
+          ASSERT_EQ(image.At(0, j, i), Expected(-1, i, j)) << i << "," << j;
       ASSERT_EQ(EndXfer(), TWRC_SUCCESS);
       Xfer_RunJobs(0);
     }
@@ -302,7 +302,8 @@ TEST_F(ScanRun, TemporaryFilesHoldTheHeaderAndInterleavedLines) {
     for (int j = 0; j < 25; ++j)
       for (int i = 0; i < 50; ++i)
         for (int c = 0; c < 3; ++c)
-          ASSERT_EQ(file[44 + static_cast<size_t>(j) * 150 + 3 * i + c], Expected(c, i, j)) << i << "," << j << "," << c;
+          ASSERT_EQ(file[44 + static_cast<size_t>(j) * 150 + 3 * i + c], Expected(c, i, j))
+              << i << "," << j << "," << c;
     ASSERT_EQ(Close(), TWRC_SUCCESS);
   }
 }

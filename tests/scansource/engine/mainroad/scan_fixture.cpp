@@ -147,8 +147,8 @@ ScannedImage ScanTest::Transfer(uint32_t bufferBytes, int stopAfter, void (*befo
 uint8_t ScanTest::Expected(int c, int i, int j, uint32_t sheet, uint8_t channelSelect) const {
   const ScanWindowBlock& w = g_windowBlock;
   const int optical = Dev_OpticalResolution();
-  uint8_t v = simscanner::ExpectedSample(w.left, w.top, w.xResolution, w.yResolution, optical, channelSelect, c,
-                                         i, j, sheet);
+  uint8_t v =
+      simscanner::ExpectedSample(w.left, w.top, w.xResolution, w.yResolution, optical, channelSelect, c, i, j, sheet);
   int channel = c;
   if (c < 0) channel = channelSelect == 0x80 ? 0 : channelSelect == 0x40 ? 1 : channelSelect == 0x20 ? 2 : -1;
   v = simscanner::ApplyLevels(v, w.levels[0], w.levels[1]);
@@ -163,8 +163,8 @@ uint8_t ScanTest::Expected(int c, int i, int j, uint32_t sheet, uint8_t channelS
 
 uint8_t ScanTest::Untoned(int c, int i, int j) const {
   const ScanWindowBlock& w = g_windowBlock;
-  uint8_t v = simscanner::ExpectedSample(w.left, w.top, w.xResolution, w.yResolution, Dev_OpticalResolution(), 0, c,
-                                         i, j);
+  uint8_t v =
+      simscanner::ExpectedSample(w.left, w.top, w.xResolution, w.yResolution, Dev_OpticalResolution(), 0, c, i, j);
   v = simscanner::ApplyLevels(v, w.levels[0], w.levels[1]);
   if (c >= 0) v = simscanner::ApplyLevels(v, w.levels[2 + 2 * c], w.levels[3 + 2 * c]);
   return v;

@@ -12,8 +12,8 @@
 #include "command_ids.h"
 #include "dev_command.h"
 #include "engine_fixture.h"
-#include "simscanner/Control.h"
-#include "simscanner/TestImage.h"
+#include "simscanner/control.h"
+#include "simscanner/test_image.h"
 #include "xfer.h"
 
 // MSG_XFERREADY notices the source sent since the test began.

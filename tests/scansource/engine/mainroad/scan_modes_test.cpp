@@ -105,11 +105,8 @@ TEST_F(Modes, LineArtFollowsTheEffectiveInversionOfTheApplicationsClass) {
     int invert;
     bool inverted;
   } cases[] = {
-      {"TestApp", 0, false},
-      {"TestApp", 1, true},
-      {"Caere Application", 0, true},
-      {"Caere Application", 1, false},
-      {"OmniPage", 0, true},
+      {"TestApp", 0, false},           {"TestApp", 1, true},  {"Caere Application", 0, true},
+      {"Caere Application", 1, false}, {"OmniPage", 0, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.product << " invert " << c.invert);
@@ -268,8 +265,8 @@ TEST_F(Modes, CmykWithAutomaticAdjustmentConvertsTheAdjustedColours) {
 
 int Grey(const ScanTest&, int i, int j) {
   const ScanWindowBlock& w = g_windowBlock;
-  const uint8_t v = simscanner::ExpectedSample(w.left, w.top, w.xResolution, w.yResolution, Dev_OpticalResolution(),
-                                               0, -1, i, j);
+  const uint8_t v =
+      simscanner::ExpectedSample(w.left, w.top, w.xResolution, w.yResolution, Dev_OpticalResolution(), 0, -1, i, j);
   return simscanner::ApplyLevels(v, w.levels[0], w.levels[1]);
 }
 

@@ -25,8 +25,9 @@ class PortLocked : public ScanTest {
     for (const std::string& note : EventTexts(WH_EV_NOTE)) {
       if (note.compare(0, 7, "tolvar ") != 0) continue;
       const size_t client = note.find("client="), result = note.find("result=");
-      calls.push_back(note.substr(7, note.find(' ', 7) - 7) + " " + note.substr(client, note.find(' ', client) - client) +
-                      " " + note.substr(result, note.find(' ', result) - result));
+      calls.push_back(note.substr(7, note.find(' ', 7) - 7) + " " +
+                      note.substr(client, note.find(' ', client) - client) + " " +
+                      note.substr(result, note.find(' ', result) - result));
     }
     return calls;
   }

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "simscanner/Control.h"
-#include "simscanner/TestImage.h"
+#include "simscanner/control.h"
+#include "simscanner/test_image.h"
 #include "winhost_test.h"
 
 namespace {
@@ -35,7 +35,8 @@ class TwainHostScan : public WinhostTest {
   std::string RunTo(const std::string& path, const std::string& args, int* status, const std::string& xfer,
                     const std::string& app = "") {
     const std::string command = "'" + BuildOut() + "/twainhost' --root '" + RootDir() + "' --source '" + kSource +
-                                "' " + (app.empty() ? "" : "--app '" + app + "' ") + "scan --xfer " + xfer + " --out '" + path + "' " + args + " 2>&1";
+                                "' " + (app.empty() ? "" : "--app '" + app + "' ") + "scan --xfer " + xfer +
+                                " --out '" + path + "' " + args + " 2>&1";
     RunResult run = RunCommand(command);
     *status = run.status;
     return run.out;
@@ -87,7 +88,7 @@ TEST_F(TwainHostScan, CapabilitiesChooseModeAndResolution) {
   const std::vector<uint8_t> bmp = ReadFile(out_);
   ASSERT_GT(bmp.size(), 54u + 1024u);
   EXPECT_EQ(bmp[28], 8);
-  EXPECT_EQ(U32(bmp, 46), 256u);   // a palette of 256 greys
+  EXPECT_EQ(U32(bmp, 46), 256u);  // a palette of 256 greys
   EXPECT_EQ(bmp[54 + 4 * 77], 77);
   const std::string id = Identify(out_);
   if (id.empty()) GTEST_SKIP() << "ImageMagick's identify is not installed";
@@ -185,7 +186,8 @@ TEST_F(TwainHostScan, NativeAndFileTransfersWriteTheSameImageAsMemory) {
       const std::string id = Identify(path);
       if (!id.empty()) {
         EXPECT_EQ(id.substr(0, id.find(' ', id.find(' ') + 1)),
-                  std::to_string(bmp.width) + " " + std::to_string(bmp.height)) << id;
+                  std::to_string(bmp.width) + " " + std::to_string(bmp.height))
+            << id;
       }
     }
   }
@@ -239,9 +241,8 @@ TEST_F(TwainHostScan, DeepGreyAndColourFollowThePattern) {
       ini << "[Zentro]\r\nSettingVer=300\r\n[user]\r\nUMBit1=1\r\nUG_M1=100\r\n";
     }
     int status = -1;
-    const std::string out =
-        RunTo(out_, std::string("--cap ICAP_PIXELTYPE=") + c.type + " --cap ICAP_XRESOLUTION=75", &status, "memory",
-              "Photoshop");
+    const std::string out = RunTo(out_, std::string("--cap ICAP_PIXELTYPE=") + c.type + " --cap ICAP_XRESOLUTION=75",
+                                  &status, "memory", "Photoshop");
     ASSERT_EQ(status, 0) << out;
     const bool colour = std::string(c.type) == "TWPT_RGB";
     EXPECT_NE(out.find(colour ? "BitsPerPixel: 48\n" : "BitsPerPixel: 16\n"), std::string::npos) << out;
@@ -267,8 +268,8 @@ TEST_F(TwainHostScan, DeepGreyAndColourFollowThePattern) {
       const uint8_t* row = bmp.pixels.data() + static_cast<size_t>(bmp.height - 1 - j) * stride;
       for (uint32_t i = 0; i < bmp.width; ++i) {
         for (int k = 0; k < (colour ? 3 : 1); ++k) {
-          const uint8_t v = simscanner::ExpectedSample(left, top, xdpi, ydpi, 1200, colour ? 0 : channel,
-                                                       colour ? k : -1, i, j);
+          const uint8_t v =
+              simscanner::ExpectedSample(left, top, xdpi, ydpi, 1200, colour ? 0 : channel, colour ? k : -1, i, j);
           const int deep = v << (c.bits - 8);
           const int got = colour ? row[3 * i + 2 - k] : row[i];
           ASSERT_EQ(got, deep >> 8) << i << "," << j << " sample " << k;

@@ -391,8 +391,7 @@ TEST_F(SettingsTest, DamagedFramesScalesAndSystemValues) {
   EXPECT_EQ(g_settings.prescanArea.top, 0);
 
   // An empty frame is refused for the default one.
-  WriteWinFile("C:\\WINDOWS\\bad.twn",
-               "[Zentro]\r\nSettingVer=300\r\n[job]\r\nJFrmL1=3000\r\nJFrmR1=2000\r\n");
+  WriteWinFile("C:\\WINDOWS\\bad.twn", "[Zentro]\r\nSettingVer=300\r\n[job]\r\nJFrmL1=3000\r\nJFrmR1=2000\r\n");
   ASSERT_EQ(Cfg_LoadFile("bad.twn", 0, &g_settings), 1);
   EXPECT_EQ(Current()->frame.left, 1200);
   EXPECT_EQ(Current()->frame.right, 3600);
@@ -420,8 +419,10 @@ TEST_F(SettingsTest, CurvesAreTakenOnlyWhenAllFourAreValid) {
   auto curve = [](const char* channel, std::vector<std::pair<int, int>> knots) {
     std::string s = "U" + std::string(channel) + "CurveKnotNumber1=" + std::to_string(knots.size()) + "\r\n";
     for (size_t k = 0; k < knots.size(); ++k) {
-      s += "U" + std::string(channel) + "CurveKnot" + std::to_string(k) + "X1=" + std::to_string(knots[k].first) + "\r\n";
-      s += "U" + std::string(channel) + "CurveKnot" + std::to_string(k) + "Y1=" + std::to_string(knots[k].second) + "\r\n";
+      s += "U" + std::string(channel) + "CurveKnot" + std::to_string(k) + "X1=" + std::to_string(knots[k].first) +
+           "\r\n";
+      s += "U" + std::string(channel) + "CurveKnot" + std::to_string(k) + "Y1=" + std::to_string(knots[k].second) +
+           "\r\n";
     }
     return s;
   };
@@ -436,8 +437,11 @@ TEST_F(SettingsTest, CurvesAreTakenOnlyWhenAllFourAreValid) {
       {"X not rising", curve("Master", {{0, 0}, {128, 128}, {128, 200}, {255, 255}}) + good, false},
       {"Y above 255", curve("Master", {{0, 0}, {128, 300}, {255, 255}}) + good, false},
       {"X above 255", curve("Master", {{0, 0}, {300, 128}}) + good, false},
-      {"a knot key missing", "UMasterCurveKnotNumber1=3\r\nUMasterCurveKnot0X1=0\r\nUMasterCurveKnot0Y1=0\r\n"
-                             "UMasterCurveKnot2X1=255\r\nUMasterCurveKnot2Y1=255\r\n" + good, false},
+      {"a knot key missing",
+       "UMasterCurveKnotNumber1=3\r\nUMasterCurveKnot0X1=0\r\nUMasterCurveKnot0Y1=0\r\n"
+       "UMasterCurveKnot2X1=255\r\nUMasterCurveKnot2Y1=255\r\n" +
+           good,
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -493,7 +497,8 @@ TEST_F(SettingsTest, OlderFileAsksBeforeItIsConverted) {
 TEST_F(SettingsTest, UnitFactorFollowsTheUnit) {
   for (int unit : {CMD_UNIT_CM, CMD_UNIT_MM, CMD_UNIT_INCH}) {
     SCOPED_TRACE(unit);
-    WriteWinFile("C:\\WINDOWS\\unit.twn", "[Zentro]\r\nSettingVer=300\r\n[system]\r\nUnit=" + std::to_string(unit) + "\r\n");
+    WriteWinFile("C:\\WINDOWS\\unit.twn",
+                 "[Zentro]\r\nSettingVer=300\r\n[system]\r\nUnit=" + std::to_string(unit) + "\r\n");
     g_settings.unitFactor = 9.0f;
     ASSERT_EQ(Cfg_LoadFile("unit.twn", 0, &g_settings), 1);
     EXPECT_EQ(g_settings.unitCommand, unit);
@@ -686,10 +691,10 @@ TEST_F(SettingsTest, WindowPlacementKeys) {
   wc.lpfnWndProc = PlainWindow;
   wc.lpszClassName = "PlacementTest";
   RegisterClassA(&wc);
-  HWND main = CreateWindowExA(0, "PlacementTest", "", WS_OVERLAPPED, 10, 20, 300, 200, nullptr, nullptr, nullptr,
-                              nullptr);
-  HWND container = CreateWindowExA(0, "PlacementTest", "", WS_OVERLAPPED, 40, 50, 100, 80, nullptr, nullptr,
-                                   nullptr, nullptr);
+  HWND main =
+      CreateWindowExA(0, "PlacementTest", "", WS_OVERLAPPED, 10, 20, 300, 200, nullptr, nullptr, nullptr, nullptr);
+  HWND container =
+      CreateWindowExA(0, "PlacementTest", "", WS_OVERLAPPED, 40, 50, 100, 80, nullptr, nullptr, nullptr, nullptr);
   ASSERT_TRUE(main && container);
   g_uiHandles.mainWnd = main;
   g_uiHandles.previewContainer = container;

@@ -75,8 +75,9 @@ TEST_F(CompositeTest, FlagsForScanAndDisplay) {
     int scanMode, invert, forDisplay, flags;
   };
   const Case cases[] = {
-      {MODE_RGB, 0, 0, 0x481}, {MODE_RGB, 0, 1, 0x481}, {MODE_GRAY, 1, 0, 0x485}, {MODE_LINEART, 0, 0, 0},
-      {MODE_LINEART, 0, 1, 0x40000}, {MODE_LINEART, 1, 0, 4}, {MODE_LINEART, 1, 1, 0x40004}, {MODE_HALFTONE, 0, 1, 0x40000},
+      {MODE_RGB, 0, 0, 0x481},       {MODE_RGB, 0, 1, 0x481},        {MODE_GRAY, 1, 0, 0x485},
+      {MODE_LINEART, 0, 0, 0},       {MODE_LINEART, 0, 1, 0x40000},  {MODE_LINEART, 1, 0, 4},
+      {MODE_LINEART, 1, 1, 0x40004}, {MODE_HALFTONE, 0, 1, 0x40000},
   };
   for (const Case& c : cases) {
     job->scanMode = c.scanMode;
@@ -99,11 +100,11 @@ TEST_F(CompositeTest, LevelsMasterThenChannel) {
   ASSERT_EQ(Img_BuildToneTables(256, kToneFlagLevels, 1), 1);
   const std::vector<uint16_t> master = Table(kToneComposite, 0), red = Table(kToneComposite, 1),
                               green = Table(kToneComposite, 2);
-  EXPECT_EQ(master[100], 128);   // trunc(255 x 100 / 200 + 0.5)
+  EXPECT_EQ(master[100], 128);  // trunc(255 x 100 / 200 + 0.5)
   EXPECT_EQ(master[200], 255);
-  EXPECT_EQ(green[100], 128);    // the master's levels reach every channel
-  EXPECT_EQ(red[100], 46);       // red levels of master 128: trunc(255 x 28 / 155 + 0.5)
-  EXPECT_EQ(red[78], 0);         // master 99 is below the red shadow
+  EXPECT_EQ(green[100], 128);  // the master's levels reach every channel
+  EXPECT_EQ(red[100], 46);     // red levels of master 128: trunc(255 x 28 / 155 + 0.5)
+  EXPECT_EQ(red[78], 0);       // master 99 is below the red shadow
   EXPECT_EQ(Table(kToneLevels, 1)[128], 46);
 }
 

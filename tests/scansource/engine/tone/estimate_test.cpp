@@ -55,10 +55,8 @@ TEST(SaturationTest, BoostKeepsHueAndGrey) {
   const Case cases[] = {
       {{200, 100, 100}, {210, 90, 90}},  // light red: more saturated, same hue
       {{50, 100, 200}, {32, 94, 218}},   // dark blue
-      {{128, 128, 128}, {128, 128, 128}},
-      {{0, 0, 0}, {0, 0, 0}},
-      {{255, 255, 255}, {255, 255, 255}},
-      {{255, 0, 0}, {254, 0, 0}},        // full saturation: the lightness halving loses one level
+      {{128, 128, 128}, {128, 128, 128}}, {{0, 0, 0}, {0, 0, 0}}, {{255, 255, 255}, {255, 255, 255}},
+      {{255, 0, 0}, {254, 0, 0}},  // full saturation: the lightness halving loses one level
   };
   for (const Case& c : cases) {
     Pixel p = c.in;

@@ -34,7 +34,13 @@ struct LevelsCase {
 TEST_F(LevelsTest, TablesAtEveryDepth) {
   const LevelsCase cases[] = {
       {"identity", 255, 0, 100, 256, 1, {{0, 0}, {1, 1}, {128, 128}, {254, 254}, {255, 255}}},
-      {"linear stretch", 200, 50, 100, 256, 1, {{0, 0}, {50, 0}, {51, 2}, {125, 128}, {199, 253}, {200, 255}, {255, 255}}},
+      {"linear stretch",
+       200,
+       50,
+       100,
+       256,
+       1,
+       {{0, 0}, {50, 0}, {51, 2}, {125, 128}, {199, 253}, {200, 255}, {255, 255}}},
       {"gamma 2", 200, 50, 200, 256, 1, {{125, 180}}},
       {"gamma 0.5", 255, 0, 50, 256, 1, {{128, 64}, {255, 255}}},
       {"1024 stretch", 255, 10, 100, 1024, 1, {{0, 0}, {40, 0}, {41, 1}, {531, 511}, {1022, 1022}, {1023, 1023}}},
@@ -64,12 +70,12 @@ TEST_F(LevelsTest, OutOfRangeLevelsStayInsideTheTable) {
     Probe probe;
   };
   const Case cases[] = {
-      {300, 0, 100, {255, 217}},     // ramp cut at the table's end
-      {65535, 0, 100, {255, 1}},     // ramp barely started
-      {1000, 900, 100, {255, 0}},    // shadow past the table
-      {255, -5, 100, {255, 255}},    // -5 as a 16-bit quantity: above the highlight
-      {255, 0, 0, {128, 128}},       // gamma 0: no correction
-      {255, 0, -50, {128, 128}},     // negative gamma: no correction
+      {300, 0, 100, {255, 217}},   // ramp cut at the table's end
+      {65535, 0, 100, {255, 1}},   // ramp barely started
+      {1000, 900, 100, {255, 0}},  // shadow past the table
+      {255, -5, 100, {255, 255}},  // -5 as a 16-bit quantity: above the highlight
+      {255, 0, 0, {128, 128}},     // gamma 0: no correction
+      {255, 0, -50, {128, 128}},   // negative gamma: no correction
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.highlight << "/" << c.shadow << "/" << c.gamma);
@@ -117,11 +123,10 @@ TEST_F(LevelsTest, BrightnessScale) {
   struct Case {
     int in, out;
   };
-  const Case toLevel[] = {{0, 128}, {100, 255}, {-100, 1}, {50, 191}, {-50, 65}, {1, 129}, {-1, 127},
-                          {-101, 1}, {1000, 255}, {-1000000000, 1}, {2000000000, 255}};
+  const Case toLevel[] = {{0, 128},  {100, 255}, {-100, 1},   {50, 191},        {-50, 65},        {1, 129},
+                          {-1, 127}, {-101, 1},  {1000, 255}, {-1000000000, 1}, {2000000000, 255}};
   for (const Case& c : toLevel) EXPECT_EQ(Img_BrightnessToLevel(c.in), c.out) << c.in;
-  const Case toBrightness[] = {{0, -100}, {128, 0}, {255, 99}, {64, -50}, {192, 50}, {127, 0}, {-40, -100},
-                               {400, 100}};
+  const Case toBrightness[] = {{0, -100}, {128, 0}, {255, 99}, {64, -50}, {192, 50}, {127, 0}, {-40, -100}, {400, 100}};
   for (const Case& c : toBrightness) EXPECT_EQ(Img_LevelToBrightness(c.in), c.out) << c.in;
 }
 

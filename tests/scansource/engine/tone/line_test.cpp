@@ -21,11 +21,8 @@ struct Layout {
   int scanMode, colourMode, unit;
 };
 const Layout kLayouts[] = {
-    {"8-bit grey", MODE_GRAY, 2, 1},
-    {"24-bit RGB", MODE_RGB, 6, 3},
-    {"32-bit CMYK", MODE_CMYK, 6, 4},
-    {"palette indexes", MODE_256COLOR, 6, 1},
-    {"one pass of three", MODE_RGB, 5, 1},
+    {"8-bit grey", MODE_GRAY, 2, 1},          {"24-bit RGB", MODE_RGB, 6, 3},        {"32-bit CMYK", MODE_CMYK, 6, 4},
+    {"palette indexes", MODE_256COLOR, 6, 1}, {"one pass of three", MODE_RGB, 5, 1},
 };
 
 // A strip of pixel ids, each pixel `unit` bytes: id x 16 + byte index, so
@@ -113,8 +110,8 @@ TEST_F(LineTest, OddLineCountsAndOddPixelCounts) {
 
 TEST_F(LineTest, QuarterTurnWithoutMemoryLeavesTheStrip) {
   const std::vector<uint8_t> original = {1, 2, 3, 4, 5, 6};
-  for (Orientation op : {Img_RotateClockwise, Img_RotateCounterClockwise, Img_MirrorMainDiagonal,
-                         Img_MirrorAntiDiagonal}) {
+  for (Orientation op :
+       {Img_RotateClockwise, Img_RotateCounterClockwise, Img_MirrorMainDiagonal, Img_MirrorAntiDiagonal}) {
     std::vector<uint8_t> strip = original;
     Fault("GlobalAlloc");
     EXPECT_EQ(op(strip.data(), 3, 2, 2), 0);
@@ -205,7 +202,8 @@ TEST_F(ToneLineTest, NegativeFilmUsesTheDeviceSetOutsideTheFileReplay) {
   struct Case {
     int runKind, source, value;
   };
-  const Case cases[] = {{1, SRC_NEGATIVE, 77}, {0, SRC_NEGATIVE, 77}, {4, SRC_NEGATIVE, 77}, {5, SRC_NEGATIVE, 245}, {6, SRC_NEGATIVE, 245}, {1, SRC_REFLECTIVE, 245}};
+  const Case cases[] = {{1, SRC_NEGATIVE, 77},  {0, SRC_NEGATIVE, 77},  {4, SRC_NEGATIVE, 77},
+                        {5, SRC_NEGATIVE, 245}, {6, SRC_NEGATIVE, 245}, {1, SRC_REFLECTIVE, 245}};
   for (const Case& c : cases) {
     g_runKind = c.runKind;
     job->source = c.source;

@@ -54,8 +54,9 @@ TEST_F(PaletteTest, ChoiceByModeAndPreview) {
     int scanMode, previewBits, colorPreview, entries;
   };
   const Case cases[] = {
-      {MODE_RGB, 24, 0, 216}, {MODE_RGB, 8, 1, 256},  {MODE_RGB, 0, 1, 216}, {MODE_RGB, 0, 0, 256}, {MODE_12BIT_COLOR, 24, 0, 216},
-      {MODE_GRAY, 24, 1, 256}, {MODE_LINEART, 0, 1, 2},    {MODE_LINEART, 1, 0, 2},   {MODE_256COLOR, 0, 1, 216}, {MODE_CMYK, 32, 0, 216},
+      {MODE_RGB, 24, 0, 216},         {MODE_RGB, 8, 1, 256},   {MODE_RGB, 0, 1, 216},   {MODE_RGB, 0, 0, 256},
+      {MODE_12BIT_COLOR, 24, 0, 216}, {MODE_GRAY, 24, 1, 256}, {MODE_LINEART, 0, 1, 2}, {MODE_LINEART, 1, 0, 2},
+      {MODE_256COLOR, 0, 1, 216},     {MODE_CMYK, 32, 0, 216},
   };
   for (const Case& c : cases) {
     job->scanMode = c.scanMode;

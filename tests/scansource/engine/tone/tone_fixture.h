@@ -20,8 +20,8 @@ class ToneTest : public EngineTest {
       job->outputHigh[c] = 255;
       job->outputLow[c] = 0;
     }
-    g_settings.monitorGamma[0] = g_settings.monitorGamma[1] = g_settings.monitorGamma[2] =
-        g_settings.monitorGamma[3] = 100;
+    g_settings.monitorGamma[0] = g_settings.monitorGamma[1] = g_settings.monitorGamma[2] = g_settings.monitorGamma[3] =
+        100;
     ASSERT_EQ(Img_AllocToneTables(), 1);
   }
   void TearDown() override {

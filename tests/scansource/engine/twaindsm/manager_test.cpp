@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "simscanner/Control.h"
+#include "simscanner/control.h"
 #include "twaindsm/twaindsm.h"
 #include "winhost_test.h"
 
@@ -296,8 +296,7 @@ TEST_F(ManagerTest, NativeMemoryAndFileTransfersDeliverOneImage) {
   ASSERT_GT(memory.width, 0);
   ASSERT_GT(memory.height, 0);
   // Not a blank page: the pattern of the simulated scanner.
-  EXPECT_NE(std::count(memory.rows.begin(), memory.rows.end(), memory.rows[0]),
-            static_cast<long>(memory.rows.size()));
+  EXPECT_NE(std::count(memory.rows.begin(), memory.rows.end(), memory.rows[0]), static_cast<long>(memory.rows.size()));
   Enable();
   EXPECT_EQ(Native(), memory);
   EndAndDisable();

@@ -1,4 +1,0 @@
-// The one application object of setup.
-#include "InstallerApp.h"
-
-CInstallerApp g_theApp;

@@ -1,0 +1,178 @@
+// The seven spool-side entry points and the per-job record.
+#include <cstdarg>
+#include <cstdio>
+#include <string>
+
+#include "driver_env.h"
+#include "job_features.h"
+#include "port_contention.h"
+#include "replay_plan.h"
+#include "text_out.h"
+#include "write_dispatch.h"
+
+PrivateDevMode GlobalDevMode;
+HMODULE hOverlay = nullptr;
+HANDLE hOvlyFile = INVALID_HANDLE_VALUE;
+DWORD dwByteCountOfOverlay = 0;
+HANDLE hTextfile = INVALID_HANDLE_VALUE;
+HANDLE hsavedTextfile = INVALID_HANDLE_VALUE;
+DWORD dwTextfileCount = 0;
+WCHAR g_cMDJobName[MAX_PATH];
+HMODULE hDll = nullptr;
+HINSTANCE hInst = nullptr;
+
+void KvTrace(const char* format, ...) {
+  char text[512];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+  // Widened in place: a trace line costs no allocation of its own.
+  char16_t wide[sizeof text];
+  size_t n = 0;
+  for (; text[n]; ++n) wide[n] = static_cast<char16_t>(static_cast<unsigned char>(text[n]));
+  wide[n] = 0;
+  OutputDebugStringW(wide);
+}
+
+void FailJob(SplJobData* pData, const char* reason, DWORD error) {
+  pData->dwState |= JS_FAILED;
+  pData->dwFailError = error;
+  KvTrace("KVXLUMPD: job %u failed: %s \n", static_cast<unsigned>(pData->dwJobId), reason);
+  SetLastError(error);
+}
+
+int KvMessageBox(const char* text, UINT type) {
+  std::u16string wide;
+  for (const char* c = text; *c; ++c) wide += static_cast<char16_t>(static_cast<unsigned char>(*c));
+  return MessageBoxW(nullptr, wide.c_str(), nullptr, type);
+}
+
+namespace {
+
+void TraceEntry(const char* name) { KvTrace("KVXLUMPD: %s \n", name); }
+
+SplJobData* Job(HANDLE hDriver) { return static_cast<SplJobData*>(hDriver); }
+
+bool LoadOverlayLibrary(HANDLE hPrinter) {
+  WCHAR base[MAX_PATH], dir[MAX_PATH];
+  if (!GetDrvFileNameAndPath(hPrinter, base, dir, u".DLL")) return false;
+  std::u16string path = std::u16string(dir) + base + u"O.DLL";
+  hOverlay = LoadLibraryW(path.c_str());
+  return hOverlay != nullptr;
+}
+
+}  // namespace
+
+extern "C" {
+
+HANDLE WINAPI DrvSplStartDoc(HANDLE hPrinter, DWORD JobId) {
+  TraceEntry("DrvSplStartDoc");
+  auto* pData = static_cast<SplJobData*>(LocalAlloc(LPTR, sizeof(SplJobData)));
+  if (!pData) return nullptr;
+  pData->dwSignature = kJobSignature;
+  pData->hPrinter = hPrinter;
+  pData->dwJobId = JobId;
+  pData->dwState = JS_STARTED;
+  pData->dwFlags = 0;
+  if (!LoadOverlayLibrary(hPrinter)) {
+    LocalFree(pData);
+    return nullptr;
+  }
+  dwByteCountOfOverlay = 0;
+  if (!PortContentionCheck(hPrinter)) {
+    LocalFree(pData);
+    return nullptr;
+  }
+  return pData;
+}
+
+BOOL WINAPI DrvSplWritePrinter(HANDLE hDriver, LPVOID pBuf, DWORD cbBuf, LPDWORD pcWritten) {
+  TraceEntry("DrvSplWritePrinter");
+  SplJobData* pData = Job(hDriver);
+  if (!pData || !pcWritten || (!pBuf && cbBuf)) return FALSE;
+  ++pData->dwWrites;
+  if (pData->dwState & JS_FAILED) {
+    // Every write after the stream broke the contract fails the same way.
+    SetLastError(pData->dwFailError);
+    return FALSE;
+  }
+  if (pData->dwWrites == 1 && cbBuf == kDevModeSize) return HandleFirstWrite(pData, pBuf, cbBuf, pcWritten);
+  return HandleLaterWrite(pData, pBuf, cbBuf, pcWritten);
+}
+
+BOOL WINAPI DrvSplStartPage(HANDLE hDriver) {
+  TraceEntry("DrvSplStartPage");
+  if (SplJobData* pData = Job(hDriver)) ++pData->dwPagesStarted;
+  return TRUE;
+}
+
+BOOL WINAPI DrvSplEndPage(HANDLE hDriver) {
+  TraceEntry("DrvSplEndPage");
+  SplJobData* pData = Job(hDriver);
+  if (!pData) return TRUE;
+  BOOL result = TextOutReplay(pData);
+  ++pData->dwPagesEnded;
+  return result;
+}
+
+void WINAPI DrvSplEndDoc(HANDLE hDriver) {
+  TraceEntry("DrvSplEndDoc");
+  SplJobData* pData = Job(hDriver);
+  if (!pData) return;
+  pData->dwState |= JS_ENDDOC;
+  FileInfo& info = pData->file_info;
+  KvTrace(" pData->file_info.iTotalPage = %d \n", info.iTotalPage);
+  KvTrace(" pData->file_info.dwCount = %d \n", static_cast<int>(info.dwCount));
+  for (INT k = 0; k <= info.iTotalPage && k < static_cast<INT>(kPageTableEntries); ++k)
+    KvTrace(" pData->file_info.dwPage[%d] = %d \n", k, static_cast<int>(info.dwPage[k]));
+
+  const PrivateDevMode& dm = GlobalDevMode;
+  const DWORD flags = pData->dwFlags;
+  HANDLE hPrinter = pData->hPrinter;
+  if (dm.OverlayMode() == 2) {
+    CloseOverlayFile();
+  } else if (pData->dwState & JS_FAILED) {
+    KvTrace("KVXLUMPD: no replay of a failed job \n");
+  } else if ((flags & JF_SPOOLED) && !HasFile(pData->hTempFile)) {
+    KvTrace("KVXLUMPD: no spool file to replay \n");
+  } else if (flags & JF_BOOKLET) {
+    if (dm.BookletKind() != 2 && dm.ManualDuplex() == 2)
+      DoBooklet(pData, hPrinter, flags);
+    else
+      // The device booklet; and a booklet whose settings name neither kind,
+      // which cannot be honoured but still prints: its sides one after the
+      // other, as the device booklet sends them.
+      Hardware_DoBooklet(pData, hPrinter, flags);
+  } else if (flags & JF_MANUALDUPLEX) {
+    DoManualDuplex(pData, hPrinter, flags);
+  } else if (flags & JF_OHP) {
+    DoOhpPrinting(pData, hPrinter, flags);
+  } else if (flags & JF_PAGEORDER) {
+    if (!DoReverseCollatePrn(pData, hPrinter, flags)) KvMessageBox("Failed to print in reverse order", MB_OK);
+  } else if (flags & JF_COLLATE) {
+    if (!DoCollatePrinting(pData, hPrinter)) KvMessageBox("Failed in collation printing", MB_OK);
+  }
+  if (flags & JF_BOOKLET) ReleaseOrientTable();
+  PortContentionRelease(hPrinter);
+}
+
+void WINAPI DrvSplAbort(HANDLE hDriver) {
+  TraceEntry("DrvSplAbort");
+  if (SplJobData* pData = Job(hDriver)) pData->dwState |= JS_ABORTED;
+}
+
+void WINAPI DrvSplClose(HANDLE hDriver) {
+  TraceEntry("DrvSplClose");
+  SplJobData* pData = Job(hDriver);
+  if (!pData) return;
+  pData->dwSignature = kClosedSignature;
+  if (hOverlay) FreeLibrary(hOverlay);
+  if (GlobalDevMode.NestedJob() == 0 && HasFile(pData->hTempFile)) {
+    CloseHandle(pData->hTempFile);
+    DeleteFileW(pData->szTempFile);
+  }
+  LocalFree(pData);
+}
+
+}  // extern "C"

@@ -1,0 +1,19 @@
+// The spool file of a job that is replayed at end of document, its page
+// table, the per-page orientation table and the range sender.
+#pragma once
+
+#include "spl_job.h"
+
+BOOL InitFileOperation(SplJobData* pData);
+BOOL WriteToFile(SplJobData* pData, LPVOID pBuf, DWORD cbBuf, LPDWORD pcWritten);
+void CheckOrientationArray(SplJobData* pData);
+// Bytes the library itself puts into the spool file (counted in the page table).
+BOOL AppendToSpoolFile(SplJobData* pData, const void* bytes, DWORD count);
+// Sends `count` bytes from the spool file's current position to the printer
+// in pieces of at most PRINT_BUF_SIZE bytes, read `bufferSize` bytes at a
+// time through `buffer`.
+void SendPageData(SplJobData* pData, HANDLE hPrinter, LPBYTE buffer, DWORD bufferSize, DWORD count);
+
+// The page table describes the spool file: at most 1999 pages, every page
+// inside the file, in order, and the file as long as the bytes counted.
+bool PageTableCoversFile(const FileInfo& info, DWORD fileSize);

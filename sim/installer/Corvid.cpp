@@ -1,4 +1,0 @@
-// Corvid: loaded and freed by setup, no entries called.
-#include "Entries.h"
-
-INSTALLERSIM_LIBRARY(Corvid)

@@ -1,9 +1,0 @@
-// C++ side of SimMachine.cpp for the stand-ins built around the machine.
-#pragma once
-
-#include "core/Options.h"
-
-namespace simmachine {
-// The options of the current root's sim.ini, as the machine reads them.
-Options CurrentOptions();
-}  // namespace simmachine

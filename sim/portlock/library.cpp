@@ -1,0 +1,175 @@
+// tolvar.dll: PortAcquire and PortRelease over a lock kept in the machine
+// root, shared by every process of that root.
+//
+// Files under <root>/sim: tolvar.state (the holder), tolvar.lock (flock'ed
+// around each call, so calls of different processes do not interleave) and
+// tolvar.log (one line a call). Settings come from the [tolvar] section of
+// <root>/sim.ini, read at every call:
+//   mode = normal | grant | refuse   grant: every call succeeds, the lock untouched
+//   external_holder = 1              the port looks held by a program outside the machine
+//   hide = PortAcquire, PortRelease  entries GetProcAddress does not find in a process
+//                                    that loads the library after the setting is made
+// A library whose file is missing is staged by deleting the file from the root.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "port_lock.h"
+#include "tolvar.h"
+#include "winhost/host.h"
+
+namespace portlock {
+namespace {
+
+std::string Root() { return WhRoot_Dir(); }
+std::string SimDir() { return Root() + "/sim"; }
+
+std::string ReadText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream all;
+  if (in) all << in.rdbuf();
+  return all.str();
+}
+
+std::string Trim(const std::string& s) {
+  size_t a = s.find_first_not_of(" \t\r\n"), b = s.find_last_not_of(" \t\r\n");
+  return a == std::string::npos ? "" : s.substr(a, b - a + 1);
+}
+
+std::string Lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+// One key of the [tolvar] section of sim.ini; names compare without regard to case.
+std::string SimSetting(const std::string& key) {
+  std::istringstream in(ReadText(Root() + "/sim.ini"));
+  std::string line;
+  bool inSection = false;
+  while (std::getline(in, line)) {
+    line = Trim(line);
+    if (line.empty() || line[0] == ';') continue;
+    if (line[0] == '[') {
+      inSection = Lower(line) == "[tolvar]";
+      continue;
+    }
+    size_t eq = line.find('=');
+    if (inSection && eq != std::string::npos && Lower(Trim(line.substr(0, eq))) == key)
+      return Trim(line.substr(eq + 1));
+  }
+  return "";
+}
+
+Settings ReadSettings() {
+  Settings s;
+  std::string mode = Lower(SimSetting("mode"));
+  if (mode == "grant") s.mode = Mode::Grant;
+  if (mode == "refuse") s.mode = Mode::Refuse;
+  s.externalHolder = SimSetting("external_holder") == "1";
+  return s;
+}
+
+// The start time of a process (clock ticks after boot), 0 when it does not
+// exist or has ended (a zombie counts as ended).
+unsigned long long StartTime(int pid) {
+  std::string stat = ReadText("/proc/" + std::to_string(pid) + "/stat");
+  size_t paren = stat.rfind(')');
+  if (paren == std::string::npos) return 0;
+  std::istringstream fields(stat.substr(paren + 2));
+  std::string state;
+  fields >> state;
+  if (state == "Z" || state == "X") return 0;
+  // After the state come fields 4 to 21; the start time is field 22.
+  std::string skip;
+  for (int i = 4; i <= 21; ++i) fields >> skip;
+  unsigned long long start = 0;
+  fields >> start;
+  return start;
+}
+
+bool Alive(const Holder& h) { return h.pid > 0 && StartTime(h.pid) == h.start; }
+
+void Log(const std::string& event, int client, int result, const Holder& h) {
+  std::string fields = event + " pid=" + std::to_string(getpid()) + " client=" + std::to_string(client) +
+                       " result=" + std::to_string(result) + " holder=" + std::to_string(h.pid) +
+                       " count=" + std::to_string(h.count);
+  WhLog_Add(WH_EV_NOTE, ("tolvar " + fields).c_str(), "tolvar", static_cast<DWORD>(client));
+  if (Root().empty()) return;
+  std::string line = std::to_string(WhClock_Now()) + " " + std::to_string(getpid()) + " " + fields + "\n";
+  int fd = open((SimDir() + "/tolvar.log").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+  if (fd < 0) return;
+  ssize_t ignored = write(fd, line.data(), line.size());
+  (void)ignored;
+  close(fd);
+}
+
+// Runs one call under the root's lock file, with the holder read before and written after.
+int Call(const char* event, int client, int (*rule)(Holder&, const Settings&, const Caller&, int, bool)) {
+  Holder h;
+  if (Root().empty()) {
+    Log(event, client, 0, h);  // no machine, no port to grant
+    return 0;
+  }
+  mkdir(SimDir().c_str(), 0755);
+  int fd = open((SimDir() + "/tolvar.lock").c_str(), O_RDWR | O_CREAT, 0644);
+  if (fd < 0 || flock(fd, LOCK_EX) != 0) {
+    if (fd >= 0) close(fd);
+    Log(std::string(event) + " error=lockfile", client, 0, h);
+    return 0;
+  }
+  std::string statePath = SimDir() + "/tolvar.state";
+  std::string text = ReadText(statePath);
+  bool corrupt = !text.empty() && !Parse(text, h);
+  if (corrupt) h = Holder{};  // an unreadable state file counts as a free port
+  Holder before = h;
+  Caller me{static_cast<int>(getpid()), StartTime(getpid())};
+  int result = rule(h, ReadSettings(), me, client, Alive(h));
+  if (corrupt || h.pid != before.pid || h.count != before.count || h.start != before.start) {
+    std::string tmp = statePath + ".tmp";
+    std::ofstream(tmp, std::ios::binary | std::ios::trunc) << Format(h);
+    std::rename(tmp.c_str(), statePath.c_str());
+  }
+  Log(std::string(event) + (corrupt ? " state=corrupt" : ""), client, result, h);
+  flock(fd, LOCK_UN);
+  close(fd);
+  return result;
+}
+
+// Entries the [tolvar] hide setting removes from GetProcAddress in this process.
+std::vector<std::string>& Hidden() {
+  static std::vector<std::string> names;
+  return names;
+}
+
+__attribute__((constructor)) void Attach() {
+  if (Root().empty()) return;
+  std::istringstream list(SimSetting("hide"));
+  std::string name;
+  while (std::getline(list, name, ',')) {
+    name = Trim(name);
+    if (name != "PortAcquire" && name != "PortRelease") continue;
+    std::string point = "GetProcAddress:" + name;
+    WhFault_Set(point.c_str(), WH_FAULT_ALWAYS);
+    Hidden().push_back(point);
+  }
+}
+
+__attribute__((destructor)) void Detach() {
+  for (const std::string& point : Hidden()) WhFault_Clear(point.c_str());
+  Hidden().clear();
+}
+
+}  // namespace
+}  // namespace portlock
+
+extern "C" int PortAcquire(int client) { return portlock::Call("acquire", client, portlock::Acquire); }
+extern "C" int PortRelease(int client) { return portlock::Call("release", client, portlock::Release); }

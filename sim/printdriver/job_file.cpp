@@ -1,0 +1,214 @@
+#include "job_file.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace printdriver {
+namespace {
+
+std::string TruncatedLength(uint64_t at) { return "truncated record length at offset " + std::to_string(at); }
+std::string ReservedLength(uint64_t at) { return "reserved record length at offset " + std::to_string(at); }
+std::string PastTheEnd(uint64_t at) {
+  return "record at offset " + std::to_string(at) + " runs past the end of the file";
+}
+
+uint32_t ReadLength(const uint8_t* p) {
+  uint32_t length = 0;
+  for (int i = 0; i < 4; ++i) length |= static_cast<uint32_t>(p[i]) << (8 * i);
+  return length;
+}
+
+// The kind of record a length field stands for; false for a reserved value.
+bool KindOf(uint32_t length, JobRecord::Kind& kind) {
+  kind = length == kStartPageRecord ? JobRecord::kStartPage
+         : length == kEndPageRecord ? JobRecord::kEndPage
+                                    : JobRecord::kWrite;
+  return kind != JobRecord::kWrite || (length & 0x80000000u) == 0;
+}
+
+}  // namespace
+
+std::vector<uint8_t> EncodeJobFile(const std::vector<JobRecord>& records) {
+  std::vector<uint8_t> out;
+  for (const auto& r : records) {
+    uint32_t length = r.kind == JobRecord::kStartPage ? kStartPageRecord
+                      : r.kind == JobRecord::kEndPage ? kEndPageRecord
+                                                      : static_cast<uint32_t>(r.bytes.size());
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(length >> (8 * i)));
+    if (r.kind == JobRecord::kWrite) out.insert(out.end(), r.bytes.begin(), r.bytes.end());
+  }
+  return out;
+}
+
+bool DecodeJobFile(std::span<const uint8_t> data, std::vector<JobRecord>& records, std::string& error) {
+  records.clear();
+  size_t pos = 0;
+  while (pos < data.size()) {
+    if (data.size() - pos < 4) {
+      error = TruncatedLength(pos);
+      return false;
+    }
+    uint32_t length = ReadLength(data.data() + pos);
+    size_t at = pos;
+    pos += 4;
+    JobRecord r;
+    if (!KindOf(length, r.kind)) {
+      error = ReservedLength(at);
+      return false;
+    }
+    if (r.kind == JobRecord::kWrite) {
+      if (data.size() - pos < length) {
+        error = PastTheEnd(at);
+        return false;
+      }
+      r.bytes.assign(data.begin() + static_cast<std::ptrdiff_t>(pos),
+                     data.begin() + static_cast<std::ptrdiff_t>(pos + length));
+      pos += length;
+    }
+    records.push_back(std::move(r));
+  }
+  return true;
+}
+
+JobFileReader::~JobFileReader() {
+  if (fd_ >= 0) close(fd_);
+}
+
+bool JobFileReader::Open(const std::string& path, std::string& error) {
+  if (fd_ >= 0) close(fd_);
+  fd_ = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  struct stat st {};
+  if (fd_ < 0 || fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
+    // A folder opens but does not read; a pipe has no records to seek over.
+    error = fd_ < 0 ? std::strerror(errno) : S_ISDIR(st.st_mode) ? std::strerror(EISDIR) : "not a regular file";
+    if (fd_ >= 0) close(fd_);
+    fd_ = -1;
+    return false;
+  }
+  size_ = static_cast<uint64_t>(st.st_size);
+  posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
+  return Rewind();
+}
+
+bool JobFileReader::CheckAll() {
+  if (!Rewind()) return Fail("cannot go back to the first record");
+  JobRecord record;
+  while (Next(record, false)) {
+  }
+  std::string found = error_;
+  Rewind();
+  error_ = found;
+  return error_.empty();
+}
+
+bool JobFileReader::Rewind() {
+  pos_ = 0;
+  stuck_ = false;
+  haveLength_ = false;
+  error_.clear();
+  return fd_ >= 0;
+}
+
+bool JobFileReader::Fail(std::string message) {
+  error_ = std::move(message);
+  stuck_ = true;
+  return false;
+}
+
+bool JobFileReader::ReadAt(uint64_t offset, uint8_t* out, size_t size) {
+  while (size > 0) {
+    ssize_t n = pread(fd_, out, size, static_cast<off_t>(offset));
+    if (n < 0 && errno == EINTR) continue;
+    // The file got shorter than it was when it was opened.
+    if (n == 0) errno = EIO;
+    if (n <= 0) return Fail(std::strerror(errno));
+    out += n;
+    size -= static_cast<size_t>(n);
+    offset += static_cast<uint64_t>(n);
+  }
+  return true;
+}
+
+bool JobFileReader::Next(JobRecord& record, bool withBytes) {
+  // The buffer keeps its size until the new one is known: a resize to a
+  // size it had does not clear the bytes it is about to be read into.
+  if (fd_ < 0 || stuck_ || pos_ >= size_) {
+    record.bytes.clear();
+    return false;
+  }
+  const uint64_t at = pos_;
+  if (size_ - pos_ < 4 || (!haveLength_ && !ReadAt(pos_, length_, 4))) {
+    record.bytes.clear();
+    return size_ - pos_ < 4 ? Fail(TruncatedLength(at)) : false;
+  }
+  haveLength_ = false;
+  pos_ += 4;
+  uint32_t length = ReadLength(length_);
+  const bool known = KindOf(length, record.kind);
+  if (!known || record.kind != JobRecord::kWrite || size_ - pos_ < length || !withBytes) record.bytes.clear();
+  if (!known) return Fail(ReservedLength(at));
+  if (record.kind != JobRecord::kWrite) return true;
+  if (size_ - pos_ < length) return Fail(PastTheEnd(at));
+  if (withBytes) {
+    // The next record's length field comes in the same read.
+    const size_t next = size_ - pos_ - length >= 4 ? 4 : 0;
+    record.bytes.resize(length + next);
+    if (!ReadAt(pos_, record.bytes.data(), record.bytes.size())) {
+      record.bytes.clear();
+      return false;
+    }
+    if (next > 0) {
+      std::memcpy(length_, record.bytes.data() + length, 4);
+      haveLength_ = true;
+      record.bytes.resize(length);
+    }
+  }
+  pos_ += length;
+  return true;
+}
+
+bool WriteWholeFile(const std::string& path, std::span<const uint8_t> data, std::string* error) {
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) {
+    if (error) *error = std::strerror(errno);
+    return false;
+  }
+  // An empty span may have no data pointer at all.
+  bool ok = data.empty() || std::fwrite(data.data(), 1, data.size(), f) == data.size();
+  int writeError = errno;
+  if (std::fclose(f) != 0 && ok) {
+    ok = false;
+    writeError = errno;
+  }
+  if (!ok) {
+    // No half-written file is left behind.
+    std::remove(path.c_str());
+    if (error) *error = std::strerror(writeError);
+  }
+  return ok;
+}
+
+bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& data, std::string* error) {
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) {
+    if (error) *error = std::strerror(errno);
+    return false;
+  }
+  data.clear();
+  char buffer[65536];
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) data.insert(data.end(), buffer, buffer + n);
+  // A folder opens but does not read.
+  bool ok = std::ferror(f) == 0;
+  int readError = errno;
+  std::fclose(f);
+  if (!ok && error) *error = std::strerror(readError);
+  return ok;
+}
+
+}  // namespace printdriver

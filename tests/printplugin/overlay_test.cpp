@@ -1,0 +1,293 @@
+// Overlays end to end: a creation job writes its first page into an overlay
+// file of the driver's overlay folder, and later jobs print with that
+// overlay's data at the overlay marker, on the direct and the spool path.
+#include "pcl_xl.h"
+#include "print_fixture.h"
+#include "settings_block.h"
+#include "winhost/gdi.h"
+
+namespace {
+
+constexpr const char* kFolder = "C:\\WINDOWS\\system32\\spool\\drivers\\w32x86\\2\\OVERLAY";
+
+class OverlayTest : public PrintTest {
+ protected:
+  std::string OverlayFile(const std::string& name) const { return ReadWinFile(std::string(kFolder) + "\\" + name); }
+  bool OverlayExists(const std::string& name) const { return WinFileExists(std::string(kFolder) + "\\" + name); }
+
+  spoolrun::JobResult Create(const std::string& name, std::vector<std::string> extra = {}) {
+    extra.insert(extra.end(), {"pages=3", "OverlayMode=2", "OverlayName=" + name});
+    return Print(extra);
+  }
+  // The embedded stream the plug-in writes for overlay data `data`.
+  static std::string Embedded(const std::string& data) {
+    auto u32 = [](uint32_t v) { return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; };
+    uint32_t n = static_cast<uint32_t>(data.size()) + 63;
+    std::string header = "HP-PCL XL;2;0;Comment KV page overlay";
+    header.resize(60, ' ');
+    return "\xC2" + u32(n) + "\xF8\x8C\x5C\xFA" + u32(n) + ") " + header + "\n" + data;
+  }
+  std::string BoxText(int i) const { return Box(i).text ? Box(i).text : ""; }
+};
+
+class OverlayPagesTest : public OverlayTest, public ::testing::WithParamInterface<int> {};
+
+// A one-page form is the normal overlay: its trailer, which comes after the
+// page has ended, must not go into it either.
+TEST_P(OverlayPagesTest, CreationWritesTheFirstPageBodyOnlyAndPrintsNothing) {
+  Answer("Create Page Overlay ?", IDOK);
+  spoolrun::JobResult result = Print({"pages=" + std::to_string(GetParam()), "OverlayMode=2", "OverlayName=FORM1.OVL"});
+  ASSERT_TRUE(result.completed) << result.failure;
+  EXPECT_TRUE(DocumentBytes(0).empty());
+  ASSERT_EQ(BoxCount(), 1);
+  EXPECT_STREQ(Box(0).caption, "FORM1.OVL");
+  EXPECT_EQ(Box(0).style, static_cast<DWORD>(MB_OKCANCEL | MB_ICONQUESTION | MB_SYSTEMMODAL));
+  // Exactly page 1's writes: no header, no later page, no trailer.
+  std::string form = OverlayFile("FORM1.OVL");
+  EXPECT_EQ(form, Text(printdriver::pclxl::OverlayBody()));
+  pxl::Options body;
+  body.body = true;
+  pxl::Report report = pxl::Check(Bytes(form), body);
+  EXPECT_TRUE(report.ok()) << pxl::FormatReport(report);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, OverlayPagesTest, ::testing::Values(1, 2, 3),
+                         [](const auto& info) { return std::to_string(info.param) + "Pages"; });
+
+// A page form drawn through a printer DC: the rendering part writes the
+// pages of a creation job as bodies, so the form is a page body too.
+TEST_F(OverlayTest, FormDrawnOnAPrinterDcIsAPageBody) {
+  Answer("Create Page Overlay ?", IDOK);
+  printdriver::SettingsBlock block(kPrinter);
+  block.SetNumber("OverlayMode", 2);
+  ASSERT_TRUE(block.Set("OverlayName", "DC.OVL"));
+  HDC dc = CreateDCA(nullptr, kPrinter, nullptr, block.bytes().data());
+  ASSERT_NE(dc, nullptr);
+  DOCINFOA info{};
+  info.cbSize = sizeof info;
+  info.lpszDocName = "Form";
+  ASSERT_GT(StartDocA(dc, &info), 0);
+  ASSERT_GT(StartPage(dc), 0);
+  Rectangle(dc, 300, 300, 2000, 600);
+  ASSERT_GT(EndPage(dc), 0);
+  ASSERT_GT(EndDoc(dc), 0);
+  DeleteDC(dc);
+  std::string form = OverlayFile("DC.OVL");
+  ASSERT_FALSE(form.empty());
+  pxl::Options body;
+  body.body = true;
+  pxl::Report report = pxl::Check(Bytes(form), body);
+  EXPECT_TRUE(report.ok()) << pxl::FormatReport(report);
+}
+
+struct PathCase {
+  std::string name;
+  std::string overlayName;
+};
+
+void PrintTo(const PathCase& c, std::ostream* os) { *os << c.name; }
+
+class OverlayNameTest : public OverlayTest, public ::testing::WithParamInterface<PathCase> {};
+
+// Names that would leave the overlay folder are refused like a file that cannot be made.
+TEST_P(OverlayNameTest, NameLeavingTheFolderIsRefused) {
+  Answer("Create Page Overlay ?", IDOK);
+  spoolrun::JobResult result = Create(GetParam().overlayName);
+  EXPECT_FALSE(result.completed);
+  EXPECT_EQ(result.failedRecord, 0);
+  ASSERT_EQ(BoxCount(), 2);
+  EXPECT_EQ(BoxText(1), "Failed to CreateFile in Create Overlay");
+  EXPECT_FALSE(WinFileExists("C:\\WINDOWS\\EVIL.OVL"));
+  EXPECT_FALSE(WinFileExists("C:\\EVIL.OVL"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, OverlayNameTest,
+    ::testing::Values(PathCase{"FullPathElsewhere", "C:\\WINDOWS\\EVIL.OVL"}, PathCase{"Rooted", "\\EVIL.OVL"},
+                      PathCase{"Parent", "..\\..\\..\\..\\..\\EVIL.OVL"},
+                      PathCase{"ParentWithSlashes", "../../../../../EVIL.OVL"},
+                      PathCase{
+                          "ParentInsideFolderPath",
+                          "C:\\WINDOWS\\system32\\spool\\drivers\\w32x86\\2\\OVERLAY\\..\\..\\..\\..\\..\\EVIL.OVL"},
+                      PathCase{"DriveRelative", "C:EVIL.OVL"}, PathCase{"Server", "\\\\server\\share\\EVIL.OVL"},
+                      PathCase{"Stream", "FORM.OVL:hidden"}, PathCase{"Dots", "..."}),
+    [](const auto& info) { return info.param.name; });
+
+TEST_F(OverlayTest, FullPathInsideTheFolderIsTaken) {
+  Answer("Create Page Overlay ?", IDOK);
+  ASSERT_TRUE(Create(std::string(kFolder) + "\\FULL.OVL").completed);
+  EXPECT_TRUE(OverlayExists("FULL.OVL"));
+}
+
+TEST_F(OverlayTest, QuestionIsAskedOncePerUserEvenAfterCancel) {
+  Answer("Create Page Overlay ?", IDCANCEL);
+  spoolrun::JobResult first = Create("FORM1.OVL");
+  EXPECT_FALSE(first.completed);
+  EXPECT_EQ(first.failedRecord, 0);
+  EXPECT_FALSE(OverlayExists("FORM1.OVL"));
+  // Asked before: the next creation job fails at once, without a question.
+  spoolrun::JobResult second = Create("FORM1.OVL");
+  EXPECT_FALSE(second.completed);
+  EXPECT_EQ(second.failedRecord, 0);
+  EXPECT_EQ(BoxCount(), 1);
+  EXPECT_FALSE(OverlayExists("FORM1.OVL"));
+}
+
+TEST_F(OverlayTest, AskModeThreeAsksEveryTimeAndRecordsNothing) {
+  Answer("Create Page Overlay ?", IDOK);
+  Answer("Create Page Overlay ?", IDOK);
+  ASSERT_TRUE(Create("A.OVL", {"OverlayAskMode=3"}).completed);
+  ASSERT_TRUE(Create("B.OVL", {"OverlayAskMode=3"}).completed);
+  EXPECT_EQ(BoxCount(), 2);
+  // Nothing was recorded: an ordinary creation job still gets its question.
+  Answer("Create Page Overlay ?", IDOK);
+  ASSERT_TRUE(Create("C.OVL").completed);
+  EXPECT_EQ(BoxCount(), 3);
+  EXPECT_TRUE(OverlayExists("C.OVL"));
+}
+
+TEST_F(OverlayTest, QuestionTextComesFromTheDriverIniFile) {
+  WriteDriverFile("KVPCL6EN.INI", "[OVERLAY]\r\nOverlayCreateMessage=Make a form?\r\n");
+  Answer("Make a form?", IDOK);
+  ASSERT_TRUE(Create("FORM1.OVL").completed);
+  EXPECT_EQ(BoxText(0), "Make a form?");
+}
+
+TEST_F(OverlayTest, EmptyNameFailsTheConversion) {
+  spoolrun::JobResult result = Print({"pages=1", "OverlayMode=2", "OverlayAskMode=3"});
+  EXPECT_FALSE(result.completed);
+  ASSERT_EQ(BoxCount(), 1);
+  EXPECT_EQ(BoxText(0), "failed to MultiByteToWideChar");
+}
+
+TEST_F(OverlayTest, WatermarkOnTheFirstPageGoesIntoTheOverlay) {
+  Answer("Create Page Overlay ?", IDOK);
+  ASSERT_TRUE(Create("FORM1.OVL", {"WatermarkOn=1", "WatermarkText=FORM"}).completed);
+  std::string watermark = ReadDriverFile("kvpcl6.wmk");
+  EXPECT_NE(watermark.find("KVWMK 1 FORM"), std::string::npos);
+  EXPECT_EQ(OverlayFile("FORM1.OVL"), "\x69\xC0\xFC\xF8\x2C\x7B" + watermark + Text(printdriver::pclxl::OverlayBody()));
+}
+
+TEST_F(OverlayTest, FailedOverlayWriteIsReported) {
+  Answer("Create Page Overlay ?", IDOK);
+  Fault("WriteFile:short");
+  spoolrun::JobResult result = Create("FORM1.OVL");
+  EXPECT_FALSE(result.completed);
+  ASSERT_GE(BoxCount(), 2);
+  EXPECT_EQ(BoxText(BoxCount() - 1), "Failed in Writing Overlay file");
+}
+
+// Print mode: the overlay made by a creation job, at the marker, on both paths.
+struct PrintCase {
+  std::string name;
+  std::vector<std::string> job;
+  std::string pages;
+};
+
+void PrintTo(const PrintCase& c, std::ostream* os) { *os << c.name; }
+
+class OverlayPrintTest : public OverlayTest, public ::testing::WithParamInterface<PrintCase> {};
+
+TEST_P(OverlayPrintTest, InsertsTheOverlayData) {
+  Answer("Create Page Overlay ?", IDOK);
+  ASSERT_TRUE(Print({"pages=1", "OverlayMode=2", "OverlayName=FORM1.OVL"}).completed);
+  WhSpool_ClearRecorder();
+  std::vector<std::string> job = GetParam().job;
+  job.insert(job.end(), {"OverlayMode=1", "OverlayName=FORM1.OVL"});
+  spoolrun::JobResult result = Print(job);
+  ASSERT_TRUE(result.completed) << result.failure;
+  pxl::Report report = CheckDocument(0, true);
+  ASSERT_TRUE(report.ok()) << pxl::FormatReport(report);
+  EXPECT_EQ(PageSummary(report), GetParam().pages);
+  std::string out = Text(DocumentBytes(0));
+  std::string embedded = Embedded(OverlayFile("FORM1.OVL"));
+  size_t at = out.find(embedded);
+  ASSERT_NE(at, std::string::npos);
+  // Between BeginStream and EndStream, once.
+  EXPECT_EQ(out.substr(at - 9, 9), Text(printdriver::pclxl::BeginOverlayStream()));
+  EXPECT_EQ(out[at + embedded.size()], '\x5D');
+  EXPECT_EQ(out.find(embedded, at + 1), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, OverlayPrintTest,
+                         ::testing::Values(PrintCase{"Direct", {"pages=2"}, "1 2"},
+                                           PrintCase{"Spooled", {"pages=3", "PageOrder=1"}, "B3 2 1"},
+                                           PrintCase{"SpooledDuplex", {"pages=2", "ManualDuplex=1"}, "A2"}),
+                         [](const auto& info) { return info.param.name; });
+
+TEST_F(OverlayTest, DirectPathWritesTheStreamInSevenPieces) {
+  WriteWinFile(std::string(kFolder) + "\\F.OVL", "DATA");
+  ASSERT_TRUE(Print({"pages=1", "OverlayMode=1", "OverlayName=F.OVL"}).completed);
+  auto writes = DocumentWrites(0);
+  std::vector<size_t> sizes;
+  for (const auto& w : writes) sizes.push_back(w.size());
+  std::vector<size_t> pieces = {1, 8, 4, 2, 60, 1, 4};
+  auto it = std::search(sizes.begin(), sizes.end(), pieces.begin(), pieces.end());
+  ASSERT_NE(it, sizes.end());
+  EXPECT_EQ(Text(writes[static_cast<size_t>(it - sizes.begin()) + 6]), "DATA");
+}
+
+TEST_F(OverlayTest, BookletSidesRunTheOverlayBeforeTheirPages) {
+  WriteWinFile(std::string(kFolder) + "\\F.OVL", Text(printdriver::pclxl::OverlayBody()));
+  ASSERT_TRUE(Print({"pages=2", "BookletOn=1", "BookletKind=2", "OverlayMode=1", "OverlayName=F.OVL"}).completed);
+  pxl::Report report = CheckDocument(0);
+  ASSERT_TRUE(report.ok()) << pxl::FormatReport(report);
+  std::string out = Text(DocumentBytes(0));
+  using namespace printdriver::pclxl;
+  std::string exec = Text(ExecOverlayStream());
+  std::string opening = exec + Text(SetPageScale()) + Text(SetClipMode()) + exec + "\x74";
+  size_t first = out.find(Text(BookletBeginPage(true, false, 1)) + opening);
+  ASSERT_NE(first, std::string::npos);
+  EXPECT_NE(out.find(Text(BookletBeginPage(true, false, 1)) + opening, first + 1), std::string::npos);
+}
+
+struct RefusalCase {
+  std::string name;
+  std::vector<std::string> job;
+  std::string fault;
+};
+
+void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
+
+class OverlayRefusalTest : public OverlayTest, public ::testing::WithParamInterface<RefusalCase> {};
+
+// Without the overlay's data the marker write fails, and with it the job.
+TEST_P(OverlayRefusalTest, MarkerWriteFails) {
+  WriteWinFile(std::string(kFolder) + "\\F.OVL", "DATA");
+  if (!GetParam().fault.empty()) Fault(GetParam().fault);
+  std::vector<std::string> job = GetParam().job;
+  job.push_back("OverlayMode=1");
+  spoolrun::JobResult result = Print(job);
+  EXPECT_FALSE(result.completed);
+  EXPECT_EQ(Text(DocumentBytes(0)).find("HP-PCL XL;2;0;Comment KV page overlay"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Refusals, OverlayRefusalTest,
+    ::testing::Values(
+        RefusalCase{"MissingFile", {"pages=1", "OverlayName=NONE.OVL"}, ""},
+        RefusalCase{"MissingFileSpooled", {"pages=2", "PageOrder=1", "OverlayName=NONE.OVL"}, ""},
+        RefusalCase{"NameLeavingTheFolder", {"pages=1", "OverlayName=..\\KVPCL6UM.DLL"}, ""},
+        RefusalCase{"NoReadEntry", {"pages=1", "OverlayName=F.OVL"}, "GetProcAddress:ReadOverlay"},
+        RefusalCase{"NoSizeEntry", {"pages=2", "PageOrder=1", "OverlayName=F.OVL"}, "GetProcAddress:getOverlaySize"}),
+    [](const auto& info) { return info.param.name; });
+
+TEST_F(OverlayTest, PrintQuestionCancelStopsTheJob) {
+  WriteWinFile(std::string(kFolder) + "\\F.OVL", "DATA");
+  Answer("Print Document with the Overlay ?", IDCANCEL);
+  spoolrun::JobResult result = Print({"pages=1", "OverlayMode=1", "AskOverlayPrint=1", "OverlayName=F.OVL"});
+  EXPECT_FALSE(result.completed);
+  EXPECT_EQ(result.failedRecord, 0);
+  EXPECT_TRUE(DocumentBytes(0).empty());
+  ASSERT_EQ(BoxCount(), 1);
+  EXPECT_STREQ(Box(0).caption, "F.OVL");
+}
+
+TEST_F(OverlayTest, PrintQuestionOkPrintsWithTheOverlay) {
+  WriteWinFile(std::string(kFolder) + "\\F.OVL", "DATA");
+  Answer("Print Document with the Overlay ?", IDOK);
+  ASSERT_TRUE(Print({"pages=1", "OverlayMode=1", "AskOverlayPrint=1", "OverlayName=F.OVL"}).completed);
+  EXPECT_NE(Text(DocumentBytes(0)).find(Embedded("DATA")), std::string::npos);
+}
+
+}  // namespace

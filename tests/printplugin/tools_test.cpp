@@ -1,0 +1,259 @@
+// The plug-in as a library file, and spoolrun driving it from the command line.
+#include <cstdio>
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <sstream>
+
+#include <unistd.h>
+
+#include "job_file.h"
+#include "print_fixture.h"
+
+namespace {
+
+// The command's standard output and error together; its exit status in *status.
+std::string RunMerged(const std::string& command, int* status) {
+  RunResult run = RunCommand(command + " 2>&1");
+  *status = run.status;
+  return run.out;
+}
+
+TEST(PluginLibraryTest, ExportsExactlyTheSevenSpoolEntries) {
+  int status = 0;
+  std::string symbols =
+      RunMerged("nm -D --defined-only " + std::string(std::getenv("WH_BUILD_OUT")) + "/KVPCL6UM.so", &status);
+  ASSERT_EQ(status, 0) << symbols;
+  std::set<std::string> exported;
+  std::istringstream lines(symbols);
+  std::string address, kind, name;
+  while (lines >> address >> kind >> name)
+    if (kind == "T" || kind == "W" || kind == "D" || kind == "B") exported.insert(name);
+  EXPECT_EQ(exported, (std::set<std::string>{"DrvSplAbort", "DrvSplClose", "DrvSplEndDoc", "DrvSplEndPage",
+                                             "DrvSplStartDoc", "DrvSplStartPage", "DrvSplWritePrinter"}));
+}
+
+// ---- job files read record by record ----
+
+std::vector<printdriver::JobRecord> ReadAll(printdriver::JobFileReader& reader) {
+  std::vector<printdriver::JobRecord> records;
+  printdriver::JobRecord r;
+  while (reader.Next(r)) records.push_back(r);
+  return records;
+}
+
+bool SameRecords(const std::vector<printdriver::JobRecord>& a, const std::vector<printdriver::JobRecord>& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                    [](const auto& x, const auto& y) { return x.kind == y.kind && x.bytes == y.bytes; });
+}
+
+// The reader takes the files the whole-file decoder takes, record for
+// record, and refuses the others with the decoder's message.
+TEST(JobFileReaderTest, ReadsWhatTheDecoderReads) {
+  std::string path = ::testing::TempDir() + "/reader-" + std::to_string(getpid()) + ".kvj";
+  unsigned seed = 11;
+  auto next = [&] { return (seed = seed * 1103515245u + 12345u) >> 16; };
+  for (int round = 0; round < 60; ++round) {
+    std::vector<uint8_t> data;
+    if (round < 50) {
+      std::vector<printdriver::JobRecord> made(next() % 12);
+      for (auto& r : made) {
+        r.kind = static_cast<printdriver::JobRecord::Kind>(next() % 3);
+        if (r.kind == printdriver::JobRecord::kWrite) r.bytes.resize(next() % (round % 5 == 0 ? 70000 : 40));
+        for (auto& b : r.bytes) b = static_cast<uint8_t>(next());
+      }
+      data = printdriver::EncodeJobFile(made);
+      // Every fifth file is cut short or gets a stray byte.
+      if (round % 5 == 1 && !data.empty()) data.resize(next() % data.size());
+      if (round % 5 == 2) data.push_back(0x01);
+    } else {
+      data.resize(next() % 16);
+      for (auto& b : data) b = static_cast<uint8_t>(next() % 4 == 0 ? 0x80 : next());
+    }
+    ASSERT_TRUE(printdriver::WriteWholeFile(path, data));
+    std::vector<printdriver::JobRecord> decoded;
+    std::string decodeError, openError;
+    bool decodes = printdriver::DecodeJobFile(data, decoded, decodeError);
+    printdriver::JobFileReader reader;
+    ASSERT_TRUE(reader.Open(path, openError)) << openError;
+    EXPECT_EQ(reader.CheckAll(), decodes) << round;
+    EXPECT_EQ(reader.error(), decodes ? "" : decodeError) << round;
+    // After the check the reader stands at the first record again.
+    std::vector<printdriver::JobRecord> read = ReadAll(reader);
+    EXPECT_EQ(reader.error(), decodes ? "" : decodeError) << round;
+    if (decodes) {
+      EXPECT_TRUE(SameRecords(read, decoded)) << round;
+    }
+    ASSERT_TRUE(reader.Rewind());
+    EXPECT_EQ(ReadAll(reader).size(), read.size()) << round;
+  }
+  std::remove(path.c_str());
+}
+
+class SpoolRunTest : public PrintTest {
+ protected:
+  std::string JobFile(const std::vector<std::string>& items) {
+    printdriver::JobDescription job;
+    std::string error;
+    EXPECT_TRUE(printdriver::ParseDescription(items, job, error)) << error;
+    std::string path = RootDir() + "/job.kvj";
+    EXPECT_TRUE(printdriver::WriteWholeFile(path, printdriver::EncodeJobFile(printdriver::RenderJob(job))));
+    return path;
+  }
+  std::string SpoolRun(const std::string& args, int* status) {
+    return RunMerged(BuildOut() + "/spoolrun --root " + RootDir() + " --printer \"PCL6 Printer\" " + args, status);
+  }
+  std::vector<uint8_t> Output() const {
+    std::vector<uint8_t> bytes;
+    printdriver::ReadWholeFile(RootDir() + "/out.pxl", bytes);
+    return bytes;
+  }
+};
+
+TEST_F(SpoolRunTest, PrintsAJobFileAndWritesWhatReachedThePrinter) {
+  std::string job = JobFile({"pages=3", "PageOrder=1", "Collate=1", "dmCopies=2"});
+  int status = -1;
+  std::string out = SpoolRun(job + " " + RootDir() + "/out.pxl", &status);
+  EXPECT_EQ(status, 0) << out;
+  EXPECT_NE(out.find("KVXLUMPD: DrvSplStartDoc \n"), std::string::npos) << out;
+  EXPECT_NE(out.find("document 1: \"spoolrun job\" RAW"), std::string::npos) << out;
+  pxl::Report report = pxl::Check(Output());
+  ASSERT_TRUE(report.ok()) << pxl::FormatReport(report);
+  EXPECT_EQ(PageSummary(report), "B3 2 1 B3 2 1");
+}
+
+TEST_F(SpoolRunTest, ShowsMessageBoxesAndFailsForARefusedJob) {
+  InstallPortLock();
+  WriteDriverFile("KVPCL6EN.INI", "[Function]\r\nPortContention=1\r\n[PORTCONTENTION]\r\nMESSAGE=Port busy\r\n");
+  std::ofstream(RootDir() + "/sim.ini") << "[tolvar]\nmode = refuse\n";
+  int status = -1;
+  std::string out = SpoolRun(JobFile({"pages=1"}) + " " + RootDir() + "/out.pxl", &status);
+  EXPECT_EQ(status, 1) << out;
+  EXPECT_NE(out.find("Port busy"), std::string::npos) << out;
+  EXPECT_NE(out.find("the job was refused"), std::string::npos) << out;
+}
+
+TEST_F(SpoolRunTest, RefusesAMalformedJobFile) {
+  std::string path = RootDir() + "/bad.kvj";
+  std::ofstream(path, std::ios::binary) << std::string(
+      "\x10\x00\x00\x00"
+      "abc",
+      7);
+  int status = -1;
+  std::string out = SpoolRun(path + " " + RootDir() + "/out.pxl", &status);
+  EXPECT_EQ(status, 2);
+  EXPECT_NE(out.find("runs past the end of the file"), std::string::npos) << out;
+}
+
+TEST_F(SpoolRunTest, MalformedRecordAfterAGoodJobPrintsNothing) {
+  std::string path = JobFile({"pages=2", "PageOrder=1"});
+  std::ofstream(path, std::ios::binary | std::ios::app) << std::string("\x05\x00\x00\x80", 4);
+  int status = -1;
+  std::string out = SpoolRun(path + " " + RootDir() + "/out.pxl", &status);
+  EXPECT_EQ(status, 2);
+  EXPECT_NE(out.find("reserved record length at offset"), std::string::npos) << out;
+  EXPECT_EQ(out.find("DrvSplStartDoc"), std::string::npos) << "the job was refused before it started\n" << out;
+}
+
+TEST_F(SpoolRunTest, FailedJobLeavesAnEarlierOutputFileAsItWas) {
+  std::ofstream(RootDir() + "/out.pxl") << "earlier";
+  std::string job =
+      JobFile({"pages=1", "fault.first_write_size=1625", "BookletOn=1", "BookletKind=2", "fault.oversize_snippet=3"});
+  int status = -1;
+  std::string out = SpoolRun(job + " " + RootDir() + "/out.pxl", &status);
+  EXPECT_EQ(status, 1) << out;
+  EXPECT_EQ(Text(Output()), "earlier");
+  for (const auto& entry : std::filesystem::directory_iterator(RootDir()))
+    EXPECT_EQ(entry.path().filename().string().find("out.pxl.part"), std::string::npos) << entry.path();
+}
+
+TEST_F(SpoolRunTest, WritesOneDocumentWhenAsked) {
+  std::string job = JobFile({"pages=2", "PageOrder=1"});
+  int status = -1;
+  SpoolRun(job + " " + RootDir() + "/out.pxl --doc 1", &status);
+  EXPECT_EQ(status, 0);
+  EXPECT_TRUE(pxl::Check(Output()).ok());
+  std::string out = SpoolRun(job + " " + RootDir() + "/out.pxl --doc 2", &status);
+  EXPECT_EQ(status, 1);
+  EXPECT_NE(out.find("there is no document 2"), std::string::npos) << out;
+}
+
+TEST_F(SpoolRunTest, FailedJobLeavesNoOutputFile) {
+  std::string job =
+      JobFile({"pages=1", "fault.first_write_size=1625", "BookletOn=1", "BookletKind=2", "fault.oversize_snippet=3"});
+  int status = -1;
+  std::string out = SpoolRun(job + " " + RootDir() + "/out.pxl", &status);
+  EXPECT_EQ(status, 1) << out;
+  EXPECT_NE(out.find("spoolrun: write "), std::string::npos) << out;
+  EXPECT_FALSE(std::ifstream(RootDir() + "/out.pxl").good());
+}
+
+// ---- every program: --help, and one clear line on stderr for each error ----
+
+struct UsageCase {
+  const char* name;
+  std::string command;  // run in the test's root folder; ROOT stands for it
+  int status;
+  std::string output;    // a piece of what the program prints
+  std::string leftOver;  // a file that must not exist afterwards ("" for none)
+};
+
+void PrintTo(const UsageCase& c, std::ostream* os) { *os << c.name; }
+
+class ProgramUsageTest : public PrintTest, public ::testing::WithParamInterface<UsageCase> {};
+
+TEST_P(ProgramUsageTest, AnswersAsAUserExpects) {
+  const UsageCase& c = GetParam();
+  std::filesystem::create_directories(RootDir() + "/folder");
+  std::string command = c.command;
+  for (size_t at; (at = command.find("ROOT")) != std::string::npos;) command.replace(at, 4, RootDir());
+  int status = -1;
+  std::string out = RunMerged("cd " + RootDir() + " && " + BuildOut() + "/" + command, &status);
+  EXPECT_EQ(status, c.status) << out;
+  EXPECT_NE(out.find(c.output), std::string::npos) << out;
+  if (c.status != 0) {
+    // One line, and no crash report.
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
+    EXPECT_EQ(out.find("terminate"), std::string::npos) << out;
+  }
+  if (!c.leftOver.empty()) {
+    EXPECT_FALSE(std::filesystem::exists(RootDir() + "/" + c.leftOver)) << c.leftOver;
+  }
+}
+
+const std::string kSpoolRun = "spoolrun --root ROOT --printer \"PCL6 Printer\" ";
+
+INSTANTIATE_TEST_SUITE_P(
+    Programs, ProgramUsageTest,
+    ::testing::Values(
+        UsageCase{"KvjobHelp", "kvjob --help", 0, "fault.no_end_marker", "--help"},
+        UsageCase{"KvjobNoArguments", "kvjob", 2, "kvjob: no job file to write", ""},
+        UsageCase{"KvjobUnknownOption", "kvjob --pages=3", 2, "kvjob: unknown option --pages=3", "--pages=3"},
+        UsageCase{"KvjobBadItem", "kvjob a.job colour=red", 2, "kvjob: unknown key: colour", "a.job"},
+        UsageCase{"KvjobFolderForTheFile", "kvjob folder pages=1", 1, "kvjob: cannot write folder: Is a directory", ""},
+        UsageCase{"KvjobUnwritable", "kvjob missing/a.job pages=1", 1,
+                  "kvjob: cannot write missing/a.job: No such file", "missing/a.job"},
+        UsageCase{"PxlcheckHelp", "pxlcheck --help", 0, "--body", ""},
+        UsageCase{"PxlcheckNoArguments", "pxlcheck", 2, "pxlcheck: no file to check", ""},
+        UsageCase{"PxlcheckUnknownOption", "pxlcheck --fast x.pxl", 2, "pxlcheck: unknown option --fast", ""},
+        UsageCase{"PxlcheckMissingFile", "pxlcheck none.pxl", 2, "pxlcheck: cannot read none.pxl: No such file", ""},
+        UsageCase{"PxlcheckFolder", "pxlcheck folder", 2, "pxlcheck: cannot read folder: Is a directory", ""},
+        UsageCase{"SpoolrunHelp", "spoolrun --help", 0, "--doc N", ""},
+        UsageCase{"SpoolrunNoArguments", "spoolrun", 2, "spoolrun: no printer", ""},
+        UsageCase{"SpoolrunUnknownOption", kSpoolRun + "--fast a b", 2, "spoolrun: unknown option --fast", "b"},
+        UsageCase{"SpoolrunDocumentNotANumber", kSpoolRun + "a.job out.pxl --doc abc", 2,
+                  "spoolrun: --doc takes a document number from 1, not abc", "out.pxl"},
+        UsageCase{"SpoolrunDocumentZero", kSpoolRun + "a.job out.pxl --doc 0", 2, "--doc takes a document number",
+                  "out.pxl"},
+        UsageCase{"SpoolrunMissingJob", kSpoolRun + "none.job out.pxl", 2,
+                  "spoolrun: cannot read none.job: No such file", "out.pxl"},
+        UsageCase{"SpoolrunFolderForTheJob", kSpoolRun + "folder out.pxl", 2,
+                  "spoolrun: cannot read folder: Is a directory", "out.pxl"},
+        UsageCase{"SpoolrunNotARoot", "spoolrun --root ROOT/none --printer P a.job out.pxl", 2,
+                  "spoolrun: the machine root", "out.pxl"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

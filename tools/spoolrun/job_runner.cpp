@@ -1,0 +1,148 @@
+#include "job_runner.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "winhost/spoolhost.h"
+#include "winhost/winspool.h"
+
+namespace spoolrun {
+
+JobResult RunJob(const std::string& printer, const RecordSource& next, const std::string& documentName) {
+  JobResult result;
+  HANDLE h = nullptr;
+  std::string name = printer;
+  if (!OpenPrinterA(name.data(), &h, nullptr)) {
+    result.lastError = GetLastError();
+    result.failure = "no printer named \"" + printer + "\"";
+    return result;
+  }
+  result.opened = true;
+  std::string doc = documentName;
+  std::string raw = "RAW";
+  DOC_INFO_1A info{doc.data(), nullptr, raw.data()};
+  result.jobId = StartDocPrinterA(h, 1, reinterpret_cast<LPBYTE>(&info));
+  if (result.jobId == 0) {
+    result.lastError = GetLastError();
+    result.failure = "the job was refused";
+    ClosePrinter(h);
+    return result;
+  }
+  result.started = true;
+  int i = 0;
+  std::string readError;
+  for (const printdriver::JobRecord* r; (r = next(readError)) != nullptr; ++i) {
+    BOOL ok = TRUE;
+    DWORD written = 0;
+    switch (r->kind) {
+      case printdriver::JobRecord::kStartPage: ok = StartPagePrinter(h); break;
+      case printdriver::JobRecord::kEndPage: ok = EndPagePrinter(h); break;
+      case printdriver::JobRecord::kWrite:
+        ok = WritePrinter(h, const_cast<uint8_t*>(r->bytes.data()), static_cast<DWORD>(r->bytes.size()), &written);
+        break;
+    }
+    if (!ok) {
+      result.lastError = GetLastError();
+      result.failedRecord = i;
+      result.failure = r->kind == printdriver::JobRecord::kWrite ? "write " + std::to_string(i) + " failed"
+                                                                 : "page call " + std::to_string(i) + " failed";
+      AbortPrinter(h);
+      ClosePrinter(h);
+      return result;
+    }
+  }
+  if (!readError.empty()) {
+    result.failedRecord = i;
+    result.failure = "record " + std::to_string(i) + " cannot be read: " + readError;
+    AbortPrinter(h);
+    ClosePrinter(h);
+    return result;
+  }
+  EndDocPrinter(h);
+  ClosePrinter(h);
+  result.completed = true;
+  return result;
+}
+
+JobResult RunJob(const std::string& printer, const std::vector<printdriver::JobRecord>& records,
+                 const std::string& documentName) {
+  size_t at = 0;
+  return RunJob(
+      printer, [&](std::string&) { return at < records.size() ? &records[at++] : nullptr; }, documentName);
+}
+
+bool SaveDocuments(const std::string& printer, int onlyDoc, const std::string& path, std::string& error) {
+  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    error = std::strerror(errno);
+    return false;
+  }
+  bool ok = true;
+  for (int d = 0, documents = WhSpool_DocumentCount(printer.c_str()); ok && d < documents; ++d) {
+    WH_SPOOL_DOCUMENT doc{};
+    WhSpool_GetDocument(printer.c_str(), d, &doc);
+    if (onlyDoc != 0 ? onlyDoc != d + 1 : *doc.outputFile != 0) continue;
+    ok = WhSpool_WriteDocumentTo(printer.c_str(), d, fd) != FALSE;
+  }
+  int writeError = errno;
+  if (close(fd) != 0 && ok) {
+    ok = false;
+    writeError = errno;
+  }
+  if (!ok) {
+    // No half-written file is left behind.
+    std::remove(path.c_str());
+    error = std::strerror(writeError);
+  }
+  return ok;
+}
+
+bool PrinterOutput::Begin(const std::string& printer, const std::string& path, std::string& error) {
+  Discard();
+  printer_ = printer;
+  path_ = path;
+  temporary_ = path + ".part-XXXXXX";
+  fd_ = mkostemp(temporary_.data(), O_CLOEXEC);
+  if (fd_ < 0 || !WhSpool_SetSink(printer.c_str(), fd_)) {
+    error = std::strerror(errno);
+    Discard();
+    return false;
+  }
+  return true;
+}
+
+// Ends the sink, passing on what the recorder still holds, and closes the file.
+bool PrinterOutput::Stop() {
+  if (fd_ < 0) return false;
+  bool ok = WhSpool_SetSink(printer_.c_str(), -1) != FALSE;
+  int error = errno;
+  if (close(fd_) != 0 && ok) {
+    ok = false;
+    error = errno;
+  }
+  fd_ = -1;
+  errno = error;
+  return ok;
+}
+
+bool PrinterOutput::Finish(std::string& error) {
+  bool ok = Stop() && std::rename(temporary_.c_str(), path_.c_str()) == 0;
+  if (!ok) {
+    error = std::strerror(errno);
+    std::remove(temporary_.c_str());
+  }
+  temporary_.clear();
+  return ok;
+}
+
+void PrinterOutput::Discard() {
+  Stop();
+  if (!temporary_.empty()) std::remove(temporary_.c_str());
+  temporary_.clear();
+}
+
+}  // namespace spoolrun
