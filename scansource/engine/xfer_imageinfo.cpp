@@ -15,6 +15,7 @@
 #include "window_hooks.h"
 #include "unit_codes.h"
 #include "uivalue.h"
+#include "value_access.h"
 #include "value_ids.h"
 #include "xfer.h"
 #include "xfer_run.h"
@@ -24,18 +25,6 @@ XferState g_xferState;
 static TW_UINT16 Fail(TW_UINT16 cc) {
   g_conditionCode = cc;
   return TWRC_FAILURE;
-}
-
-static ScanJob* CurrentJob(void) {
-  ScanJob* job = nullptr;
-  UIValue_Get(kValCurrentJob, &job);
-  return job;
-}
-
-static int ValueInt(int id) {
-  int value = 0;
-  UIValue_Get(id, &value);
-  return value;
 }
 
 static TW_FIX32 Whole(int value) {

@@ -19,6 +19,7 @@
 #include "window_hooks.h"
 #include "unit_codes.h"
 #include "uivalue.h"
+#include "value_access.h"
 #include "value_ids.h"
 #include "xfer.h"
 #include "xfer_run.h"
@@ -40,19 +41,7 @@ struct StripOutcome {
   int failedCommand = 0;  // result of a device command that failed, 0 if none
 };
 
-int ValueInt(int id) {
-  int value = 0;
-  UIValue_Get(id, &value);
-  return value;
-}
-
 uint32_t DeviceHandle(void) { return static_cast<uint32_t>(ValueInt(kValDeviceHandle)); }
-
-ScanJob* CurrentJob(void) {
-  ScanJob* job = nullptr;
-  UIValue_Get(kValCurrentJob, &job);
-  return job;
-}
 
 void FreeErrorRows(void) {
   for (HGLOBAL& row : g_errorRows) {

@@ -12,7 +12,7 @@
 #include "loc_table.h"
 #include "pvw_coords.h"
 #include "txt_helpers.h"
-#include "ui_values.h"
+#include "value_access.h"
 #include "ui_windows.h"
 #include "unit_codes.h"
 #include "uivalue.h"

@@ -17,7 +17,7 @@
 #include "records.h"
 #include "ui_actions.h"
 #include "ui_dialogs.h"
-#include "ui_values.h"
+#include "value_access.h"
 #include "window_hooks.h"
 #include "ui_joblist.h"
 #include "ui_procs.h"

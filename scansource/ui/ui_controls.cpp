@@ -10,7 +10,7 @@
 #include "job_readouts.h"
 #include "loc_table.h"
 #include "records.h"
-#include "ui_values.h"
+#include "value_access.h"
 #include "window_hooks.h"
 #include "ui_procs.h"
 #include "ui_windows.h"

@@ -12,7 +12,7 @@
 #include "records.h"
 #include "ui_ctl_common.h"
 #include "ui_procs.h"
-#include "ui_values.h"
+#include "value_access.h"
 #include "ui_windows.h"
 #include "uivalue.h"
 #include "value_ids.h"

@@ -1,6 +1,6 @@
 // Window effects of stored values on the scan window. Each acts on the
 // handles of the UIHandleBlock and does nothing while they are null.
-#include "ui_values.h"
+#include "value_access.h"
 #include "window_hooks.h"
 #include "command_ids.h"
 

@@ -12,7 +12,7 @@
 #include "pvw_coords.h"
 #include "records.h"
 #include "ui_actions.h"
-#include "ui_values.h"
+#include "value_access.h"
 #include "window_hooks.h"
 #include "ui_joblist.h"
 #include "ui_preview.h"

@@ -1,7 +1,7 @@
 // The window's side of the hooks the engine calls to keep the scan window in
 // step with the settings: the refresh of the controls, the frame readouts,
 // the preview's repaint and the job list's readout.
-#include "ui_values.h"
+#include "value_access.h"
 #include "window_hooks.h"
 #include "command_ids.h"
 

@@ -6,7 +6,7 @@
 #include "loc_table.h"
 #include "records.h"
 #include "ui_procs.h"
-#include "ui_values.h"
+#include "value_access.h"
 #include "ui_windows.h"
 #include "win_helpers.h"
 

@@ -18,7 +18,7 @@
 #include "txt_helpers.h"
 #include "ui_actions.h"
 #include "ui_dialogs.h"
-#include "ui_values.h"
+#include "value_access.h"
 #include "window_hooks.h"
 #include "ui_procs.h"
 #include "uivalue.h"

@@ -15,7 +15,7 @@
 #include "tone_sets.h"
 #include "txt_helpers.h"
 #include "ui_actions.h"
-#include "ui_values.h"
+#include "value_access.h"
 #include "window_hooks.h"
 #include "ui_windows.h"
 #include "unit_codes.h"

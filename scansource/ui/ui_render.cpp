@@ -16,7 +16,7 @@
 #include "ui_dialogs.h"
 #include "ui_procs.h"
 #include "ui_preview.h"
-#include "ui_values.h"
+#include "value_access.h"
 #include "uivalue.h"
 #include "value_ids.h"
 

@@ -18,7 +18,7 @@
 #include "ui_dialogs.h"
 #include "ui_procs.h"
 #include "ui_rulers.h"
-#include "ui_values.h"
+#include "value_access.h"
 #include "uivalue.h"
 #include "value_ids.h"
 #include "win_helpers.h"

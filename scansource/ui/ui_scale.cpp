@@ -13,7 +13,7 @@
 #include "records.h"
 #include "txt_helpers.h"
 #include "ui_dialogs.h"
-#include "ui_values.h"
+#include "value_access.h"
 #include "unit_codes.h"
 #include "uivalue.h"
 #include "value_ids.h"

@@ -1,5 +1,6 @@
-// The scan window's short forms of the value store, through which it reads
-// the engine's settings (ScanSettings and Preferences) by value id.
+// Short forms of the value store for the values read most: the current job
+// and int values by id. The window reads the engine's settings through them,
+// and so do the engine's own modules that keep no record of their own.
 #pragma once
 
 #include "records.h"
