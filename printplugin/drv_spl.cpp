@@ -7,6 +7,7 @@
 #include "job_features.h"
 #include "port_contention.h"
 #include "replay_plan.h"
+#include "spool_file.h"
 #include "text_out.h"
 #include "write_dispatch.h"
 
@@ -121,6 +122,8 @@ void WINAPI DrvSplEndDoc(HANDLE hDriver) {
   SplJobData* pData = Job(hDriver);
   if (!pData) return;
   pData->dwState |= JS_ENDDOC;
+  // The replays measure and read the spool file: everything appended goes in first.
+  FlushSpoolFile(pData);
   FileInfo& info = pData->file_info;
   KvTrace(" pData->file_info.iTotalPage = %d \n", info.iTotalPage);
   KvTrace(" pData->file_info.dwCount = %d \n", static_cast<int>(info.dwCount));
@@ -168,6 +171,7 @@ void WINAPI DrvSplClose(HANDLE hDriver) {
   if (!pData) return;
   pData->dwSignature = kClosedSignature;
   if (hOverlay) FreeLibrary(hOverlay);
+  ReleaseSpoolBuffer(pData);
   if (GlobalDevMode.NestedJob() == 0 && HasFile(pData->hTempFile)) {
     CloseHandle(pData->hTempFile);
     DeleteFileW(pData->szTempFile);

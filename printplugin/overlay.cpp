@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "driver_env.h"
+#include "spool_file.h"
 #include "job_features.h"
 
 namespace {
@@ -258,15 +259,7 @@ BOOL AppendOverlayToSpool(SplJobData* pData) {
   if (!FetchOverlay(data)) return FALSE;
   std::vector<BYTE> stream;
   for (auto& piece : StreamPieces(std::move(data))) stream.insert(stream.end(), piece.begin(), piece.end());
-  DWORD size = static_cast<DWORD>(stream.size());
-  if (pData->file_info.dwCount > 0xFFFFFFFFu - size) {
-    FailJob(pData, "the spool file would pass 4 GB");
-    return FALSE;
-  }
-  DWORD written = 0;
-  WriteFile(pData->hTempFile, stream.data(), size, &written, nullptr);
-  pData->file_info.dwCount += size;
-  return TRUE;
+  return AppendToSpoolFile(pData, stream.data(), static_cast<DWORD>(stream.size()));
 }
 
 void CloseOverlayFile() {

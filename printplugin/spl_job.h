@@ -10,6 +10,7 @@ constexpr DWORD kPageTableEntries = 2000;
 // The end entry needs a slot of its own, so a job records at most 1999 pages.
 constexpr INT kMaxPages = static_cast<INT>(kPageTableEntries) - 1;
 constexpr DWORD PRINT_BUF_SIZE = 8192;
+constexpr DWORD kSpoolGatherSize = 16 * PRINT_BUF_SIZE;
 #ifndef ERROR_INVALID_DATA
 #define ERROR_INVALID_DATA 13L
 #endif
@@ -53,6 +54,12 @@ struct SplJobData {
   WCHAR szTempDir[MAX_PATH];
   WCHAR szTempFile[MAX_PATH];
   HANDLE hTempFile;
+  // Bytes appended to the spool file and not yet written to it: the job's
+  // many small writes reach the file in pieces of up to kSpoolGatherSize,
+  // which the system reads back and removes much faster. No buffer (it
+  // could not be had) means every append is written at once.
+  BYTE* pSpoolPending;
+  DWORD cbSpoolPending;
   BYTE PrefixA[4];
   BYTE PrefixB[4];
   // The last error of the write that broke the contract (JS_FAILED); every

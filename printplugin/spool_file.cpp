@@ -1,5 +1,7 @@
 #include "spool_file.h"
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "job_features.h"
@@ -20,11 +22,25 @@ BOOL Append(SplJobData* pData, const void* bytes, DWORD count) {
     FailJob(pData, "the spool file would pass 4 GB");
     return FALSE;
   }
-  DWORD written = 0;
-  // A failed file write is not reported here; the replay finds the file
-  // shorter than its page table and refuses it.
-  WriteFile(pData->hTempFile, bytes, count, &written, nullptr);
   pData->file_info.dwCount += count;
+  if (!pData->pSpoolPending) {
+    DWORD written = 0;
+    // A failed file write is not reported here; the replay finds the file
+    // shorter than its page table and refuses it.
+    WriteFile(pData->hTempFile, bytes, count, &written, nullptr);
+    return TRUE;
+  }
+  // The file is written in whole pieces of the buffer's size, each at a
+  // multiple of it: what the system keeps and reads back fastest.
+  const BYTE* p = static_cast<const BYTE*>(bytes);
+  while (count > 0) {
+    DWORD piece = std::min(count, kSpoolGatherSize - pData->cbSpoolPending);
+    std::memcpy(pData->pSpoolPending + pData->cbSpoolPending, p, piece);
+    pData->cbSpoolPending += piece;
+    p += piece;
+    count -= piece;
+    if (pData->cbSpoolPending == kSpoolGatherSize) FlushSpoolFile(pData);
+  }
   return TRUE;
 }
 
@@ -70,6 +86,20 @@ BOOL HandleMarker(SplJobData* pData, const BYTE* p, DWORD n, LPDWORD pcWritten) 
 
 BOOL AppendToSpoolFile(SplJobData* pData, const void* bytes, DWORD count) { return Append(pData, bytes, count); }
 
+void FlushSpoolFile(SplJobData* pData) {
+  if (pData->cbSpoolPending == 0) return;
+  DWORD written = 0;
+  // Not reported, as a direct write is not: a short file is refused by the replay.
+  WriteFile(pData->hTempFile, pData->pSpoolPending, pData->cbSpoolPending, &written, nullptr);
+  pData->cbSpoolPending = 0;
+}
+
+void ReleaseSpoolBuffer(SplJobData* pData) {
+  FlushSpoolFile(pData);
+  if (pData->pSpoolPending) LocalFree(pData->pSpoolPending);
+  pData->pSpoolPending = nullptr;
+}
+
 BOOL InitFileOperation(SplJobData* pData) {
   const PrivateDevMode& dm = GlobalDevMode;
   pData->dwFlags |= JF_SPOOLED;
@@ -94,6 +124,8 @@ BOOL InitFileOperation(SplJobData* pData) {
   KvTrace("  --- Temp File created ...\n");
   pData->file_info.dwCount = 0;
   pData->file_info.iTotalPage = 0;
+  pData->cbSpoolPending = 0;
+  if (!pData->pSpoolPending) pData->pSpoolPending = static_cast<BYTE*>(LocalAlloc(LMEM_FIXED, kSpoolGatherSize));
   return TRUE;
 }
 

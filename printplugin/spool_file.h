@@ -9,6 +9,11 @@ BOOL WriteToFile(SplJobData* pData, LPVOID pBuf, DWORD cbBuf, LPDWORD pcWritten)
 void CheckOrientationArray(SplJobData* pData);
 // Bytes the library itself puts into the spool file (counted in the page table).
 BOOL AppendToSpoolFile(SplJobData* pData, const void* bytes, DWORD count);
+// Writes what the appends gathered to the spool file: before the file is
+// measured, positioned or read, and before it is closed.
+void FlushSpoolFile(SplJobData* pData);
+// Flushes and lets the gathering buffer go (at the end of the job).
+void ReleaseSpoolBuffer(SplJobData* pData);
 // Sends `count` bytes from the spool file's current position to the printer
 // in pieces of at most PRINT_BUF_SIZE bytes, read `bufferSize` bytes at a
 // time through `buffer`.

@@ -1,6 +1,7 @@
 // The running process: command line, image path, started programs, named
 // mutexes shared by the processes of one root, privileges and restarts.
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/file.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -194,7 +195,19 @@ WH_EXPORT BOOL WINAPI CreateProcessA(LPCSTR application, LPSTR commandLine, LPSE
 
 WH_EXPORT HANDLE WINAPI GetCurrentProcess(void) { return (HANDLE)(LONG_PTR)-1; }
 WH_EXPORT DWORD WINAPI GetCurrentProcessId(void) { return (DWORD)getpid(); }
-WH_EXPORT DWORD WINAPI GetCurrentThreadId(void) { return (DWORD)syscall(SYS_gettid); }
+namespace {
+// The thread's id, asked of the system once a thread: programs ask for it
+// on every traced call. A child made by fork runs on a thread of its own id,
+// so the forking thread forgets its copy in the child.
+thread_local DWORD t_threadId = 0;
+const int kForgetThreadIdInChild = pthread_atfork(nullptr, nullptr, [] { t_threadId = 0; });
+}  // namespace
+
+WH_EXPORT DWORD WINAPI GetCurrentThreadId(void) {
+  (void)kForgetThreadIdInChild;
+  if (t_threadId == 0) t_threadId = (DWORD)syscall(SYS_gettid);
+  return t_threadId;
+}
 WH_EXPORT void WINAPI ExitProcess(UINT code) { exit((int)code); }
 
 WH_EXPORT HANDLE WINAPI CreateMutexA(LPSECURITY_ATTRIBUTES, BOOL, LPCSTR name) {

@@ -1,5 +1,6 @@
 #include "job_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -91,6 +92,8 @@ bool JobFileReader::Open(const std::string& path, std::string& error) {
     return false;
   }
   size_ = static_cast<uint64_t>(st.st_size);
+  window_.clear();
+  windowAt_ = 0;
   posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
   return Rewind();
 }
@@ -109,7 +112,6 @@ bool JobFileReader::CheckAll() {
 bool JobFileReader::Rewind() {
   pos_ = 0;
   stuck_ = false;
-  haveLength_ = false;
   error_.clear();
   return fd_ >= 0;
 }
@@ -134,6 +136,34 @@ bool JobFileReader::ReadAt(uint64_t offset, uint8_t* out, size_t size) {
   return true;
 }
 
+bool JobFileReader::Fetch(uint64_t offset, uint8_t* out, size_t size) {
+  const uint64_t windowEnd = windowAt_ + window_.size();
+  if (offset >= windowAt_ && offset + size <= windowEnd) {
+    std::memcpy(out, window_.data() + (offset - windowAt_), size);
+    return true;
+  }
+  // A record longer than the window is read straight into its buffer.
+  if (size >= kWindowSize) return ReadAt(offset, out, size);
+  // As much of the window as the file still holds: a file that got shorter
+  // since it was opened fails at the first record it cut, not before.
+  window_.resize(kWindowSize);
+  windowAt_ = offset;
+  size_t got = 0;
+  while (got < window_.size()) {
+    ssize_t n = pread(fd_, window_.data() + got, window_.size() - got, static_cast<off_t>(offset + got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    got += static_cast<size_t>(n);
+  }
+  window_.resize(got);
+  if (got < size) {
+    window_.clear();
+    return ReadAt(offset, out, size);  // fails, with the system's reason
+  }
+  std::memcpy(out, window_.data(), size);
+  return true;
+}
+
 bool JobFileReader::Next(JobRecord& record, bool withBytes) {
   // The buffer keeps its size until the new one is known: a resize to a
   // size it had does not clear the bytes it is about to be read into.
@@ -142,30 +172,23 @@ bool JobFileReader::Next(JobRecord& record, bool withBytes) {
     return false;
   }
   const uint64_t at = pos_;
-  if (size_ - pos_ < 4 || (!haveLength_ && !ReadAt(pos_, length_, 4))) {
+  uint8_t lengthField[4];
+  if (size_ - pos_ < 4 || !Fetch(pos_, lengthField, 4)) {
     record.bytes.clear();
     return size_ - pos_ < 4 ? Fail(TruncatedLength(at)) : false;
   }
-  haveLength_ = false;
   pos_ += 4;
-  uint32_t length = ReadLength(length_);
+  uint32_t length = ReadLength(lengthField);
   const bool known = KindOf(length, record.kind);
   if (!known || record.kind != JobRecord::kWrite || size_ - pos_ < length || !withBytes) record.bytes.clear();
   if (!known) return Fail(ReservedLength(at));
   if (record.kind != JobRecord::kWrite) return true;
   if (size_ - pos_ < length) return Fail(PastTheEnd(at));
   if (withBytes) {
-    // The next record's length field comes in the same read.
-    const size_t next = size_ - pos_ - length >= 4 ? 4 : 0;
-    record.bytes.resize(length + next);
-    if (!ReadAt(pos_, record.bytes.data(), record.bytes.size())) {
+    record.bytes.resize(length);
+    if (length > 0 && !Fetch(pos_, record.bytes.data(), length)) {
       record.bytes.clear();
       return false;
-    }
-    if (next > 0) {
-      std::memcpy(length_, record.bytes.data() + length, 4);
-      haveLength_ = true;
-      record.bytes.resize(length);
     }
   }
   pos_ += length;

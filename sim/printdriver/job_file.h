@@ -57,13 +57,16 @@ class JobFileReader {
   bool Fail(std::string message);
   // `size` bytes at `offset`; false with the reason in error() when fewer come.
   bool ReadAt(uint64_t offset, uint8_t* out, size_t size);
+  // The same through the read window: records are read from the file a
+  // window at a time, not a read each (a job is mostly small records).
+  bool Fetch(uint64_t offset, uint8_t* out, size_t size);
+  static constexpr size_t kWindowSize = 128 * 1024;
   int fd_ = -1;
   uint64_t size_ = 0;
   uint64_t pos_ = 0;
-  bool stuck_ = false;  // a record failed: nothing more until Rewind
-  // The length field at pos_, read with the record before it.
-  bool haveLength_ = false;
-  uint8_t length_[4] = {};
+  bool stuck_ = false;           // a record failed: nothing more until Rewind
+  std::vector<uint8_t> window_;  // the file's bytes from windowAt_
+  uint64_t windowAt_ = 0;
   std::string error_;
 };
 

@@ -4,6 +4,7 @@
 
 #include "print_fixture.h"
 #include "settings_block.h"
+#include "spl_job.h"
 
 namespace {
 
@@ -277,14 +278,46 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CaptureTest, SpoolFileShorterThanItsPageTablePrintsWhatItHolds) {
-  // The spool file's second data write fails; the job goes on, the table does not match the file.
+  // The spool file is written in pieces of kSpoolGatherSize: the second
+  // piece's write fails (all of it 'x'), the job goes on, the table does not
+  // match the file.
   Fault("WriteFile", 2);
-  ASSERT_TRUE(PrintRecords({Settings({{"PageOrder", 1}}), W("head"), W("lost"), W("AAAABBBB"), W(kPageStart), W("one"),
+  const std::string xs(2 * kSpoolGatherSize - 4, 'x');
+  ASSERT_TRUE(PrintRecords({Settings({{"PageOrder", 1}}), W("head"), W(xs), W("AAAABBBB"), W(kPageStart), W("one"),
                             W(kPageStart), W("two"), W(kEnd), W("tail")})
                   .completed);
-  EXPECT_EQ(Output(), "headAAAABBBBonetwotail");
+  EXPECT_TRUE(Output() == "head" + xs.substr(0, kSpoolGatherSize - 4) + "AAAABBBBonetwotail")
+      << Output().size() << " bytes";
   ASSERT_EQ(BoxCount(), 1);
   EXPECT_STREQ(Box(0).text, kAsCameBox);
+}
+
+TEST_F(CaptureTest, WritesOfEverySizeReachTheSpoolFileInTheirOrder) {
+  // Small writes are gathered before they go to the file, larger ones go at
+  // once: around the gathering size, and many small ones in a row, the
+  // pages come back byte for byte, in reverse order.
+  const std::string large(200000, 'L'), exact(131072, 'E'), nearly(131071, 'N');
+  std::vector<JobRecord> records = {Settings({{"PageOrder", 1}}),
+                                    W("head"),
+                                    W("PPPPQQQQ"),
+                                    W(kPageStart),
+                                    W("a"),
+                                    W(large),
+                                    W("b"),
+                                    W(kPageStart),
+                                    W(exact),
+                                    W(nearly)};
+  std::string second = exact + nearly;
+  for (int i = 0; i < 5000; ++i) {
+    std::string piece = std::to_string(i) + ",";
+    records.push_back(W(piece));
+    second += piece;
+  }
+  records.push_back(W(kEnd));
+  records.push_back(W("tail"));
+  ASSERT_TRUE(PrintRecords(records).completed);
+  EXPECT_TRUE(Output() == "headQQQQ" + second + "a" + large + "b" + "tail") << Output().size() << " bytes";
+  EXPECT_EQ(BoxCount(), 0);
 }
 
 TEST_F(CaptureTest, PageTableCoveringTheFileIsReplayedWithoutABox) {

@@ -62,7 +62,9 @@ TEST(JobFileReaderTest, ReadsWhatTheDecoderReads) {
       std::vector<printdriver::JobRecord> made(next() % 12);
       for (auto& r : made) {
         r.kind = static_cast<printdriver::JobRecord::Kind>(next() % 3);
-        if (r.kind == printdriver::JobRecord::kWrite) r.bytes.resize(next() % (round % 5 == 0 ? 70000 : 40));
+        // Records longer than the reader's window now and then.
+        if (r.kind == printdriver::JobRecord::kWrite)
+          r.bytes.resize(next() % (round % 10 == 0 ? 300000 : round % 5 == 0 ? 70000 : 40));
         for (auto& b : r.bytes) b = static_cast<uint8_t>(next());
       }
       data = printdriver::EncodeJobFile(made);
@@ -90,6 +92,30 @@ TEST(JobFileReaderTest, ReadsWhatTheDecoderReads) {
     ASSERT_TRUE(reader.Rewind());
     EXPECT_EQ(ReadAll(reader).size(), read.size()) << round;
   }
+  std::remove(path.c_str());
+}
+
+TEST(JobFileReaderTest, AFileCutAfterItWasOpenedFailsAtTheFirstRecordCut) {
+  std::string path = ::testing::TempDir() + "/cut-" + std::to_string(getpid()) + ".kvj";
+  std::vector<printdriver::JobRecord> made(3);
+  for (size_t i = 0; i < made.size(); ++i) {
+    made[i].kind = printdriver::JobRecord::kWrite;
+    made[i].bytes.assign(100, static_cast<uint8_t>('a' + i));
+  }
+  std::vector<uint8_t> data = printdriver::EncodeJobFile(made);
+  ASSERT_TRUE(printdriver::WriteWholeFile(path, data));
+  printdriver::JobFileReader reader;
+  std::string error;
+  ASSERT_TRUE(reader.Open(path, error)) << error;
+  ASSERT_EQ(truncate(path.c_str(), static_cast<off_t>(data.size() - 50)), 0);
+  printdriver::JobRecord r;
+  ASSERT_TRUE(reader.Next(r));
+  EXPECT_EQ(r.bytes, made[0].bytes);
+  ASSERT_TRUE(reader.Next(r));
+  EXPECT_EQ(r.bytes, made[1].bytes);
+  EXPECT_FALSE(reader.Next(r));
+  EXPECT_FALSE(reader.error().empty());
+  EXPECT_FALSE(reader.Next(r));
   std::remove(path.c_str());
 }
 

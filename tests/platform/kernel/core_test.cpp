@@ -1,12 +1,14 @@
 // The machine root, path mapping, profiles and version, the clock, memory,
 // strings, the event log and message boxes, processes and mutexes.
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <malloc.h>
 
 #include <cstring>
+#include <thread>
 
 #include "winhost_test.h"
 
@@ -16,6 +18,7 @@ std::string Narrow(const WCHAR* w) {
   while (*w) s += (char)*w++;
   return s;
 }
+
 }  // namespace
 
 class CoreTest : public WinhostTest {};
@@ -573,4 +576,30 @@ TEST_F(CoreTest, AnswerFileForProgramsRunFromTheCommandLine) {
   EXPECT_EQ(MessageBoxA(nullptr, "Overwrite newer file?", "Setup", MB_YESNO), IDNO);
   EXPECT_EQ(MessageBoxA(nullptr, "Done", "Setup", MB_OKCANCEL | MB_DEFBUTTON2), IDCANCEL);  // script used up
   unsetenv("WINHOST_ANSWERS");
+}
+
+TEST_F(CoreTest, EachThreadAndAForkedChildHaveTheirOwnThreadId) {
+  const DWORD mine = GetCurrentThreadId();
+  EXPECT_EQ(mine, (DWORD)syscall(SYS_gettid));
+  EXPECT_EQ(GetCurrentThreadId(), mine);
+  DWORD other = 0;
+  std::thread([&] { other = GetCurrentThreadId(); }).join();
+  EXPECT_NE(other, 0u);
+  EXPECT_NE(other, mine);
+  // The child's thread is not the parent's, though it is the forking one.
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    char same = GetCurrentThreadId() == (DWORD)syscall(SYS_gettid) && GetCurrentThreadId() != mine ? 'y' : 'n';
+    (void)!write(fds[1], &same, 1);
+    _exit(0);
+  }
+  char same = 0;
+  EXPECT_EQ(read(fds[0], &same, 1), 1);
+  EXPECT_EQ(same, 'y');
+  waitpid(pid, nullptr, 0);
+  close(fds[0]);
+  close(fds[1]);
 }
