@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -247,13 +248,22 @@ bool AppendWrite(const std::string& printer, int document, const void* data, DWO
     // A write that cannot be put is refused, never recorded short; what
     // was gathered before it stays.
     if (doc->file < 0 && doc->sink < 0) return false;
-    if (doc->gathered.size() + size > kPiece && !Store(*doc)) return false;
     const BYTE* bytes = static_cast<const BYTE*>(data);
     if (size >= kPiece) {
-      if (!Put(*doc, bytes, size)) return false;
+      if (!Store(*doc) || !Put(*doc, bytes, size)) return false;
     } else {
+      // Gathered bytes go on in whole pieces, so that the file or sink is
+      // written a piece at a time at multiples of the piece: a write that
+      // fills the piece goes partly with it and the rest stays gathered.
       if (doc->gathered.capacity() < kPiece) doc->gathered.reserve(kPiece);
-      doc->gathered.insert(doc->gathered.end(), bytes, bytes + size);
+      const size_t before = doc->gathered.size(), room = kPiece - before;
+      const size_t now = std::min<size_t>(size, room);
+      doc->gathered.insert(doc->gathered.end(), bytes, bytes + now);
+      if (doc->gathered.size() == kPiece && !Store(*doc)) {
+        doc->gathered.resize(before);
+        return false;
+      }
+      doc->gathered.insert(doc->gathered.end(), bytes + now, bytes + size);
     }
   }
   doc->bytes += size;

@@ -290,6 +290,25 @@ TEST_F(SpoolerTest, WriteTheRecorderCannotKeepIsRefused) {
   EXPECT_EQ(Writes("Office", 0), (std::vector<std::string>{"", "kept"}));
 }
 
+// Writes of any size around the recorder's 256 KiB pieces come back byte
+// for byte, each as it was written.
+TEST_F(SpoolerTest, WritesAroundTheRecordersPiecesComeBackWhole) {
+  Define("Office", "LPT1:");
+  HANDLE h = Open("Office");
+  ASSERT_NE(Start(h, "doc"), 0u);
+  const size_t piece = 256 * 1024;
+  std::vector<std::string> written;
+  for (size_t size :
+       {size_t{1}, piece - 2, size_t{2}, piece, piece + 7, size_t{100}, piece / 2, piece / 2, size_t{5}}) {
+    std::string bytes(size, '\0');
+    for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>('a' + (written.size() * 7 + i) % 26);
+    ASSERT_TRUE(Write(h, bytes)) << size;
+    written.push_back(bytes);
+  }
+  ASSERT_TRUE(EndDocPrinter(h));
+  EXPECT_TRUE(Writes("Office", 0) == written);
+}
+
 std::string HostFileText(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
