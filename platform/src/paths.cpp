@@ -9,6 +9,9 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <mutex>
+#include <string>
+#include <unordered_map>
 
 #include "internal.h"
 
@@ -16,6 +19,40 @@ namespace wh {
 namespace {
 std::mutex g_cwdMutex;
 std::string g_cwd = "C:\\";
+
+// Names a folder scan found, by the folder's host path and the name asked
+// for in capitals: the next lookup of that name checks with one stat that
+// the entry is still there instead of scanning the folder again. Only what
+// was found is kept; a name that is gone is scanned for anew.
+std::mutex g_foundMutex;
+std::unordered_map<std::string, std::string> g_found;
+constexpr size_t kFoundNames = 4096;
+
+std::string FoundKey(const std::string& folder, const std::string& part) { return folder + '\0' + Upper(part); }
+
+bool Remembered(const std::string& folder, const std::string& part, std::string& found) {
+  std::string key = FoundKey(folder, part), name;
+  {
+    std::lock_guard<std::mutex> lock(g_foundMutex);
+    auto it = g_found.find(key);
+    if (it == g_found.end()) return false;
+    name = it->second;
+  }
+  struct stat st {};
+  if (stat((folder + "/" + name).c_str(), &st) == 0) {
+    found = name;
+    return true;
+  }
+  std::lock_guard<std::mutex> lock(g_foundMutex);
+  g_found.erase(key);
+  return false;
+}
+
+void Remember(const std::string& folder, const std::string& part, const std::string& found) {
+  std::lock_guard<std::mutex> lock(g_foundMutex);
+  if (g_found.size() >= kFoundNames) g_found.clear();
+  g_found[FoundKey(folder, part)] = found;
+}
 
 }  // namespace
 
@@ -123,14 +160,17 @@ bool MapFull(const std::string& full, std::string& out) {
     if (exists) {
       if (stat((cur + "/" + part).c_str(), &st) == 0) {
         found = part;
-      } else if (DIR* d = opendir(cur.c_str())) {
-        while (dirent* e = readdir(d)) {
-          if (SameNameNoCase(e->d_name, part)) {
-            found = e->d_name;
-            break;
+      } else if (!Remembered(cur, part, found)) {
+        if (DIR* d = opendir(cur.c_str())) {
+          while (dirent* e = readdir(d)) {
+            if (SameNameNoCase(e->d_name, part)) {
+              found = e->d_name;
+              break;
+            }
           }
+          closedir(d);
+          if (!found.empty()) Remember(cur, part, found);
         }
-        closedir(d);
       }
     }
     if (found.empty()) {

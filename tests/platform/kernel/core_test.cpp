@@ -57,6 +57,17 @@ TEST_F(CoreTest, PathMappingIsCaseInsensitiveAndKeepsCase) {
       {"\\WINDOWS\\inf", "/C/WINDOWS/INF"},
   };
   for (const auto& c : cases) EXPECT_EQ(MapPath(c.win), RootDir() + c.linuxTail) << c.win;
+  // A name found once is found again after it changes case on the disk,
+  // and not at all once it is gone.
+  for (const char* now : {"bronvik.dll", "BRONVIK.dll"}) {
+    std::string was = MapPath("C:\\WINDOWS\\BRONVIK.DLL");
+    ASSERT_EQ(rename(was.c_str(), (RootDir() + "/C/WINDOWS/" + now).c_str()), 0);
+    EXPECT_EQ(MapPath("C:\\WINDOWS\\Bronvik.Dll"), RootDir() + "/C/WINDOWS/" + now);
+  }
+  ASSERT_EQ(unlink(MapPath("C:\\WINDOWS\\BRONVIK.DLL").c_str()), 0);
+  EXPECT_EQ(MapPath("C:\\WINDOWS\\Bronvik.Dll"), RootDir() + "/C/WINDOWS/Bronvik.Dll");
+  EXPECT_EQ(GetFileAttributesA("C:\\WINDOWS\\Bronvik.Dll"), INVALID_FILE_ATTRIBUTES);
+  WriteWinFile("C:\\WINDOWS\\Bronvik.Dll", "x");
   // Relative paths follow the current directory.
   ASSERT_TRUE(SetCurrentDirectoryA("c:\\windows"));
   EXPECT_EQ(MapPath("bronvik.dll"), RootDir() + "/C/WINDOWS/Bronvik.Dll");
