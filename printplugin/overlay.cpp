@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "driver_env.h"
-#include "spool_file.h"
 #include "job_features.h"
+#include "spool_file.h"
 
 namespace {
 
