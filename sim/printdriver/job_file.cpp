@@ -122,18 +122,21 @@ bool JobFileReader::Fail(std::string message) {
   return false;
 }
 
-bool JobFileReader::ReadAt(uint64_t offset, uint8_t* out, size_t size) {
-  while (size > 0) {
-    ssize_t n = pread(fd_, out, size, static_cast<off_t>(offset));
+size_t JobFileReader::ReadSome(uint64_t offset, uint8_t* out, size_t size) {
+  size_t got = 0;
+  while (got < size) {
+    ssize_t n = pread(fd_, out + got, size - got, static_cast<off_t>(offset + got));
     if (n < 0 && errno == EINTR) continue;
     // The file got shorter than it was when it was opened.
     if (n == 0) errno = EIO;
-    if (n <= 0) return Fail(std::strerror(errno));
-    out += n;
-    size -= static_cast<size_t>(n);
-    offset += static_cast<uint64_t>(n);
+    if (n <= 0) break;
+    got += static_cast<size_t>(n);
   }
-  return true;
+  return got;
+}
+
+bool JobFileReader::ReadAt(uint64_t offset, uint8_t* out, size_t size) {
+  return ReadSome(offset, out, size) == size || Fail(std::strerror(errno));
 }
 
 bool JobFileReader::Fetch(uint64_t offset, uint8_t* out, size_t size) {
@@ -148,17 +151,10 @@ bool JobFileReader::Fetch(uint64_t offset, uint8_t* out, size_t size) {
   // since it was opened fails at the first record it cut, not before.
   window_.resize(kWindowSize);
   windowAt_ = offset;
-  size_t got = 0;
-  while (got < window_.size()) {
-    ssize_t n = pread(fd_, window_.data() + got, window_.size() - got, static_cast<off_t>(offset + got));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    got += static_cast<size_t>(n);
-  }
-  window_.resize(got);
-  if (got < size) {
+  window_.resize(ReadSome(offset, window_.data(), kWindowSize));
+  if (window_.size() < size) {
     window_.clear();
-    return ReadAt(offset, out, size);  // fails, with the system's reason
+    return Fail(std::strerror(errno));
   }
   std::memcpy(out, window_.data(), size);
   return true;

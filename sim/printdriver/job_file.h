@@ -57,6 +57,8 @@ class JobFileReader {
   bool Fail(std::string message);
   // `size` bytes at `offset`; false with the reason in error() when fewer come.
   bool ReadAt(uint64_t offset, uint8_t* out, size_t size);
+  // Up to `size` bytes at `offset`: how many came (errno says why no more).
+  size_t ReadSome(uint64_t offset, uint8_t* out, size_t size);
   // The same through the read window: records are read from the file a
   // window at a time, not a read each (a job is mostly small records).
   bool Fetch(uint64_t offset, uint8_t* out, size_t size);
