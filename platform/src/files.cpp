@@ -427,6 +427,53 @@ WH_EXPORT BOOL WINAPI MoveFileA(LPCSTR source, LPCSTR target) {
   return TRUE;
 }
 
+WH_EXPORT BOOL WINAPI MoveFileExA(LPCSTR source, LPCSTR target, DWORD flags) {
+  if (flags & ~DWORD(MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    SetError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  if (!(flags & MOVEFILE_REPLACE_EXISTING)) return MoveFileA(source, target);
+  std::string from, to;
+  if (!source || !target || !Map(source, from) || !Map(target, to)) {
+    SetError(ERROR_PATH_NOT_FOUND);
+    return FALSE;
+  }
+  struct stat st {};
+  if (stat(from.c_str(), &st) != 0) {
+    SetError(ERROR_FILE_NOT_FOUND);
+    return FALSE;
+  }
+  struct stat tst {};
+  const bool targetExists = stat(to.c_str(), &tst) == 0;
+  if (!targetExists || from == to) return MoveFileA(source, target);
+  // A folder, a read-only file or a file open without delete sharing is
+  // not replaced.
+  if (S_ISDIR(st.st_mode) || S_ISDIR(tst.st_mode) || (AttrGet(to) & FILE_ATTRIBUTE_READONLY)) {
+    SetError(ERROR_ACCESS_DENIED);
+    return FALSE;
+  }
+  DWORD error = 0;
+  auto claim = ClaimShare(from, kDeleteAccess, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, &error);
+  auto targetClaim =
+      claim ? ClaimShare(to, kDeleteAccess, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, &error) : nullptr;
+  if (!targetClaim) {
+    SetError(error);
+    return FALSE;
+  }
+  if (rename(from.c_str(), to.c_str()) != 0) {
+    SetError(ErrnoToError(errno));
+    return FALSE;
+  }
+  AttrMove(from, to);
+  ForgetProfileFile(to);
+  if (flags & MOVEFILE_WRITE_THROUGH) {
+    const std::string folder = to.substr(0, to.rfind('/'));
+    int fd = open(folder.empty() ? "/" : folder.c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd >= 0) fsync(fd), close(fd);
+  }
+  return TRUE;
+}
+
 WH_EXPORT BOOL WINAPI MoveFileW(LPCWSTR source, LPCWSTR target) {
   return MoveFileA(source ? ToAnsi(source).c_str() : nullptr, target ? ToAnsi(target).c_str() : nullptr);
 }

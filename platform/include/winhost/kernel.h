@@ -27,6 +27,7 @@ WH_BEGIN_C
 #define ERROR_NOT_SUPPORTED 50L
 #define ERROR_FILE_EXISTS 80L
 #define ERROR_INVALID_PARAMETER 87L
+#define ERROR_DISK_FULL 112L
 #define ERROR_INSUFFICIENT_BUFFER 122L
 #define ERROR_INVALID_NAME 123L
 #define ERROR_MOD_NOT_FOUND 126L
@@ -243,6 +244,12 @@ BOOL WINAPI CopyFileA(LPCSTR source, LPCSTR target, BOOL failIfExists);
 BOOL WINAPI CopyFileW(LPCWSTR source, LPCWSTR target, BOOL failIfExists);
 BOOL WINAPI MoveFileA(LPCSTR source, LPCSTR target);
 BOOL WINAPI MoveFileW(LPCWSTR source, LPCWSTR target);
+// MOVEFILE_REPLACE_EXISTING puts the source in the target's place in one
+// step (a reader sees the old file or the new one, never neither);
+// MOVEFILE_WRITE_THROUGH returns once the move is on disk.
+#define MOVEFILE_REPLACE_EXISTING 0x00000001
+#define MOVEFILE_WRITE_THROUGH 0x00000008
+BOOL WINAPI MoveFileExA(LPCSTR source, LPCSTR target, DWORD flags);
 BOOL WINAPI CreateDirectoryA(LPCSTR path, LPSECURITY_ATTRIBUTES security);
 BOOL WINAPI CreateDirectoryW(LPCWSTR path, LPSECURITY_ATTRIBUTES security);
 BOOL WINAPI RemoveDirectoryA(LPCSTR path);

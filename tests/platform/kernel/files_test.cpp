@@ -196,6 +196,47 @@ TEST_F(FilesTest, AttributesPersistAndFollowCopies) {
   EXPECT_TRUE(RemoveDirectoryA("c:\\program files\\empty"));
 }
 
+// A replacing move takes the target's place in one step; what may not be
+// replaced stays as it was and so does the source.
+TEST_F(FilesTest, MoveReplacingTheTarget) {
+  WriteWinFile("C:\\new.ini", "[s]\r\nk=new\r\n");
+  WriteWinFile("C:\\old.ini", "[s]\r\nk=old\r\n");
+  char value[16] = "";
+  GetPrivateProfileStringA("s", "k", "", value, sizeof value, "C:\\old.ini");  // kept parsed
+  EXPECT_STREQ(value, "old");
+  EXPECT_FALSE(MoveFileExA("C:\\new.ini", "C:\\old.ini", 0));  // without the flag, as MoveFile
+  EXPECT_EQ(GetLastError(), (DWORD)ERROR_ALREADY_EXISTS);
+  ASSERT_TRUE(MoveFileExA("C:\\new.ini", "C:\\old.ini", MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH));
+  EXPECT_FALSE(WinFileExists("C:\\new.ini"));
+  GetPrivateProfileStringA("s", "k", "", value, sizeof value, "C:\\old.ini");
+  EXPECT_STREQ(value, "new");
+  // A missing target is a plain move.
+  WriteWinFile("C:\\a.txt", "a");
+  ASSERT_TRUE(MoveFileExA("C:\\a.txt", "C:\\b.txt", MOVEFILE_REPLACE_EXISTING));
+  EXPECT_EQ(ReadWinFile("C:\\b.txt"), "a");
+
+  WriteWinFile("C:\\a.txt", "a2");
+  CreateDirectoryA("C:\\dir", nullptr);
+  SetFileAttributesA("C:\\b.txt", FILE_ATTRIBUTE_READONLY);
+  HANDLE open = CreateFileA("C:\\c.txt", GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, 0, nullptr);
+  ASSERT_NE(open, INVALID_HANDLE_VALUE);
+  const struct {
+    const char* target;
+    DWORD error;
+  } kRefused[] = {
+      {"C:\\b.txt", ERROR_ACCESS_DENIED}, {"C:\\dir", ERROR_ACCESS_DENIED}, {"C:\\c.txt", ERROR_SHARING_VIOLATION}};
+  for (const auto& c : kRefused) {
+    EXPECT_FALSE(MoveFileExA("C:\\a.txt", c.target, MOVEFILE_REPLACE_EXISTING)) << c.target;
+    EXPECT_EQ(GetLastError(), c.error) << c.target;
+    EXPECT_EQ(ReadWinFile("C:\\a.txt"), "a2");
+  }
+  CloseHandle(open);
+  SetFileAttributesA("C:\\b.txt", FILE_ATTRIBUTE_NORMAL);
+  EXPECT_EQ(ReadWinFile("C:\\b.txt"), "a");
+  EXPECT_FALSE(MoveFileExA("C:\\a.txt", "C:\\b.txt", 0x4));  // no delayed moves
+  EXPECT_EQ(GetLastError(), (DWORD)ERROR_INVALID_PARAMETER);
+}
+
 TEST_F(FilesTest, FindListsDotsFirstThenNamesInOrder) {
   for (const char* n : {"zeta.txt", "Alpha.dat", "beta", "KVTMP1"}) WriteWinFile(std::string("C:\\Data\\") + n, "x");
   CreateDirectoryA("C:\\Data\\Sub", nullptr);
