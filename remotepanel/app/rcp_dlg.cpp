@@ -182,7 +182,7 @@ void CRcpDlg::OnSaveSettings() {
   if (RunFileDialog(dlg) != IDOK) return;
   FinishAdvancedRead();
   ReadMachineBlock();
-  if (!SaveSettingsFile(ChosenPath(dlg, ".STF"))) RcpApp()->ShowError(IDS_SETTINGS_NOT_CREATED);
+  if (!SaveSettingsFile(ChosenPath(dlg, ".STF"))) RcpApp()->ShowError(IDS_SETTINGS_NOT_SAVED);
 }
 
 // Loading changes only MachineData and the pages; nothing goes to the

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "file_aside.h"
 #include "machine_data.h"
 #include "afxwin.h"
 
@@ -115,28 +116,32 @@ bool ReadNumber(const char* section, const char* key, const char* path, unsigned
   return true;
 }
 
-void WriteNumber(const char* section, const char* key, unsigned value, const char* path) {
+BOOL WriteNumber(const char* section, const char* key, unsigned value, const char* path) {
   char text[16];
   wsprintfA(text, "%u", value);
-  WritePrivateProfileStringA(section, key, text, path);
+  return WritePrivateProfileStringA(section, key, text, path);
 }
 }  // namespace
 
+// The file is made as always, empty and then one write a key, but under its
+// aside name: it replaces the old file only once every key is in it.
 int SaveSettingsFile(const char* path) {
-  HANDLE file = CreateFileA(path, GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
+  CFileAside aside(path);
+  HANDLE file = aside.Create();
   if (file == INVALID_HANDLE_VALUE) return 0;
   CloseHandle(file);
+  const char* to = aside.AsidePath();
   const MachineData& d = g_machineData;
-  for (const SettingKey& k : kSettingKeys) WriteNumber(kSettingsSection, k.key, d.settings[k.index], path);
+  for (const SettingKey& k : kSettingKeys)
+    if (!WriteNumber(kSettingsSection, k.key, d.settings[k.index], to)) return 0;
   for (const AdvancedKey& k : kAdvancedKeys) {
     const char* field = Field(d, k);
-    if (k.size)
-      WritePrivateProfileStringA(kAdvancedSection, k.key, field, path);
-    else
-      WriteNumber(kAdvancedSection, k.key, (unsigned char)*field, path);
+    BOOL written = k.size ? WritePrivateProfileStringA(kAdvancedSection, k.key, field, to)
+                          : WriteNumber(kAdvancedSection, k.key, (unsigned char)*field, to);
+    if (!written) return 0;
   }
-  WritePrivateProfileStringA(NULL, NULL, NULL, path);
-  return 1;
+  if (!WritePrivateProfileStringA(NULL, NULL, NULL, to)) return 0;
+  return aside.Replace() ? 1 : 0;
 }
 
 SettingsLoadResult LoadSettingsFile(const char* path) {

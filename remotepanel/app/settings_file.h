@@ -11,7 +11,8 @@ enum SettingsLoadResult {
   kSettingsOutOfRange = 3,  // a number below 0 or above 255
 };
 
-// 1 written, 0 when creating the file failed.
+// 1 written, 0 when the file could not be written whole (a file that was
+// there is then left as it was).
 int SaveSettingsFile(const char* path);
 // Puts the file's values into MachineData, all of them or none.
 SettingsLoadResult LoadSettingsFile(const char* path);

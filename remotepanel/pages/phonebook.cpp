@@ -563,5 +563,5 @@ void LoadPhonebookCommand(CWnd* owner, CPhonebook* page) {
 void SavePhonebookCommand(CWnd* owner) {
   CFileDialog dlg(FALSE, "PBF", nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, kPbfFilter, owner);
   if (RunFileDialog(dlg) != IDOK) return;
-  SavePhonebookFile(ChosenPath(dlg, ".PBF"));
+  if (!SavePhonebookFile(ChosenPath(dlg, ".PBF"))) RcpApp()->ShowError(IDS_PHONEBOOK_NOT_SAVED);
 }

@@ -19,7 +19,8 @@ extern unsigned char g_linkedToFirst[];
 inline constexpr int kPbfHeaderSize = 40;
 extern unsigned char g_pbfHeader[kPbfHeaderSize];
 
-// 1 written, 0 when the file could not be created.
+// 1 written, 0 when the file could not be written whole (a file that was
+// there is then left as it was).
 int SavePhonebookFile(const char* path);
 // 1 loaded, 0 when the file does not open, is shorter than its header or
 // its signature differs; then the table and g_pbfHeader stay as they were.

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "file_aside.h"
 #include "machine_data.h"
 #include "phonebook.h"
 
@@ -122,15 +123,19 @@ void CPhonebook::DeleteAllSlots() {
   }
 }
 
+// Written under the file's aside name and put in its place once whole.
 int SavePhonebookFile(const char* path) {
   if (!g_phonebook) return 0;
-  HANDLE file = CreateFileA(path, GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, NULL);
+  CFileAside aside(path);
+  HANDLE file = aside.Create();
   if (file == INVALID_HANDLE_VALUE) return 0;
-  DWORD written = 0;
-  WriteFile(file, g_pbfHeader, kPbfHeaderSize, &written, NULL);
-  WriteFile(file, g_phonebook, DWORD(kSlotSize * g_phonebookSlots), &written, NULL);
-  CloseHandle(file);
-  return 1;
+  const DWORD tableBytes = DWORD(kSlotSize * g_phonebookSlots);
+  DWORD header = 0, table = 0;
+  BOOL written = WriteFile(file, g_pbfHeader, kPbfHeaderSize, &header, NULL) && header == DWORD(kPbfHeaderSize) &&
+                 WriteFile(file, g_phonebook, tableBytes, &table, NULL) && table == tableBytes &&
+                 FlushFileBuffers(file);
+  written = CloseHandle(file) && written;
+  return written && aside.Replace() ? 1 : 0;
 }
 
 int LoadPhonebookFile(const char* path) {

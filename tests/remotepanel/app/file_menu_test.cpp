@@ -399,12 +399,48 @@ TEST_F(FileMenuTest, SaveReadsTheMachineFirstAndKeepsTheLastValuesWhenItDoesNotA
 }
 
 TEST_F(FileMenuTest, AFileThatCannotBeCreatedIsReported) {
-  Answer("could not be created", IDOK);
+  Answer("could not be saved", IDOK);
   Command(ID_FILE_SAVESETTINGS, "C:\\NO\\SUCH\\FOLDER\\x");
   Exit();
   EXPECT_EQ(RunApp(), 0);
-  EXPECT_EQ(BoxTexts(), std::vector<std::string>{"The settings file could not be created."});
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{"The settings file could not be saved."});
   EXPECT_FALSE(WinFileExists("C:\\NO\\SUCH\\FOLDER\\x.STF"));
+}
+
+// A save that fails part-way (a write refused, as on a full disk) leaves the
+// file that was there byte for byte, leaves nothing beside it and says so.
+TEST_F(FileMenuTest, ASaveThatFailsPartWayKeepsTheOldFileAndSaysSo) {
+  const struct {
+    const char* file;
+    const char* fault;
+    int nth;
+  } kCases[] = {
+      {"C:\\tenth.stf", "WritePrivateProfileString", 10},  // the tenth key
+      {"C:\\last.stf", "WritePrivateProfileString", 34},   // the last key
+      {"C:\\header.pbf", "WriteFile:short", 1},
+      {"C:\\table.pbf", "WriteFile:short", 2},
+  };
+  std::vector<std::string> boxes;
+  for (const auto& c : kCases) {
+    const bool book = std::strstr(c.file, ".pbf") != nullptr;
+    WriteWinFile(c.file, "what the user had");
+    Answer("already exists", IDYES);
+    Answer("could not be saved", IDOK);
+    boxes.push_back(book ? "The phone book could not be saved." : "The settings file could not be saved.");
+    if (book && c.nth == 1) ClickTab(2);
+    Step([c](HWND) { WhFault_Set(c.fault, c.nth); });
+    Command(book ? ID_FILE_SAVEPHONEBOOK : ID_FILE_SAVESETTINGS, c.file);
+  }
+  Exit();
+  EXPECT_EQ(RunApp(), 0);
+  for (const auto& c : kCases) {
+    EXPECT_EQ(ReadWinFile(c.file), "what the user had") << c.file;
+    EXPECT_FALSE(WinFileExists(std::string(c.file) + ".new")) << c.file;
+  }
+  std::vector<std::string> shown;
+  for (const std::string& text : BoxTexts())
+    if (text.find("already exists") == std::string::npos) shown.push_back(text);
+  EXPECT_EQ(shown, boxes);
 }
 
 // ---- phone books ----------------------------------------------------------------------
