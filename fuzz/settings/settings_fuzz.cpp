@@ -89,8 +89,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzRoot_WriteFile("C:\\WINDOWS\\" CFG_WORKING_FILE, data, size);
   Cfg_LoadPreferences();
 
-  // Every key written rewrites the whole file, so a save takes time by the
-  // square of the jobs: the round trip is left to small job lists.
+  // A save writes its file once, but a load looks each key up in its whole
+  // section, so it takes time by the square of the jobs: the round trip is
+  // left to small job lists.
   int jobs = 0;
   for (ScanJob* job = g_jobList; job; job = job->next) ++jobs;
   if (jobs <= kRoundTripJobs && Cfg_SaveFile(kFirstCopy, 1, &g_settings) == 1) {

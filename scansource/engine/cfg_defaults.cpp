@@ -3,6 +3,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "cfg_batch.h"
 #include "cfg_settings.h"
 #include "command_ids.h"
 #include "dev_blocks.h"
@@ -132,9 +133,11 @@ void Cfg_LoadPreset(ScanSettings* settings, int slot) {
   Cfg_LoadUserValues(file, strcmp(version, "0.0") == 0 ? 999 : 1, settings);
 }
 
+// The version goes first, as into a new slot file, and in the same save as
+// the values: a slot never holds the new version over the old values.
 int Cfg_SavePreset(ScanSettings* settings, int slot) {
-  const char* file = Cfg_PresetFile(slot);
-  WritePrivateProfileStringA("Zentro", "SettingVer", "300", file);
-  Cfg_SaveFile(file, 1, settings);
-  return 1;
+  CfgBatch out(Cfg_PresetFile(slot));
+  out.Write("Zentro", "SettingVer", "300");
+  Cfg_WriteSettings(out, 1, settings);
+  return Cfg_CommitReported(out);
 }

@@ -3,6 +3,7 @@
 // current-job/all-jobs choice.
 #include <string.h>
 
+#include "cfg_batch.h"
 #include "cfg_settings.h"
 #include "ds_state.h"
 #include "loc_table.h"
@@ -131,6 +132,5 @@ int Cfg_SaveAsDialog(ScanSettings* settings) {
   const char* name = strrchr(file, '\\');
   if (!strchr(name ? name : file, '.')) lstrcatA(file, ".twn");
   lstrcpynA(g_settingsFileName, file, sizeof g_settingsFileName);
-  Cfg_SaveFile(file, g_saveAllJobs, settings);
-  return 1;
+  return Cfg_SaveFileReported(file, g_saveAllJobs, settings);
 }

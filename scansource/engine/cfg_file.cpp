@@ -5,6 +5,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "cfg_batch.h"
 #include "cfg_settings.h"
 #include "command_ids.h"
 #include "dev_blocks.h"
@@ -80,21 +81,9 @@ static int AreaRaw(int id) {
   return v & 0xFFFF;
 }
 
-// A bare file name lives in the Windows directory.
-static void ResolvePath(const char* path, char* out, size_t size) {
-  if (strchr(path, '\\') || strchr(path, '/') || strchr(path, ':')) {
-    lstrcpynA(out, path, static_cast<int>(size));
-    return;
-  }
-  char dir[MAX_PATH];
-  UINT n = GetWindowsDirectoryA(dir, sizeof dir);
-  if (n == 0 || n >= sizeof dir) dir[0] = 0;
-  snprintf(out, size, "%s\\%s", dir, path);
-}
-
 static bool FileExists(const char* path) {
   char full[MAX_PATH * 2];
-  ResolvePath(path, full, sizeof full);
+  Cfg_FullPath(path, full, sizeof full);
   return GetFileAttributesA(full) != INVALID_FILE_ATTRIBUTES;
 }
 
@@ -102,27 +91,33 @@ static const char* const kChannels = "MRGB";
 static const char* const kCurveChannels[4] = {"Master", "Red", "Green", "Blue"};
 static const char* const kRanges = "HML";
 
+// The current job's curves under job `index`.
+static void WriteCurves(CfgBatch& out, const ScanJob* job, int index) {
+  char base[64], text[16];
+  for (int c = 0; c < kKnotChannels; ++c) {
+    const int count = job->knots.knotCount[c] <= kMaxKnots ? job->knots.knotCount[c] : static_cast<int>(kMaxKnots);
+    snprintf(base, sizeof base, "U%sCurveKnotNumber%d", kCurveChannels[c], index);
+    sprintf(text, "%d", count);
+    out.Write("user", base, text);
+    for (int k = 0; k < count; ++k) {
+      snprintf(base, sizeof base, "U%sCurveKnot%dX%d", kCurveChannels[c], k, index);
+      sprintf(text, "%d", job->knots.knotX[c][k]);
+      out.Write("user", base, text);
+      snprintf(base, sizeof base, "U%sCurveKnot%dY%d", kCurveChannels[c], k, index);
+      sprintf(text, "%d", job->knots.knotY[c][k]);
+      out.Write("user", base, text);
+    }
+  }
+}
+
 int Cfg_CurveKnots(const char* path, int index, int write) {
   ScanJob* job = g_settings.currentJob;
   if (!job) return 0;
   char base[64];
   if (write) {
-    char text[16];
-    for (int c = 0; c < kKnotChannels; ++c) {
-      const int count = job->knots.knotCount[c] <= kMaxKnots ? job->knots.knotCount[c] : static_cast<int>(kMaxKnots);
-      snprintf(base, sizeof base, "U%sCurveKnotNumber%d", kCurveChannels[c], index);
-      sprintf(text, "%d", count);
-      WritePrivateProfileStringA("user", base, text, path);
-      for (int k = 0; k < count; ++k) {
-        snprintf(base, sizeof base, "U%sCurveKnot%dX%d", kCurveChannels[c], k, index);
-        sprintf(text, "%d", job->knots.knotX[c][k]);
-        WritePrivateProfileStringA("user", base, text, path);
-        snprintf(base, sizeof base, "U%sCurveKnot%dY%d", kCurveChannels[c], k, index);
-        sprintf(text, "%d", job->knots.knotY[c][k]);
-        WritePrivateProfileStringA("user", base, text, path);
-      }
-    }
-    return 1;
+    CfgBatch out(path);
+    WriteCurves(out, job, index);
+    return out.Commit();
   }
   KnotBlock knots;
   memset(&knots, 0, sizeof knots);
@@ -420,179 +415,178 @@ int Cfg_LoadFile(const char* path, int append, ScanSettings* settings) {
 
 // ---- writing ------------------------------------------------------------------
 
-static void WriteInt(const char* section, const char* key, int v, const char* path) {
-  char text[16];
-  sprintf(text, "%d", v);
-  WritePrivateProfileStringA(section, key, text, path);
-}
-
-static void WriteIndexed(const char* section, const char* base, int index, int v, const char* path) {
+static void WriteIndexed(CfgBatch& out, const char* section, const char* base, int index, int v) {
   char key[64];
   Cfg_MakeKey(key, base, index);
-  WriteInt(section, key, v, path);
+  out.WriteInt(section, key, v);
 }
 
-static void WriteScale(const char* base, int index, float v, const char* path) {
+static void WriteScale(CfgBatch& out, const char* base, int index, float v) {
   char key[64], text[64];
   Cfg_MakeKey(key, base, index);
   snprintf(text, sizeof text, "%.2f", static_cast<double>(v));
-  WritePrivateProfileStringA("user", key, text, path);
+  out.Write("user", key, text);
 }
 
-static void WriteRect(const char* const keys[4], const RECT& r, const char* path) {
-  WriteInt("system", keys[0], r.left, path);
-  WriteInt("system", keys[1], r.top, path);
-  if (keys[2]) WriteInt("system", keys[2], r.right, path);
-  if (keys[3]) WriteInt("system", keys[3], r.bottom, path);
+static void WriteRect(CfgBatch& out, const char* const keys[4], const RECT& r) {
+  out.WriteInt("system", keys[0], r.left);
+  out.WriteInt("system", keys[1], r.top);
+  if (keys[2]) out.WriteInt("system", keys[2], r.right);
+  if (keys[3]) out.WriteInt("system", keys[3], r.bottom);
 }
 
-void Cfg_SavePlacement(const char* path) {
-  WriteInt("system", "ScreenWidth", GetSystemMetrics(SM_CXFULLSCREEN), path);
-  WriteInt("system", "ScreenHeight", GetSystemMetrics(SM_CYFULLSCREEN), path);
+static void WritePlacement(CfgBatch& out) {
+  out.WriteInt("system", "ScreenWidth", GetSystemMetrics(SM_CXFULLSCREEN));
+  out.WriteInt("system", "ScreenHeight", GetSystemMetrics(SM_CYFULLSCREEN));
   // Windows that do not exist leave their keys as they were.
   RECT r;
   if (g_uiHandles.mainWnd && GetWindowRect(g_uiHandles.mainWnd, &r)) {
     static const char* const keys[4] = {"WndControlLeft", "WndControlTop", "WndControlRight", "WndControlBottom"};
-    WriteRect(keys, r, path);
-    WritePrivateProfileStringA("system", "WndControlMinimize", IsIconic(g_uiHandles.mainWnd) ? "1" : "0", path);
+    WriteRect(out, keys, r);
+    out.Write("system", "WndControlMinimize", IsIconic(g_uiHandles.mainWnd) ? "1" : "0");
   }
   HWND jobList = JobList_Window();
   if (jobList && GetWindowRect(jobList, &r)) {
     static const char* const keys[4] = {"WndJobListLeft", "WndJobListTop", nullptr, nullptr};
-    WriteRect(keys, r, path);
-    WritePrivateProfileStringA("system", "WndJobListMinimize", IsIconic(jobList) ? "1" : "0", path);
+    WriteRect(out, keys, r);
+    out.Write("system", "WndJobListMinimize", IsIconic(jobList) ? "1" : "0");
   }
   HWND container = nullptr;
   UIValue_Get(kValPreviewContainer, &container);
   if (container && GetWindowRect(container, &r)) {
     static const char* const keys[4] = {"WndPreviewLeft", "WndPreviewTop", "WndPreviewRight", "WndPreviewBottom"};
-    WriteRect(keys, r, path);
-    WritePrivateProfileStringA("system", "WndJobListMaximize", IsZoomed(container) ? "1" : "0", path);
+    WriteRect(out, keys, r);
+    out.Write("system", "WndJobListMaximize", IsZoomed(container) ? "1" : "0");
   }
 }
 
-static void WriteSystemKeys(const char* path, ScanSettings* s) {
+static void WriteSystemKeys(CfgBatch& out, ScanSettings* s) {
   UIValue_Get(kValScanMode, &s->scanTypeCopy);
   UIValue_Get(kValResolution, &s->scanResolutionCopy);
   UIValue_Get(kValDocumentType, &s->documentType);
   UIValue_Get(kValChannel, &s->currentChannel);
-  WriteInt("system", "IO_Address", s->portAddress & 0xFFFF, path);
+  out.WriteInt("system", "IO_Address", s->portAddress & 0xFFFF);
   static const char* const kGamma[4] = {"MGammaMaster", "MGammaRed", "MGammaGreen", "MGammaBlue"};
-  for (int c = 0; c < 4; ++c) WriteInt("system", kGamma[c], s->monitorGamma[c], path);
-  WriteInt("system", "PreviewAlign", s->previewAlign, path);
-  WriteInt("system", "ScanType", s->scanTypeCopy, path);
-  WriteInt("system", "ScanResolution", s->scanResolutionCopy, path);
-  WriteInt("system", "nDocumentType", s->documentType, path);
-  WriteInt("system", "nColorChannel", s->currentChannel, path);
-  WriteInt("system", "nSRotate", g_rotation, path);
-  WriteInt("system", "nFlipHorizontal", g_flipHorizontal, path);
-  WriteInt("system", "nFlipVertical", g_flipVertical, path);
+  for (int c = 0; c < 4; ++c) out.WriteInt("system", kGamma[c], s->monitorGamma[c]);
+  out.WriteInt("system", "PreviewAlign", s->previewAlign);
+  out.WriteInt("system", "ScanType", s->scanTypeCopy);
+  out.WriteInt("system", "ScanResolution", s->scanResolutionCopy);
+  out.WriteInt("system", "nDocumentType", s->documentType);
+  out.WriteInt("system", "nColorChannel", s->currentChannel);
+  out.WriteInt("system", "nSRotate", g_rotation);
+  out.WriteInt("system", "nFlipHorizontal", g_flipHorizontal);
+  out.WriteInt("system", "nFlipVertical", g_flipVertical);
   char trace[48];
   snprintf(trace, sizeof trace, "%d", g_flipVertical);
   OutputDebugStringA("VID_FLIPROTATE_ID\n");
   OutputDebugStringA(trace);
   OutputDebugStringA("\n");
-  WriteInt("system", "PreviewSize", s->previewSizeCommand, path);
-  WriteInt("system", "Unit", s->unitCommand, path);
-  WriteInt("system", "Lamp", s->lampCommand, path);
-  WriteInt("system", "ShowRuler", s->showRuler, path);
-  WriteInt("system", "SameM_Gamma", s->sameMonitorGamma, path);
-  WriteInt("system", "WholeHistogram", s->wholeHistogram, path);
+  out.WriteInt("system", "PreviewSize", s->previewSizeCommand);
+  out.WriteInt("system", "Unit", s->unitCommand);
+  out.WriteInt("system", "Lamp", s->lampCommand);
+  out.WriteInt("system", "ShowRuler", s->showRuler);
+  out.WriteInt("system", "SameM_Gamma", s->sameMonitorGamma);
+  out.WriteInt("system", "WholeHistogram", s->wholeHistogram);
 }
 
-static void WriteJob(const ScanJob* job, int i, const char* path) {
-  WriteIndexed("job", "JFrmL", i, job->frame.left, path);
-  WriteIndexed("job", "JFrmT", i, job->frame.top, path);
-  WriteIndexed("job", "JFrmR", i, job->frame.right, path);
-  WriteIndexed("job", "JFrmB", i, job->frame.bottom, path);
+static void WriteJob(CfgBatch& out, const ScanJob* job, int i) {
+  WriteIndexed(out, "job", "JFrmL", i, job->frame.left);
+  WriteIndexed(out, "job", "JFrmT", i, job->frame.top);
+  WriteIndexed(out, "job", "JFrmR", i, job->frame.right);
+  WriteIndexed(out, "job", "JFrmB", i, job->frame.bottom);
   char key[64], text[sizeof job->directory];
   Cfg_MakeKey(key, "JJNm", i);
   lstrcpynA(text, job->name, sizeof job->name);
-  WritePrivateProfileStringA("job", key, text, path);
+  out.Write("job", key, text);
   Cfg_MakeKey(key, "JJPh", i);
   lstrcpynA(text, job->directory, sizeof job->directory);
-  WritePrivateProfileStringA("job", key, text, path);
-  WriteIndexed("job", "JToF", i, job->toFile, path);
-  WriteIndexed("job", "JFmt", i, job->fileType, path);
-  if (job->fileType == 5) WriteIndexed("job", "JJPGOpt", i, job->jpegQuality, path);
+  out.Write("job", key, text);
+  WriteIndexed(out, "job", "JToF", i, job->toFile);
+  WriteIndexed(out, "job", "JFmt", i, job->fileType);
+  if (job->fileType == 5) WriteIndexed(out, "job", "JJPGOpt", i, job->jpegQuality);
 
   static const char* const kH[4] = {"UH_M", "UH_R", "UH_G", "UH_B"};
   static const char* const kS[4] = {"US_M", "US_R", "US_G", "US_B"};
   static const char* const kG[4] = {"UG_M", "UG_R", "UG_G", "UG_B"};
-  for (int c = 0; c < 4; ++c) WriteIndexed("user", kH[c], i, job->highlight[c], path);
-  for (int c = 0; c < 4; ++c) WriteIndexed("user", kS[c], i, job->shadow[c], path);
-  for (int c = 0; c < 4; ++c) WriteIndexed("user", kG[c], i, job->gamma[c], path);
+  for (int c = 0; c < 4; ++c) WriteIndexed(out, "user", kH[c], i, job->highlight[c]);
+  for (int c = 0; c < 4; ++c) WriteIndexed(out, "user", kS[c], i, job->shadow[c]);
+  for (int c = 0; c < 4; ++c) WriteIndexed(out, "user", kG[c], i, job->gamma[c]);
   static const char* const kRes[9] = {"UCdpi1", "UCdpi2", "UCdpi3", "UClpi1", "UClpi2",
                                       "UClpi3", "UCdp21", "UCdp22", "UCdp23"};
-  for (int k = 0; k < 9; ++k) WriteIndexed("user", kRes[k], i, job->customRes[k], path);
-  WriteIndexed("user", "UCnt", i, job->threshold, path);
-  WriteIndexed("user", "UBrt", i, job->brightness, path);
+  for (int k = 0; k < 9; ++k) WriteIndexed(out, "user", kRes[k], i, job->customRes[k]);
+  WriteIndexed(out, "user", "UCnt", i, job->threshold);
+  WriteIndexed(out, "user", "UBrt", i, job->brightness);
   char base[16];
   for (int c = 0; c < 4; ++c)
     for (int r = 0; r < 3; ++r) {
       snprintf(base, sizeof base, "UBls%c%c", kChannels[c], kRanges[r]);
-      WriteIndexed("user", base, i, job->balance[3 * c + r], path);
+      WriteIndexed(out, "user", base, i, job->balance[3 * c + r]);
     }
   for (int c = 0; c < 4; ++c)
     for (int r = 0; r < 3; ++r) {
       snprintf(base, sizeof base, "UAdj%c%c", kChannels[c], kRanges[r]);
-      WriteIndexed("user", base, i, job->adjust[3 * c + r], path);
+      WriteIndexed(out, "user", base, i, job->adjust[3 * c + r]);
     }
-  WriteIndexed("user", "USat", i, job->saturation, path);
-  WriteIndexed("user", "UHue", i, job->hue, path);
+  WriteIndexed(out, "user", "USat", i, job->saturation);
+  WriteIndexed(out, "user", "UHue", i, job->hue);
   // The curves are those of the current job (the writer makes each job
   // current in turn).
-  Cfg_CurveKnots(path, i, 1);
-  WriteIndexed("user", "UScaleId", i, job->scaleId, path);
-  WriteScale("UXScale", i, job->scaleX, path);
-  WriteScale("UYScale", i, job->scaleY, path);
-  WriteIndexed("user", "UWidthUnitId", i, job->widthUnit, path);
-  WriteIndexed("user", "UHeightUnitId", i, job->heightUnit, path);
-  WriteIndexed("user", "UScMd", i, job->scanMode, path);
-  WriteIndexed("user", "UOrg", i, job->source, path);
-  WriteIndexed("user", "URes1", i, job->dpiCode, path);
-  WriteIndexed("user", "URes2", i, job->lpiCode, path);
-  WriteIndexed("user", "URes3", i, job->thirdResCode, path);
-  WriteIndexed("user", "URotFlip", i, job->rotateFlip, path);
-  WriteIndexed("user", "UDsc", i, job->descreen, path);
-  WriteIndexed("user", "UFlt", i, job->filter, path);
-  WriteIndexed("user", "UUSMAmt", i, job->usmAmount, path);
-  WriteIndexed("user", "UUSMRad", i, job->usmRadius, path);
-  WriteIndexed("user", "UUSMThd", i, job->usmThreshold, path);
-  WriteIndexed("user", "UMatch", i, job->colorMatch, path);
-  WriteIndexed("user", "UAAdj", i, job->autoAdjust, path);
-  WriteIndexed("user", "ULock", i, job->scaleLock, path);
-  WriteIndexed("user", "UInv", i, job->invert, path);
-  WriteIndexed("user", "UMBit", i, job->highBitDepth, path);
-  WriteIndexed("user", "UAutoLamp", i, job->autoLamp, path);
-  WriteIndexed("user", "UCalLamp", i, job->calLamp, path);
-  WriteIndexed("user", "UScanLamp", i, job->scanLamp, path);
+  WriteCurves(out, job, i);
+  WriteIndexed(out, "user", "UScaleId", i, job->scaleId);
+  WriteScale(out, "UXScale", i, job->scaleX);
+  WriteScale(out, "UYScale", i, job->scaleY);
+  WriteIndexed(out, "user", "UWidthUnitId", i, job->widthUnit);
+  WriteIndexed(out, "user", "UHeightUnitId", i, job->heightUnit);
+  WriteIndexed(out, "user", "UScMd", i, job->scanMode);
+  WriteIndexed(out, "user", "UOrg", i, job->source);
+  WriteIndexed(out, "user", "URes1", i, job->dpiCode);
+  WriteIndexed(out, "user", "URes2", i, job->lpiCode);
+  WriteIndexed(out, "user", "URes3", i, job->thirdResCode);
+  WriteIndexed(out, "user", "URotFlip", i, job->rotateFlip);
+  WriteIndexed(out, "user", "UDsc", i, job->descreen);
+  WriteIndexed(out, "user", "UFlt", i, job->filter);
+  WriteIndexed(out, "user", "UUSMAmt", i, job->usmAmount);
+  WriteIndexed(out, "user", "UUSMRad", i, job->usmRadius);
+  WriteIndexed(out, "user", "UUSMThd", i, job->usmThreshold);
+  WriteIndexed(out, "user", "UMatch", i, job->colorMatch);
+  WriteIndexed(out, "user", "UAAdj", i, job->autoAdjust);
+  WriteIndexed(out, "user", "ULock", i, job->scaleLock);
+  WriteIndexed(out, "user", "UInv", i, job->invert);
+  WriteIndexed(out, "user", "UMBit", i, job->highBitDepth);
+  WriteIndexed(out, "user", "UAutoLamp", i, job->autoLamp);
+  WriteIndexed(out, "user", "UCalLamp", i, job->calLamp);
+  WriteIndexed(out, "user", "UScanLamp", i, job->scanLamp);
   static const char* const kWheel[8] = {"UWheelMPtX", "UWheelMPtY", "UWheelRPtX", "UWheelRPtY",
                                         "UWheelGPtX", "UWheelGPtY", "UWheelBPtX", "UWheelBPtY"};
-  for (int k = 0; k < 8; ++k) WriteIndexed("user", kWheel[k], i, job->wheelPoints[k], path);
-  WriteIndexed("user", "ULenId", i, job->lensControl, path);
+  for (int k = 0; k < 8; ++k) WriteIndexed(out, "user", kWheel[k], i, job->wheelPoints[k]);
+  WriteIndexed(out, "user", "ULenId", i, job->lensControl);
   for (int c = 0; c < 4; ++c) {
     char key2[16];
     snprintf(key2, sizeof key2, "URangeMax%c", kChannels[c]);
-    WriteIndexed("user", key2, i, job->outputHigh[c], path);
+    WriteIndexed(out, "user", key2, i, job->outputHigh[c]);
     snprintf(key2, sizeof key2, "URangeMin%c", kChannels[c]);
-    WriteIndexed("user", key2, i, job->outputLow[c], path);
+    WriteIndexed(out, "user", key2, i, job->outputLow[c]);
   }
 }
 
-int Cfg_SaveFile(const char* path, int allJobs, ScanSettings* settings) {
-  if (!path || !settings) return 1;
+void Cfg_SavePlacement(const char* path) {
+  CfgBatch out(path);
+  WritePlacement(out);
+  out.Commit();
+}
+
+void Cfg_WriteSettings(CfgBatch& out, int allJobs, ScanSettings* settings) {
   char product[64] = "";
   LoadStringA(g_resInstance ? g_resInstance : g_instance, 2, product, sizeof product);
-  WritePrivateProfileStringA("Zentro", "Version", product, path);
-  WriteInt("Zentro", "SettingVer", kCurrentVersion, path);
+  out.Write("Zentro", "Version", product);
+  out.WriteInt("Zentro", "SettingVer", kCurrentVersion);
   int count = 0;
   if (allJobs) {
     for (ScanJob* job = g_jobList; job; job = job->next) ++count;
   }
-  WriteInt("Zentro", "TotalJob", allJobs && count > 0 ? count : 1, path);
-  WriteSystemKeys(path, settings);
-  Cfg_SavePlacement(path);
+  out.WriteInt("Zentro", "TotalJob", allJobs && count > 0 ? count : 1);
+  WriteSystemKeys(out, settings);
+  WritePlacement(out);
   ScanJob* current = settings->currentJob;
   if (allJobs && g_jobList) {
     // Each job is made current while it is written, for its curves; the
@@ -600,13 +594,34 @@ int Cfg_SaveFile(const char* path, int allJobs, ScanSettings* settings) {
     int i = 1;
     for (ScanJob* job = g_jobList; job; job = job->next, ++i) {
       settings->currentJob = job;
-      WriteJob(job, i, path);
+      WriteJob(out, job, i);
     }
     settings->currentJob = current;
   } else if (current) {
-    WriteJob(current, 1, path);
+    WriteJob(out, current, 1);
   }
-  return 1;
+}
+
+// Every key of the save goes into the file at once: a save cut off or
+// refused leaves the file as it was, never a mix of two saves.
+int Cfg_SaveFile(const char* path, int allJobs, ScanSettings* settings) {
+  if (!path || !settings) return 1;
+  CfgBatch out(path);
+  Cfg_WriteSettings(out, allJobs, settings);
+  return out.Commit();
+}
+
+int Cfg_CommitReported(CfgBatch& out) {
+  if (out.Commit()) return 1;
+  Loc_MessageBox(GetFocus(), 21007, 21002, MB_OK | MB_ICONHAND);
+  return 0;
+}
+
+int Cfg_SaveFileReported(const char* path, int allJobs, ScanSettings* settings) {
+  if (!path || !settings) return 1;
+  CfgBatch out(path);
+  Cfg_WriteSettings(out, allJobs, settings);
+  return Cfg_CommitReported(out);
 }
 
 // ---- preferences ------------------------------------------------------------
@@ -641,16 +656,18 @@ void Cfg_LoadPreferences(void) {
 }
 
 void Cfg_SavePreferences(void) {
+  CfgBatch out(CFG_WORKING_FILE);
   char text[16];
   for (const PreferenceKey& k : kPreferenceKeys) {
     sprintf(text, "%u", static_cast<unsigned>(g_prefs.*k.field));
-    WritePrivateProfileStringA("preference", k.key, text, CFG_WORKING_FILE);
+    out.Write("preference", k.key, text);
   }
+  out.Commit();
 }
 
 void Cfg_Save(ScanSettings* settings) {
   if (strlen(g_settingsFileName) > 3) {
-    Cfg_SaveFile(g_settingsFileName, 1, settings);
+    Cfg_SaveFileReported(g_settingsFileName, 1, settings);
   } else {
     Cfg_SaveAsDialog(settings);
   }

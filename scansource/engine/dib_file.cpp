@@ -4,7 +4,11 @@
 #include <stdint.h>
 #include <string.h>
 
+#include <vector>
+
+#include "dev_blocks.h"
 #include "uivalue.h"
+#include "util_save.h"
 #include "value_ids.h"
 
 namespace {
@@ -14,6 +18,10 @@ constexpr int kInfoHeaderBytes = 40;
 // No kept preview comes near this; a header asking for more is damaged, and
 // is refused before anything is allocated.
 constexpr uint64_t kMaxDibBytes = uint64_t{1} << 30;
+// A file may end up to one strip short of the rows its header declares (the
+// missing rows read as zeros); one that holds less is not the image its
+// header says and is refused before its block is allocated.
+constexpr uint64_t kShortStripBytes = 64u << 10;
 
 WORD ColorsOfBits(int bits) {
   switch (bits) {
@@ -73,8 +81,18 @@ bool PlainLayout(const BITMAPINFOHEADER& h, WORD* colors, uint32_t* imageBytes) 
   return true;
 }
 
-bool WriteAll(HFILE file, const void* data, uint32_t bytes) {
-  return _lwrite(file, static_cast<LPCSTR>(data), bytes) == bytes;
+// The layout, and pixel rows in the file at most a strip short of it. The
+// rows start at the file header's offset, or after the colour table.
+bool SoundImage(HFILE file, LONG start, DWORD pixelOffset, const BITMAPINFOHEADER& h, WORD* colors,
+                uint32_t* imageBytes) {
+  if (!PlainLayout(h, colors, imageBytes)) return false;
+  const LONG at = _llseek(file, 0, FILE_CURRENT);
+  const LONG end = _llseek(file, 0, FILE_END);
+  if (at < 0 || end < 0 || _llseek(file, at, FILE_BEGIN) != at) return false;
+  const uint64_t rows =
+      static_cast<uint64_t>(start) + (pixelOffset ? pixelOffset : kInfoHeaderBytes + 4u * uint64_t{*colors});
+  const uint64_t held = static_cast<uint64_t>(end) > rows ? static_cast<uint64_t>(end) - rows : 0;
+  return held + kShortStripBytes >= *imageBytes;
 }
 
 }  // namespace
@@ -100,9 +118,11 @@ int Dib_CheckFits(HFILE file) {
   const int dpi = DpiOf(h.biXPelsPerMeter);
   // A resolution that rounds to nothing (or below) places no image.
   if (dpi <= 0) return 0;
+  // Nor does one finer than the scanner's finest: no prescan of it has that.
+  if (Dev_CapsU16(4) > 0 && dpi > Dev_CapsU16(4)) return 0;
   WORD colors = 0;
   uint32_t imageBytes = 0;
-  if (!PlainLayout(h, &colors, &imageBytes)) return 0;
+  if (!SoundImage(file, start, pixelOffset, h, &colors, &imageBytes)) return 0;
 
   RECT area{};
   int bedWidth = 0, bedHeight = 0;
@@ -129,7 +149,7 @@ HGLOBAL Dib_ReadFile(HFILE file) {
   BITMAPINFOHEADER h;
   WORD colors = 0;
   uint32_t imageBytes = 0;
-  if (!ReadHeaders(file, &start, &pixelOffset, &h) || !PlainLayout(h, &colors, &imageBytes)) {
+  if (!ReadHeaders(file, &start, &pixelOffset, &h) || !SoundImage(file, start, pixelOffset, h, &colors, &imageBytes)) {
     _lclose(file);
     return nullptr;
   }
@@ -173,30 +193,28 @@ HGLOBAL Dib_Load(LPCSTR path) {
   return Dib_ReadFile(file);
 }
 
+// The file is written whole beside the old one and replaces it once complete:
+// a save that fails or is cut off leaves the preview kept before.
 int Dib_Save(LPCSTR path, HGLOBAL dib) {
-  if (!dib) return 0;
-  const HFILE file = _lcreat(path, 0);
-  if (file == HFILE_ERROR) return 0;
+  if (!dib || !path) return 0;
   const uint8_t* p = static_cast<const uint8_t*>(GlobalLock(dib));
   const SIZE_T size = p ? GlobalSize(dib) : 0;
   // A block too small for its header, or too large for the file header's
   // size field, is written as nothing.
   if (!p || size < kInfoHeaderBytes || size > UINT32_MAX - kFileHeaderBytes) {
     if (p) GlobalUnlock(dib);
-    _lclose(file);
     return 0;
   }
   const BITMAPINFOHEADER* info = reinterpret_cast<const BITMAPINFOHEADER*>(p);
-  uint8_t header[kFileHeaderBytes] = {'B', 'M'};
-  PutU32(header + 2, static_cast<uint32_t>(size + kFileHeaderBytes));
-  PutU32(header + 10,
+  std::vector<uint8_t> bytes(kFileHeaderBytes + size);
+  bytes[0] = 'B';
+  bytes[1] = 'M';
+  PutU32(&bytes[2], static_cast<uint32_t>(size + kFileHeaderBytes));
+  PutU32(&bytes[10],
          info->biSize + 4u * Dib_ColorCount(info, info->biSize == sizeof(BITMAPCOREHEADER)) + kFileHeaderBytes);
-  const bool written = WriteAll(file, header, sizeof header) && WriteAll(file, p, static_cast<uint32_t>(size));
+  memcpy(&bytes[kFileHeaderBytes], p, size);
   GlobalUnlock(dib);
-  _lclose(file);
-  // A file cut short would come back as a damaged preview: none is left.
-  if (!written) DeleteFileA(path);
-  return written ? 1 : 0;
+  return Path_SaveWhole(path, bytes.data(), bytes.size());
 }
 
 void Dib_FreePreview(HGLOBAL* handle) {

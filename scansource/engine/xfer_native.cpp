@@ -4,6 +4,8 @@
 #include <stdio.h>
 #include <string.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <initializer_list>
@@ -15,6 +17,7 @@
 #include "loc_table.h"
 #include "records.h"
 #include "util_path.h"
+#include "util_save.h"
 #include "util_timers.h"
 #include "xfer.h"
 #include "xfer_run.h"
@@ -256,19 +259,22 @@ namespace {
 // The file a file transfer writes. A name in a Windows form is a file of the
 // machine, through the layer; any other name is the Linux client's own path,
 // absolute or relative to the process's working directory, written where
-// the client said.
+// the client said. The image is written beside the file named (its name
+// with ".new" appended) and takes that name only once it is whole, so a
+// transfer that fails (a full disk) or is cancelled leaves the file that
+// was there as it was.
 class TransferFile {
  public:
   explicit TransferFile(const char* name) : name_(name), windows_(Path_IsWindowsForm(name) != 0) {
-    if (!name[0]) return;
+    if (!name[0] || !Path_AsideName(name, aside_, sizeof aside_) || !Replaceable()) return;
     if (windows_) {
       OFSTRUCT where{};
-      file_ = OpenFile(name, &where, OF_CREATE | OF_WRITE);
+      file_ = OpenFile(aside_, &where, OF_CREATE | OF_WRITE);
     } else {
-      host_ = fopen(name, "wb");
+      host_ = fopen(aside_, "wb");
     }
   }
-  ~TransferFile() { Close(); }
+  ~TransferFile() { Delete(); }
   TransferFile(const TransferFile&) = delete;
   TransferFile& operator=(const TransferFile&) = delete;
 
@@ -281,26 +287,56 @@ class TransferFile {
     }
     return fseeko(host_, static_cast<off_t>(offset), SEEK_SET) == 0 && fwrite(data, 1, bytes, host_) == bytes;
   }
-  // Closes the file; false when what was written did not all reach it.
-  bool Close() {
-    bool ok = true;
-    if (file_ != HFILE_ERROR) _lclose(file_);
-    if (host_) ok = fclose(host_) == 0;
-    file_ = HFILE_ERROR;
-    host_ = nullptr;
+  // Puts the whole image in the named file's place; false when what was
+  // written did not all reach the disk or the file could not be replaced
+  // (the aside file is then gone and the named file as it was).
+  bool Commit() {
+    if (!IsOpen()) return false;
+    bool ok;
+    if (windows_) {
+      ok = FlushFileBuffers(reinterpret_cast<HANDLE>(static_cast<intptr_t>(file_))) != 0;
+      _lclose(file_);
+      file_ = HFILE_ERROR;
+      ok = ok && Path_ReplaceWithAside(aside_, name_);
+    } else {
+      ok = fflush(host_) == 0 && fsync(fileno(host_)) == 0;
+      ok = fclose(host_) == 0 && ok;
+      host_ = nullptr;
+      ok = ok && rename(aside_, name_) == 0;
+    }
+    if (!ok) Delete();
     return ok;
   }
+  // Drops what was written; the named file stays as it was.
   void Delete() {
-    Close();
-    if (windows_)
-      DeleteFileA(name_);
-    else
-      remove(name_);
+    if (file_ != HFILE_ERROR) {
+      _lclose(file_);
+      DeleteFileA(aside_);
+    }
+    if (host_) {
+      fclose(host_);
+      remove(aside_);
+    }
+    file_ = HFILE_ERROR;
+    host_ = nullptr;
   }
 
  private:
+  // A folder or a read-only file of that name cannot be replaced: the
+  // transfer fails before the page is scanned.
+  bool Replaceable() const {
+    if (windows_) {
+      const DWORD attributes = GetFileAttributesA(name_);
+      return attributes == INVALID_FILE_ATTRIBUTES ||
+             !(attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY));
+    }
+    struct stat st {};
+    return stat(name_, &st) != 0 || !S_ISDIR(st.st_mode);
+  }
+
   const char* name_;
   bool windows_;
+  char aside_[MAX_PATH * 2] = "";
   HFILE file_ = HFILE_ERROR;
   FILE* host_ = nullptr;
 };
@@ -406,8 +442,7 @@ TW_UINT16 Xfer_FileImage(const char* name) {
     file.Delete();
     return Fail(TWCC_LOWMEMORY);
   }
-  // A file that failed half-way is left on disk.
-  if (!file.Close() || !written) return Fail(TWCC_OPERATIONERROR);
+  if (!written || !file.Commit()) return Fail(TWCC_OPERATIONERROR);
   return TWRC_XFERDONE;
 }
 

@@ -11,6 +11,7 @@
 #include "joblist.h"
 #include "loc_table.h"
 #include "uivalue.h"
+#include "util_save.h"
 #include "value_ids.h"
 #include "winhost/token.h"
 #include "xfer.h"
@@ -106,8 +107,14 @@ int Xfer_SaveToFile(const char* path) {
     FreeLibrary(module);
     return 0;
   }
+  // The library writes beside the file (its aside name), which takes the
+  // file's place only once the image is whole: a failed, cancelled or
+  // interrupted scan leaves a file of that name as it was.
   OFSTRUCT where{};
-  const HFILE file = path && path[0] ? OpenFile(path, &where, OF_CREATE | OF_READWRITE) : HFILE_ERROR;
+  char aside[MAX_PATH * 2];
+  const HFILE file = path && path[0] && Path_AsideName(path, aside, sizeof aside)
+                         ? OpenFile(aside, &where, OF_CREATE | OF_READWRITE)
+                         : HFILE_ERROR;
   if (file == HFILE_ERROR) {
     FreeLibrary(module);
     return 0;
@@ -173,8 +180,14 @@ int Xfer_SaveToFile(const char* path) {
     uint32_t zero = 0;
     keep = fileFormat(FELDROS_OP_FINISH, file, &zero) == 0;
   }
+  if (keep) keep = FlushFileBuffers(reinterpret_cast<HANDLE>(static_cast<intptr_t>(file))) != 0;
   _lclose(file);
-  if (!keep) DeleteFileA(path);
+  if (keep) {
+    keep = Path_ReplaceWithAside(aside, path) != 0;
+    if (!keep) Loc_MessageBox(GetFocus(), 21007, 21002, MB_OK);
+  } else {
+    DeleteFileA(aside);
+  }
   delete[] strip;
   if (begin.palette) WhToken_Release(begin.palette);
   if (palette) {

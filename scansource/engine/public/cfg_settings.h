@@ -27,6 +27,8 @@ enum { kCfgMaxJobs = 200 };
 void Cfg_MakeKey(char* key, const char* base, int index);
 
 int Cfg_LoadFile(const char* path, int append, ScanSettings* settings);
+// Replaces the file with one holding every key of the save: 1 done, 0 when
+// it could not be written (the file is then left as it was).
 int Cfg_SaveFile(const char* path, int allJobs, ScanSettings* settings);
 int Cfg_LoadUserValues(const char* path, int index, ScanSettings* settings);
 int Cfg_CurveKnots(const char* path, int index, int write);
@@ -45,4 +47,5 @@ int Cfg_ResetCurrent(ScanSettings* settings);
 // The file of a preset slot: 1-5 kvnew0<slot>.ini, any other kvdef32.ini.
 const char* Cfg_PresetFile(int slot);
 void Cfg_LoadPreset(ScanSettings* settings, int slot);
+// 1 saved; 0 not, after a box that says so.
 int Cfg_SavePreset(ScanSettings* settings, int slot);

@@ -285,6 +285,38 @@ TEST_F(DibTest, DamagedFilesAreRefusedWithNothingChanged) {
   EXPECT_EQ(Dib_Load("C:\\WINDOWS\\NONE.DIB"), nullptr);
 }
 
+// A header may not ask for what its file does not hold: rows far beyond the
+// file's end, or a resolution the scanner cannot reach (where even a huge
+// image fits the bed in inches), are refused before the block is allocated
+// (the first case asked for 1 GiB); a file one strip short still loads.
+TEST_F(DibTest, HeadersAskingForMoreThanTheFileHoldsAreRefused) {
+  SetCapsU16(4, 2400);  // the scanner's finest resolution
+  // A file header and an information header for a 24-bit image, no rows.
+  const auto header = [](int width, int height, LONG ppm) {
+    std::string file = FileBytes(DibBytes(24, width, 1, 0, ppm).substr(0, 40), 0);
+    Put32(file, 14 + 8, static_cast<uint32_t>(height));
+    Put32(file, 14 + 20, static_cast<uint32_t>(RowBytes(width, 24) * height));
+    return file;
+  };
+  const std::string big = FileBytes(DibBytes(24, 300, 300, 0), 0);  // 270,000 bytes of rows
+  const struct {
+    const char* what;
+    std::string bytes;
+  } kFiles[] = {
+      {"16384 x 21845 at 2540 dpi without rows", header(16384, 21845, 100000)},
+      {"rows far short of the header", big.substr(0, big.size() - 100000)},
+      {"finer than the scanner", FileBytes(DibBytes(24, 8, 4, 0, 188976), 0)},  // 4800 dpi
+  };
+  for (const auto& f : kFiles) ExpectRefused(f.bytes, f.what);
+
+  // Up to a strip short: the missing rows read as zeros.
+  WriteWinFile(kPath, big.substr(0, big.size() - 60000));
+  HGLOBAL loaded = Dib_Load(kPath);
+  ASSERT_NE(loaded, nullptr);
+  EXPECT_EQ(BlockBytes(loaded).substr(big.size() - 14 - 60000), std::string(60000, '\0'));
+  GlobalFree(loaded);
+}
+
 TEST_F(DibTest, ReadingAloneKeepsAResolutionOfNothing) {
   std::string dib = DibBytes(24, 4, 2, 0, 0);
   WriteWinFile(kPath, FileBytes(dib, 0));
@@ -308,9 +340,12 @@ TEST_F(DibTest, FailedAllocationAndFailedWrites) {
   HGLOBAL block = Block(dib);
   EXPECT_EQ(Dib_Save(kPath, nullptr), 0);
   EXPECT_EQ(Dib_Save("C:\\NO SUCH DIR\\X.DIB", block), 0);
-  Fault("_lwrite", 2);  // the header goes out, the block does not
+  // A write cut short, as on a full disk, leaves the preview kept before.
+  const std::string kept = ReadWinFile(kPath);
+  Fault("WriteFile:short");
   EXPECT_EQ(Dib_Save(kPath, block), 0);
-  EXPECT_FALSE(WinFileExists(kPath));
+  EXPECT_EQ(ReadWinFile(kPath), kept);
+  EXPECT_FALSE(WinFileExists(std::string(kPath) + ".new"));
   // A block too small to hold its header is not written.
   HGLOBAL tiny = GlobalAlloc(GHND, 12);
   EXPECT_EQ(Dib_Save(kPath, tiny), 0);

@@ -259,6 +259,34 @@ TEST_F(Native, FileTransferWritesTheDibAsABmpFile) {
   EXPECT_EQ(memcmp(image.dib.data(), bmp.data() + 14, image.dib.size()), 0);
 }
 
+// A file transfer that fails part-way (a write refused, as on a full disk)
+// fails to the application and leaves the file of that name as it was, with
+// nothing beside it; the next transfer replaces it with the whole page.
+TEST_F(Native, FileTransferThatFailsLeavesTheOldFile) {
+  WriteWinFile("C:\\PAGE.BMP", "the page scanned yesterday");
+  OpenJob(MODE_GRAY);
+  TW_SETUPFILEXFER file{};
+  strcpy(file.FileName, "C:\\PAGE.BMP");
+  file.Format = TWFF_BMP;
+  ASSERT_EQ(Call(DG_CONTROL, DAT_SETUPFILEXFER, MSG_SET, &file), TWRC_SUCCESS);
+  for (int nth : {2, 3}) {  // the file's last byte, its first rows
+    SCOPED_TRACE(nth);
+    Fault("_lwrite", nth);
+    TW_UINT32 unused = 0;
+    EXPECT_EQ(Call(DG_IMAGE, DAT_IMAGEFILEXFER, MSG_GET, &unused), TWRC_FAILURE);
+    EXPECT_EQ(Cc(), TWCC_OPERATIONERROR);
+    EXPECT_EQ(ReadWinFile("C:\\PAGE.BMP"), "the page scanned yesterday");
+    EXPECT_FALSE(WinFileExists("C:\\PAGE.BMP.new"));
+    WhFault_ClearAll();
+    ASSERT_EQ(Disable(), TWRC_SUCCESS);
+    ASSERT_EQ(Enable(), TWRC_SUCCESS);
+  }
+  TW_UINT32 unused = 0;
+  ASSERT_EQ(Call(DG_IMAGE, DAT_IMAGEFILEXFER, MSG_GET, &unused), TWRC_XFERDONE) << Cc();
+  EXPECT_EQ(ReadWinFile("C:\\PAGE.BMP").size(), 14u + 40u + 1024u + 2500u);
+  EXPECT_FALSE(WinFileExists("C:\\PAGE.BMP.new"));
+}
+
 // The file transfer's name is a path of the Linux client unless it has a
 // Windows form: an absolute path and a name relative to the process's
 // working directory go where they say, a drive or a backslash goes into the

@@ -739,6 +739,58 @@ TEST_F(SettingsTest, SaveGoesToTheLastFileOrAsksForOne) {
   g_settingsFileName[0] = 0;
 }
 
+// ---- saves: the whole file or nothing ---------------------------------------------
+
+// A save replaces the file once with every key in it: what the save does not
+// write stays readable as it was, and a save refused part-way, as on a disk
+// that fills up, leaves the old file whole instead of a mix of old and new
+// values (the grey scan type of the new save over the old job's frame).
+TEST_F(SettingsTest, ASaveKeepsWhatItDoesNotWriteAndFailsWhole) {
+  WriteWinFile(Path("kvds32.ini"),
+               "; kept by hand\r\n[NVK]\r\nNVK_RGB=3\r\n\r\n[preference]\r\nKeepPreview=0\r\n"
+               "[user]\r\nUCnt7=99\r\n");
+  MakeDistinct(Current(), 0);
+  ASSERT_EQ(Cfg_SaveFile(CFG_WORKING_FILE, 1, &g_settings), 1);
+  const std::string file = Path("kvds32.ini");
+  EXPECT_EQ(Text(file.c_str(), "NVK", "NVK_RGB"), "3");
+  EXPECT_EQ(Text(file.c_str(), "preference", "KeepPreview"), "0");
+  EXPECT_EQ(Key(file.c_str(), "user", "UCnt7"), 99);
+  EXPECT_EQ(Key(file.c_str(), "user", "UCnt1"), 77);
+  EXPECT_FALSE(WinFileExists(file + ".new"));
+
+  const std::string old = ReadWinFile(file);
+  Current()->scanMode = MODE_GRAY;
+  Current()->frame.left = 2400;
+  // The disk fills up during the save: the fortieth profile write, or the
+  // file's own write, is refused.
+  Fault("WritePrivateProfileString", 40);
+  Fault("WriteFile:short", WH_FAULT_ALWAYS);
+  EXPECT_EQ(Cfg_SaveFile(CFG_WORKING_FILE, 1, &g_settings), 0);
+  WhFault_ClearAll();
+  EXPECT_EQ(ReadWinFile(file), old);
+  EXPECT_FALSE(WinFileExists(file + ".new"));
+  EXPECT_EQ(Key(file.c_str(), "system", "ScanType"), MODE_GRAY_GREEN);
+}
+
+// A preset or a file the user saves says when it could not be written, and
+// the slot keeps what it held.
+TEST_F(SettingsTest, ASaveTheUserAskedForThatFailsSaysSo) {
+  MakeDistinct(Current(), 0);
+  ASSERT_EQ(Cfg_SavePreset(&g_settings, 2), 1);
+  const std::string slot = Path("kvnew02.ini"), old = ReadWinFile(slot);
+  Current()->threshold = 12;
+  lstrcpyA(g_settingsFileName, "C:\\WINDOWS\\mine.twn");
+  Fault("WritePrivateProfileString", WH_FAULT_ALWAYS);
+  Fault("WriteFile:short", WH_FAULT_ALWAYS);
+  EXPECT_EQ(Cfg_SavePreset(&g_settings, 2), 0);
+  Cfg_Save(&g_settings);
+  WhFault_ClearAll();
+  EXPECT_EQ(ReadWinFile(slot), old);
+  EXPECT_FALSE(WinFileExists("C:\\WINDOWS\\mine.twn"));
+  EXPECT_EQ(BoxCount(), 2) << "the file could not be written (text 21007), once for each save";
+  g_settingsFileName[0] = 0;
+}
+
 // ---- the source rule, against the simulated scanner ---------------------------
 
 class SourceRuleTest : public SettingsTest {
