@@ -100,7 +100,11 @@ BOOL CInstallerApp::InitInstance() {
   }
 
   // 6. The NT family and unrecognised systems get the virtual ECP port at every start.
-  if (m_nOSVersion <= OS_UNKNOWN || m_nOSVersion > OS_WINME) MyInstallVirtualEcpPort();
+  if ((m_nOSVersion <= OS_UNKNOWN || m_nOSVersion > OS_WINME) && !MyInstallVirtualEcpPort()) {
+    if (m_hMutex) CloseHandle(m_hMutex);
+    m_hMutex = NULL;
+    return FALSE;
+  }
 
   // 7. The six libraries.
   struct Library {
@@ -162,8 +166,11 @@ BOOL CInstallerApp::InitInstance() {
   // 13. and 14.
   m_bMaintenance = MyCheckMaintenanceMode(info.pPrinterModelName);
   if (m_nOSVersion >= OS_WIN98 && m_nOSVersion <= OS_WINME &&
-      atoi(MyGetProfileString("INSTALL_USB", "USB_INSTALL", m_strSetupDat)) == 1)
-    MyInstallUsbDriverFiles();
+      atoi(MyGetProfileString("INSTALL_USB", "USB_INSTALL", m_strSetupDat)) == 1 && MyInstallUsbDriverFiles() < 0) {
+    if (m_hMutex) CloseHandle(m_hMutex);
+    m_hMutex = NULL;
+    return FALSE;
+  }
 
   // 15. From here on a second start finds the running dialogs by their title.
   if (m_hMutex) CloseHandle(m_hMutex);

@@ -77,16 +77,34 @@ class CInstallerApp : public CWinApp {
   int MyDoRepair();
   int MyDoRemove();
   int MyCheckDiskFreeSpace();
+  // The language file's box for too little disk space, naming the space
+  // SETUP.DAT asks for.
+  void MyDiskSpaceBox();
   void MyOpenRegistrationPage();
   // 1 when the run goes on, 0 after the USB host box.
   int MyDetectDevice();
 
-  // USB driver files (usb_driver.cpp)
+  // USB driver files (usb_driver.cpp); 0, or -1 when a file could not be
+  // written (nothing was then changed, after MyCopyFailed).
   int MyInstallUsbDriverFiles();
   CString MyReplaceFileOnReboot(LPCSTR folder, LPCSTR target);
 
   // System changes (system_changes.cpp)
-  void MyInstallVirtualEcpPort();
+  // FALSE when the driver file could not be written: the run then ends
+  // with the machine as it was, after MyCopyFailed.
+  BOOL MyInstallVirtualEcpPort();
+  // Copies a file of the package over a file of the system in one step: the
+  // copy goes beside the target and replaces it once whole; FALSE when it
+  // could not be made (the target is then as it was).
+  static BOOL MyCopyWhole(LPCSTR source, LPCSTR target);
+  // Says that a copy of the run failed, on stderr and in a box (the language
+  // file's disk-space box when the disk is full, else the box of a missing
+  // file captioned with the target's name), and sets exit code 1.
+  void MyCopyFailed(LPCSTR source, LPCSTR target, DWORD error);
+  // TRUE when the local folder the package goes into is a folder of its own
+  // below the maker's folder (the test the removal's clean-up makes);
+  // otherwise the box of bad setup data, and the run ends.
+  BOOL MyCheckLocalFolder();
   int MyCheckMaintenanceMode(LPCSTR modelName);
   int MyDeletePreviousVersion();
   int MyGetAllComponentAndDeleteUninstallKey(LPCSTR uninstDat);

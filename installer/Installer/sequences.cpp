@@ -63,17 +63,35 @@ int CInstallerApp::MyCheckDiskFreeSpace() {
     freeMB = mb > 0xFFFFFFFFu ? 0xFFFFFFFFu : (DWORD)mb;
   }
   if (needed <= freeMB) return 1;
+  MyDiskSpaceBox();
+  return 0;
+}
 
+void CInstallerApp::MyDiskSpaceBox() {
+  InstallInfo& info = m_InstallInfo;
+  CString required = MyGetProfileString("START", "LOCAL_DISK_FREE_SPACE", m_strSetupDat);
+  if (required.IsEmpty()) required = "100";
   CString size = required + "MB";
   LPCSTR args[] = {size};
   CString text = FormatMessageText(MyGetProfileString("ERROR_MSG", "LOCAL_DISK_ERROR", info.pLanguageFile), 1, args);
   MessageBoxA(NULL, text, info.pPrinterModelName, MB_OK);
-  return 0;
+}
+
+BOOL CInstallerApp::MyCheckLocalFolder() {
+  InstallInfo& info = m_InstallInfo;
+  if (MyIsPlainName(info.pManufacture) && MyIsPlainName(m_strLocalDirectory)) return TRUE;
+  CString reason;
+  reason.Format("SETUP.DAT names the local folder %s, which is no folder of the package's own: nothing is installed",
+                info.pLocalDirectory);
+  MyMissingBox("SETUP.DAT", reason);
+  return FALSE;
 }
 
 void CInstallerApp::MyDoInstall() {
   InstallInfo& info = m_InstallInfo;
   info.nSetupMode = SETUPMODE_INSTALL;
+  // The package goes only into a folder the removal would clean up again.
+  if (!MyCheckLocalFolder()) return;
 
   BOOL norvik = info.hNorvik != 0;
   PFN_SdAutoRunDlg autoRun = nullptr;
@@ -144,6 +162,7 @@ void CInstallerApp::MyDoMaintenance() {
     int action = autoRun ? autoRun(info, 1) : maintenance(info);
     if (action == 3) return;
     if (action == 9) {
+      if (!MyCheckLocalFolder()) return;
       if (!MyCheckDiskFreeSpace()) return;
       if (!MyDetectDevice()) return;
       info.nSetupMode = SETUPMODE_REPAIR;

@@ -54,14 +54,52 @@ BOOL ReadDisplayName(HKEY key, CString& name) {
 }
 }  // namespace
 
-void CInstallerApp::MyInstallVirtualEcpPort() {
+BOOL CInstallerApp::MyCopyWhole(LPCSTR source, LPCSTR target) {
+  CString aside = CString(target) + ".new";
+  if (CopyFileA(source, aside, FALSE) && MoveFileExA(aside, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    return TRUE;
+  DWORD error = GetLastError();
+  SetFileAttributesA(aside, FILE_ATTRIBUTE_NORMAL);
+  DeleteFileA(aside);
+  SetLastError(error);
+  return FALSE;
+}
+
+void CInstallerApp::MyCopyFailed(LPCSTR source, LPCSTR target, DWORD error) {
+  CString reason;
+  reason.Format("cannot copy %s to %s (error %lu%s): nothing was installed", source, target, (unsigned long)error,
+                error == ERROR_DISK_FULL ? ", the disk is full" : "");
+  if (error == ERROR_DISK_FULL) {
+    MyDiskSpaceBox();
+    SetupError(reason);
+    m_nExitCode = 1;
+    return;
+  }
+  // The driver of the virtual port is copied before the box's text is read
+  // for the libraries.
+  if (m_strErrMsg1.IsEmpty()) m_strErrMsg1 = MyGetProfileString("ERROR_MSG", "ERR_MSG1", m_InstallInfo.pLanguageFile);
+  LPCSTR name = strrchr(target, '\\');
+  MyMissingBox(name ? name + 1 : target, reason);
+}
+
+BOOL CInstallerApp::MyInstallVirtualEcpPort() {
   InstallInfo& info = m_InstallInfo;
   char system[MAX_PATH] = "";
   GetSystemDirectoryA(system, sizeof system);
   CString source, target, command;
   source.Format("%s\\%s", info.pDataDirectory, "YORVEL.SYS");
   target.Format("%s\\%s\\%s", system, "Drivers", "YORVEL.SYS");
-  if (CopyFileA(source, target, FALSE)) SetFileAttributesA(target, FILE_ATTRIBUTE_NORMAL);
+  // A package without the driver, or a system without a drivers folder,
+  // gets none; a driver that cannot be written ends the run before anything
+  // else changes.
+  if (GetFileAttributesA(source) != INVALID_FILE_ATTRIBUTES) {
+    if (MyCopyWhole(source, target)) {
+      SetFileAttributesA(target, FILE_ATTRIBUTE_NORMAL);
+    } else if (GetLastError() != ERROR_PATH_NOT_FOUND) {
+      MyCopyFailed(source, target, GetLastError());
+      return FALSE;
+    }
+  }
 
   command.Format("\"%s\\%s\" /add_vecp", info.pDataDirectory, "Dravok.exe");
   STARTUPINFOA startup{};
@@ -75,6 +113,7 @@ void CInstallerApp::MyInstallVirtualEcpPort() {
     if (process.hThread) CloseHandle(process.hThread);
     if (process.hProcess) CloseHandle(process.hProcess);
   }
+  return TRUE;
 }
 
 int CInstallerApp::MyCheckMaintenanceMode(LPCSTR modelName) {

@@ -1,16 +1,23 @@
 // The USB driver files on Windows 98, 98 SE and ME, with delayed replacement
 // of files in use.
+#include <vector>
+
 #include "installer_app.h"
 #include "MyUtility/my_utility.h"
 
 namespace {
 BOOL Exists(LPCSTR path) { return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES; }
 
-BOOL CopyNormal(LPCSTR source, LPCSTR target) {
-  if (!CopyFileA(source, target, FALSE)) return FALSE;
-  SetFileAttributesA(target, FILE_ATTRIBUTE_NORMAL);
-  return TRUE;
+// A staged copy goes in its target's place (or the delayed-replacement
+// name the target got); the target ends up a normal file.
+void PutInPlace(LPCSTR staged, LPCSTR target) {
+  if (MoveFileExA(staged, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    SetFileAttributesA(target, FILE_ATTRIBUTE_NORMAL);
+  else
+    DeleteFileA(staged);
 }
+
+CString Staged(LPCSTR target) { return CString(target) + ".new"; }
 }  // namespace
 
 int CInstallerApp::MyInstallUsbDriverFiles() {
@@ -25,48 +32,68 @@ int CInstallerApp::MyInstallUsbDriverFiles() {
   GetWindowsDirectoryA(windows, sizeof windows);
   CString inf;
   inf.Format("%s\\%s", windows, "INF");
-  HKEY installed = NULL;
-  DWORD disposition = 0;
-  if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, "SYSTEM\\CURRENTCONTROLSET\\CONTROL\\INSTALLEDFILES", 0, NULL,
-                      REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, NULL, &installed, &disposition) != ERROR_SUCCESS)
-    installed = NULL;
 
-  BOOL deviceInf = FALSE;
+  // The files to copy: source, target and, for a driver, its second target
+  // in the drivers folder.
+  struct Copy {
+    CString source, name, target, driver;
+    BOOL isInf;
+  };
+  std::vector<Copy> copies;
   CFileFind finder;
   BOOL more = finder.FindFile(usb + "\\*.*");
   while (more) {
     more = finder.FindNextFile();
     if (finder.IsDots()) continue;
-    CString source = finder.GetFilePath();
+    Copy c;
+    c.source = finder.GetFilePath();
     CString name = finder.GetFileName();
-    CString target;
-    target.Format("%s\\%s", system, name.GetString());
-    CString upper = name;
-    upper.MakeUpper();
+    c.target.Format("%s\\%s", system, name.GetString());
+    c.name = name;
+    c.name.MakeUpper();
+    if (c.name == "USBMON.DLL" && m_nOSVersion == OS_WINME) continue;
+    c.isInf = c.name.Find(".INF") >= 0;
+    if (c.isInf) c.target.Format("%s\\%s", inf.GetString(), c.name.GetString());
+    if (c.name.Find(".SYS", 1) >= 1) c.driver.Format("%s32\\%s\\%s", system, "Drivers", c.name.GetString());
+    copies.push_back(c);
+  }
+  finder.Close();
 
-    if (upper == "USBMON.DLL" && m_nOSVersion == OS_WINME) continue;
-    BOOL isInf = upper.Find(".INF") >= 0;
-    if (isInf) {
-      target.Format("%s\\%s", inf.GetString(), upper.GetString());
-      if (upper.Find("KVUSB") >= 0) deviceInf = TRUE;
+  // Every file is first copied beside its target: when one cannot be
+  // written (a full disk), the others go again and nothing has changed.
+  for (size_t i = 0; i < copies.size(); ++i) {
+    for (const CString* target : {&copies[i].target, &copies[i].driver}) {
+      if (target->IsEmpty() || CopyFileA(copies[i].source, Staged(*target), FALSE)) continue;
+      DWORD error = GetLastError();
+      for (size_t j = 0; j <= i; ++j)
+        for (const CString* t : {&copies[j].target, &copies[j].driver})
+          if (!t->IsEmpty()) DeleteFileA(Staged(*t));
+      MyCopyFailed(copies[i].source, *target, error);
+      return -1;
     }
+  }
+
+  HKEY installed = NULL;
+  DWORD disposition = 0;
+  if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, "SYSTEM\\CURRENTCONTROLSET\\CONTROL\\INSTALLEDFILES", 0, NULL,
+                      REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, NULL, &installed, &disposition) != ERROR_SUCCESS)
+    installed = NULL;
+  BOOL deviceInf = FALSE;
+  for (const Copy& c : copies) {
+    if (c.isInf && c.name.Find("KVUSB") >= 0) deviceInf = TRUE;
+    CString target = c.target;
     if (Exists(target)) {
       SetFileAttributesA(target, FILE_ATTRIBUTE_NORMAL);
       // A file in use cannot go now: copy it beside and swap it in at the next start.
       if (!DeleteFileA(target)) target = MyReplaceFileOnReboot(system, target);
     }
-    CopyNormal(source, target);
-    if (upper.Find(".SYS", 1) >= 1) {
-      CString driver;
-      driver.Format("%s32\\%s\\%s", system, "Drivers", upper.GetString());
-      CopyNormal(source, driver);
-    }
-    if (!isInf && installed) {
+    PutInPlace(Staged(c.target), target);
+    if (!c.driver.IsEmpty()) PutInPlace(Staged(c.driver), c.driver);
+    if (!c.isInf && installed) {
       const BYTE value[2] = {0x0B, 0x00};
-      RegSetValueExA(installed, upper, 0, REG_BINARY, value, sizeof value);
+      RegSetValueExA(installed, c.name, 0, REG_BINARY, value, sizeof value);
     }
   }
-  finder.Close();
   if (installed) RegCloseKey(installed);
 
   for (LPCSTR index : {"Drvidx.bin", "Drvdata.bin"}) {

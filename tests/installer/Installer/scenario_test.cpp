@@ -626,6 +626,50 @@ const Row kRows[] = {
      {"SdAutoRunDlg(1)=9"},
      [](InstallerTest& t) { ExpectOnlyBox(t, "SdMaintComp"); }},
 
+    // The package goes only into a folder of its own below the maker's
+    // folder, the one the removal would clean up again.
+    {"LocalFolderOutsideTheMakersFolder",
+     "xp",
+     [](InstallerTest&) { SetupDat("START", "LOCAL_DIRECTORY", "..\\..\\..\\.."); },
+     {},
+     [](InstallerTest& t) {
+       ExpectOnlyBox(t, "SETUP.DAT");
+       EXPECT_FALSE(t.Exists("C:\\KVPRN.INF"));
+       EXPECT_FALSE(t.RegKeyExists(kProductKey));
+     }},
+    {"RepairIntoAFolderOutsideTheMakersFolder",
+     "xp",
+     [](InstallerTest& t) {
+       Installed(t);
+       SetupDat("START", "LOCAL_DIRECTORY", "..\\..");
+     },
+     {"SdAutoRunDlg(1)=9"},
+     [](InstallerTest& t) {
+       ExpectOnlyBox(t, "SETUP.DAT");
+       EXPECT_FALSE(t.Exists("C:\\KVPRN.INF"));
+     }},
+    // A driver file that cannot be written ends the run before anything
+    // else changes: the old file stays, nothing is left beside it, no
+    // dialog runs and the earlier version's keys are as they were.
+    {"DriverFileThatCannotBeReplaced",
+     "xp",
+     [](InstallerTest& t) {
+       EarlierVersion(t);
+       t.WriteFile(SystemDir() + "\\Drivers\\YORVEL.SYS", "old driver");
+       SetFileAttributesA((SystemDir() + "\\Drivers\\YORVEL.SYS").c_str(), FILE_ATTRIBUTE_READONLY);
+     },
+     {},
+     [](InstallerTest& t) {
+       ExpectOnlyBox(t, "YORVEL.SYS");
+       EXPECT_EQ(t.ReadFile(SystemDir() + "\\Drivers\\YORVEL.SYS"), "old driver");
+       EXPECT_FALSE(t.Exists(SystemDir() + "\\Drivers\\YORVEL.SYS.new"));
+       EXPECT_TRUE(t.EventList(WH_EV_EXEC).empty());
+       EXPECT_EQ(t.RegString("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Velmora MF3100 Printer Driver",
+                             "DisplayName"),
+                 "Velmora MF3100 Printer Driver");
+       EXPECT_FALSE(t.RegKeyExists(kProductKey));
+     }},
+
     // One copy at a time.
     {"SecondCopyEndsSilently",
      "xp",
