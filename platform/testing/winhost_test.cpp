@@ -107,6 +107,20 @@ void WinhostTest::InstallFile(const std::string& linuxPath, const std::string& w
   ASSERT_FALSE(ec) << "cannot copy " << linuxPath << " to " << target << ": " << ec.message();
 }
 
+int WinhostTest::KillAtEachFileChange(const std::function<int()>& body, const std::function<void(int n)>& afterKill) {
+  constexpr int kMostCalls = 100000;  // a run that never ends by itself fails the test
+  for (int n = 1; n <= kMostCalls; ++n) {
+    const int code = RunInChildProcess([&] {
+      WhFault_SetKillAtFileChange(n);
+      return body();
+    });
+    if (code != -1) return n - 1;
+    afterKill(n);
+  }
+  ADD_FAILURE() << "a run was still killed after " << kMostCalls << " file-changing calls";
+  return kMostCalls;
+}
+
 int WinhostTest::RunInChildProcess(const std::function<int()>& body) {
   fflush(nullptr);
   pid_t pid = fork();

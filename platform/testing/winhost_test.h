@@ -55,6 +55,12 @@ class WinhostTest : public ::testing::Test {
   // machine) and answers its exit code (-1 when it did not exit normally).
   // The child ends with the body's answer and does not return.
   static int RunInChildProcess(const std::function<int()>& body);
+  // Runs `body` in a child process that the layer kills just before its nth
+  // file-changing call, for n = 1, 2, ... until a run ends by itself, and
+  // calls `afterKill(n)` after each killed run, where the test checks what
+  // the files hold and puts back what the next run starts from. Answers the
+  // file-changing calls of a whole run (the runs killed).
+  static int KillAtEachFileChange(const std::function<int()>& body, const std::function<void(int n)>& afterKill);
 
   // The folder the build puts libraries and programs in (WH_BUILD_OUT).
   static std::string BuildOut();
