@@ -443,6 +443,37 @@ TEST_F(FileMenuTest, ASaveThatFailsPartWayKeepsTheOldFileAndSaysSo) {
   EXPECT_EQ(shown, boxes);
 }
 
+// Through the File menu on a disk with little room left: the save says it
+// failed and the old file is as it was.
+TEST_F(FileMenuTest, OnAFullDiskTheMenuSaysSoAndTheOldFileStays) {
+  WriteWinFile("C:\\full.stf", "what the user had");
+  WriteWinFile("C:\\full.pbf", "what the user had");
+  Answer("already exists", IDYES);
+  Answer("could not be saved", IDOK);
+  Answer("already exists", IDYES);
+  Answer("could not be saved", IDOK);
+  Step([](HWND) { WhFault_SetDiskFree(300); });
+  Step([](HWND) {
+    WhFileDlg_Push("C:\\full.stf");
+    PostMessageA(AfxGetMainWnd()->m_hWnd, WM_COMMAND, (WPARAM)ID_FILE_SAVESETTINGS, 0);
+  });
+  ClickTab(2);
+  Step([](HWND) {
+    WhFileDlg_Push("C:\\full.pbf");
+    PostMessageA(AfxGetMainWnd()->m_hWnd, WM_COMMAND, (WPARAM)ID_FILE_SAVEPHONEBOOK, 0);
+  });
+  Step([](HWND) { PostMessageA(AfxGetMainWnd()->m_hWnd, WM_COMMAND, ID_FILE_EXIT, 0); });
+  EXPECT_EQ(RunApp(), 0);
+  WhFault_ClearAll();
+  EXPECT_EQ(ReadWinFile("C:\\full.stf"), "what the user had");
+  EXPECT_EQ(ReadWinFile("C:\\full.pbf"), "what the user had");
+  std::vector<std::string> shown;
+  for (const std::string& text : EventTexts(WH_EV_MSGBOX))
+    if (text.find("already exists") == std::string::npos) shown.push_back(text);
+  EXPECT_EQ(shown,
+            (std::vector<std::string>{"The settings file could not be saved.", "The phone book could not be saved."}));
+}
+
 // ---- phone books ----------------------------------------------------------------------
 
 TEST_F(FileMenuTest, PhonebookSavedAndLoadedThroughTheMenu) {

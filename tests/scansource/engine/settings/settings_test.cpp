@@ -4,6 +4,7 @@
 // built-in defaults.
 #include <math.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -789,6 +790,69 @@ TEST_F(SettingsTest, ASaveTheUserAskedForThatFailsSaysSo) {
   EXPECT_FALSE(WinFileExists("C:\\WINDOWS\\mine.twn"));
   EXPECT_EQ(BoxCount(), 2) << "the file could not be written (text 21007), once for each save";
   g_settingsFileName[0] = 0;
+}
+
+// Each save of a setting file killed just before each of its file-changing
+// calls in turn: the file is the whole old or the whole new version, it
+// loads, and the next save writes the new version.
+TEST_F(SettingsTest, AKilledSaveLeavesTheWholeOldOrTheWholeNewFile) {
+  const struct {
+    const char* what;
+    const char* file;
+    std::function<int()> save;
+  } kSaves[] = {
+      {"the working file", "kvds32.ini", [] { return Cfg_SaveFile(CFG_WORKING_FILE, 1, &g_settings); }},
+      {"the preferences", "kvds32.ini",
+       [] {
+         Cfg_SavePreferences();
+         return 1;
+       }},
+      {"a preset", "kvnew03.ini", [] { return Cfg_SavePreset(&g_settings, 3); }},
+      {"a user's file", "mine.twn", [] { return Cfg_SaveFile("C:\\WINDOWS\\mine.twn", 1, &g_settings); }},
+  };
+  Job_New(0);
+  for (const auto& s : kSaves) {
+    SCOPED_TRACE(s.what);
+    const std::string file = Path(s.file);
+    MakeDistinct(g_jobList, 1);
+    MakeDistinct(Current(), 2);
+    g_prefs.autoMode = 22134;
+    ASSERT_EQ(s.save(), 1);
+    const std::string old = ReadWinFile(file);
+    MakeDistinct(Current(), 7);
+    Current()->scanMode = MODE_GRAY;
+    g_prefs.autoMode = 22135;
+    ASSERT_EQ(s.save(), 1);
+    const std::string fresh = ReadWinFile(file);
+    ASSERT_NE(old, fresh);
+    WriteWinFile(file, old);
+    const int calls = KillAtEachFileChange(
+        [&] { return s.save() == 1 ? 0 : 1; },
+        [&](int n) {
+          const std::string now = ReadWinFile(file);
+          EXPECT_TRUE(now == old || now == fresh) << "killed at call " << n;
+          EXPECT_EQ(RunInChildProcess([&] { return Cfg_LoadFile(file.c_str(), 0, &g_settings); }), 1)
+              << "killed at call " << n;
+          EXPECT_EQ(s.save(), 1) << "killed at call " << n;
+          EXPECT_EQ(ReadWinFile(file), fresh) << "killed at call " << n;
+          WriteWinFile(file, old);
+        });
+    EXPECT_GE(calls, 2);
+    EXPECT_EQ(ReadWinFile(file), fresh);
+  }
+}
+
+// On a full disk a save fails as a whole and the file stays as it was.
+TEST_F(SettingsTest, OnAFullDiskASaveFailsAndTheFileStays) {
+  MakeDistinct(Current(), 0);
+  ASSERT_EQ(Cfg_SaveFile(CFG_WORKING_FILE, 1, &g_settings), 1);
+  const std::string file = Path("kvds32.ini"), old = ReadWinFile(file);
+  Current()->scanMode = MODE_GRAY;
+  WhFault_SetDiskFree(1000);
+  EXPECT_EQ(Cfg_SaveFile(CFG_WORKING_FILE, 1, &g_settings), 0);
+  WhFault_ClearAll();
+  EXPECT_EQ(ReadWinFile(file), old);
+  EXPECT_FALSE(WinFileExists(file + ".new"));
 }
 
 // ---- the source rule, against the simulated scanner ---------------------------
