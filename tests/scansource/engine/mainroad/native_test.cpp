@@ -42,6 +42,16 @@ class Native : public ScanTest {
     job->rotateFlip = rotation;
     ASSERT_EQ(Enable(), TWRC_SUCCESS);
   }
+  // A grey job ready for a file transfer to C:\PAGE.BMP, which holds the
+  // page scanned before.
+  void OverYesterdaysPage() {
+    WriteWinFile("C:\\PAGE.BMP", "the page scanned yesterday");
+    OpenJob(MODE_GRAY);
+    TW_SETUPFILEXFER file{};
+    strcpy(file.FileName, "C:\\PAGE.BMP");
+    file.Format = TWFF_BMP;
+    ASSERT_EQ(Call(DG_CONTROL, DAT_SETUPFILEXFER, MSG_SET, &file), TWRC_SUCCESS);
+  }
   NativeImage TakeNative() {
     NativeImage image;
     TW_HANDLE handle = reinterpret_cast<TW_HANDLE>(0x1);
@@ -263,12 +273,7 @@ TEST_F(Native, FileTransferWritesTheDibAsABmpFile) {
 // fails to the application and leaves the file of that name as it was, with
 // nothing beside it; the next transfer replaces it with the whole page.
 TEST_F(Native, FileTransferThatFailsLeavesTheOldFile) {
-  WriteWinFile("C:\\PAGE.BMP", "the page scanned yesterday");
-  OpenJob(MODE_GRAY);
-  TW_SETUPFILEXFER file{};
-  strcpy(file.FileName, "C:\\PAGE.BMP");
-  file.Format = TWFF_BMP;
-  ASSERT_EQ(Call(DG_CONTROL, DAT_SETUPFILEXFER, MSG_SET, &file), TWRC_SUCCESS);
+  ASSERT_NO_FATAL_FAILURE(OverYesterdaysPage());
   for (int nth : {2, 3}) {  // the file's last byte, its first rows
     SCOPED_TRACE(nth);
     Fault("_lwrite", nth);
@@ -284,6 +289,19 @@ TEST_F(Native, FileTransferThatFailsLeavesTheOldFile) {
   TW_UINT32 unused = 0;
   ASSERT_EQ(Call(DG_IMAGE, DAT_IMAGEFILEXFER, MSG_GET, &unused), TWRC_XFERDONE) << Cc();
   EXPECT_EQ(ReadWinFile("C:\\PAGE.BMP").size(), 14u + 40u + 1024u + 2500u);
+  EXPECT_FALSE(WinFileExists("C:\\PAGE.BMP.new"));
+}
+
+// On a disk that fills up during the transfer the application gets the
+// failure and the page scanned before is still there, whole.
+TEST_F(Native, FileTransferOnAFullDiskKeepsTheOldPage) {
+  ASSERT_NO_FATAL_FAILURE(OverYesterdaysPage());
+  WhFault_SetDiskFree(1200);  // the headers and a few rows
+  TW_UINT32 unused = 0;
+  EXPECT_EQ(Call(DG_IMAGE, DAT_IMAGEFILEXFER, MSG_GET, &unused), TWRC_FAILURE);
+  EXPECT_EQ(Cc(), TWCC_OPERATIONERROR);
+  WhFault_ClearAll();
+  EXPECT_EQ(ReadWinFile("C:\\PAGE.BMP"), "the page scanned yesterday");
   EXPECT_FALSE(WinFileExists("C:\\PAGE.BMP.new"));
 }
 
