@@ -1,6 +1,7 @@
 // Whole runs of setup against the sample package: each row scripts the
 // dialog libraries' answers and the machine, and names the dialog calls
 // expected and the registry and file effects.
+#include <filesystem>
 #include <functional>
 
 #include "installer_fixture.h"
@@ -766,6 +767,58 @@ TEST_F(InstallerTest, MutexReleasedAfterRun) {
   RunSetup();
   EXPECT_GT(DialogCalls().size(), first);
   EXPECT_TRUE(m_app->m_bMaintenance);  // the first run's copy registered the package
+}
+
+// ---- a full disk and a killed setup -----------------------------------------------------
+
+// On a full disk setup says what failed, ends with exit code 1 and leaves the
+// machine as it was: the old driver file whole, no file of nothing anywhere,
+// the earlier version's uninstall keys as they were, no dialog run.
+TEST_F(InstallerTest, OnAFullDiskSetupSaysSoAndChangesNothing) {
+  const std::string driver = SystemDir() + "\\Drivers\\YORVEL.SYS";
+  WriteFile(driver, "old driver");
+  const std::string earlier = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Velmora MF3100 Printer Driver";
+  SetRegString(earlier, "DisplayName", "Velmora MF3100 Printer Driver");
+  WhFault_SetDiskFree(4);
+  EXPECT_EQ(RunSetup(), 1);
+  WhFault_ClearAll();
+  EXPECT_EQ(ReadFile(driver), "old driver");
+  EXPECT_FALSE(Exists(driver + ".new"));
+  EXPECT_FALSE(Exists(kLocal));
+  EXPECT_EQ(RegString(earlier, "DisplayName"), "Velmora MF3100 Printer Driver");
+  EXPECT_FALSE(RegKeyExists(kProductKey));
+  EXPECT_TRUE(DialogCalls().empty());
+  const std::vector<std::string> boxes = Boxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].find("There is not enough free disk space"), std::string::npos) << boxes[0];
+}
+
+// Setup killed just before each of its file-changing calls in turn: the
+// driver file it replaces is the old one or the new one, never a part, and
+// a setup run after the killed one runs through and puts the new driver in.
+TEST_F(InstallerTest, AKilledSetupLeavesWholeFilesAndTheNextRunInstalls) {
+  const std::string driver = SystemDir() + "\\Drivers\\YORVEL.SYS";
+  WriteFile(driver, "old driver");
+  const std::string fresh = ReadFile("C:\\PACKAGE\\DATA\\YORVEL.SYS");
+  // Every run starts from this machine.
+  namespace fs = std::filesystem;
+  const std::string root = RootDir(), saved = root + ".before";
+  fs::copy(root, saved, fs::copy_options::recursive);
+  const auto restore = [&] {
+    fs::remove_all(root);
+    fs::copy(saved, root, fs::copy_options::recursive);
+  };
+  const int calls = KillAtEachFileChange([&] { return RunSetup(); },
+                                         [&](int n) {
+                                           const std::string now = ReadFile(driver);
+                                           EXPECT_TRUE(now == "old driver" || now == fresh) << "killed at call " << n;
+                                           EXPECT_EQ(RunInChildProcess([&] { return RunSetup(); }), 0)
+                                               << "after a kill at call " << n;
+                                           EXPECT_EQ(ReadFile(driver), fresh) << "after a kill at call " << n;
+                                           restore();
+                                         });
+  EXPECT_GT(calls, 2);
+  fs::remove_all(saved);
 }
 
 }  // namespace
