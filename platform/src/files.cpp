@@ -437,17 +437,24 @@ WH_EXPORT BOOL WINAPI CopyFileW(LPCWSTR source, LPCWSTR target, BOOL failIfExist
   return CopyFileA(source ? ToAnsi(source).c_str() : nullptr, target ? ToAnsi(target).c_str() : nullptr, failIfExists);
 }
 
-WH_EXPORT BOOL WINAPI MoveFileA(LPCSTR source, LPCSTR target) {
-  std::string from, to;
+// The two paths of a move and the source's status; false (the error set)
+// when either does not map or the source is not there.
+static bool MoveEnds(LPCSTR source, LPCSTR target, std::string& from, std::string& to, struct stat& st) {
   if (!source || !target || !Map(source, from) || !Map(target, to)) {
     SetError(ERROR_PATH_NOT_FOUND);
-    return FALSE;
+    return false;
   }
-  struct stat st {};
   if (stat(from.c_str(), &st) != 0) {
     SetError(ERROR_FILE_NOT_FOUND);
-    return FALSE;
+    return false;
   }
+  return true;
+}
+
+WH_EXPORT BOOL WINAPI MoveFileA(LPCSTR source, LPCSTR target) {
+  std::string from, to;
+  struct stat st {};
+  if (!MoveEnds(source, target, from, to, st)) return FALSE;
   bool isDir = S_ISDIR(st.st_mode);
   // A rename that only changes case is allowed; any other existing target refuses.
   if (stat(to.c_str(), &st) == 0 && from != to) {
@@ -495,15 +502,8 @@ WH_EXPORT BOOL WINAPI MoveFileExA(LPCSTR source, LPCSTR target, DWORD flags) {
   }
   if (!(flags & MOVEFILE_REPLACE_EXISTING)) return MoveFileA(source, target);
   std::string from, to;
-  if (!source || !target || !Map(source, from) || !Map(target, to)) {
-    SetError(ERROR_PATH_NOT_FOUND);
-    return FALSE;
-  }
   struct stat st {};
-  if (stat(from.c_str(), &st) != 0) {
-    SetError(ERROR_FILE_NOT_FOUND);
-    return FALSE;
-  }
+  if (!MoveEnds(source, target, from, to, st)) return FALSE;
   struct stat tst {};
   const bool targetExists = stat(to.c_str(), &tst) == 0;
   if (!targetExists || from == to) return MoveFileA(source, target);
