@@ -65,7 +65,8 @@ CfgBatch::CfgBatch(const char* path) {
   Cfg_FullPath(path, full, sizeof full);
   path_ = full;
   const char* file = path_.c_str();
-  const auto names = ReadList([file](char* b, DWORD n) { return GetPrivateProfileStringA(nullptr, nullptr, "", b, n, file); });
+  const auto names =
+      ReadList([file](char* b, DWORD n) { return GetPrivateProfileStringA(nullptr, nullptr, "", b, n, file); });
   for (const std::string& name : names) {
     Section& s = Find(name.c_str());
     if (!s.lines.empty()) continue;  // a second section of a name is never read

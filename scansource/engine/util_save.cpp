@@ -25,8 +25,8 @@ int Path_SaveWhole(const char* path, const void* data, size_t bytes) {
   HANDLE file = CreateFileA(aside, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return 0;
   DWORD written = 0;
-  bool whole = WriteFile(file, data, static_cast<DWORD>(bytes), &written, nullptr) && written == bytes &&
-               FlushFileBuffers(file);
+  bool whole =
+      WriteFile(file, data, static_cast<DWORD>(bytes), &written, nullptr) && written == bytes && FlushFileBuffers(file);
   whole = CloseHandle(file) && whole;
   if (!whole) {
     DeleteFileA(aside);
