@@ -22,7 +22,10 @@ TW_UINT16 DS_OpCapability(DsOperation* op) {
       // No container is returned: hContainer is left as the caller sent it.
       ScanJob* job = nullptr;
       UIValue_Get(kValCurrentJob, &job);
-      if (Cap_BuildEntry(&g_deviceInfo, Cap_IdToIndex(cap->Cap), job)) return TWRC_SUCCESS;
+      const int index = Cap_IdToIndex(cap->Cap);
+      // The two resolutions are one value of the job: both go back together.
+      if (index == 38 || index == 39) Cap_BuildEntry(&g_deviceInfo, index == 38 ? 39 : 38, job);
+      if (Cap_BuildEntry(&g_deviceInfo, index, job)) return TWRC_SUCCESS;
       g_conditionCode = TWCC_BADCAP;
       return TWRC_FAILURE;
     }
