@@ -177,7 +177,7 @@ TEST_F(CapNegotiateTest, ContainersThatCannotBeLockedAreRefused) {
     TW_HANDLE handle;
     TW_UINT16 cc;
   } cases[] = {
-      {TWON_ONEVALUE, nullptr, TWCC_BADVALUE}, {TWON_ONEVALUE, notABlock, TWCC_BADVALUE},
+      {TWON_ONEVALUE, nullptr, TWCC_BADVALUE},  {TWON_ONEVALUE, notABlock, TWCC_BADVALUE},
       {TWON_ENUMERATION, nullptr, TWCC_BADCAP}, {TWON_ENUMERATION, notABlock, TWCC_BADCAP},
       {TWON_RANGE, nullptr, TWCC_BADCAP},       {TWON_RANGE, notABlock, TWCC_BADCAP},
   };

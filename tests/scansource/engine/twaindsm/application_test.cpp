@@ -133,7 +133,7 @@ TEST_F(ApplicationTest, TheResolutionsReadBackAreTheOnesTheScanUses) {
   EXPECT_EQ(static_cast<TW_UINT32>(info.XResolution.Whole), x);
   EXPECT_EQ(static_cast<TW_UINT32>(info.YResolution.Whole), y);
   const Image image = Memory();
-  EXPECT_EQ(image.width, 75);  // one inch
+  EXPECT_EQ(image.width, 75);   // one inch
   EXPECT_EQ(image.height, 37);  // half an inch
   EndAndDisable();
 }
@@ -177,7 +177,8 @@ TEST_F(ApplicationTest, FailuresCarryTheirConditionCodes) {
     EXPECT_EQ(Cc(), TWCC_BADVALUE) << count;
   }
   EXPECT_EQ(static_cast<TW_INT16>(CurrentOne(CAP_XFERCOUNT)), -1) << "a refused count leaves the old one";
-  for (int count : {-1, 1, 3}) EXPECT_EQ(SetOne(CAP_XFERCOUNT, TWTY_INT16, static_cast<TW_UINT16>(count)), TWRC_SUCCESS);
+  for (int count : {-1, 1, 3})
+    EXPECT_EQ(SetOne(CAP_XFERCOUNT, TWTY_INT16, static_cast<TW_UINT16>(count)), TWRC_SUCCESS);
 }
 
 // What the feeder capabilities report is what the next scan does, and the

@@ -62,7 +62,9 @@ inline int CountWindows() {
   return windows;
 }
 
-inline uint32_t U32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24); }
+inline uint32_t U32(const uint8_t* p) {
+  return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
+}
 
 // An image as the client holds it: rows top-down, samples in the source's
 // order (RGB), whatever transfer brought it.
