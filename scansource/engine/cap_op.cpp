@@ -1,5 +1,6 @@
 // DG_CONTROL / DAT_CAPABILITY. Every message is answered in every state: the
-// table keeps its containers from one open to the next.
+// table keeps its containers from one open to the next. Sets and resets
+// are refused while a transfer is ready or under way (states 6 and 7).
 #include "cap_negotiate.h"
 #include "cap_table.h"
 #include "dev_command.h"
@@ -11,6 +12,12 @@ TW_UINT16 DS_OpCapability(DsOperation* op) {
   pTW_CAPABILITY cap = static_cast<pTW_CAPABILITY>(op->data);
   if (!cap) {
     g_conditionCode = TWCC_BADVALUE;
+    return TWRC_FAILURE;
+  }
+  // A transfer ready or under way keeps the values it was announced with:
+  // what the capabilities read is what it delivers. Their sets wait for it.
+  if ((op->msg == MSG_SET || op->msg == MSG_RESET) && (g_dsState == 600 || g_dsState == 700)) {
+    g_conditionCode = TWCC_SEQERROR;
     return TWRC_FAILURE;
   }
   switch (op->msg) {

@@ -255,4 +255,38 @@ TEST_F(ApplicationTest, AFileTransferWithoutSetUpWritesTheDefaultFile) {
   EXPECT_EQ(FromDib(bmp.data() + 14), expected);
 }
 
+// Capability requests and enables are answered in every state, but none of
+// them changes a transfer under way: what the capabilities read is still
+// what the transfer delivers, and the transfer ends whole.
+TEST_F(ApplicationTest, CapabilityRequestsDuringATransferLeaveItWhole) {
+  Open();
+  ASSERT_EQ(SetOne(ICAP_PIXELTYPE, TWTY_UINT16, TWPT_RGB), TWRC_SUCCESS);
+  Enable();
+  const Image whole = Memory();
+  EndAndDisable();
+  Enable();
+  const TW_IMAGEINFO info = Info();
+  TW_UINT16 rc = TWRC_FAILURE;
+  const Image first = Memory(static_cast<uint32_t>(whole.RowBytes()) * 2, 1, &rc);
+  ASSERT_EQ(rc, TWRC_SUCCESS);
+  EXPECT_EQ(SetOne(ICAP_PIXELTYPE, TWTY_UINT16, TWPT_BW), TWRC_FAILURE);
+  EXPECT_EQ(Cc(), TWCC_SEQERROR);
+  EXPECT_EQ(SetOne(CAP_FEEDERENABLED, TWTY_BOOL, 1), TWRC_FAILURE);
+  EXPECT_EQ(CurrentOne(ICAP_PIXELTYPE), static_cast<TW_UINT32>(info.PixelType));
+  std::vector<uint8_t> rest;
+  for (rc = TWRC_SUCCESS; rc == TWRC_SUCCESS;) {
+    std::vector<uint8_t> strip(whole.RowBytes() * 2);
+    TW_IMAGEMEMXFER x{};
+    x.Memory.Flags = TWMF_APPOWNS | TWMF_POINTER;
+    x.Memory.Length = static_cast<TW_UINT32>(strip.size());
+    x.Memory.TheMem = strip.data();
+    rc = Call(DG_IMAGE, DAT_IMAGEMEMXFER, MSG_GET, &x);
+    rest.insert(rest.end(), strip.begin(), strip.begin() + x.BytesWritten);
+  }
+  EXPECT_EQ(rc, TWRC_XFERDONE) << Cc();
+  EXPECT_EQ(rest.size() + static_cast<size_t>(whole.RowBytes()) * 2, whole.rows.size());
+  EndAndDisable();
+  EXPECT_EQ(SetOne(ICAP_PIXELTYPE, TWTY_UINT16, TWPT_BW), TWRC_SUCCESS) << "taken again once enabled no more";
+}
+
 }  // namespace
