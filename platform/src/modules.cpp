@@ -265,6 +265,23 @@ void DetachAtExit() {
   for (auto& [h, proc] : due) proc((HINSTANCE)h, DLL_PROCESS_DETACH, (LPVOID)1);
 }
 
+// exit() runs the exiting thread's thread_local destructors before any
+// atexit handler or static destructor. The main thread's end in the process
+// is its exit, so a guard armed there detaches the modules first, while
+// every static object still exists: a module's detach may end threads of its
+// own (a data source's window loop) that still use them. The atexit handler
+// stays for an exit from another thread; it finds nothing left to detach.
+struct MainThreadExit {
+  ~MainThreadExit() {
+    if (gettid() == getpid()) DetachAtExit();
+  }
+};
+
+void ArmMainThreadExit() {
+  static thread_local MainThreadExit guard;
+  if (gettid() == getpid()) (void)&guard;
+}
+
 }  // namespace
 
 HMODULE ExecutableModule() {
@@ -508,6 +525,7 @@ WH_EXPORT void WINAPI WhModule_AttachDllMain(const void* anchor, WH_DLLMAIN_PROC
     std::lock_guard<std::recursive_mutex> lock(g_mutex);
     static bool exitHandler = false;
     if (!exitHandler) exitHandler = atexit(DetachAtExit) == 0;
+    ArmMainThreadExit();
     Module* m = FromAnchor(anchor);
     if (!m || m->attached) return;
     m->dllMain = proc;

@@ -186,6 +186,13 @@ int Cap_ApplyEntry(int index, ScanJob* job) {
   }
 }
 
+int Cap_XferCount(void) {
+  SlotValue v;
+  if (!g_capTable[1].live || !ReadSlot(g_capTable[1], &v)) return -1;
+  const int count = static_cast<TW_INT16>(v.item & 0xFFFF);
+  return count == 0 || count < -1 ? -1 : count;
+}
+
 int Cap_ApplyAll(ScanJob* job) {
   for (int index = 0; index < kCapSlots; ++index) {
     const CapEntry& entry = g_capTable[index];

@@ -1,5 +1,6 @@
 // DG_CONTROL / DAT_CAPABILITY. Every message is answered in every state: the
-// table keeps its containers from one open to the next.
+// table keeps its containers from one open to the next. Sets and resets
+// are refused while a transfer is ready or under way (states 6 and 7).
 #include "cap_negotiate.h"
 #include "cap_table.h"
 #include "dev_command.h"
@@ -13,6 +14,12 @@ TW_UINT16 DS_OpCapability(DsOperation* op) {
     g_conditionCode = TWCC_BADVALUE;
     return TWRC_FAILURE;
   }
+  // A transfer ready or under way keeps the values it was announced with:
+  // what the capabilities read is what it delivers. Their sets wait for it.
+  if ((op->msg == MSG_SET || op->msg == MSG_RESET) && (g_dsState == 600 || g_dsState == 700)) {
+    g_conditionCode = TWCC_SEQERROR;
+    return TWRC_FAILURE;
+  }
   switch (op->msg) {
     case MSG_GET: return Cap_Get(cap);
     case MSG_GETCURRENT:
@@ -22,7 +29,10 @@ TW_UINT16 DS_OpCapability(DsOperation* op) {
       // No container is returned: hContainer is left as the caller sent it.
       ScanJob* job = nullptr;
       UIValue_Get(kValCurrentJob, &job);
-      if (Cap_BuildEntry(&g_deviceInfo, Cap_IdToIndex(cap->Cap), job)) return TWRC_SUCCESS;
+      const int index = Cap_IdToIndex(cap->Cap);
+      // The two resolutions are one value of the job: both go back together.
+      if (index == 38 || index == 39) Cap_BuildEntry(&g_deviceInfo, index == 38 ? 39 : 38, job);
+      if (Cap_BuildEntry(&g_deviceInfo, index, job)) return TWRC_SUCCESS;
       g_conditionCode = TWCC_BADCAP;
       return TWRC_FAILURE;
     }

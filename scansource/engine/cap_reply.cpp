@@ -71,16 +71,17 @@ bool Cap_MakeOneValue(pTW_CAPABILITY cap, TW_UINT16 itemType, TW_UINT32 value) {
   TW_ONEVALUE* one = static_cast<TW_ONEVALUE*>(NewReply(cap, TWON_ONEVALUE, sizeof(TW_ONEVALUE), &handle));
   if (!one) return false;
   one->ItemType = itemType;
+  // The feeder capabilities answer the value the feeder rule refreshed
+  // (paper in the feeder, and for CAP_FEEDERENABLED the job scanning from
+  // it), so that they say what the next scan does.
   if (g_appClass == 15) {
     one->Item = 0;
   } else if (cap->Cap == CAP_FEEDERENABLED || cap->Cap == CAP_AUTOFEED) {
-    one->Item = (Dev_CapsU8(15) & 0x40) ? 0 : 1;
+    one->Item = (Dev_CapsU8(15) & 0x40) ? 0 : value;
   } else {
     one->Item = value;
   }
-  if (cap->Cap == CAP_FEEDERLOADED) {
-    one->Item = g_appClass == 9 ? 0 : g_devStatus.transferEnded != 1 ? 1 : 0;
-  }
+  if (cap->Cap == CAP_FEEDERLOADED) one->Item = g_appClass == 9 ? 0 : value;
   GlobalUnlock(handle);
   return true;
 }

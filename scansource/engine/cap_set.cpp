@@ -109,6 +109,34 @@ class EntryBlock {
   void* data_ = nullptr;
 };
 
+// Stores a one-value entry's new item. A transfer count is -1 (as many as
+// the application takes) or 1 and more; 0 and other negative counts are
+// refused.
+TW_UINT16 StoreOne(const TW_CAPABILITY* cap, void* entry, TW_UINT32 item) {
+  if (cap->Cap == CAP_XFERCOUNT) {
+    const TW_INT16 count = static_cast<TW_INT16>(item & 0xFFFF);
+    if (count == 0 || count < -1) return Fail(TWCC_BADVALUE);
+  }
+  static_cast<TW_ONEVALUE*>(entry)->Item = item;
+  return TWRC_SUCCESS;
+}
+
+// The scanner's pixels are square: the job holds one resolution for both
+// axes. A resolution set on one axis therefore moves the other, which is
+// then applied with it; true when the other had another value.
+bool MoveOtherAxis(int index) {
+  CapEntry& other = g_capTable[index == 38 ? 39 : 38];
+  if (!other.live || other.conType != TWON_RANGE || g_capTable[index].conType != TWON_RANGE) return false;
+  EntryBlock from(g_capTable[index]), to(other);
+  if (!from.get() || !to.get()) return false;
+  const TW_UINT32 value = static_cast<const TW_RANGE*>(from.get())->CurrentValue;
+  TW_RANGE* range = static_cast<TW_RANGE*>(to.get());
+  other.changed = 1;
+  if (range->CurrentValue == value) return false;
+  range->CurrentValue = value;
+  return true;
+}
+
 }  // namespace
 
 bool Cap_FindNearest(TW_UINT32 value, TW_UINT32* distance, TW_ENUMERATION* list) {
@@ -131,7 +159,9 @@ bool Cap_FindNearest(TW_UINT32 value, TW_UINT32* distance, TW_ENUMERATION* list)
 TW_UINT16 Cap_SetFromOneValue(pTW_CAPABILITY cap, int index) {
   const CapEntry& entry = g_capTable[index];
   if (entry.id != cap->Cap) return Fail(TWCC_BADCAP);
-  CallerBlock caller(cap, sizeof(TW_ONEVALUE), TWCC_LOWMEMORY);
+  // A missing container or one of the wrong item type is the caller's bad
+  // value, not a shortage of memory.
+  CallerBlock caller(cap, sizeof(TW_ONEVALUE), TWCC_BADVALUE);
   if (caller.cc()) return Fail(caller.cc());
   const TW_ONEVALUE* one = caller.as<TW_ONEVALUE>();
   EntryBlock block(entry);
@@ -141,13 +171,13 @@ TW_UINT16 Cap_SetFromOneValue(pTW_CAPABILITY cap, int index) {
       TW_ENUMERATION* list = static_cast<TW_ENUMERATION*>(block.get());
       // Applications commonly send the transfer mechanism with another
       // integer type; its value is taken as it is.
-      if (one->ItemType != list->ItemType && cap->Cap != ICAP_XFERMECH) return Fail(TWCC_LOWMEMORY);
+      if (one->ItemType != list->ItemType && cap->Cap != ICAP_XFERMECH) return Fail(TWCC_BADVALUE);
       return Nearest(list, one->Item);
     }
-    case TWON_ONEVALUE: static_cast<TW_ONEVALUE*>(block.get())->Item = one->Item; return TWRC_SUCCESS;
+    case TWON_ONEVALUE: return StoreOne(cap, block.get(), one->Item);
     case TWON_RANGE: {
       TW_RANGE* range = static_cast<TW_RANGE*>(block.get());
-      if (one->ItemType != range->ItemType) return Fail(TWCC_LOWMEMORY);
+      if (one->ItemType != range->ItemType) return Fail(TWCC_BADVALUE);
       return Clamp(range, one->Item);
     }
     default: return Fail(TWCC_BADCAP);
@@ -171,7 +201,7 @@ TW_UINT16 Cap_SetFromEnum(pTW_CAPABILITY cap, int index) {
   if (!block.get()) return Fail(TWCC_BADCAP);
   switch (entry.conType) {
     case TWON_ENUMERATION: return Nearest(static_cast<TW_ENUMERATION*>(block.get()), value);
-    case TWON_ONEVALUE: static_cast<TW_ONEVALUE*>(block.get())->Item = value; return TWRC_SUCCESS;
+    case TWON_ONEVALUE: return StoreOne(cap, block.get(), value);
     case TWON_RANGE: return Clamp(static_cast<TW_RANGE*>(block.get()), value);
     default: return Fail(TWCC_BADCAP);
   }
@@ -194,8 +224,7 @@ TW_UINT16 Cap_SetFromRange(pTW_CAPABILITY cap, int index) {
     case TWON_ONEVALUE: {
       TW_ONEVALUE* one = static_cast<TW_ONEVALUE*>(block.get());
       if (from->ItemType != one->ItemType) return Fail(TWCC_BADCAP);
-      one->Item = from->CurrentValue;
-      return TWRC_SUCCESS;
+      return StoreOne(cap, one, from->CurrentValue);
     }
     case TWON_RANGE: {
       TW_RANGE* range = static_cast<TW_RANGE*>(block.get());
@@ -222,7 +251,10 @@ TW_UINT16 Cap_Set(pTW_CAPABILITY cap) {
     case TWON_RANGE: rc = Cap_SetFromRange(cap, index); break;
     default: rc = Fail(TWCC_BADCAP); break;
   }
-  if (rc == TWRC_SUCCESS || rc == TWRC_CHECKSTATUS) entry->changed = 1;
+  if (rc == TWRC_SUCCESS || rc == TWRC_CHECKSTATUS) {
+    entry->changed = 1;
+    if ((index == 38 || index == 39) && MoveOtherAxis(index)) rc = TWRC_CHECKSTATUS;
+  }
   // The feeder takes effect at once: the device is asked whether it has
   // paper. A set that failed stays a failure whatever the device says.
   if (index == 8 && entry->live && entry->settable && entry->changed) {

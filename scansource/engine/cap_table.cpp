@@ -105,9 +105,12 @@ void Enumeration(Row* r, uint16_t id, std::initializer_list<TW_UINT16> items, TW
 // The pixel type of a job's scan mode as an index of the full list.
 TW_UINT32 PixelTypeIndexOf(const ScanJob* job) {
   switch (job ? job->scanMode : 0) {
-    case MODE_RGB: return 2;       // RGB
-    case MODE_CMYK: return 4;      // CMYK
-    case MODE_GRAY: return 1;      // GRAY
+    case MODE_RGB: return 2;   // RGB
+    case MODE_CMYK: return 4;  // CMYK
+    case MODE_GRAY:            // GRAY, also one channel's grey
+    case MODE_GRAY_RED:
+    case MODE_GRAY_GREEN:
+    case MODE_GRAY_BLUE: return 1;
     case MODE_256COLOR: return 3;  // PALETTE
     default: return 0;             // BW
   }

@@ -36,6 +36,9 @@ int Cap_BuildAll(DeviceInfo* info, ScanJob* job);
 int Cap_ApplyEntry(int index, ScanJob* job);
 // Every live, settable and changed slot in index order.
 int Cap_ApplyAll(ScanJob* job);
+// The transfer count the application set (CAP_XFERCOUNT): -1 for as many as
+// come, else 1 and more.
+int Cap_XferCount(void);
 
 // The paper sizes of ICAP_SUPPORTEDSIZES in inches: true for codes 1 to 6.
 bool Cap_GetPaperSize(int code, double* width, double* height);

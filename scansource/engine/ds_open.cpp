@@ -162,9 +162,11 @@ TW_UINT16 DS_OpenSource(void) {
   g_modelType = Dev_GetModelType(g_deviceInquiry.product);
   Pvw_BuildCubeIndexTables();
   Cfg_InitSettings(&g_deviceInfo, &g_settings, &g_prefs);
-  Cap_BuildAll(&g_deviceInfo, g_settings.currentJob);
+  // The table is built from the loaded working settings, so that every
+  // capability reads what a scan without any set will use.
   Cfg_LoadFile("kvds32.ini", 0, &g_settings);
   Cfg_LoadPreferences();
+  Cap_BuildAll(&g_deviceInfo, g_settings.currentJob);
   if (!Img_AllocToneTables()) {
     CloseDevice();
     Dev_FreeCommandDll();
@@ -233,7 +235,10 @@ TW_UINT16 DS_CloseSource(void) {
 int Dev_GetModelType(const char*) { return 2; }
 
 TW_UINT16 DS_EnableSource(int showUI) {
+  // An enable while a transfer runs ends that transfer before the job changes.
+  Xfer_EndDeviceScan();
   Cap_ApplyAll(g_settings.currentJob);
+  g_xfersLeft = showUI ? 0 : Cap_XferCount();
   g_uiShown = 0;
   if (!showUI) {
     // Without the scan window the application's transfer is a scan of the
@@ -299,10 +304,11 @@ TW_UINT16 DS_OpUserInterface(DsOperation* op) {
     case MSG_DISABLEDS:
       // Disabling a source that was never opened would claim an open one.
       if (g_dsState < 400) return Fail(TWCC_SEQERROR);
+      Xfer_EndDeviceScan();  // a transfer broken off ends as at MSG_ENDXFER
       DS_HideUI(ui ? ui->ShowUI : 0);
       g_disabledOnce = 1;
       g_dsState = 400;
       return TWRC_SUCCESS;
-    default: return TWRC_FAILURE;
+    default: return Fail(TWCC_BADPROTOCOL);  // MSG_ENABLEDSUIONLY and others
   }
 }

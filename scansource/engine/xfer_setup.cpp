@@ -3,6 +3,7 @@
 #include <string.h>
 
 #include "bronvik.h"
+#include "command_ids.h"
 #include "dev_blocks.h"
 #include "dev_command.h"
 #include "ds_state.h"
@@ -12,9 +13,11 @@
 #include "xfer.h"
 #include "xfer_run.h"
 
-char g_xferFileName[256];
-
 static const char kDefaultXferFile[] = "QORNXFER.BMP";
+
+// The default name until the application names a file: a file transfer
+// without DAT_SETUPFILEXFER writes it (a bare name, in the working folder).
+char g_xferFileName[256] = "QORNXFER.BMP";
 
 static TW_UINT16 Fail(TW_UINT16 cc) {
   g_conditionCode = cc;
@@ -23,12 +26,56 @@ static TW_UINT16 Fail(TW_UINT16 cc) {
 
 static bool StateIn(int low, int high) { return g_dsState >= low && g_dsState <= high; }
 
+int g_xfersLeft;
+
 // The end of a transfer from states 6 and 7: back to 5, nothing pending.
 static TW_UINT16 EndToStateFive(pTW_PENDINGXFERS pending) {
+  g_xfersLeft = 0;
   g_dsState = 500;
   pending->Count = 0;
   if (!g_disabledOnce) Xfer_EndTransferUI();
   return TWRC_SUCCESS;
+}
+
+// The end of one transfer of an enable without the window: while the
+// transfer count allows more and, scanning from the feeder, a sheet is
+// left, the next transfer is pending (state 6). A count of -1 takes what
+// the source has: every sheet of the feeder, one image of the flatbed. The
+// feeder is asked again once its scan has ended, so that its capabilities
+// follow the sheets.
+static TW_UINT16 EndOneTransfer(pTW_PENDINGXFERS pending) {
+  if (g_xfersLeft > 0) --g_xfersLeft;
+  int source = 0;
+  UIValue_Get(kValSource, &source);
+  if (source != SRC_FEEDER && g_xfersLeft < 0) g_xfersLeft = 0;
+  if (source == SRC_FEEDER) {
+    int32_t handle = 0;
+    UIValue_Get(kValDeviceHandle, &handle);
+    g_devStatus.length = sizeof(DevStatus);
+    if (!Dev_IsPaperInFeeder(static_cast<uint32_t>(handle), &g_devStatus)) g_xfersLeft = 0;
+  }
+  if (g_xfersLeft == 0) return EndToStateFive(pending);
+  g_dsState = 600;
+  pending->Count = static_cast<TW_UINT16>(g_xfersLeft);
+  return TWRC_SUCCESS;
+}
+
+void Xfer_EndDeviceScan(void) {
+  if (g_dsState != 700) return;
+  if (g_xferState.phase == kXferPhaseReading) {
+    // The transfer stops before its end (a pass half read, or between the
+    // passes of a three-pass scan): the strip reader's end handling ends
+    // the device scan as an abandoned one, once.
+    g_xferState.phase = kXferPhaseEnded;
+    Xfer_ReadStrip(nullptr);
+  }
+  if (!g_scanEnded) {
+    uint8_t endByte = g_endScanByte;
+    Xfer_DeviceCommand(QX_CMD_END, &endByte, nullptr);
+    g_scanEnded = 1;
+  }
+  // Whatever was read, the transfer is over: the next one starts afresh.
+  g_xferState.phase = kXferPhaseEnded;
 }
 
 TW_UINT16 DS_OpPendingXfers(DsOperation* op) {
@@ -49,6 +96,7 @@ TW_UINT16 DS_OpPendingXfers(DsOperation* op) {
       return TWRC_SUCCESS;
     case MSG_RESET:
       if (!StateIn(600, 700)) return Fail(TWCC_SEQERROR);
+      Xfer_EndDeviceScan();
       g_xferState.phase = kXferPhaseEnded;
       return EndToStateFive(pending);
     default:  // MSG_ENDXFER
@@ -59,24 +107,11 @@ TW_UINT16 DS_OpPendingXfers(DsOperation* op) {
       }
       if (g_dsState == 600) {
         g_xferState.phase = kXferPhaseEnded;
-        return EndToStateFive(pending);
+        return EndOneTransfer(pending);
       }
       if (g_dsState != 700) return Fail(TWCC_SEQERROR);
-      if (g_xferState.phase == kXferPhaseReading) {
-        // The transfer stops before its end (a pass half read, or between
-        // the passes of a three-pass scan): the strip reader's end handling
-        // ends the device scan as an abandoned one, once.
-        g_xferState.phase = kXferPhaseEnded;
-        Xfer_ReadStrip(nullptr);
-      }
-      if (!g_scanEnded) {
-        uint8_t endByte = g_endScanByte;
-        Xfer_DeviceCommand(QX_CMD_END, &endByte, nullptr);
-        g_scanEnded = 1;
-      }
-      // Whatever was read, the transfer is over: the next one starts afresh.
-      g_xferState.phase = kXferPhaseEnded;
-      return EndToStateFive(pending);
+      Xfer_EndDeviceScan();
+      return EndOneTransfer(pending);
   }
 }
 

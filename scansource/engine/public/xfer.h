@@ -33,6 +33,9 @@ extern int g_scanEnded;           // the device scan has been ended with command
 extern char g_xferFileName[256];
 extern int g_uiShown;
 extern int g_disabledOnce;
+// Transfers still to come in an enable without the window (-1: as many as
+// come); 0 with the window, whose job run announces each one.
+extern int g_xfersLeft;
 
 // Open, enable, hide and close.
 TW_UINT16 DS_EnableSource(int showUI);
@@ -46,6 +49,10 @@ TW_UINT16 Xfer_GetImageInfo(pTW_IMAGEINFO info);
 TW_UINT16 Xfer_ReadStrip(pTW_IMAGEMEMXFER record);
 // One command to the open device (value 7102); -1 while no library is bound.
 int Xfer_DeviceCommand(uint32_t code, void* in, void* out);
+// Ends a transfer under way (state 7) that the application breaks off: a
+// pass half read is ended, and the device's scan ends once, so that the
+// next scan finds the device ready. Nothing is sent in other states.
+void Xfer_EndDeviceScan(void);
 
 // Converters.
 void Xfer_Convert332(uint8_t* destination, int pixels, int lines, const uint8_t* source, int* errors[3]);

@@ -146,9 +146,14 @@ TEST_P(CapCaseTest, SetWithAValueItTakes) {
     EXPECT_NEAR(Value(c.cap), c.current, Tolerance(c));
     return;
   }
-  EXPECT_EQ(Request(MSG_SET, &cap, &cc), TWRC_SUCCESS);
+  // A resolution moves the other axis with it, and says so.
+  const bool resolution = c.cap == ICAP_XRESOLUTION || c.cap == ICAP_YRESOLUTION;
+  EXPECT_EQ(Request(MSG_SET, &cap, &cc), resolution ? TWRC_CHECKSTATUS : TWRC_SUCCESS);
   EXPECT_EQ(g_capTable[Cap_IdToIndex(c.cap)].changed, 1);
   EXPECT_NEAR(Value(c.cap), c.valid, Tolerance(c));
+  if (resolution) {
+    EXPECT_NEAR(Value(c.cap == ICAP_XRESOLUTION ? ICAP_YRESOLUTION : ICAP_XRESOLUTION), c.valid, Tolerance(c));
+  }
 }
 
 TEST_P(CapCaseTest, SetWithAWrongContainerTypeFails) {

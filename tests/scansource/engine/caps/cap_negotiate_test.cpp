@@ -69,8 +69,8 @@ TEST_F(CapNegotiateTest, MismatchedItemTypesFailAndLeaveTheEntry) {
   struct Case {
     TW_UINT16 cap, conType, itemType, cc;
   } cases[] = {
-      {ICAP_PIXELTYPE, TWON_ONEVALUE, TWTY_UINT32, TWCC_LOWMEMORY},
-      {ICAP_BRIGHTNESS, TWON_ONEVALUE, TWTY_UINT16, TWCC_LOWMEMORY},
+      {ICAP_PIXELTYPE, TWON_ONEVALUE, TWTY_UINT32, TWCC_BADVALUE},
+      {ICAP_BRIGHTNESS, TWON_ONEVALUE, TWTY_UINT16, TWCC_BADVALUE},
       {ICAP_PIXELTYPE, TWON_RANGE, TWTY_UINT32, TWCC_BADCAP},
       {ICAP_BRIGHTNESS, TWON_RANGE, TWTY_INT32, TWCC_BADCAP},
       {CAP_XFERCOUNT, TWON_RANGE, TWTY_INT32, TWCC_BADCAP},
@@ -177,7 +177,7 @@ TEST_F(CapNegotiateTest, ContainersThatCannotBeLockedAreRefused) {
     TW_HANDLE handle;
     TW_UINT16 cc;
   } cases[] = {
-      {TWON_ONEVALUE, nullptr, TWCC_LOWMEMORY}, {TWON_ONEVALUE, notABlock, TWCC_LOWMEMORY},
+      {TWON_ONEVALUE, nullptr, TWCC_BADVALUE},  {TWON_ONEVALUE, notABlock, TWCC_BADVALUE},
       {TWON_ENUMERATION, nullptr, TWCC_BADCAP}, {TWON_ENUMERATION, notABlock, TWCC_BADCAP},
       {TWON_RANGE, nullptr, TWCC_BADCAP},       {TWON_RANGE, notABlock, TWCC_BADCAP},
   };
@@ -324,11 +324,15 @@ TEST_F(CapNegotiateTest, ClassFifteenGetsZeroInEveryBuiltOneValue) {
   EXPECT_EQ(Value(CAP_FEEDERLOADED), 1);
 }
 
-TEST_F(CapNegotiateTest, FeederLoadedFollowsTheEndOfTransfers) {
+// Loaded means paper in the feeder, whether or not a transfer has ended.
+TEST_F(CapNegotiateTest, FeederLoadedFollowsThePaper) {
   EXPECT_EQ(Value(CAP_FEEDERLOADED), 1);
   g_devStatus.transferEnded = 1;
-  EXPECT_EQ(Value(CAP_FEEDERLOADED), 0);
+  EXPECT_EQ(Value(CAP_FEEDERLOADED), 1);
+  g_deviceCaps[15] = 0x01;  // no paper
   g_devStatus.transferEnded = 0;
+  EXPECT_EQ(Value(CAP_FEEDERLOADED), 0);
+  g_deviceCaps[15] = 0x03;
   g_appClass = 9;
   EXPECT_EQ(Value(CAP_FEEDERLOADED), 0);
 }
@@ -348,6 +352,9 @@ TEST_F(CapNegotiateTest, ClassThirtyGetsSignedPixelTypes) {
 // ---- feeder -----------------------------------------------------------------------------
 
 TEST_F(CapNegotiateTest, FeederRepliesFollowTheProbeBits) {
+  // Paper in the feeder: enabled only while the job scans from it.
+  EXPECT_EQ(Value(CAP_FEEDERENABLED), 0);
+  job_->source = SRC_FEEDER;
   EXPECT_EQ(Value(CAP_FEEDERENABLED), 1);
   EXPECT_EQ(Value(CAP_AUTOFEED), 1);
   g_deviceCaps[15] |= 0x40;

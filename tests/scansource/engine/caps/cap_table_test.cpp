@@ -116,7 +116,7 @@ TEST_F(CapsTest, ThePixelTypeFollowsTheScanModeWithinTheList) {
     TW_UINT32 index;
   } cases[] = {
       {0x0A, MODE_RGB, 2},     {0x0A, MODE_CMYK, 4},     {0x0A, MODE_GRAY, 1}, {0x0A, MODE_256COLOR, 3},
-      {0x0A, MODE_LINEART, 0}, {0x0A, MODE_GRAY_RED, 0}, {0x02, MODE_CMYK, 1},  // CMYK on a grey device: the last item
+      {0x0A, MODE_LINEART, 0}, {0x0A, MODE_GRAY_RED, 1}, {0x02, MODE_CMYK, 1},  // CMYK on a grey device: the last item
       {0x02, MODE_RGB, 1},     {0x00, MODE_GRAY, 0},
   };
   for (const auto& c : cases) {
@@ -216,11 +216,11 @@ TEST_F(CapApplyTest, PixelTypesBecomeScanModes) {
     Cap_ApplyAll(job_);
     EXPECT_EQ(job_->scanMode, c.mode) << c.type;
   }
-  // 2088 is not one of the modes the table maps back: a rebuild shows BW.
+  // A rebuild reads back the grey the job now scans.
   ASSERT_EQ(Set(ICAP_PIXELTYPE, TWTY_UINT16, TWPT_GRAY), TWRC_SUCCESS);
   Cap_ApplyAll(job_);
   Build();
-  EXPECT_EQ(Value(ICAP_PIXELTYPE), TWPT_BW);
+  EXPECT_EQ(Value(ICAP_PIXELTYPE), TWPT_GRAY);
 }
 
 TEST_F(CapApplyTest, OnlyChangedSlotsAreApplied) {
@@ -307,7 +307,8 @@ TEST_F(CapApplyTest, FiltersAndLightSourcesChooseAChannel) {
 TEST_F(CapApplyTest, AResolutionBecomesTheFirstCustomDpi) {
   job_->resolutionKind = RES_KIND_LPI;  // lpi in force
   job_->scaleId = SCALE_250;
-  ASSERT_EQ(Set(ICAP_YRESOLUTION, TWTY_FIX32, Fix(600.7)), TWRC_SUCCESS);
+  ASSERT_EQ(Set(ICAP_YRESOLUTION, TWTY_FIX32, Fix(600.7)), TWRC_CHECKSTATUS);  // X moves with Y
+  EXPECT_EQ(g_capTable[38].changed, 1);
   Cap_ApplyAll(job_);
   EXPECT_EQ(job_->dpiCode, RES_DPI_USER1);
   EXPECT_EQ(job_->resolutionKind, RES_KIND_DPI);

@@ -69,7 +69,8 @@ TEST_F(TwainHostCap, SetAnswersSuccessOrCheckStatus) {
     const char* args;
     const char* rc;
   } cases[] = {
-      {"set ICAP_XRESOLUTION 150", "rc: 0 TWRC_SUCCESS\n"},
+      {"set ICAP_XRESOLUTION 150", "rc: 2 TWRC_CHECKSTATUS\n"},  // Y moves with X
+      {"set ICAP_XRESOLUTION 300", "rc: 0 TWRC_SUCCESS\n"},
       {"set ICAP_BRIGHTNESS 1200", "rc: 2 TWRC_CHECKSTATUS\n"},
       {"set ICAP_PIXELTYPE TWPT_CMY", "rc: 2 TWRC_CHECKSTATUS\n"},
       {"set ICAP_PIXELTYPE enum 1 TWPT_BW TWPT_GRAY", "rc: 0 TWRC_SUCCESS\n"},
@@ -94,7 +95,7 @@ TEST_F(TwainHostCap, FailuresPrintTheConditionCode) {
       {"get CAP_INDICATORS", "cc: 6 TWCC_BADCAP\n"},
       {"set ICAP_PHYSICALWIDTH 4", "cc: 6 TWCC_BADCAP\n"},
       {"set ICAP_PIXELTYPE array 1 2", "cc: 6 TWCC_BADCAP\n"},
-      {"set ICAP_BRIGHTNESS TWTY_UINT16:5", "cc: 2 TWCC_LOWMEMORY\n"},
+      {"set ICAP_BRIGHTNESS TWTY_UINT16:5", "cc: 10 TWCC_BADVALUE\n"},
       {"set ICAP_PIXELTYPE enum 2 TWPT_BW", "cc: 10 TWCC_BADVALUE\n"},
       {"querysupport ICAP_XRESOLUTION", "cc: 9 TWCC_BADPROTOCOL\n"},
   };

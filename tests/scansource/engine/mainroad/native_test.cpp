@@ -237,7 +237,10 @@ TEST_F(Native, RefusedAndFailedTransfersLeaveNoImageAndEndTheImage) {
 
 TEST_F(Native, FileTransferWritesTheDibAsABmpFile) {
   OpenJob(MODE_GRAY);
-  // Without a file name the transfer fails before anything is scanned.
+  // With an empty file name the transfer fails before anything is scanned.
+  TW_SETUPFILEXFER none{};
+  none.Format = TWFF_BMP;
+  ASSERT_EQ(Call(DG_CONTROL, DAT_SETUPFILEXFER, MSG_SET, &none), TWRC_SUCCESS);
   TW_UINT32 unused = 0;
   const int starts = static_cast<int>(Log("cmd h=").size());
   EXPECT_EQ(Call(DG_IMAGE, DAT_IMAGEFILEXFER, MSG_GET, &unused), TWRC_FAILURE);

@@ -31,8 +31,8 @@ void ScanTest::SetUp() {
   g_scanEnded = 0;
   g_endScanByte = 0;
   g_xferState = XferState{};
-  // A loaded source starts without a file transfer name.
-  g_xferFileName[0] = 0;
+  // A loaded source starts with the default file transfer name.
+  strcpy(g_xferFileName, "QORNXFER.BMP");
 }
 
 void ScanTest::TearDown() {

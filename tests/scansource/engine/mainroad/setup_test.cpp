@@ -164,8 +164,9 @@ TEST_F(TransferSetup, FileTransferNameOnlyForBmpOfAModeThatAllowsIt) {
   ASSERT_EQ(Open(), TWRC_SUCCESS);
   TW_SETUPFILEXFER file{};
   strcpy(file.FileName, "junk");
+  // Before any set the name is the default one, which a transfer writes.
   ASSERT_EQ(Call(DG_CONTROL, DAT_SETUPFILEXFER, MSG_GET, &file), TWRC_SUCCESS);
-  EXPECT_STREQ(file.FileName, "");
+  EXPECT_STREQ(file.FileName, "QORNXFER.BMP");
   EXPECT_EQ(file.Format, TWFF_BMP);
   ASSERT_EQ(Call(DG_CONTROL, DAT_SETUPFILEXFER, MSG_GETDEFAULT, &file), TWRC_SUCCESS);
   EXPECT_STREQ(file.FileName, "QORNXFER.BMP");

@@ -219,11 +219,16 @@ TEST_F(States, EnableWithTheInterfaceAnnouncesNoImage) {
   EXPECT_EQ(State(), 4);
 }
 
-TEST_F(States, UnknownUserInterfaceMessageFailsWithoutConditionCode) {
+// A failure always carries its reason.
+TEST_F(States, UnknownUserInterfaceMessageFailsWithBadProtocol) {
   ASSERT_EQ(Open(), TWRC_SUCCESS);
   TW_USERINTERFACE ui{};
-  EXPECT_EQ(Call(DG_CONTROL, DAT_USERINTERFACE, MSG_GET, &ui), TWRC_FAILURE);
-  EXPECT_EQ(Cc(), TWCC_SUCCESS);
+  const TW_UINT16 enableUiOnly = 0x0503;  // MSG_ENABLEDSUIONLY of later TWAIN versions
+  for (TW_UINT16 msg : {TW_UINT16{MSG_GET}, enableUiOnly}) {
+    EXPECT_EQ(Call(DG_CONTROL, DAT_USERINTERFACE, msg, &ui), TWRC_FAILURE) << msg;
+    EXPECT_EQ(Cc(), TWCC_BADPROTOCOL) << msg;
+  }
+  EXPECT_EQ(State(), 4);
 }
 
 TEST_F(States, CloseInStateSevenReleasesTheDeviceForTheNextOpen) {
