@@ -34,8 +34,9 @@ WH_EXPORT HFILE WINAPI OpenFile(LPCSTR name, LPOFSTRUCT info, UINT style) {
     info->fFixedDisk = 1;
   }
   if (!name || !*name || !wh::FullPath(name, full)) {
-    wh::SetError(ERROR_FILE_NOT_FOUND);
-    if (info) info->nErrCode = ERROR_FILE_NOT_FOUND;
+    DWORD error = name && wh::BadName(name, false) ? ERROR_INVALID_NAME : ERROR_FILE_NOT_FOUND;
+    wh::SetError(error);
+    if (info) info->nErrCode = (WORD)error;
     return HFILE_ERROR;
   }
   if (info) wh::CopyOut(full, info->szPathName, sizeof info->szPathName);

@@ -163,7 +163,7 @@ WH_EXPORT HANDLE WINAPI CreateFileA(LPCSTR name, DWORD access, DWORD share, LPSE
   }
   std::string full, path;
   if (!Map(name, path, &full)) {
-    SetError(ERROR_PATH_NOT_FOUND);
+    SetError(PathError(name));
     return INVALID_HANDLE_VALUE;
   }
   if (WhFault_CheckArg("CreateFile", full.c_str())) {
@@ -351,7 +351,7 @@ WH_EXPORT BOOL WINAPI FlushFileBuffers(HANDLE h) {
 WH_EXPORT BOOL WINAPI DeleteFileA(LPCSTR name) {
   std::string full, path;
   if (!name || !Map(name, path, &full)) {
-    SetError(ERROR_PATH_NOT_FOUND);
+    SetError(PathError(name));
     return FALSE;
   }
   struct stat st {};
@@ -389,7 +389,7 @@ WH_EXPORT BOOL WINAPI DeleteFileW(LPCWSTR name) { return DeleteFileA(name ? ToAn
 WH_EXPORT BOOL WINAPI CopyFileA(LPCSTR source, LPCSTR target, BOOL failIfExists) {
   std::string from, to;
   if (!source || !target || !Map(source, from) || !Map(target, to)) {
-    SetError(ERROR_PATH_NOT_FOUND);
+    SetError(PathError(source) == ERROR_INVALID_NAME ? ERROR_INVALID_NAME : PathError(target));
     return FALSE;
   }
   struct stat st {};
@@ -441,7 +441,7 @@ WH_EXPORT BOOL WINAPI CopyFileW(LPCWSTR source, LPCWSTR target, BOOL failIfExist
 // when either does not map or the source is not there.
 static bool MoveEnds(LPCSTR source, LPCSTR target, std::string& from, std::string& to, struct stat& st) {
   if (!source || !target || !Map(source, from) || !Map(target, to)) {
-    SetError(ERROR_PATH_NOT_FOUND);
+    SetError(PathError(source) == ERROR_INVALID_NAME ? ERROR_INVALID_NAME : PathError(target));
     return false;
   }
   if (stat(from.c_str(), &st) != 0) {
@@ -521,6 +521,12 @@ WH_EXPORT BOOL WINAPI MoveFileExA(LPCSTR source, LPCSTR target, DWORD flags) {
     SetError(error);
     return FALSE;
   }
+  // Written through: the new file's data reaches the disk before it takes
+  // the old one's name, so a power cut leaves the one or the other whole.
+  if (flags & MOVEFILE_WRITE_THROUGH) {
+    int fd = open(from.c_str(), O_RDONLY);
+    if (fd >= 0) fsync(fd), close(fd);
+  }
   FileChange();
   if (rename(from.c_str(), to.c_str()) != 0) {
     SetError(ErrnoToError(errno));
@@ -544,7 +550,7 @@ WH_EXPORT BOOL WINAPI MoveFileW(LPCWSTR source, LPCWSTR target) {
 WH_EXPORT BOOL WINAPI CreateDirectoryA(LPCSTR pathName, LPSECURITY_ATTRIBUTES) {
   std::string path;
   if (!pathName || !Map(pathName, path)) {
-    SetError(ERROR_PATH_NOT_FOUND);
+    SetError(PathError(pathName));
     return FALSE;
   }
   if (mkdir(path.c_str(), 0777) != 0) {
@@ -562,7 +568,7 @@ WH_EXPORT BOOL WINAPI CreateDirectoryW(LPCWSTR path, LPSECURITY_ATTRIBUTES secur
 WH_EXPORT BOOL WINAPI RemoveDirectoryA(LPCSTR pathName) {
   std::string path;
   if (!pathName || !Map(pathName, path)) {
-    SetError(ERROR_PATH_NOT_FOUND);
+    SetError(PathError(pathName));
     return FALSE;
   }
   struct stat st {};
@@ -588,7 +594,7 @@ WH_EXPORT BOOL WINAPI RemoveDirectoryW(LPCWSTR path) { return RemoveDirectoryA(p
 WH_EXPORT DWORD WINAPI GetFileAttributesA(LPCSTR name) {
   std::string path;
   if (!name || !Map(name, path)) {
-    SetError(ERROR_PATH_NOT_FOUND);
+    SetError(PathError(name));
     return INVALID_FILE_ATTRIBUTES;
   }
   DWORD a = AttrGet(path);
@@ -603,7 +609,7 @@ WH_EXPORT DWORD WINAPI GetFileAttributesW(LPCWSTR name) {
 WH_EXPORT BOOL WINAPI SetFileAttributesA(LPCSTR name, DWORD attributes) {
   std::string path;
   if (!name || !Map(name, path)) {
-    SetError(ERROR_PATH_NOT_FOUND);
+    SetError(PathError(name));
     return FALSE;
   }
   struct stat st {};
@@ -636,11 +642,15 @@ WH_EXPORT DWORD WINAPI GetFullPathNameA(LPCSTR name, DWORD size, LPSTR buffer, L
 
 WH_EXPORT UINT WINAPI GetTempFileNameA(LPCSTR folder, LPCSTR prefix, UINT unique, LPSTR out) {
   std::string dir;
+  std::string pre = prefix ? std::string(prefix).substr(0, 3) : "";
+  if (folder && (BadName(folder, false) || BadName(pre, false) || pre.find_first_of("\\/") != std::string::npos)) {
+    SetError(ERROR_INVALID_NAME);
+    return 0;
+  }
   if (!folder || !out || !FullPath(folder, dir)) {
     SetError(267);
     return 0;
   }
-  std::string pre = prefix ? std::string(prefix).substr(0, 3) : "";
   auto nameOf = [&](UINT n) {
     char hex[16];
     snprintf(hex, sizeof hex, "%X", n & 0xFFFF);
@@ -727,7 +737,7 @@ WH_EXPORT BOOL WINAPI GetDiskFreeSpaceA(LPCSTR rootPath, LPDWORD sectorsPerClust
 WH_EXPORT FILE* wh_fopen(const char* winPath, const char* mode) {
   std::string path;
   if (!winPath || !mode || !Map(winPath, path)) {
-    errno = ENOENT;
+    errno = PathError(winPath) == ERROR_INVALID_NAME ? EINVAL : ENOENT;
     return nullptr;
   }
   if (WhFault_CheckArg("fopen", winPath)) {

@@ -42,7 +42,7 @@ std::string Trim(const std::string& s) {
 
 // The full Windows path of a profile file; a name without a folder means the Windows folder.
 bool FullFile(const char* file, std::string& full) {
-  if (!file || !*file) return false;
+  if (!file || !*file || wh::BadName(file, false)) return false;
   std::string f = file;
   if (f.find_first_of("\\/:") == std::string::npos) f = wh::JoinWin(wh::WindowsDir(), f);
   return wh::FullPath(f, full);
@@ -53,22 +53,25 @@ bool ResolveFile(const char* file, std::string& linuxPath) {
   return FullFile(file, full) && wh::MapFull(full, linuxPath);
 }
 
+// A line ends at CR-LF, LF or a lone CR, so no name or value holds a CR.
+// New and rewritten lines take the ending of the file's first line (CR-LF
+// for a lone CR, as Windows writes them).
 IniFile Load(const std::string& path) {
   IniFile ini;
   std::string text;
   ini.exists = wh::ReadWholeFile(path, text);
   if (!ini.exists) return ini;
-  size_t nl = text.find('\n');
-  ini.eol =
-      nl != std::string::npos && nl > 0 && text[nl - 1] == '\r' ? "\r\n" : (nl == std::string::npos ? "\r\n" : "\n");
+  size_t first = text.find_first_of("\r\n");
+  ini.eol = first != std::string::npos && text[first] == '\n' ? "\n" : "\r\n";
   size_t pos = 0;
   while (pos < text.size()) {
-    size_t end = text.find('\n', pos);
+    size_t end = text.find_first_of("\r\n", pos);
     if (end == std::string::npos) end = text.size();
+    size_t next = end == text.size() ? end : end + 1;
+    if (end < text.size() && text[end] == '\r' && next < text.size() && text[next] == '\n') next++;
     std::string raw = text.substr(pos, end - pos);
-    std::string bytes = text.substr(pos, end + 1 - pos);
-    pos = end + 1;
-    if (!raw.empty() && raw.back() == '\r') raw.pop_back();
+    std::string bytes = text.substr(pos, next - pos);
+    pos = next;
     Line line{raw, kOther, "", "", bytes};
     std::string t = Trim(raw);
     if (!t.empty() && t[0] == '[') {
@@ -90,9 +93,11 @@ bool Save(const std::string& path, const IniFile& ini) {
   // Lines nobody touched go back byte for byte; rewritten and new ones end
   // with the file's line ending.
   std::string text;
+  bool open = false;  // the line before had no ending (the file's last line, with more after it now)
   for (const auto& l : ini.lines) {
-    if (!text.empty() && text.back() != '\n') text += ini.eol;  // a last line without an ending had more after it
+    if (open) text += ini.eol;
     text += l.bytes.empty() ? l.raw + ini.eol : l.bytes;
+    open = !l.bytes.empty() && l.bytes.back() != '\n' && l.bytes.back() != '\r';
   }
   DWORD error = 0;
   bool ok = wh::WriteFileAtomic(path, text, wh::Writer::kProgram, &error);
@@ -333,7 +338,7 @@ BOOL WriteString(const char* section, const char* key, const char* value, const 
   if (!section && !key && !value) return TRUE;  // flushes: every write is already on disk
   std::string path;
   if (!section || !ResolveFile(file, path) || !Writable(path) || WhFault_Check("WritePrivateProfileString")) {
-    wh::SetError(ERROR_ACCESS_DENIED);
+    wh::SetError(file && wh::BadName(file, false) ? ERROR_INVALID_NAME : ERROR_ACCESS_DENIED);
     return FALSE;
   }
   wh::FileLock guard(LockFor(path));
@@ -387,7 +392,7 @@ DWORD GetSection(const char* section, Result& r, const char* file) {
 BOOL WriteSection(const char* section, const char* data, const char* file) {
   std::string path;
   if (!section || !ResolveFile(file, path) || !Writable(path) || WhFault_Check("WritePrivateProfileString")) {
-    wh::SetError(ERROR_ACCESS_DENIED);
+    wh::SetError(file && wh::BadName(file, false) ? ERROR_INVALID_NAME : ERROR_ACCESS_DENIED);
     return FALSE;
   }
   wh::FileLock guard(LockFor(path));

@@ -61,6 +61,12 @@ void ForgetProfileFiles();
 // Normalises a Windows path to "X:\A\B" ('/' accepted, relative paths against
 // the current directory, "." and ".." folded). False for an empty or bad path.
 bool FullPath(const std::string& in, std::string& out);
+// A name Windows refuses: a character 0-31, or one of <>"| anywhere, ':' but
+// after the drive letter, '*' or '?' unless `wildcards` (a find pattern).
+// FullPath and Map refuse such names (Map also wildcards); PathError tells
+// a caller which error that is: ERROR_INVALID_NAME, else ERROR_PATH_NOT_FOUND.
+bool BadName(const std::string& winPath, bool wildcards);
+DWORD PathError(const char* winPath);
 // Maps a full Windows path to the Linux path (case-insensitive on existing parts).
 bool MapFull(const std::string& full, std::string& out);
 // FullPath + MapFull.

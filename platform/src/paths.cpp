@@ -92,8 +92,22 @@ std::string CurrentDir() {
   return g_cwd;
 }
 
+bool BadName(const std::string& winPath, bool wildcards) {
+  for (size_t i = 0; i < winPath.size(); i++) {
+    unsigned char c = (unsigned char)winPath[i];
+    if (c < 32 || c == '<' || c == '>' || c == '"' || c == '|') return true;
+    if (c == ':' && !(i == 1 && isalpha((unsigned char)winPath[0]))) return true;
+    if ((c == '*' || c == '?') && !wildcards) return true;
+  }
+  return false;
+}
+
+DWORD PathError(const char* winPath) {
+  return winPath && BadName(winPath, false) ? ERROR_INVALID_NAME : ERROR_PATH_NOT_FOUND;
+}
+
 bool FullPath(const std::string& in, std::string& out) {
-  if (in.empty()) return false;
+  if (in.empty() || BadName(in, true)) return false;
   std::string p = in;
   for (auto& c : p)
     if (c == '/') c = '\\';
@@ -187,7 +201,7 @@ bool MapFull(const std::string& full, std::string& out) {
 
 bool Map(const char* winPath, std::string& linuxPath, std::string* fullWin) {
   std::string full;
-  if (!winPath || !FullPath(winPath, full)) return false;
+  if (!winPath || BadName(winPath, false) || !FullPath(winPath, full)) return false;
   if (fullWin) *fullWin = full;
   return MapFull(full, linuxPath);
 }
@@ -341,6 +355,16 @@ WH_EXPORT DWORD WINAPI WhRoot_MapPath(const char* winPath, char* out, DWORD size
   std::string linuxPath;
   if (!Map(winPath, linuxPath) || linuxPath.size() + 1 > size) return 0;
   return CopyOut(linuxPath, out, size);
+}
+
+WH_EXPORT BOOL WINAPI WhFile_Replace(const char* linuxPath, const void* data, DWORD size) {
+  DWORD error = ERROR_INVALID_PARAMETER;
+  if (!linuxPath || !*linuxPath || (size && !data) ||
+      !WriteFileAtomic(linuxPath, std::string((const char*)data, size), Writer::kProgram, &error)) {
+    SetError(error);
+    return FALSE;
+  }
+  return TRUE;
 }
 
 WH_EXPORT DWORD WINAPI WhRoot_UnmapPath(const char* linuxPath, char* out, DWORD size) {

@@ -79,6 +79,11 @@ void SaveAttrs(const std::map<std::string, DWORD>& attrs) {
   WriteFileAtomic(AttrFile(), text);
 }
 
+// The store holds one "<hex> <path>" line per entry: a path with a line
+// break in it (the layer refuses such names; a file made outside it may
+// have one) could forge another entry, so it gets none.
+bool Storable(const std::string& rel) { return rel.find_first_of("\r\n") == std::string::npos; }
+
 template <class F>
 void EditAttrs(F edit) {
   if (Root().empty()) return;
@@ -136,6 +141,7 @@ void AttrSet(const std::string& linuxPath, DWORD attributes) {
   DWORD keep = attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
                              FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_TEMPORARY);
   std::string rel = Relative(linuxPath);
+  if (!Storable(rel)) return;
   EditAttrs([&](std::map<std::string, DWORD>& attrs) {
     attrs[rel] = keep;
     return true;
@@ -144,6 +150,7 @@ void AttrSet(const std::string& linuxPath, DWORD attributes) {
 
 void AttrMove(const std::string& from, const std::string& to) {
   std::string a = Relative(from), b = Relative(to);
+  if (!Storable(b)) return AttrDrop(from);
   EditAttrs([&](std::map<std::string, DWORD>& attrs) {
     bool changed = attrs.erase(b) > 0;
     // A folder's entries move with it.

@@ -1,7 +1,8 @@
 // tolvar.dll: PortAcquire and PortRelease over a lock kept in the machine
 // root, shared by every process of that root.
 //
-// Files under <root>/sim: tolvar.state (the holder), tolvar.lock (flock'ed
+// Files under <root>/sim: tolvar.state (the holder, replaced in one step through
+// the layer, so a full disk refuses the change), tolvar.lock (flock'ed
 // around each call, so calls of different processes do not interleave) and
 // tolvar.log (one line a call). Settings come from the [tolvar] section of
 // <root>/sim.ini, read at every call:
@@ -133,12 +134,18 @@ int Call(const char* event, int client, int (*rule)(Holder&, const Settings&, co
   Holder before = h;
   Caller me{static_cast<int>(getpid()), StartTime(getpid())};
   int result = rule(h, ReadSettings(), me, client, Alive(h));
+  std::string note = corrupt ? " state=corrupt" : "";
   if (corrupt || h.pid != before.pid || h.count != before.count || h.start != before.start) {
-    std::string tmp = statePath + ".tmp";
-    std::ofstream(tmp, std::ios::binary | std::ios::trunc) << Format(h);
-    std::rename(tmp.c_str(), statePath.c_str());
+    // A change the state file cannot take (a full disk) does not happen: the
+    // acquire is refused, the release leaves the lock held.
+    std::string state = Format(h);
+    if (!WhFile_Replace(statePath.c_str(), state.data(), static_cast<DWORD>(state.size()))) {
+      h = before;
+      result = 0;
+      note += " error=" + std::to_string(GetLastError());
+    }
   }
-  Log(std::string(event) + (corrupt ? " state=corrupt" : ""), client, result, h);
+  Log(std::string(event) + note, client, result, h);
   flock(fd, LOCK_UN);
   close(fd);
   return result;

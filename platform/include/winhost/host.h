@@ -135,6 +135,11 @@ void WINAPI WhFault_SetKillAtFileChange(long long nth);
 // A test loops the kill point over 1 .. count. The two settings leave the
 // environment at start: programs the program starts count for themselves.
 long long WINAPI WhFault_FileChanges(void);
+// For stand-ins keeping state under the root: replaces the file (a Linux
+// path) with `size` bytes in one step, as a program's write (through the free
+// space above, counted as file changes, flushed). FALSE with the last error
+// set (ERROR_DISK_FULL), the file as it was.
+BOOL WINAPI WhFile_Replace(const char* linuxPath, const void* data, DWORD size);
 
 // ---- the event log -------------------------------------------------------------------
 enum {

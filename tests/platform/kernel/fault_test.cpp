@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -22,6 +23,14 @@ class FaultTest : public WinhostTest {
     DWORD error = ok ? 0 : GetLastError();
     CloseHandle(f);
     return error;
+  }
+  // Temporary files of replaces in the Windows folder and the registry's.
+  int Temps() const {
+    int n = 0;
+    for (const char* dir : {"/C/WINDOWS", "/registry"})
+      for (const auto& e : std::filesystem::directory_iterator(RootDir() + dir))
+        n += e.path().filename().string().find(".tmp") != std::string::npos;
+    return n;
   }
   std::string Helper(const std::string& env, const std::string& text) const {
     return "WINHOST_ROOT='" + RootDir() + "' " + env + " '" + SAVE_HELPER_PATH + "' '" + text + "' 2>&1";
@@ -182,7 +191,13 @@ TEST_F(FaultTest, KilledAtEveryChangeTheFilesAreOldOrNew) {
     DWORD size = sizeof value;
     ASSERT_EQ(RegQueryValueExA(key, "v", nullptr, nullptr, (BYTE*)value, &size), ERROR_SUCCESS);
     EXPECT_STREQ(value, "old") << "kill at " << n;
+    // Killed before the rename, the new copy (made, perhaps not yet written) is left beside the file.
+    EXPECT_EQ(Temps(), 1) << "kill at " << n;
   }
+  // The next write of each file removes what killed writes left.
+  ASSERT_TRUE(WritePrivateProfileStringA("s", "k", "old", "C:\\WINDOWS\\A.INI"));
+  ASSERT_EQ(RegSetValueExA(key, "v", 0, REG_SZ, (const BYTE*)"old", 4), ERROR_SUCCESS);
+  EXPECT_EQ(Temps(), 0);
   RegCloseKey(key);
 }
 

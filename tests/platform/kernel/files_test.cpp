@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 
 #include "winhost_test.h"
@@ -235,6 +236,51 @@ TEST_F(FilesTest, MoveReplacingTheTarget) {
   EXPECT_EQ(ReadWinFile("C:\\b.txt"), "a");
   EXPECT_FALSE(MoveFileExA("C:\\a.txt", "C:\\b.txt", 0x4));  // no delayed moves
   EXPECT_EQ(GetLastError(), (DWORD)ERROR_INVALID_PARAMETER);
+}
+
+// Names Windows refuses (a character 0-31, or <>:"|?* in a name part) are
+// refused wherever a file name enters the layer, and make nothing.
+TEST_F(FilesTest, NamesWindowsRefusesAreRefusedEverywhere) {
+  WriteWinFile("C:\\WINDOWS\\kvds32.ini", "[s]\r\nk=v\r\n");
+  // Made with a line break, this name used to forge a line of the attribute store.
+  const std::string forged = "C:\\x\n00000001 C/WINDOWS/kvds32.ini";
+  const std::string names[] = {forged,        "C:\\a\rb.txt", "C:\\a\x01b.txt", "C:\\dir\x1f\\b.txt",
+                               "C:\\a<b.txt", "C:\\a>b.txt",  "C:\\a:b.txt",    "C:\\a\"b.txt",
+                               "C:\\a|b.txt", "C:\\a?b.txt",  "C:\\a*b.txt",    "ab:c.txt"};
+  WriteWinFile("C:\\src.txt", "x");
+  for (const std::string& name : names) {
+    const char* n = name.c_str();
+    SCOPED_TRACE(testing::PrintToString(name));
+    auto refused = [](bool failed) { return failed && GetLastError() == ERROR_INVALID_NAME; };
+    EXPECT_TRUE(refused(CreateFileA(n, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_READONLY, nullptr) ==
+                        INVALID_HANDLE_VALUE));
+    EXPECT_TRUE(refused(!CopyFileA("C:\\src.txt", n, FALSE)));
+    EXPECT_TRUE(refused(!MoveFileA("C:\\src.txt", n)));
+    EXPECT_TRUE(refused(!CreateDirectoryA(n, nullptr)));
+    EXPECT_TRUE(refused(!SetFileAttributesA(n, FILE_ATTRIBUTE_READONLY)));
+    EXPECT_TRUE(refused(GetFileAttributesA(n) == INVALID_FILE_ATTRIBUTES));
+    EXPECT_TRUE(refused(!DeleteFileA(n)));
+    EXPECT_TRUE(refused(!WritePrivateProfileStringA("s", "k", "v", n)));
+    OFSTRUCT of;
+    EXPECT_TRUE(refused(OpenFile(n, &of, OF_CREATE) == HFILE_ERROR));
+    char temp[MAX_PATH];
+    EXPECT_TRUE(refused(GetTempFileNameA(n, "KDX", 0, temp) == 0));
+    errno = 0;
+    EXPECT_EQ(wh_fopen(n, "w"), nullptr);
+    EXPECT_EQ(errno, EINVAL);
+  }
+  // Nothing was made, and kvds32.ini is as writable as before.
+  EXPECT_EQ(GetFileAttributesA("C:\\WINDOWS\\kvds32.ini"), (DWORD)FILE_ATTRIBUTE_ARCHIVE);
+  EXPECT_TRUE(WritePrivateProfileStringA("s", "k", "w", "kvds32.ini"));
+  WIN32_FIND_DATAA fd;
+  HANDLE find = FindFirstFileA("C:\\*", &fd);
+  ASSERT_NE(find, INVALID_HANDLE_VALUE);
+  std::string listed;
+  do listed += std::string(fd.cFileName) + "/";
+  while (FindNextFileA(find, &fd));
+  FindClose(find);
+  EXPECT_EQ(listed.find_first_of("<>:\"|?*\r\n\x01"), std::string::npos) << listed;
+  EXPECT_TRUE(WinFileExists("C:\\src.txt"));
 }
 
 TEST_F(FilesTest, FindListsDotsFirstThenNamesInOrder) {

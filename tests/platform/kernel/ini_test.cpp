@@ -112,7 +112,37 @@ TEST_F(IniTest, AWriteKeepsEveryOtherByteOfTheFile) {
   }
   WriteWinFile("C:\\WINDOWS\\odd.ini", "[a]\r\nkey=value\r\r\n[b]\r\nk2\r\r\r\nx=1\r\n");
   ASSERT_TRUE(WritePrivateProfileStringA("b", "x", "2", "odd.ini"));
-  EXPECT_EQ(Get("a", "key", "", 64, nullptr, "odd.ini"), "value\r");  // read as before the write
+  EXPECT_EQ(Get("a", "key", "", 64, nullptr, "odd.ini"), "value");  // a lone CR ends the line
+}
+
+// A lone CR ends a line as CR-LF does: no name or value gains a CR, and a
+// write into such a file changes its one line and keeps every other byte.
+TEST_F(IniTest, ALoneCrEndsALine) {
+  struct Case {
+    const char* before;
+    const char* section;
+    const char* key;
+    const char* after;
+    const char* other;  // another key of the section and its value, read after the write
+    const char* otherValue;
+  } cases[] = {
+      {"[abc\r", "abc", "k", "[abc\rk=2\r\n", nullptr, nullptr},
+      {"[s]\r\nk=v\r", "s", "j", "[s]\r\nk=v\rj=2\r\n", "k", "v"},
+      {"[s]\rk=v\r[t]\rx=1\r", "t", "x", "[s]\rk=v\r[t]\rx=2\r\n", nullptr, nullptr},
+      {"[s]\rk=v\r\n[t]\nx=1", "s", "k", "[s]\rk=2\r\n[t]\nx=1", nullptr, nullptr},
+      {"[s]\nk = v\r;c\r\n", "s", "j", "[s]\nk = v\r;c\r\nj=2\n", "k", "v"},
+  };
+  for (const auto& c : cases) {
+    WriteWinFile("C:\\WINDOWS\\cr.ini", c.before);
+    // The first section listed is named without the CR.
+    EXPECT_EQ(Get(nullptr, nullptr, "", 64, nullptr, "cr.ini"), c.before[1] == 'a' ? "abc" : "s") << c.before;
+    ASSERT_TRUE(WritePrivateProfileStringA(c.section, c.key, "2", "cr.ini")) << c.before;
+    EXPECT_EQ(ReadWinFile("C:\\WINDOWS\\cr.ini"), c.after) << c.before;
+    EXPECT_EQ(Get(c.section, c.key, "", 64, nullptr, "cr.ini"), "2") << c.before;
+    if (c.other) {
+      EXPECT_EQ(Get(c.section, c.other, "", 64, nullptr, "cr.ini"), c.otherValue) << c.before;
+    }
+  }
 }
 
 TEST_F(IniTest, WritesReplaceInPlaceAndKeepEverythingElse) {

@@ -131,6 +131,32 @@ TEST_F(TolvarTest, UnreadableStateFileCountsAsFree) {
   EXPECT_EQ(InChild([&] { return acquire_(8); }), 0);
 }
 
+// On a full disk the lock cannot record its holder: it is not taken, and the
+// port stays free for the next caller once there is room.
+TEST_F(TolvarTest, ALockThatCannotRecordItselfIsNotTaken) {
+  Load();
+  ASSERT_EQ(acquire_(2), 1);
+  ASSERT_EQ(release_(2), 1);
+  WhFault_SetDiskFree(0);
+  EXPECT_EQ(acquire_(2), 0);
+  EXPECT_NE(LogLines().back().find("error=112"), std::string::npos) << LogLines().back();
+  EXPECT_EQ(InChild([&] {
+              WhFault_SetDiskFree(-1);
+              return acquire_(8);
+            }),
+            1);
+  WhFault_SetDiskFree(-1);
+  ASSERT_EQ(acquire_(2), 1);
+  // A release that cannot be recorded leaves the lock held.
+  WhFault_SetDiskFree(0);
+  EXPECT_EQ(release_(2), 0);
+  EXPECT_EQ(InChild([&] {
+              WhFault_SetDiskFree(-1);
+              return acquire_(8);
+            }),
+            0);
+}
+
 // Binding through the layer: a missing file and an entry hidden from GetProcAddress.
 TEST_F(TolvarTest, HiddenEntryAndMissingFileThroughTheLayer) {
   SimIni("[tolvar]\nhide = PortAcquire\n");
