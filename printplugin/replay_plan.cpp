@@ -225,8 +225,9 @@ bool SpoolFileReadable(SplJobData* pData) {
 FileInfo CapturedPages(const FileInfo& info, DWORD fileSize, DWORD lastPageEnd) {
   FileInfo pages{};
   pages.dwCount = fileSize;
-  // After a failed file write the recorded offsets no longer point into the
-  // file: it is sent whole.
+  // A file that is not as long as the bytes counted into it (a failed write
+  // fails the job, so something else changed it) has no offsets of use: it
+  // is sent whole.
   if (info.dwCount != fileSize) {
     pages.dwPage[0] = fileSize;
     return pages;
