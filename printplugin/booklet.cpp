@@ -117,6 +117,19 @@ void Origin(PlanBuilder& b, INT page, int portrait, int landscape) {
   }
 }
 
+// A page placed in one of a side's positions: its origin (and rotation),
+// scale and clip mode, then, when the job prints with the overlay, the
+// overlay's stream in that placement, so that each page of a sheet carries
+// the overlay once, scaled and clipped with it. (Run once before both
+// placements, the stream would land unscaled across the fold and scaled on
+// the first half only.)
+void Place(PlanBuilder& b, const ReplaySettings& s, INT page, int portrait, int landscape, int overlaySlot) {
+  Origin(b, page, portrait, landscape);
+  Snip(b, kSetPageScale);
+  Snip(b, kSetClipMode);
+  if (s.overlayMode == 1) Snip(b, overlaySlot);
+}
+
 }  // namespace
 
 void ReleaseOrientTable() {
@@ -145,24 +158,13 @@ void SendBookletPageData(PlanBuilder& b, const FileInfo& info, const ReplaySetti
   const INT p2 = total + 1 - p1;
   const bool real1 = p1 <= n, real2 = p2 <= n;
   Snip(b, s.bookletKind == 2 && s.firstSheetVariant != 0 && side <= 2 ? kAltBeginPage : kBeginPage);
-  if (s.overlayMode == 1 && (real1 || real2)) {
-    Snip(b, kExecStream2);
-    Snip(b, kSetPageScale);
-    Snip(b, kSetClipMode);
-    Snip(b, kExecStream1);
-    b.Bytes(&kSetPageDefaultCTM, 1);
-  }
   if (real1) {
-    Origin(b, p1, kSetPageOrigin0, kSetPageOrigin0 + 2);
-    Snip(b, kSetPageScale);
-    Snip(b, kSetClipMode);
+    Place(b, s, p1, kSetPageOrigin0, kSetPageOrigin0 + 2, kExecStream1);
     b.Page(p1);
     b.Bytes(&kSetPageDefaultCTM, 1);
   }
   if (real2) {
-    Origin(b, p2, kSetPageOrigin0 + 1, kSetPageOrigin0 + 3);
-    Snip(b, kSetPageScale);
-    Snip(b, kSetClipMode);
+    Place(b, s, p2, kSetPageOrigin0 + 1, kSetPageOrigin0 + 3, kExecStream2);
     b.Page(p2);
   }
   Snip(b, kEndPage);
@@ -232,16 +234,7 @@ ReplayPlan PlanBookletAsCaptured(const FileInfo& pages, const ReplaySettings& s)
   b.Header();
   for (INT k = 1; k <= pages.iTotalPage; ++k) {
     Snip(b, kBeginPage);
-    if (s.overlayMode == 1) {
-      Snip(b, kExecStream2);
-      Snip(b, kSetPageScale);
-      Snip(b, kSetClipMode);
-      Snip(b, kExecStream1);
-      b.Bytes(&kSetPageDefaultCTM, 1);
-    }
-    Origin(b, k, kSetPageOrigin0, kSetPageOrigin0 + 2);
-    Snip(b, kSetPageScale);
-    Snip(b, kSetClipMode);
+    Place(b, s, k, kSetPageOrigin0, kSetPageOrigin0 + 2, kExecStream1);
     b.Page(k);
     Snip(b, kEndPage);
   }

@@ -85,6 +85,7 @@ HANDLE WINAPI DrvSplStartDoc(HANDLE hPrinter, DWORD JobId) {
     LocalFree(pData);
     return nullptr;
   }
+  ReclaimSpoolFiles();
   return pData;
 }
 
@@ -98,7 +99,11 @@ BOOL WINAPI DrvSplWritePrinter(HANDLE hDriver, LPVOID pBuf, DWORD cbBuf, LPDWORD
     SetLastError(pData->dwFailError);
     return FALSE;
   }
-  if (pData->dwWrites == 1 && cbBuf == kDevModeSize) return HandleFirstWrite(pData, pBuf, cbBuf, pcWritten);
+  if (pData->dwWrites == 1) {
+    if (cbBuf == kDevModeSize) return HandleFirstWrite(pData, pBuf, cbBuf, pcWritten);
+    KvTrace("KVXLUMPD: the first write is %u bytes, not the settings block's %u: the job is printed as it came \n",
+            static_cast<unsigned>(cbBuf), static_cast<unsigned>(kDevModeSize));
+  }
   return HandleLaterWrite(pData, pBuf, cbBuf, pcWritten);
 }
 
@@ -114,6 +119,8 @@ BOOL WINAPI DrvSplEndPage(HANDLE hDriver) {
   if (!pData) return TRUE;
   BOOL result = TextOutReplay(pData);
   ++pData->dwPagesEnded;
+  pData->dwLastPageEnd = pData->file_info.dwCount;
+  pData->iPagesAtLastEnd = pData->file_info.iTotalPage;
   return result;
 }
 
@@ -122,8 +129,9 @@ void WINAPI DrvSplEndDoc(HANDLE hDriver) {
   SplJobData* pData = Job(hDriver);
   if (!pData) return;
   pData->dwState |= JS_ENDDOC;
-  // The replays measure and read the spool file: everything appended goes in first.
-  FlushSpoolFile(pData);
+  // The replays measure and read the spool file: everything appended goes in
+  // first. A file that cannot take it fails the job: nothing is replayed.
+  if ((pData->dwFlags & JF_SPOOLED) && HasFile(pData->hTempFile)) FlushSpoolFile(pData);
   FileInfo& info = pData->file_info;
   KvTrace(" pData->file_info.iTotalPage = %d \n", info.iTotalPage);
   KvTrace(" pData->file_info.dwCount = %d \n", static_cast<int>(info.dwCount));

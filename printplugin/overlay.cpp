@@ -106,9 +106,9 @@ BOOL OverlayWriteFailed() {
   return FALSE;
 }
 
-// The watermark insertion of a new overlay: SetClipToPage, the raster
-// operation and the watermark file, without PushGS and PopGS. A watermark
-// file that cannot be had leaves the overlay without it.
+// The watermark insertion of a new overlay, as on the spool path: PushGS,
+// SetClipToPage, the raster operation, the watermark file and PopGS. A
+// watermark file that cannot be had leaves the overlay without it.
 BOOL WatermarkIntoOverlay() {
   std::vector<BYTE> insertion;
   if (!WatermarkForOverlay(insertion)) return TRUE;

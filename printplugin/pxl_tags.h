@@ -27,10 +27,12 @@ enum Tag : uint8_t {
   kSetClipRectangle = 0x68,
   kSetClipToPage = 0x69,
   kSetCursor = 0x6B,
+  kSetFont = 0x6F,
   kSetPageDefaultCTM = 0x74,
   kSetPageOrigin = 0x75,
   kSetPageRotation = 0x76,
   kSetPageScale = 0x77,
+  kSetROP = 0x7B,
   kSetPathToClip = 0x80,
   kText = 0xA8,
 

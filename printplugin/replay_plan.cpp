@@ -222,11 +222,12 @@ bool SpoolFileReadable(SplJobData* pData) {
   return true;
 }
 
-FileInfo CapturedPages(const FileInfo& info, DWORD fileSize) {
+FileInfo CapturedPages(const FileInfo& info, DWORD fileSize, DWORD lastPageEnd) {
   FileInfo pages{};
   pages.dwCount = fileSize;
-  // After a failed file write the recorded offsets no longer point into the
-  // file: it is sent whole.
+  // A file that is not as long as the bytes counted into it (a failed write
+  // fails the job, so something else changed it) has no offsets of use: it
+  // is sent whole.
   if (info.dwCount != fileSize) {
     pages.dwPage[0] = fileSize;
     return pages;
@@ -240,9 +241,14 @@ FileInfo CapturedPages(const FileInfo& info, DWORD fileSize) {
   }
   pages.iTotalPage = n;
   // The end entry where it was recorded for the last page kept, else the
-  // end of the file: without an end marker the last page runs to the end.
+  // last end-of-page call's place, else the end of the file.
   DWORD end = info.dwPage[n];
-  pages.dwPage[n] = n == recorded && end >= last && end <= fileSize && end != 0 ? end : fileSize;
+  if (n == recorded && end >= last && end <= fileSize && end != 0)
+    pages.dwPage[n] = end;
+  else if (n == recorded && n > 0 && lastPageEnd > last && lastPageEnd <= fileSize)
+    pages.dwPage[n] = lastPageEnd;
+  else
+    pages.dwPage[n] = fileSize;
   return pages;
 }
 
@@ -263,7 +269,9 @@ BOOL PlayAsCaptured(SplJobData* pData, HANDLE hPrinter, bool prefixes) {
   if (!HasFile(pData->hTempFile)) return FALSE;
   DWORD size = GetFileSize(pData->hTempFile, nullptr);
   if (size == INVALID_FILE_SIZE) return FALSE;
-  FileInfo pages = CapturedPages(pData->file_info, size);
+  // The last end-of-page call counts only when it came after the last page began.
+  DWORD lastPageEnd = pData->iPagesAtLastEnd == pData->file_info.iTotalPage ? pData->dwLastPageEnd : 0;
+  FileInfo pages = CapturedPages(pData->file_info, size, lastPageEnd);
   ReplayPlan plan = (pData->dwFlags & JF_BOOKLET)
                         ? PlanBookletAsCaptured(pages, ReplaySettingsOf(GlobalDevMode, pData->dwFlags))
                         : PlanAsCaptured(pages, prefixes);

@@ -133,10 +133,13 @@ bool SpoolFileReadable(SplJobData* pData);
 constexpr char kAsCapturedMessage[] =
     "The pages could not be printed in the order the job asks for: they are printed as they came.";
 // The pages of a spool file of `fileSize` bytes that the table can still
-// tell: those whose start lies in the file in order, the last running to
-// the end of the file when its end was not recorded; none when the file is
-// not as long as the table says (its offsets are then of no use).
-FileInfo CapturedPages(const FileInfo& info, DWORD fileSize);
+// tell: those whose start lies in the file in order; none when the file is
+// not as long as the table says (its offsets are then of no use). When no
+// end marker recorded the last page's end, the page ends where the job's
+// last end-of-page call found the file (`lastPageEnd`, 0 for none after the
+// last page's start), so that the trailer stays apart from it; without that
+// either, the page runs to the end of the file.
+FileInfo CapturedPages(const FileInfo& info, DWORD fileSize, DWORD lastPageEnd = 0);
 // The whole file once; with `prefixes` the header's side prefixes are read
 // and the first side's prefix opens the first page.
 ReplayPlan PlanAsCaptured(const FileInfo& pages, bool prefixes);

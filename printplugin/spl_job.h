@@ -11,6 +11,9 @@ constexpr DWORD kPageTableEntries = 2000;
 constexpr INT kMaxPages = static_cast<INT>(kPageTableEntries) - 1;
 constexpr DWORD PRINT_BUF_SIZE = 8192;
 constexpr DWORD kSpoolGatherSize = 16 * PRINT_BUF_SIZE;
+#ifndef ERROR_DISK_FULL
+#define ERROR_DISK_FULL 112L
+#endif
 #ifndef ERROR_INVALID_DATA
 #define ERROR_INVALID_DATA 13L
 #endif
@@ -51,6 +54,10 @@ struct SplJobData {
   // dwPagesStarted is 1 and this is still 0.
   DWORD dwPagesEnded;
   FileInfo file_info;
+  // Where the spool file stood at the last DrvSplEndPage, and how many pages
+  // had started then: the end of the last page when no end marker says it.
+  DWORD dwLastPageEnd;
+  INT iPagesAtLastEnd;
   WCHAR szTempDir[MAX_PATH];
   WCHAR szTempFile[MAX_PATH];
   HANDLE hTempFile;
@@ -60,6 +67,13 @@ struct SplJobData {
   // could not be had) means every append is written at once.
   BYTE* pSpoolPending;
   DWORD cbSpoolPending;
+  // Set by the end marker until the next page starts: the trailer's writes
+  // go to the file at once, so that a failure is reported by the write that
+  // met it.
+  bool bWriteThrough;
+  // Why the spool file could not be created: the last error of the job's
+  // refused data writes.
+  DWORD dwSpoolError;
   BYTE PrefixA[4];
   BYTE PrefixB[4];
   // The last error of the write that broke the contract (JS_FAILED); every

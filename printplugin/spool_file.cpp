@@ -1,6 +1,7 @@
 #include "spool_file.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <string>
 
@@ -17,19 +18,29 @@ bool IsText(const BYTE* p, DWORD n, const char* text) {
   return n == len && std::memcmp(p, text, len) == 0;
 }
 
+// One write to the spool file. A write that fails, or writes less than it
+// was given (the disk is full), fails the job with the system's error: the
+// spool file no longer holds the job, so nothing of it may be printed.
+BOOL WriteSpool(SplJobData* pData, const void* bytes, DWORD count) {
+  DWORD written = 0;
+  if (WriteFile(pData->hTempFile, bytes, count, &written, nullptr) && written == count) return TRUE;
+  DWORD error = GetLastError();
+  // A write that reports success but stops short ran out of room.
+  if (written != count && error == 0) error = ERROR_DISK_FULL;
+  FailJob(pData, "the spool file could not be written", error ? error : ERROR_WRITE_FAULT);
+  return FALSE;
+}
+
 BOOL Append(SplJobData* pData, const void* bytes, DWORD count) {
   if (pData->file_info.dwCount > 0xFFFFFFFFu - count) {
     FailJob(pData, "the spool file would pass 4 GB");
     return FALSE;
   }
   pData->file_info.dwCount += count;
-  if (!pData->pSpoolPending) {
-    DWORD written = 0;
-    // A failed file write is not reported here; the replay finds the file
-    // shorter than its page table and refuses it.
-    WriteFile(pData->hTempFile, bytes, count, &written, nullptr);
-    return TRUE;
-  }
+  // Without a gathering buffer, and after the end marker (the trailer, whose
+  // write is the job's last chance to report a failure), every append is
+  // written at once.
+  if (!pData->pSpoolPending || pData->bWriteThrough) return WriteSpool(pData, bytes, count);
   // The file is written in whole pieces of the buffer's size, each at a
   // multiple of it: what the system keeps and reads back fastest.
   const BYTE* p = static_cast<const BYTE*>(bytes);
@@ -39,7 +50,7 @@ BOOL Append(SplJobData* pData, const void* bytes, DWORD count) {
     pData->cbSpoolPending += piece;
     p += piece;
     count -= piece;
-    if (pData->cbSpoolPending == kSpoolGatherSize) FlushSpoolFile(pData);
+    if (pData->cbSpoolPending == kSpoolGatherSize && !FlushSpoolFile(pData)) return FALSE;
   }
   return TRUE;
 }
@@ -71,8 +82,15 @@ BOOL HandleMarker(SplJobData* pData, const BYTE* p, DWORD n, LPDWORD pcWritten) 
       }
       info.dwPage[info.iTotalPage] = info.dwCount;
       ++info.iTotalPage;
+      pData->bWriteThrough = false;
       break;
-    case 0xFF: info.dwPage[info.iTotalPage] = info.dwCount; break;
+    case 0xFF:
+      info.dwPage[info.iTotalPage] = info.dwCount;
+      // Every page is in the file before the end marker is taken: a failure
+      // fails this write, not a silent end of document.
+      if (!FlushSpoolFile(pData)) return FALSE;
+      pData->bWriteThrough = true;
+      break;
     case 0x00:
       if (!InitBooklet(pData, p, n)) return FALSE;
       break;
@@ -86,18 +104,58 @@ BOOL HandleMarker(SplJobData* pData, const BYTE* p, DWORD n, LPDWORD pcWritten) 
 
 BOOL AppendToSpoolFile(SplJobData* pData, const void* bytes, DWORD count) { return Append(pData, bytes, count); }
 
-void FlushSpoolFile(SplJobData* pData) {
-  if (pData->cbSpoolPending == 0) return;
-  DWORD written = 0;
-  // Not reported, as a direct write is not: a short file is refused by the replay.
-  WriteFile(pData->hTempFile, pData->pSpoolPending, pData->cbSpoolPending, &written, nullptr);
+BOOL FlushSpoolFile(SplJobData* pData) {
+  if (pData->cbSpoolPending == 0) return TRUE;
+  DWORD pending = pData->cbSpoolPending;
   pData->cbSpoolPending = 0;
+  if (pData->dwState & JS_FAILED) return FALSE;
+  return WriteSpool(pData, pData->pSpoolPending, pending);
 }
 
 void ReleaseSpoolBuffer(SplJobData* pData) {
   FlushSpoolFile(pData);
   if (pData->pSpoolPending) LocalFree(pData->pSpoolPending);
   pData->pSpoolPending = nullptr;
+}
+
+namespace {
+
+// KDX<hex>.TMP, the names GetTempFileName gives the spool files.
+bool IsSpoolFileName(const char* name) {
+  size_t n = std::strlen(name);
+  if (n < 8 || n > 11 || std::toupper(static_cast<unsigned char>(name[0])) != 'K' ||
+      std::toupper(static_cast<unsigned char>(name[1])) != 'D' ||
+      std::toupper(static_cast<unsigned char>(name[2])) != 'X' || lstrcmpiA(name + n - 4, ".TMP") != 0)
+    return false;
+  for (size_t i = 3; i < n - 4; ++i)
+    if (!std::isxdigit(static_cast<unsigned char>(name[i]))) return false;
+  return true;
+}
+
+}  // namespace
+
+void ReclaimSpoolFiles() {
+  WCHAR dir[MAX_PATH] = {};
+  DWORD length = GetTempPathW(MAX_PATH, dir);
+  if (length == 0 || length >= MAX_PATH) return;
+  // The names are ASCII: the folder is searched by its ANSI name, and a
+  // folder that has none is left alone.
+  char pattern[MAX_PATH + 16] = {};
+  BOOL lossy = FALSE;
+  if (WideCharToMultiByte(CP_ACP, 0, dir, -1, pattern, MAX_PATH, nullptr, &lossy) == 0 || lossy) return;
+  std::strcat(pattern, "KDX*.TMP");
+  WIN32_FIND_DATAA found{};
+  HANDLE find = FindFirstFileA(pattern, &found);
+  if (!HasFile(find)) return;
+  do {
+    if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || !IsSpoolFileName(found.cFileName)) continue;
+    std::u16string path = dir;
+    for (const char* c = found.cFileName; *c; ++c) path += static_cast<char16_t>(*c);
+    // A running job holds its spool file open without sharing, so the
+    // delete fails for it and succeeds only for a file no job owns.
+    if (DeleteFileW(path.c_str())) KvTrace("KVXLUMPD: removed the spool file of an ended job: %s \n", found.cFileName);
+  } while (FindNextFileA(find, &found));
+  FindClose(find);
 }
 
 BOOL InitFileOperation(SplJobData* pData) {
@@ -110,11 +168,19 @@ BOOL InitFileOperation(SplJobData* pData) {
   if (dm.BookletOn() != 0) pData->dwFlags |= JF_BOOKLET;
 
   GetTempPathW(MAX_PATH, pData->szTempDir);
-  GetTempFileNameW(pData->szTempDir, u"KDX", 0, pData->szTempFile);
   KvTrace(" Manual Duplex enabled...\n");
-  pData->hTempFile = CreateFileW(pData->szTempFile, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                 FILE_ATTRIBUTE_NORMAL, nullptr);
+  // Another job's start may remove a name given here before this job opens
+  // it, and a third job may then be given the same name: a name that turns
+  // out to be held open is given up for the next free one.
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    if (!GetTempFileNameW(pData->szTempDir, u"KDX", 0, pData->szTempFile)) break;
+    pData->hTempFile = CreateFileW(pData->szTempFile, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                   FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (HasFile(pData->hTempFile) || GetLastError() != ERROR_SHARING_VIOLATION) break;
+  }
   if (!HasFile(pData->hTempFile)) {
+    // The data writes of the job fail with the reason the file could not be made.
+    pData->dwSpoolError = GetLastError() ? GetLastError() : ERROR_WRITE_FAULT;
     KvTrace("Could not create temporary file.");
     return FALSE;
   }
@@ -133,7 +199,10 @@ BOOL WriteToFile(SplJobData* pData, LPVOID pBuf, DWORD cbBuf, LPDWORD pcWritten)
   const BYTE* p = static_cast<const BYTE*>(pBuf);
   if (!p && cbBuf) return FALSE;
   if (cbBuf >= 3 && std::memcmp(p, kMarker, 3) == 0) return HandleMarker(pData, p, cbBuf, pcWritten);
-  if (!HasFile(pData->hTempFile)) return FALSE;
+  if (!HasFile(pData->hTempFile)) {
+    SetLastError(pData->dwSpoolError);
+    return FALSE;
+  }
   const PrivateDevMode& dm = GlobalDevMode;
   if (IsText(p, cbBuf, kOverlayMarker)) {
     if (dm.OverlayMode() == 1 && !AppendOverlayToSpool(pData)) return FALSE;

@@ -5,13 +5,17 @@
 #include "spl_job.h"
 
 BOOL InitFileOperation(SplJobData* pData);
+// Removes the spool files (KDX<n>.TMP in the temporary folder) that no
+// running job holds open: those of jobs whose process was killed.
+void ReclaimSpoolFiles();
 BOOL WriteToFile(SplJobData* pData, LPVOID pBuf, DWORD cbBuf, LPDWORD pcWritten);
 void CheckOrientationArray(SplJobData* pData);
 // Bytes the library itself puts into the spool file (counted in the page table).
 BOOL AppendToSpoolFile(SplJobData* pData, const void* bytes, DWORD count);
 // Writes what the appends gathered to the spool file: before the file is
-// measured, positioned or read, and before it is closed.
-void FlushSpoolFile(SplJobData* pData);
+// measured, positioned or read, and before it is closed. FALSE (the job
+// failed with the system's error) when the file could not take it.
+BOOL FlushSpoolFile(SplJobData* pData);
 // Flushes and lets the gathering buffer go (at the end of the job).
 void ReleaseSpoolBuffer(SplJobData* pData);
 // Sends `count` bytes from the spool file's current position to the printer

@@ -50,6 +50,10 @@ std::string BodyProblem(const BYTE* data, DWORD size) {
   if (size == 0) return "the file is empty";
   size_t at = 0;
   int saved = 0;
+  // The body goes in at the start of a page, which has no font: a Text
+  // needs a SetFont of the body before it, not inside a state popped since.
+  bool font = false;
+  std::vector<bool> savedFont;
   bool value = false;       // a data value waits for its attribute id
   bool attributes = false;  // an attribute list waits for its operator
   bool afterOperator = false;
@@ -96,8 +100,17 @@ std::string BodyProblem(const BYTE* data, DWORD size) {
     } else if (pxl::IsOperator(b)) {
       if (value) return "a data value without an attribute id" + where(at);
       if (pxl::IsStructureOperator(b)) return "an operator that opens or ends a page, session or stream" + where(at);
-      if (b == kPushGS) ++saved;
-      if (b == kPopGS && --saved < 0) return "PopGS without PushGS" + where(at);
+      if (b == kPushGS) {
+        ++saved;
+        savedFont.push_back(font);
+      }
+      if (b == kPopGS) {
+        if (--saved < 0) return "PopGS without PushGS" + where(at);
+        font = savedFont.back();
+        savedFont.pop_back();
+      }
+      if (b == pxl::kSetFont) font = true;
+      if (b == pxl::kText && !font) return "Text with no font set before it" + where(at);
       ++at;
       attributes = false;
       afterOperator = true;
@@ -377,9 +390,13 @@ BOOL AppendWatermarkToSpool(SplJobData* pData) {
 BOOL WatermarkForOverlay(std::vector<BYTE>& insertion) {
   std::vector<BYTE> data;
   if (!LoadWatermark(data)) return FALSE;
-  insertion = {kSetClipToPage};
+  // Saved and restored around it as on the other paths: the watermark's
+  // clip, raster operation and colours stay out of the rest of the overlay
+  // and of every page the overlay goes into.
+  insertion = {kPushGS, kSetClipToPage};
   insertion.insert(insertion.end(), std::begin(kSetRop252), std::end(kSetRop252));
   insertion.insert(insertion.end(), data.begin(), data.end());
+  insertion.push_back(kPopGS);
   return TRUE;
 }
 

@@ -234,6 +234,34 @@ TEST_F(BookletTest, BookletOfNeitherKindStillPrintsItsPages) {
   EXPECT_EQ(Sides(0), "4@0 1@1 | 2@0 3@1");
 }
 
+class BookletWithoutEndMarkerTest : public BookletTest,
+                                    public ::testing::WithParamInterface<std::vector<std::string>> {};
+
+// Without the end marker the pages cannot be imposed and print as they came,
+// each alone on a side: the last one ends where its page ended, and the
+// job's trailer follows the last side instead of running inside it.
+TEST_P(BookletWithoutEndMarkerTest, PrintsEveryPageAndKeepsTheTrailerAfterTheLastSide) {
+  std::vector<std::string> job = GetParam();
+  job.insert(job.end(), {"pages=5", "BookletOn=1", "fault.no_end_marker=1"});
+  ASSERT_TRUE(Print(job).completed);
+  ASSERT_EQ(Documents(), 1);
+  EXPECT_EQ(Sides(0), "1@0 | 2@0 | 3@0 | 4@0 | 5@0");
+  std::vector<uint8_t> out = DocumentBytes(0);
+  std::vector<uint8_t> trailer = printdriver::pclxl::CloseSession();
+  ASSERT_GE(out.size(), trailer.size() + 1);
+  EXPECT_TRUE(std::equal(trailer.begin(), trailer.end(), out.end() - static_cast<long>(trailer.size())));
+  EXPECT_EQ(out[out.size() - trailer.size() - 1], 0x44) << "EndPage of the last side just before the trailer";
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, BookletWithoutEndMarkerTest,
+                         ::testing::Values(std::vector<std::string>{"BookletKind=2"},
+                                           std::vector<std::string>{"ManualDuplex=2"}, std::vector<std::string>{}),
+                         [](const auto& info) {
+                           return std::string(info.index == 0   ? "Device"
+                                              : info.index == 1 ? "ManualDuplex"
+                                                                : "Neither");
+                         });
+
 // A booklet block the plug-in cannot hold fails the job: nothing is printed.
 struct BadBlockCase {
   std::string name;

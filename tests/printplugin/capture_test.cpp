@@ -277,19 +277,74 @@ INSTANTIATE_TEST_SUITE_P(
                       UncoveredCase{"ManualDuplex", {"pages=4", "ManualDuplex=1"}, "A1 2 3 4"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(CaptureTest, SpoolFileShorterThanItsPageTablePrintsWhatItHolds) {
-  // The spool file is written in pieces of kSpoolGatherSize: the second
-  // piece's write fails (all of it 'x'), the job goes on, the table does not
-  // match the file.
-  Fault("WriteFile", 2);
+// ---- a spool file that cannot be written ----
+
+struct SpoolWriteCase {
+  const char* name;
+  int failingFileWrite;  // the spool file's n-th write fails
+  int failedRecord;      // the job's write that reports it
+};
+
+void PrintTo(const SpoolWriteCase& c, std::ostream* os) { *os << c.name; }
+
+class SpoolWriteFailureTest : public CaptureTest, public ::testing::WithParamInterface<SpoolWriteCase> {};
+
+// The spool file takes the job's writes in pieces of kSpoolGatherSize, the
+// rest at the end marker, and the trailer at once. Wherever the file refuses
+// a write, the job write that met it fails with the system's error and the
+// printer gets nothing: no pages printed as they came from half a file.
+TEST_P(SpoolWriteFailureTest, FailsTheJobAndPrintsNothing) {
   const std::string xs(2 * kSpoolGatherSize - 4, 'x');
-  ASSERT_TRUE(PrintRecords({Settings({{"PageOrder", 1}}), W("head"), W(xs), W("AAAABBBB"), W(kPageStart), W("one"),
-                            W(kPageStart), W("two"), W(kEnd), W("tail")})
-                  .completed);
-  EXPECT_TRUE(Output() == "head" + xs.substr(0, kSpoolGatherSize - 4) + "AAAABBBBonetwotail")
-      << Output().size() << " bytes";
-  ASSERT_EQ(BoxCount(), 1);
-  EXPECT_STREQ(Box(0).text, kAsCameBox);
+  Fault("WriteFile", GetParam().failingFileWrite);
+  spoolrun::JobResult result = PrintRecords({Settings({{"PageOrder", 1}}), W("head"), W(xs), W("AAAABBBB"),
+                                             W(kPageStart), W("one"), W(kPageStart), W("two"), W(kEnd), W("tail")});
+  EXPECT_FALSE(result.completed);
+  EXPECT_EQ(result.failedRecord, GetParam().failedRecord);
+  EXPECT_EQ(result.lastError, static_cast<unsigned>(ERROR_WRITE_FAULT));
+  ASSERT_EQ(Documents(), 1);
+  EXPECT_EQ(DocumentBytes(0).size(), 0u);
+  EXPECT_EQ(BoxCount(), 0);
+  EXPECT_NE(DebugText().find("the spool file could not be written"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Writes, SpoolWriteFailureTest,
+                         ::testing::Values(SpoolWriteCase{"GatheredPiece", 1, 2}, SpoolWriteCase{"LastPiece", 2, 2},
+                                           SpoolWriteCase{"AtTheEndMarker", 3, 8}, SpoolWriteCase{"Trailer", 4, 9}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- spool files left by killed jobs ----
+
+TEST_F(CaptureTest, SpoolFilesNoRunningJobHoldsAreRemovedAtTheNextJobsStart) {
+  char temp[MAX_PATH] = {};
+  ASSERT_GT(GetTempPathA(MAX_PATH, temp), 0u);
+  const std::string dir = temp;
+  for (const char* name : {"KDX1.TMP", "kdx2a.tmp", "KDXFFFF.TMP", "KDX3.TMP", "KDXG.TMP", "KDX.TMP", "KDX1.TXT",
+                           "OTHER.TMP", "KDX12345.TMP"})
+    WriteWinFile(dir + name, "left");
+  // A running job holds its spool file open without sharing.
+  HANDLE held = CreateFileA((dir + "KDX3.TMP").c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  // A job that needs no spool file of its own reclaims them too.
+  ASSERT_TRUE(Print({"pages=1"}).completed);
+  for (const char* gone : {"KDX1.TMP", "kdx2a.tmp", "KDXFFFF.TMP"}) EXPECT_FALSE(WinFileExists(dir + gone)) << gone;
+  for (const char* kept : {"KDX3.TMP", "KDXG.TMP", "KDX.TMP", "KDX1.TXT", "OTHER.TMP", "KDX12345.TMP"})
+    EXPECT_TRUE(WinFileExists(dir + kept)) << kept;
+  CloseHandle(held);
+  // The next spooled job takes a free name beside the held one and prints.
+  ASSERT_TRUE(Print({"pages=2", "PageOrder=1"}).completed);
+  EXPECT_EQ(PrintedPages(1), "B2 1");
+  EXPECT_FALSE(WinFileExists(dir + "KDX3.TMP")) << "no job holds it any more";
+}
+
+// A job without the end marker has its last bytes written at the end of
+// the document, which can report nothing: the job prints nothing either.
+TEST_F(CaptureTest, FailedLastWriteOfAJobWithoutEndMarkerPrintsNothing) {
+  Fault("WriteFile", 1);
+  ASSERT_TRUE(
+      PrintRecords({Settings({{"PageOrder", 1}}), W("headAAAABBBB"), W(kPageStart), W("one"), W("tail")}).completed);
+  EXPECT_EQ(DocumentBytes(0).size(), 0u);
+  EXPECT_NE(DebugText().find("no replay of a failed job"), std::string::npos);
 }
 
 TEST_F(CaptureTest, WritesOfEverySizeReachTheSpoolFileInTheirOrder) {

@@ -186,6 +186,29 @@ TEST_F(JobStreamTest, FirstWriteOfAnotherSizeIsOrdinaryData) {
   EXPECT_EQ(writes.size(), DataWrites(records).size() + 1);
 }
 
+class FirstWriteSizeTest : public JobStreamTest, public ::testing::WithParamInterface<int> {};
+
+// Near the settings block's size or far from it, a first write that is not
+// the block prints the job as it came, and the trace says why: otherwise the
+// reverse order the job asked for is dropped without a word.
+TEST_P(FirstWriteSizeTest, TracesWhyTheJobIsPrintedAsItCame) {
+  const int size = GetParam();
+  ASSERT_TRUE(
+      PrintRecords(Render({"pages=2", "PageOrder=1", "fault.first_write_size=" + std::to_string(size)})).completed);
+  EXPECT_EQ(DocumentWrites(0).front().size(), static_cast<size_t>(size));
+  EXPECT_NE(DebugText().find("KVXLUMPD: the first write is " + std::to_string(size) +
+                             " bytes, not the settings block's 1625: the job is printed as it came \n"),
+            std::string::npos)
+      << DebugText();
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, FirstWriteSizeTest, ::testing::Values(100, 1624, 1626));
+
+TEST_F(JobStreamTest, SettingsBlockAsTheFirstWriteLeavesNoSuchTrace) {
+  ASSERT_TRUE(PrintRecords(Render({"pages=2", "PageOrder=1"})).completed);
+  EXPECT_EQ(DebugText().find("the job is printed as it came"), std::string::npos);
+}
+
 TEST_F(JobStreamTest, RepeatedSettingsBlockWithAnotherOrientationIsSwallowedWhileTheWatermarkIsOn) {
   std::vector<JobRecord> records = Render({"pages=1", "WatermarkOn=1"});
   printdriver::SettingsBlock same("PCL6 Printer"), turned("PCL6 Printer"), other("Other Printer");

@@ -165,7 +165,15 @@ TEST_F(OverlayTest, WatermarkOnTheFirstPageGoesIntoTheOverlay) {
   ASSERT_TRUE(Create("FORM1.OVL", {"WatermarkOn=1", "WatermarkText=FORM"}).completed);
   std::string watermark = ReadDriverFile("kvpcl6.wmk");
   EXPECT_NE(watermark.find("KVWMK 1 FORM"), std::string::npos);
-  EXPECT_EQ(OverlayFile("FORM1.OVL"), "\x69\xC0\xFC\xF8\x2C\x7B" + watermark + Text(printdriver::pclxl::OverlayBody()));
+  // Saved and restored around it, as on the direct and the spool path: what
+  // the watermark sets (its clip, raster operation, colours) stays out of
+  // the form and of every page the form goes into.
+  std::string form = OverlayFile("FORM1.OVL");
+  EXPECT_EQ(form, "\x61\x69\xC0\xFC\xF8\x2C\x7B" + watermark + "\x60" + Text(printdriver::pclxl::OverlayBody()));
+  pxl::Options body;
+  body.body = true;
+  pxl::Report report = pxl::Check(Bytes(form), body);
+  EXPECT_TRUE(report.ok()) << pxl::FormatReport(report);
 }
 
 TEST_F(OverlayTest, FailedOverlayWriteIsReported) {
@@ -227,19 +235,43 @@ TEST_F(OverlayTest, DirectPathWritesTheStreamInSevenPieces) {
   EXPECT_EQ(Text(writes[static_cast<size_t>(it - sizes.begin()) + 6]), "DATA");
 }
 
-TEST_F(OverlayTest, BookletSidesRunTheOverlayBeforeTheirPages) {
+class OverlayBookletTest : public OverlayTest, public ::testing::WithParamInterface<std::vector<std::string>> {};
+
+// Each page placed on a booklet side runs the overlay once, in its own
+// placement (origin, turn and scale): never unscaled across the fold, never
+// twice on one half and none on the other.
+TEST_P(OverlayBookletTest, EachPageOfASideGetsTheOverlayOnceScaledWithIt) {
   WriteWinFile(std::string(kFolder) + "\\F.OVL", Text(printdriver::pclxl::OverlayBody()));
-  ASSERT_TRUE(Print({"pages=2", "BookletOn=1", "BookletKind=2", "OverlayMode=1", "OverlayName=F.OVL"}).completed);
-  pxl::Report report = CheckDocument(0);
-  ASSERT_TRUE(report.ok()) << pxl::FormatReport(report);
-  std::string out = Text(DocumentBytes(0));
-  using namespace printdriver::pclxl;
-  std::string exec = Text(ExecOverlayStream());
-  std::string opening = exec + Text(SetPageScale()) + Text(SetClipMode()) + exec + "\x74";
-  size_t first = out.find(Text(BookletBeginPage(true, false, 1)) + opening);
-  ASSERT_NE(first, std::string::npos);
-  EXPECT_NE(out.find(Text(BookletBeginPage(true, false, 1)) + opening, first + 1), std::string::npos);
+  std::vector<std::string> job = GetParam();
+  job.insert(job.end(), {"BookletOn=1", "OverlayMode=1", "OverlayName=F.OVL"});
+  ASSERT_TRUE(Print(job).completed);
+  int placedPages = 0;
+  for (int d = 0; d < Documents(); ++d) {
+    pxl::Report report = CheckDocument(d);
+    ASSERT_TRUE(report.ok()) << pxl::FormatReport(report);
+    for (const pxl::PageInfo& side : report.AllPages()) {
+      std::vector<std::string> pages, overlays;
+      for (const pxl::PageInfo::Drawing& drawn : side.drawings) {
+        if (drawn.stream)
+          overlays.push_back(drawn.name + " at " + drawn.placement);
+        else if (drawn.name.rfind("KVPAGE ", 0) == 0)
+          pages.push_back("KVO at " + drawn.placement);
+      }
+      EXPECT_EQ(overlays, pages) << pxl::FormatReport(report);
+      placedPages += static_cast<int>(pages.size());
+    }
+  }
+  EXPECT_EQ(placedPages, 5);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, OverlayBookletTest,
+    ::testing::Values(std::vector<std::string>{"pages=5", "BookletKind=2"},
+                      std::vector<std::string>{"pages=5", "ManualDuplex=2"},
+                      std::vector<std::string>{"pages=5", "ManualDuplex=2", "orientation=1,2", "booklet.selector=2"},
+                      // Printed as they came: each page alone on a side.
+                      std::vector<std::string>{"pages=5", "BookletKind=2", "fault.no_end_marker=1"}),
+    [](const auto& info) { return "Case" + std::to_string(info.index); });
 
 struct RefusalCase {
   std::string name;

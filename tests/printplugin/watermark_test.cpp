@@ -13,6 +13,9 @@ namespace {
 using namespace std::string_literals;
 
 constexpr char kRop[] = "\xC0\xFC\xF8\x2C\x7B";
+// PushGS and SetFont of the resident Courier at 48 units, Roman-8.
+const std::string kCourier = std::string("\x61\xC8\xC0\x10") + "Courier         " +
+                             std::string("\xF8\xA8\xC1\x30\x00\xF8\xA6\xC1\x15\x01\xF8\xAA\x6F", 13);
 
 class WatermarkTest : public PrintTest {
  protected:
@@ -474,6 +477,12 @@ INSTANTIATE_TEST_SUITE_P(
                     "an operator that opens or ends a page, session or stream at byte 5"},
         BadFileCase{"WholeJob", Text(printdriver::pclxl::BeginSession()),
                     "an operator that opens or ends a page, session or stream at byte 15"},
+        // GhostPCL stops every page at such a Text (NoCurrentFont): the page
+        // the watermark goes into has chosen no font yet.
+        BadFileCase{"TextWithoutFont", std::string("\xC8\xC0\x01W\xF8\xAB\xA8", 7),
+                    "Text with no font set before it at byte 6"},
+        BadFileCase{"FontOfAPoppedState", kCourier + "\x60" + std::string("\xC8\xC0\x01W\xF8\xAB\xA8", 7),
+                    "Text with no font set before it at byte " + std::to_string(kCourier.size() + 7)},
         BadFileCase{"PopsTheInsertion", std::string("\x60", 1), "PopGS without PushGS at byte 0"},
         BadFileCase{"LeavesAStatePushed", std::string("\x61", 1), "PushGS without PopGS"}),
     [](const auto& info) { return info.param.name; });

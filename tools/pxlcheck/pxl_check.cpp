@@ -195,7 +195,14 @@ class Checker {
     Matrix ctm;
     bool clipSet = false;    // a clip path narrower than the page
     bool staleClip = false;  // that clip was set before the last SetPageDefaultCTM
+    bool font = false;       // SetFont chose a font (BeginPage starts without one)
+    bool ropSet = false;     // SetROP changed the raster operation
   };
+  static std::string Placement(const Matrix& m) {
+    char text[128];
+    std::snprintf(text, sizeof text, "%.4g %.4g %.4g %.4g %.0f %.0f", m.a, m.b, m.c, m.d, m.e, m.f);
+    return text;
+  }
 
   double Element(const Value& v, size_t i) const {
     size_t size = ElementSize(v.type);
@@ -228,6 +235,7 @@ class Checker {
     double unitsPerInch = 0, mediaWidth = 0, mediaHeight = 0;
     GraphicsState gs;
     std::vector<GraphicsState> saved;
+    std::optional<size_t> ropAt;  // a body's first SetROP outside PushGS/PopGS
     if (body) stream.pages.emplace_back();
 
     while (true) {
@@ -236,6 +244,10 @@ class Checker {
         if (value) Fail(valueAt, "data value without an attribute id");
         if (!attrs.empty()) Fail(attrsAt, "attribute list without an operator");
         if (savedStates > 0) Fail(pos_, "PushGS without PopGS in a page body");
+        // What a body changes outside PushGS/PopGS stays changed for the
+        // rest of every page it goes into.
+        if (gs.clipSet) Fail(pos_, "a clip set outside PushGS/PopGS leaks into the page the body goes into");
+        if (ropAt) Fail(*ropAt, "SetROP outside PushGS/PopGS leaks into the page the body goes into");
         return;
       }
       uint8_t b = data_[pos_];
@@ -389,6 +401,7 @@ class Checker {
           if (inPage) {
             PageInfo& page = stream.pages.back();
             const Value* text = attr(kAttrCommentData);
+            if (text && savedStates == 0) page.drawings.push_back({false, Text(*text), Placement(gs.ctm)});
             if (text && savedStates > 0) {
               page.insertedComments.push_back(Text(*text));
             } else if (text && !page.hasComment) {
@@ -421,6 +434,7 @@ class Checker {
           // A body cannot see the streams of the job it goes into.
           if (!body && !streams.count(Text(*n)))
             Fail(at, "ExecStream of a stream not defined before: \"" + Text(*n) + "\"");
+          if (inPage) stream.pages.back().drawings.push_back({true, Text(*n), Placement(gs.ctm)});
           break;
         }
         case kRemoveStream:
@@ -455,8 +469,14 @@ class Checker {
             if (inPage) onMedia(Element(*point, 0), Element(*point, 1), "a text position");
           }
           break;
+        case kSetFont: gs.font = true; break;
+        case kSetROP:
+          gs.ropSet = true;
+          if (body && savedStates == 0 && !ropAt) ropAt = at;
+          break;
         case kText: {
           if (!inPage) Fail(at, name + " outside a page");
+          if (!gs.font) Fail(at, "Text with no current font (NoCurrentFont)");
           const Value* text = attr(kAttrTextData);
           if (text && text->count > 1 && !attr(kAttrXSpacingData))
             Fail(at, "Text of " + std::to_string(text->count) + " characters without XSpacingData");

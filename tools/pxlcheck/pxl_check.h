@@ -21,6 +21,16 @@ struct PageInfo {
   // Comments drawn inside a saved graphics state (PushGS .. PopGS): content
   // a plug-in inserted into the page, such as a watermark.
   std::vector<std::string> insertedComments;
+  // What the page draws, in order: each Comment outside PushGS/PopGS and
+  // each ExecStream, with the page placement (the CTM from the page origin,
+  // rotation and scale: "a b c d e f") it is drawn in. On a booklet side
+  // every placed page and the overlay drawn with it share a placement.
+  struct Drawing {
+    bool stream;  // ExecStream (name: the stream's), else a Comment (name: its text)
+    std::string name;
+    std::string placement;
+  };
+  std::vector<Drawing> drawings;
 };
 
 struct StreamInfo {
@@ -60,8 +70,11 @@ struct Options {
 // position outside the page's media once the page origin, rotation and
 // scale are applied (for the media sizes it knows), Text of more than one
 // character without XSpacingData (its glyphs would all land on one spot),
-// and painting after SetPageDefaultCTM with a clip set for the previous
-// page placement and not reset by SetClipToPage or SetClipReplace.
+// painting after SetPageDefaultCTM with a clip set for the previous
+// page placement and not reset by SetClipToPage or SetClipReplace, and Text
+// with no font chosen on its page (NoCurrentFont). A page body must also
+// leave the state it found: no clip narrowed and no SetROP outside
+// PushGS/PopGS, which would stay in force for the page it goes into.
 Report Check(std::span<const uint8_t> data, const Options& options = {});
 
 // One line per stream start after the first ("stream 2") and per page:

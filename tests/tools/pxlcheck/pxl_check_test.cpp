@@ -193,6 +193,12 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenCase{"ValueWithoutAttribute", Stream(With(kPage, 0, {0xC0, 0x03})), "data value without an attribute id"},
         BrokenCase{"AttributeWithoutValue", Stream(With(kPage, 0, {0xF8, 0x26})), "attribute id without a value"},
         BrokenCase{"EndPageWithoutBeginPage", Stream(Bytes{0x44}), "EndPage without BeginPage"},
+        // What a booklet side running past the job's trailer leaves: GhostPCL
+        // stops with IllegalOperatorSequence.
+        BrokenCase{"EndPageAfterTheSession", With(Stream(kPage), Stream(kPage).size() - 9, {0x44}),
+                   "data after EndSession"},
+        BrokenCase{"SessionClosedInsideAPage", Stream(Bytes(kPage.begin(), kPage.end() - 1)),
+                   "CloseDataSource inside a page"},
         BrokenCase{"PageInsidePage", Stream(With(kPage, 9, {0x43})), "BeginPage inside a page"},
         BrokenCase{"PaintingOutsideAPage", Stream(Bytes{0xE1, 1, 0, 1, 0, 2, 0, 2, 0, 0xF8, 0x42, 0xA0}),
                    "Rectangle outside a page"},
@@ -237,6 +243,11 @@ Bytes Join(std::initializer_list<Bytes> parts) {
   return out;
 }
 
+// SetFont: the resident Courier at 48 units, Roman-8.
+const Bytes kCourier = {0xC8, 0xC0, 0x10, 'C',  'o',  'u',  'r',  'i',  'e',  'r',  ' ',  ' ',  ' ',  ' ',  ' ',  ' ',
+                        ' ',  ' ',  ' ',  0xF8, 0xA8, 0xC1, 0x30, 0x00, 0xF8, 0xA6, 0xC1, 0x15, 0x01, 0xF8, 0xAA, 0x6F};
+const Bytes kTextA = {0xC8, 0xC0, 0x01, 'A', 0xF8, 0xAB, 0xA8};
+
 struct PlacementCase {
   const char* name;
   Bytes stream;
@@ -266,12 +277,18 @@ INSTANTIATE_TEST_SUITE_P(
                       "Rectangle drawn off the page at (600, 7000) on media of 7016 x 4961"},
         PlacementCase{"TextPositionOffTheSheet", Sheet({}, {0xD3, 0x10, 0x00, 0x70, 0x17, 0xF8, 0x4C, 0x6B}),
                       "a text position drawn off the page at (16, 6000) on media of 7016 x 4961"},
-        PlacementCase{"TextWithoutSpacing", Sheet({}, {0xC8, 0xC0, 0x02, 'A', 'B', 0xF8, 0xAB, 0xA8}),
+        PlacementCase{"TextWithoutSpacing", Sheet(kCourier, {0xC8, 0xC0, 0x02, 'A', 'B', 0xF8, 0xAB, 0xA8}),
                       "Text of 2 characters without XSpacingData"},
-        PlacementCase{"TextWithSpacing",
-                      Sheet({}, {0xC8, 0xC0, 0x02, 'A', 'B', 0xF8, 0xAB, 0xC8, 0xC0, 0x02, 29, 29, 0xF8, 0xAF, 0xA8}),
-                      ""},
-        PlacementCase{"OneCharacterNeedsNoSpacing", Sheet({}, {0xC8, 0xC0, 0x01, 'A', 0xF8, 0xAB, 0xA8}), ""},
+        PlacementCase{
+            "TextWithSpacing",
+            Sheet(kCourier, {0xC8, 0xC0, 0x02, 'A', 'B', 0xF8, 0xAB, 0xC8, 0xC0, 0x02, 29, 29, 0xF8, 0xAF, 0xA8}), ""},
+        PlacementCase{"OneCharacterNeedsNoSpacing", Sheet(kCourier, kTextA), ""},
+        // GhostPCL stops the page with NoCurrentFont: no font is chosen at
+        // BeginPage, and a font chosen inside PushGS goes at its PopGS.
+        PlacementCase{"TextWithNoFont", Sheet({}, kTextA), "Text with no current font (NoCurrentFont)"},
+        PlacementCase{"FontOfAPoppedState", Sheet(Join({{0x61}, kCourier, {0x60}}), kTextA),
+                      "Text with no current font (NoCurrentFont)"},
+        PlacementCase{"FontKeptInsideAPushedState", Sheet(Join({kCourier, {0x61}}), Join({kTextA, {0x60}})), ""},
         // The second page of a side painted inside the clip set for the first.
         PlacementCase{
             "ClipOfThePreviousPage",
@@ -316,17 +333,27 @@ Bytes OverlayBody() { return printdriver::pclxl::OverlayBody(); }
 
 INSTANTIATE_TEST_SUITE_P(
     Bodies, PxlBodyTest,
-    ::testing::Values(BodyCase{"OverlayForm", OverlayBody(), ""},
-                      BodyCase{"SavedAndRestored", Join({{0x61}, OverlayBody(), {0x60}}), ""},
-                      BodyCase{"WithTheJobsTrailer", Join({OverlayBody(), printdriver::pclxl::CloseSession()}),
-                               "CloseDataSource inside a page body"},
-                      BodyCase{"WithAPage", Join({{0x43}, OverlayBody()}), "BeginPage inside a page body"},
-                      BodyCase{"WithAnEscape", Join({OverlayBody(), {0x1B, '%'}}), "escape inside a page body"},
-                      BodyCase{"DanglingValue", Join({OverlayBody(), {0xC0, 0x01}}),
-                               "data value without an attribute id"},
-                      BodyCase{"DanglingAttributeList", Join({OverlayBody(), {0xC0, 0x01, 0xF8, 0x26}}),
-                               "attribute list without an operator"},
-                      BodyCase{"StatePushed", Join({{0x61}, OverlayBody()}), "PushGS without PopGS in a page body"}),
+    ::testing::Values(
+        BodyCase{"OverlayForm", OverlayBody(), ""},
+        BodyCase{"SavedAndRestored", Join({{0x61}, OverlayBody(), {0x60}}), ""},
+        BodyCase{"WithTheJobsTrailer", Join({OverlayBody(), printdriver::pclxl::CloseSession()}),
+                 "CloseDataSource inside a page body"},
+        BodyCase{"WithAPage", Join({{0x43}, OverlayBody()}), "BeginPage inside a page body"},
+        BodyCase{"WithAnEscape", Join({OverlayBody(), {0x1B, '%'}}), "escape inside a page body"},
+        BodyCase{"DanglingValue", Join({OverlayBody(), {0xC0, 0x01}}), "data value without an attribute id"},
+        BodyCase{"DanglingAttributeList", Join({OverlayBody(), {0xC0, 0x01, 0xF8, 0x26}}),
+                 "attribute list without an operator"},
+        BodyCase{"StatePushed", Join({{0x61}, OverlayBody()}), "PushGS without PopGS in a page body"},
+        // A watermark put into an overlay: what it sets outside
+        // PushGS/PopGS stays set for every page the overlay goes into.
+        BodyCase{"RasterOperationLeaks", Join({{0x69, 0xC0, 0xFC, 0xF8, 0x2C, 0x7B}, OverlayBody()}),
+                 "SetROP outside PushGS/PopGS leaks into the page the body goes into"},
+        BodyCase{"ClipLeaks", Join({kClipLeftHalf, OverlayBody()}),
+                 "a clip set outside PushGS/PopGS leaks into the page the body goes into"},
+        BodyCase{"WatermarkSavedAndRestored",
+                 Join({{0x61, 0x69, 0xC0, 0xFC, 0xF8, 0x2C, 0x7B}, kClipLeftHalf, {0x60}, OverlayBody()}), ""},
+        BodyCase{"ClipResetAtTheEnd", Join({kClipLeftHalf, OverlayBody(), {0x69}}), ""},
+        BodyCase{"TextWithNoFont", kTextA, "Text with no current font (NoCurrentFont)"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PxlCheckTest, DefinedStreamMayBeExecuted) {
