@@ -350,11 +350,14 @@ TEST_F(EventRoadTest, AReopenedWindowAppliesTheJobsScanModeInFull) {
   ASSERT_EQ(Enable(1), TWRC_SUCCESS) << Cc();
   AppPump();
   ASSERT_NE(g_uiHandles.mainWnd, nullptr);
-  ClickTabThroughSource(1);
   int min = 0, max = 0;
   Ctl_GetRange(g_uiHandles.quickEdits[0].slider, &min, &max);
   EXPECT_EQ(min, -2);
   EXPECT_EQ(max, 2);
+  char caption[64] = "";
+  GetWindowTextA(g_uiHandles.quickEdits[0].slider, caption, sizeof caption);
+  EXPECT_EQ(caption, Loc(22114)) << "the first slider is the brightness";
+  EXPECT_FALSE(IsWindowEnabled(g_uiHandles.menuButtons[7].wnd)) << "line art has no filter";
 }
 
 }  // namespace
