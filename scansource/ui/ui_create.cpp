@@ -88,15 +88,17 @@ int UI_CreateWindows(HINSTANCE instance, UIHandleBlock* block) {
   // The container has no title bar: the readouts of the main window lie
   // along its top, beside the tools. It and the preview clip their
   // children, so that a repaint of the preview leaves the rulers standing.
-  block->previewContainer = Create(0, "UI_DUMMY_PREV", caption, WS_CHILD | WS_SYSMENU | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 11, 0, 254,
-                                   h - 66, block->mainWnd, instance);
+  block->previewContainer =
+      Create(0, "UI_DUMMY_PREV", caption, WS_CHILD | WS_SYSMENU | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 11, 0, 254, h - 66,
+             block->mainWnd, instance);
   if (block->previewContainer) {
     EnableMenuItem(GetSystemMenu(block->previewContainer, FALSE), SC_CLOSE, MF_BYCOMMAND | MF_GRAYED);
     SetLongs(block->previewContainer, -1, 0, 23);
   }
 
-  block->preview = Create(0, "UI_PREVIEW", "", WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_BORDER | WS_HSCROLL | WS_VSCROLL, 0, 34,
-                          253, h - 100, block->previewContainer, instance);
+  block->preview =
+      Create(0, "UI_PREVIEW", "", WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_BORDER | WS_HSCROLL | WS_VSCROLL, 0,
+             34, 253, h - 100, block->previewContainer, instance);
   if (block->preview) {
     SetLongs(block->preview, 20450, 0, 16);
     SetClassLongA(block->preview, 0, 0);
