@@ -28,9 +28,6 @@
 #include "value_ids.h"
 #include "xfer.h"
 
-int g_rgbPrinter;
-int g_cmykPrinter;
-
 namespace {
 
 enum {

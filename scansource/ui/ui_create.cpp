@@ -83,6 +83,9 @@ int UI_CreateWindows(HINSTANCE instance, UIHandleBlock* block) {
   if (mainWnd && !block->mainWnd) block->mainWnd = mainWnd;
   SetLongs(block->mainWnd, 20451, 0, 15);
   UI_UpdateLensResolutionItems();
+  // The colour-matching printers chosen in an earlier session.
+  g_rgbPrinter = static_cast<int>(GetPrivateProfileIntA("NVK", "NVK_RGB", 0, CFG_WORKING_FILE));
+  g_cmykPrinter = static_cast<int>(GetPrivateProfileIntA("NVK", "NVK_CMYK", 0, CFG_WORKING_FILE));
 
   Loc_GetString(20115, caption, sizeof caption);
   // The container has no title bar: the readouts of the main window lie

@@ -27,6 +27,10 @@
 int g_panelState;
 // Kept with the window, which resets it when it goes.
 int g_lastScanMode;
+// The colour-matching printers, mirrored in the working INI file; the
+// window reads them back when it is built.
+int g_rgbPrinter;
+int g_cmykPrinter;
 int g_presetSlot = 1;
 int g_scaleAllowed = 1;
 int g_toolCursorKind;

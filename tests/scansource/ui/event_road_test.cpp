@@ -361,3 +361,60 @@ TEST_F(EventRoadTest, AReopenedWindowAppliesTheJobsScanModeInFull) {
 }
 
 }  // namespace
+
+namespace {
+
+// The colour-matching printers chosen in an earlier session come back from
+// the working INI file when the window is built.
+class EarlierPrintersTest : public SessionTest {
+ protected:
+  void BeforeOpen() override { WriteWinFile("C:\\WINDOWS\\kvds32.ini", "[NVK]\r\nNVK_RGB=3\r\nNVK_CMYK=7\r\n"); }
+};
+
+TEST_F(EarlierPrintersTest, ThePrinterNumbersAreReadWhenTheWindowIsBuilt) {
+  EXPECT_EQ(g_rgbPrinter, 3);
+  EXPECT_EQ(g_cmykPrinter, 7);
+}
+
+}  // namespace
+
+namespace {
+
+std::string Ini(const std::string& text, const char* key) {
+  const size_t at = text.find(std::string(key) + "=");
+  if (at == std::string::npos) return "";
+  const size_t end = text.find_first_of("\r\n", at);
+  return text.substr(at + strlen(key) + 1, end - at - strlen(key) - 1);
+}
+
+// The Basic tab's buttons through the application's road: Save As stores the
+// settings in the chosen slot, Delete resets them and marks the slot empty,
+// Default All brings back the built-in defaults, Help opens the help file.
+TEST_F(EventRoadTest, TheBasicTabsButtonsStoreResetAndHelp) {
+  ScanJob* job = g_settings.currentJob;
+  Choose(1, MODE_GRAY);
+  ASSERT_EQ(job->scanMode, MODE_GRAY);
+  const std::string slot = "C:\\WINDOWS\\kvnew01.ini";
+  ClickThroughSource(g_uiHandles.buttons[27].wnd, 10, 10);
+  ASSERT_TRUE(WinFileExists(slot));
+  std::string text = ReadWinFile(slot);
+  EXPECT_EQ(Ini(text, "SettingVer"), "300");
+  EXPECT_NE(text.find(std::to_string(MODE_GRAY)), std::string::npos) << "the grey mode is in the slot";
+
+  ClickThroughSource(g_uiHandles.buttons[11].wnd, 10, 10);
+  text = ReadWinFile(slot);
+  EXPECT_EQ(Ini(text, "SettingVer"), "0") << "Delete marks the slot empty";
+  EXPECT_NE(g_settings.currentJob->scanMode, MODE_GRAY) << "Delete resets the current settings";
+
+  Choose(1, MODE_GRAY);
+  ClickThroughSource(g_uiHandles.buttons[12].wnd, 10, 10);
+  EXPECT_NE(g_settings.currentJob->scanMode, MODE_GRAY) << "Default All";
+
+  const size_t helps = EventTexts(WH_EV_HELP).size();
+  ClickThroughSource(g_uiHandles.buttons[31].wnd, 10, 10);
+  const std::vector<std::string> after = EventTexts(WH_EV_HELP);
+  ASSERT_EQ(after.size(), helps + 1);
+  EXPECT_NE(after.back().find("Zentro.hlp"), std::string::npos) << after.back();
+}
+
+}  // namespace
