@@ -391,6 +391,8 @@ std::string Ini(const std::string& text, const char* key) {
 // settings in the chosen slot, Delete resets them and marks the slot empty,
 // Default All brings back the built-in defaults, Help opens the help file.
 TEST_F(EventRoadTest, TheBasicTabsButtonsStoreResetAndHelp) {
+  // The chosen slot lives for the process: this session is on the first.
+  g_presetSlot = 1;
   ScanJob* job = g_settings.currentJob;
   Choose(1, MODE_GRAY);
   ASSERT_EQ(job->scanMode, MODE_GRAY);
