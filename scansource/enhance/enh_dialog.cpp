@@ -287,11 +287,12 @@ void Enh_ApplyParams(HWND dialog, int id) {
   RestartRepaintTimer(dialog);
 }
 
-int Enh_OpenHistogramDialog(void) {
+int Enh_OpenHistogramDialog(HWND owner) {
   HINSTANCE instance = nullptr;
-  HWND owner = nullptr;
   UIValue_Get(kValInstance, &instance);
-  UIValue_Get(kValMainWnd, &owner);
+  // Owned by the dialog that opens it, so that closing it brings that
+  // dialog back to the front, not the scan window behind it.
+  if (!owner) UIValue_Get(kValMainWnd, &owner);
   Loc_DialogBox(instance, "IDD_HISTOGRAM", owner, Enh_HistogramDlgProc);
   return 1;
 }
@@ -379,7 +380,7 @@ LRESULT CALLBACK Enh_DialogCallback(HWND dialog, UINT pageId, UINT message, WPAR
           return 0;
         case kEnhCancel: Cancel(dialog); return 0;
         case kEnhHelp: UI_ShowHelp(nullptr, 0, pageId == kEnhCurvePage ? 5080 : 5070); return 0;
-        case kEnhHistogram: Enh_OpenHistogramDialog(); return 0;
+        case kEnhHistogram: Enh_OpenHistogramDialog(dialog); return 0;
         default: break;
       }
       break;

@@ -77,7 +77,7 @@ LRESULT CALLBACK Enh_DialogCallback(HWND dialog, UINT pageId, UINT message, WPAR
 int Enh_InitSamples(HWND dialog);
 void Enh_PaintSample(HDC dc, int sample);
 void Enh_ApplyParams(HWND dialog, int id);
-int Enh_OpenHistogramDialog(void);
+int Enh_OpenHistogramDialog(HWND owner);
 // The four curve tables from the sample's curves, all 256 entries.
 void Enh_EvaluateCurveTables(const EnhSample& sample);
 

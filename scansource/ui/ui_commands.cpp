@@ -28,10 +28,6 @@
 #include "value_ids.h"
 #include "xfer.h"
 
-int g_lastScanMode;
-int g_rgbPrinter;
-int g_cmykPrinter;
-
 namespace {
 
 enum {
@@ -469,7 +465,7 @@ int UI_CheckScaleLimit(void) {
     }
     default: break;
   }
-  if (Dlg_IsScaleWithinLimit(job, static_cast<int>(x), static_cast<int>(y))) return 1;
+  if (Dlg_IsScaleWithinLimit(job, x, y)) return 1;
   MessageBeep(0xFFFFFFFF);
   Dev_ShowMessage(51);
   UI_OnCommand(SCALE_100);

@@ -83,19 +83,25 @@ int UI_CreateWindows(HINSTANCE instance, UIHandleBlock* block) {
   if (mainWnd && !block->mainWnd) block->mainWnd = mainWnd;
   SetLongs(block->mainWnd, 20451, 0, 15);
   UI_UpdateLensResolutionItems();
+  // The colour-matching printers chosen in an earlier session.
+  g_rgbPrinter = static_cast<int>(GetPrivateProfileIntA("NVK", "NVK_RGB", 0, CFG_WORKING_FILE));
+  g_cmykPrinter = static_cast<int>(GetPrivateProfileIntA("NVK", "NVK_CMYK", 0, CFG_WORKING_FILE));
 
   Loc_GetString(20115, caption, sizeof caption);
   // The container has no title bar: the readouts of the main window lie
-  // along its top, beside the tools.
-  block->previewContainer = Create(0, "UI_DUMMY_PREV", caption, WS_CHILD | WS_SYSMENU | WS_CLIPSIBLINGS, 11, 0, 254,
-                                   h - 66, block->mainWnd, instance);
+  // along its top, beside the tools. It and the preview clip their
+  // children, so that a repaint of the preview leaves the rulers standing.
+  block->previewContainer =
+      Create(0, "UI_DUMMY_PREV", caption, WS_CHILD | WS_SYSMENU | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 11, 0, 254, h - 66,
+             block->mainWnd, instance);
   if (block->previewContainer) {
     EnableMenuItem(GetSystemMenu(block->previewContainer, FALSE), SC_CLOSE, MF_BYCOMMAND | MF_GRAYED);
     SetLongs(block->previewContainer, -1, 0, 23);
   }
 
-  block->preview = Create(0, "UI_PREVIEW", "", WS_CHILD | WS_CLIPSIBLINGS | WS_BORDER | WS_HSCROLL | WS_VSCROLL, 0, 34,
-                          253, h - 100, block->previewContainer, instance);
+  block->preview =
+      Create(0, "UI_PREVIEW", "", WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_BORDER | WS_HSCROLL | WS_VSCROLL, 0,
+             34, 253, h - 100, block->previewContainer, instance);
   if (block->preview) {
     SetLongs(block->preview, 20450, 0, 16);
     SetClassLongA(block->preview, 0, 0);
@@ -247,6 +253,8 @@ int UI_Destroy(void) {
   g_toolPressed = 0;
   // The next window opens on its first tab.
   g_panelState = 0;
+  // The next window applies its first scan mode in full.
+  g_lastScanMode = 0;
   Ctl_ResetSliderState();
   return 0;
 }

@@ -12,7 +12,7 @@ int Dlg_ShowNewFrame(void);
 // The highest custom resolution for unit 2206 (dpi) or 2207 (lpi).
 int Dlg_CustomDpiLimit(int unit);
 int Dlg_ShowScale(void);
-int Dlg_IsScaleWithinLimit(ScanJob* job, int scaleX, int scaleY);
+int Dlg_IsScaleWithinLimit(ScanJob* job, double scaleX, double scaleY);
 
 // What every dialog of the window shares: centred on the work area, its
 // localised title, statics and buttons on the light-grey background (true

@@ -69,7 +69,16 @@ void UIFx_RulersShown(int shown) {
   }
 }
 
-void UIFx_SendToRulers(UINT msg, WPARAM wParam, LPARAM lParam) { ToRulers(msg, wParam, lParam); }
+void UIFx_SendToRulers(UINT msg, WPARAM wParam, LPARAM lParam) {
+  // The scan-area lengths come as a pair, width and height: each ruler takes
+  // its own, the vertical one the height.
+  if (msg == 1025) {
+    if (g_uiHandles.xRuler) SendMessageA(g_uiHandles.xRuler, msg, wParam, 0);
+    if (g_uiHandles.yRuler) SendMessageA(g_uiHandles.yRuler, msg, static_cast<WPARAM>(lParam), 0);
+    return;
+  }
+  ToRulers(msg, wParam, lParam);
+}
 
 void UIFx_QuickEditShow(int index, const char* text) {
   if (index < 0 || index >= 3) return;
@@ -102,10 +111,23 @@ void UIFx_VisibleBed(RECT* out) {
 
 HWND UIFx_FocusWindow(void) { return GetFocus(); }
 
+namespace {
+
+// The main window and the preview container start the prescan (Alt+P) and
+// the job list (Alt+S, Alt+J) themselves when the dialog handling hands them
+// the key: the accelerator of the same key would start it a second time.
+bool ActsOnItsOwn(HWND mainWnd, const MSG& m) {
+  if (m.message != WM_SYSKEYDOWN) return false;
+  if (m.wParam != 'P' && m.wParam != 'S' && m.wParam != 'J') return false;
+  return m.hwnd == mainWnd || (m.hwnd && m.hwnd == g_uiHandles.previewContainer);
+}
+
+}  // namespace
+
 int UIFx_TakeDialogMessage(HWND mainWnd, HACCEL accel, void* msg) {
   MSG* m = static_cast<MSG*>(msg);
   if (!m || !IsDialogMessageA(mainWnd, m)) return 0;
-  TranslateAcceleratorA(mainWnd, accel, m);
+  if (!ActsOnItsOwn(mainWnd, *m)) TranslateAcceleratorA(mainWnd, accel, m);
   return 1;
 }
 

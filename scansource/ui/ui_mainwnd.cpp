@@ -10,6 +10,7 @@
 #include "ds_module.h"
 #include "loc_table.h"
 #include "records.h"
+#include "tabdialog.h"
 #include "ui_actions.h"
 #include "ui_dialogs.h"
 #include "value_access.h"
@@ -228,6 +229,9 @@ LRESULT CALLBACK UI_MainWndProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam
     case WM_CREATE: OnCreate(wnd); return 0;
     case WM_DESTROY:
       if (wnd == g_uiHandles.mainWnd || !g_uiHandles.mainWnd) g_tabCtrl = nullptr;
+      // The tabbed-dialog class goes with the window; the next build of the
+      // window registers it afresh.
+      if (wnd == g_uiHandles.mainWnd) Tab_Unregister();
       if (g_hangulFont && wnd == g_uiHandles.mainWnd) {
         DeleteObject(g_hangulFont);
         g_hangulFont = nullptr;

@@ -159,7 +159,7 @@ int UI_CreateMenuButtons(HINSTANCE instance, UIHandleBlock* block) {
   g_optionMenu = LoadMenuA(instance, "OPTION_MENU");
   if (!g_optionMenu) return 0;
   const int probe = ProbeByte();
-  const bool colour = Dev_CapsU8(66) & 0x08;
+  const bool colour = Dev_CapsU8(40) & 0x08;
   for (int kind = 0; kind < static_cast<int>(sizeof kPopups / sizeof kPopups[0]); ++kind) {
     const PopupSpec& spec = kPopups[kind];
     if (spec.submenu < 0) continue;

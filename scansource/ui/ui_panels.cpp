@@ -25,6 +25,12 @@
 #include "win_helpers.h"
 
 int g_panelState;
+// Kept with the window, which resets it when it goes.
+int g_lastScanMode;
+// The colour-matching printers, mirrored in the working INI file; the
+// window reads them back when it is built.
+int g_rgbPrinter;
+int g_cmykPrinter;
 int g_presetSlot = 1;
 int g_scaleAllowed = 1;
 int g_toolCursorKind;
@@ -32,7 +38,19 @@ int g_toolCursorKind;
 namespace {
 
 void Show(HWND wnd, bool show) {
-  if (wnd) ShowWindow(wnd, show ? SW_SHOW : SW_HIDE);
+  if (!wnd) return;
+  const bool wasShown = IsWindowVisible(wnd) != FALSE;
+  ShowWindow(wnd, show ? SW_SHOW : SW_HIDE);
+  // A panel control lies over the tab control: what it uncovers is the tab
+  // control's to repaint, and at once, while the next panel's group boxes
+  // (which leave their inside to what lies below) are not yet shown over it.
+  HWND parent = GetParent(wnd);
+  if (!show && wasShown && parent) {
+    RECT r{};
+    GetWindowRect(wnd, &r);
+    MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&r), 2);
+    RedrawWindow(parent, &r, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  }
 }
 
 void SetEditText(HWND edit, const char* text) {
@@ -55,7 +73,7 @@ struct PanelMembers {
 
 const PanelMembers kPanels[4] = {
     {{1, 2, 3, 9, 10, -1}, {11, 27, 32, 33, 74, 75, -1}, {11, 12, 13, 14, 29, 30, 31, -1}, false, false},
-    {{-1}, {3, 4, 5, 6, 71, 72, 73, -1}, {15, 21, 22, 23, 24, 25, 26, 27}, true, false},
+    {{-1}, {3, 4, 5, 6, 71, 72, 73, -1}, {15, 21, 22, 23, 24, 25, 26, 27, 28, -1}, true, false},
     {{4, 5, 8, -1}, {14, 15, 16, 17, -1}, {16, 17, 32, 34, 35, 36, 37, 38, 39, -1}, false, true},
     {{-1}, {18, 29, -1}, {43, -1}, false, false},
 };
@@ -72,9 +90,9 @@ void ShowMembers(const PanelMembers& p, bool show) {
     if (kind < 0) break;
     Show(b.buttons[kind].wnd, show);
   }
-  for (int i = 0; i < 12 && (i < 8 || p.texts[i] > 0); ++i) {
-    if (p.texts[i] < 0) break;
-    Show(b.texts[p.texts[i]].wnd, show);
+  for (int kind : p.texts) {
+    if (kind < 0) break;
+    Show(b.texts[kind].wnd, show);
   }
   if (p.quickEdits)
     for (QuickEditEntry& q : b.quickEdits) {

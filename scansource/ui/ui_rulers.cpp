@@ -226,8 +226,10 @@ void Paint(HWND wnd, Ruler& r) {
             }
             r.labels.push_back(label);
           }
+          // The corner the two rulers share shows the unit once: the
+          // horizontal ruler, whose corner opens the unit dialog, writes it.
           SetTextColor(dc, RGB(0, 0, 0));
-          pen.Text(1, top + 1, r.abbreviation, static_cast<int>(strlen(r.abbreviation)));
+          if (!r.vertical) pen.Text(1, top + 1, r.abbreviation, static_cast<int>(strlen(r.abbreviation)));
         }
       }
       ++n;

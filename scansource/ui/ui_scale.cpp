@@ -172,7 +172,7 @@ void Ok(HWND dialog) {
   const float px = Percent(g_scale.x, g_scale.widthUnit, g_scale.frameWidth);
   const float py = Percent(g_scale.y, g_scale.heightUnit, g_scale.frameHeight);
   ScanJob* job = g_scale.job;
-  if (Dlg_IsScaleWithinLimit(job, static_cast<int>(px), static_cast<int>(py))) {
+  if (Dlg_IsScaleWithinLimit(job, px, py)) {
     if (g_scale.changed || g_scale.scaleId != SCALE_CUSTOM) {
       EndDialog(dialog, 1);
     } else {
@@ -205,8 +205,8 @@ void Ok(HWND dialog) {
     clampY();
     Notify(dialog, kHeightEdit);
   } else {
-    if (!Dlg_IsScaleWithinLimit(job, static_cast<int>(px), 100)) clampX();
-    if (!Dlg_IsScaleWithinLimit(job, 100, static_cast<int>(py))) clampY();
+    if (!Dlg_IsScaleWithinLimit(job, px, 100)) clampX();
+    if (!Dlg_IsScaleWithinLimit(job, 100, py)) clampY();
   }
 }
 
@@ -322,10 +322,11 @@ INT_PTR CALLBACK ScaleProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM) {
 
 }  // namespace
 
-int Dlg_IsScaleWithinLimit(ScanJob* job, int scaleX, int scaleY) {
+int Dlg_IsScaleWithinLimit(ScanJob* job, double scaleX, double scaleY) {
   if (!job) return 1;
   const int r = Job_GetOutputResolution(job);
   const int m = MaxResolution();
+  // The percentage keeps its fraction: 400.4 % at 600 dpi is 2402 dpi.
   const int x = static_cast<int>(r * scaleX * 0.01), y = static_cast<int>(r * scaleY * 0.01);
   return x >= 1 && x <= m && y >= 1 && y <= m;
 }

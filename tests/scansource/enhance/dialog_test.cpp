@@ -67,6 +67,8 @@ TEST_F(DialogTest, AUserAdjustsLevelsAndCurvesAndTheScanFollows) {
   ASSERT_NE(g_previewDib, nullptr);
   std::vector<COLORREF> sample1, preview;
   Step([&](HWND dialog) {
+    // The page opens on the channel chosen last in the process: the master.
+    Command(dialog, kEnhMaster);
     // The levels page with the frame's histogram.
     ASSERT_NE(Control(dialog, kHighlightEdit), nullptr);
     EXPECT_EQ(Text(dialog, kHighlightEdit), "255");
@@ -170,6 +172,8 @@ TEST_F(DialogTest, CancelPutsBackWhatBothSamplesChanged) {
   ScanJob* job = g_settings.currentJob;
   const ScanJob before = *job;
   Step([&](HWND dialog) {
+    // The page opens on the channel chosen last in the process: the master.
+    Command(dialog, kEnhMaster);
     EXPECT_FALSE(g_enh.sample2Visited);
     DragMarker(dialog, 427, 0, 60);  // shadow of Sample 1
     EXPECT_EQ(job->shadow[0], 60);
@@ -236,6 +240,34 @@ TEST_F(DialogTest, TheHistogramDialogReadsAUniformFrameAndRanges) {
   OpenAdvanced();
 }
 
+// The histogram dialog belongs to the Enhancement dialog that opened it:
+// once it is closed, the Enhancement dialog, still open, is the active
+// window again, not the scan window behind it.
+TEST_F(DialogTest, TheHistogramDialogIsOwnedByTheDialogThatOpenedIt) {
+  MakePreview(8, 120, 80, 100, [](int, int) { return 100u; });
+  HWND enhancement = nullptr, owner = nullptr, activeAfter = nullptr;
+  Step([&](HWND dialog) {
+    enhancement = dialog;
+    ASSERT_TRUE(IsWindowVisible(Control(dialog, kEnhHistogram)));
+    ASSERT_TRUE(IsWindowEnabled(Control(dialog, kEnhHistogram)));
+    // At once: a step waits for nothing the clock would bring.
+    WhInput_ClickWindow(Control(dialog, kEnhHistogram), 5, 5);
+  });
+  Step([&](HWND dialog) {
+    owner = GetWindow(dialog, GW_OWNER);
+    WhInput_ClickWindow(GetDlgItem(dialog, kEnhOk), 5, 5);
+  });
+  Step([&](HWND dialog) {
+    activeAfter = GetActiveWindow();
+    EXPECT_EQ(dialog, enhancement) << "the Enhancement dialog is still open";
+  });
+  WhUi_PushClick(kEnhOk);  // the Enhancement dialog
+  OpenAdvanced();
+  ASSERT_NE(enhancement, nullptr);
+  EXPECT_EQ(owner, enhancement);
+  EXPECT_EQ(activeAfter, enhancement);
+}
+
 TEST_F(DialogTest, AutoOnTheMasterOfAColourPrescanSetsTheThreeColours) {
   g_settings.currentJob->scanMode = MODE_RGB;
   MakePreview(24, 60, 60, 100, [](int x, int) {
@@ -268,6 +300,8 @@ TEST_F(DialogTest, OutputMarkersStayInRangeAndTypedLevelsAreClamped) {
   ScanJob* job = g_settings.currentJob;
   int beeps = 0;
   Step([&](HWND dialog) {
+    // The page opens on the channel chosen last in the process: the master.
+    Command(dialog, kEnhMaster);
     // Output low dragged past the right edge stays below output high.
     DragMarker(dialog, 428, 0, 300);
     EXPECT_EQ(job->outputLow[0], 254);
@@ -320,6 +354,8 @@ TEST_F(DialogTest, AFrameWithoutExtentShowsEmptyPanes) {
   const int boxes = BoxCount();
   WhUi_PushClick(IDOK);  // no image in the selected area
   Step([&](HWND dialog) {
+    // The page opens on the channel chosen last in the process: the master.
+    Command(dialog, kEnhMaster);
     EXPECT_EQ(BoxCount(), boxes + 1);
     for (const EnhSample& s : g_enhSamples) {
       EXPECT_EQ(s.image.right, s.image.left);

@@ -102,6 +102,23 @@ TEST_F(ScaleDialogTest, AnOutputResolutionAboveTheMaximumIsRefusedAndCut) {
   EXPECT_EQ(atoi(g_text[0].c_str()), allowed);
 }
 
+// The limit is checked on the output resolution of the scale with its
+// fraction: a custom 400.4 % (as a setting file holds it) at 600 dpi is
+// 2402 dpi, above a maximum of 2400, and choosing 600 dpi resets the scale.
+TEST_F(ScaleDialogTest, AFractionOfAPercentAboveTheMaximumIsRefused) {
+  job_->scaleId = SCALE_CUSTOM;
+  job_->scaleX = job_->scaleY = 400.4f;
+  job_->widthUnit = job_->heightUnit = 6;  // percent
+  job_->dpiCode = RES_DPI_300;
+  int maximum = 0;
+  UIValue_Get(kValMaxOutputDpi, &maximum);
+  ASSERT_EQ(maximum, 2400);
+  Choose(2, RES_DPI_600);
+  ASSERT_EQ(job_->dpiCode, RES_DPI_600);
+  ASSERT_EQ(Job_GetOutputResolution(job_), 600);
+  EXPECT_EQ(job_->scaleId, SCALE_100) << "400.4 % at 600 dpi passes the maximum";
+}
+
 // OK without a change on a job whose scale is already custom is a Cancel.
 TEST_F(ScaleDialogTest, OkWithoutAChangeOnACustomScaleKeepsTheJob) {
   job_->scaleId = SCALE_CUSTOM;

@@ -59,6 +59,10 @@ class RenderTest : public SessionTest {
     SessionTest::SetUp();
     preview_ = g_uiHandles.preview;
     ASSERT_NE(preview_, nullptr);
+    // The painted corner lies under the rulers, which the preview's drawing
+    // leaves alone: they stand aside for these tests.
+    if (g_uiHandles.xRuler) ShowWindow(g_uiHandles.xRuler, SW_HIDE);
+    if (g_uiHandles.yRuler) ShowWindow(g_uiHandles.yRuler, SW_HIDE);
   }
   void TearDown() override {
     for (HGLOBAL h : dibs_) GlobalFree(h);

@@ -8,6 +8,7 @@
 
 #include "command_ids.h"
 #include "scan_fixture.h"
+#include "tab_internal.h"
 #include "ui_procs.h"
 #include "ui_windows.h"
 #include "pvw_coords.h"
@@ -351,18 +352,29 @@ TEST_F(ScanWindowTest, MenusAreOwnerDrawnWithTheirTextIds) {
   EXPECT_NE(GetMenuState(modes, MODE_RGB, MF_BYCOMMAND), 0xFFFFFFFFu);
 }
 
+// The colour option is bit 3 of the option byte at offset 40; the batch bits
+// at offset 66 have nothing to do with it.
 TEST_F(ScanWindowTest, WithoutTheColourOptionAColourJobComesUpInGrey) {
-  ASSERT_EQ(Open(), TWRC_SUCCESS);
-  g_deviceCaps[66] &= ~0x08;
-  ASSERT_NE(g_settings.currentJob, nullptr);
-  g_settings.currentJob->scanMode = MODE_RGB;
-  ASSERT_EQ(Enable(1), TWRC_SUCCESS);
-  HWND popup = g_uiHandles.menuButtons[4].wnd;
-  HMENU modes = reinterpret_cast<HMENU>(static_cast<ULONG_PTR>(GetWindowLongA(popup, 16)));
-  EXPECT_EQ(GetMenuState(modes, MODE_RGB, MF_BYCOMMAND), 0xFFFFFFFFu);
-  EXPECT_EQ(GetMenuState(modes, MODE_256COLOR, MF_BYCOMMAND), 0xFFFFFFFFu);
-  EXPECT_NE(GetMenuState(modes, MODE_GRAY, MF_BYCOMMAND), 0xFFFFFFFFu);
-  EXPECT_EQ(GetWindowLongA(popup, 20), MODE_GRAY);
+  struct Case {
+    bool colourBit, batchBit, colourOffered;
+  };
+  for (const Case c : {Case{false, true, false}, Case{true, false, true}}) {
+    SCOPED_TRACE(c.colourBit);
+    ASSERT_EQ(Open(), TWRC_SUCCESS);
+    g_deviceCaps[40] = static_cast<uint8_t>(c.colourBit ? g_deviceCaps[40] | 0x08 : g_deviceCaps[40] & ~0x08);
+    g_deviceCaps[66] = static_cast<uint8_t>(c.batchBit ? g_deviceCaps[66] | 0x08 : g_deviceCaps[66] & ~0x08);
+    ASSERT_NE(g_settings.currentJob, nullptr);
+    g_settings.currentJob->scanMode = MODE_RGB;
+    ASSERT_EQ(Enable(1), TWRC_SUCCESS);
+    HWND popup = g_uiHandles.menuButtons[4].wnd;
+    HMENU modes = reinterpret_cast<HMENU>(static_cast<ULONG_PTR>(GetWindowLongA(popup, 16)));
+    EXPECT_EQ(GetMenuState(modes, MODE_RGB, MF_BYCOMMAND) != 0xFFFFFFFFu, c.colourOffered);
+    EXPECT_EQ(GetMenuState(modes, MODE_256COLOR, MF_BYCOMMAND) != 0xFFFFFFFFu, c.colourOffered);
+    EXPECT_NE(GetMenuState(modes, MODE_GRAY, MF_BYCOMMAND), 0xFFFFFFFFu);
+    EXPECT_EQ(GetWindowLongA(popup, 20), c.colourOffered ? MODE_RGB : MODE_GRAY);
+    ASSERT_EQ(Disable(), TWRC_SUCCESS);
+    ASSERT_EQ(Close(), TWRC_SUCCESS);
+  }
 }
 
 TEST_F(ScanWindowTest, CommandTextIds) {
@@ -422,6 +434,11 @@ TEST_F(ScanWindowTest, CloseDestroysEveryWindowAndUnregistersTheClasses) {
                           block.buttons[3].wnd,   block.tools[0].wnd};
   for (HWND wnd : windows) EXPECT_FALSE(IsWindow(wnd));
   for (const char* name : kClassNames) EXPECT_FALSE(Registered(name)) << name;
+  // The tabbed-dialog control went with the main window: its focus class
+  // and its atoms are gone too.
+  EXPECT_FALSE(Registered("TabsetActiveTab"));
+  EXPECT_EQ(g_tabDialogAtom, 0);
+  EXPECT_EQ(g_tabControlAtom, 0);
   HWND mainWnd = reinterpret_cast<HWND>(1);
   UIValue_Get(kValMainWnd, &mainWnd);
   EXPECT_EQ(mainWnd, nullptr);
@@ -442,6 +459,8 @@ TEST_F(ScanWindowTest, AFailedRegistrationKeepsTheClassesBeforeIt) {
   taken.hInstance = g_resInstance;
   taken.lpszClassName = "UI_SCROLL";
   ASSERT_NE(RegisterClassA(&taken), 0);
+  // Whatever an earlier registration in this process set.
+  std::fill(std::begin(g_manualGamma), std::end(g_manualGamma), 0);
   EXPECT_EQ(UI_RegisterClasses(g_resInstance), 0);
   EXPECT_TRUE(Registered("UI_HELP_WND"));
   EXPECT_FALSE(Registered("UI_PUSH_BUTTON"));

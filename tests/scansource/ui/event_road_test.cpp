@@ -1,0 +1,422 @@
+// A person's session on the real window with the application's road: every
+// message the application's loop gets goes to the source through
+// DAT_EVENT / MSG_PROCESSEVENT first, and only what the source leaves is
+// dispatched. Keys and clicks arrive through the layer's injected input.
+// The screenshots of the tabs, the rotation dialog and a zoomed preview go
+// to the tests' output folder (SCANWIN_SHOT_DIR) to be looked at.
+#include <stdio.h>
+#include <string.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "command_ids.h"
+#include "ctl_slider.h"
+#include "joblist.h"
+#include "loc_table.h"
+#include "pvw_coords.h"
+#include "session_fixture.h"
+#include "tab_internal.h"
+#include "ui_dialogs.h"
+#include "ui_preview.h"
+#include "ui_rulers.h"
+#include "uivalue.h"
+#include "value_access.h"
+#include "value_ids.h"
+
+namespace {
+
+class EventRoadTest : public SessionTest {
+ protected:
+  // The application's loop: the source sees each message first.
+  void AppPump() {
+    for (int guard = 0; guard < 100000; ++guard) {
+      MSG m;
+      if (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
+        TW_EVENT event{&m, MSG_NULL};
+        if (Call(DG_CONTROL, DAT_EVENT, MSG_PROCESSEVENT, &event) == TWRC_DSEVENT) {
+          ++taken_;
+          continue;
+        }
+        TranslateMessage(&m);
+        DispatchMessageA(&m);
+        continue;
+      }
+      if (!WhInput_Pending()) return;
+      WhClock_Advance(10);
+    }
+  }
+
+  void ClickThroughSource(HWND wnd, int x, int y) {
+    WhInput_Wait(1000);
+    WhInput_ClickWindow(wnd, x, y);
+    AppPump();
+  }
+
+  void ClickTabThroughSource(int index) {
+    RECT r{};
+    ASSERT_TRUE(SendMessageA(g_tabCtrl, TCM_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&r)));
+    ClickThroughSource(g_tabCtrl, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    ASSERT_EQ(g_panelState, index);
+  }
+
+  static int Prescans() { return SimScanner_Counter("flatbed"); }
+
+  // Kept in the tests' output folder when the build names one.
+  void Shot(HWND wnd, const char* name) const {
+    UpdateWindow(wnd);
+    std::string dir = RootDir();
+#ifdef SCANWIN_SHOT_DIR
+    dir = SCANWIN_SHOT_DIR;
+    std::error_code error;
+    std::filesystem::create_directories(dir, error);
+#endif
+    EXPECT_TRUE(WhWindow_Screenshot(wnd, (dir + "/" + name).c_str())) << name;
+  }
+
+  static std::vector<COLORREF> Strip(HWND wnd, bool vertical) {
+    RECT r{};
+    GetClientRect(wnd, &r);
+    std::vector<COLORREF> out;
+    if (vertical)
+      for (int y = 0; y < r.bottom; ++y) out.push_back(WhWindow_GetPixel(wnd, r.right - 3, y));
+    else
+      for (int x = 0; x < r.right; ++x) out.push_back(WhWindow_GetPixel(wnd, x, r.bottom - 3));
+    return out;
+  }
+
+  static void Repaint(HWND wnd) {
+    InvalidateRect(wnd, nullptr, TRUE);
+    UpdateWindow(wnd);
+  }
+
+  static std::string Loc(int id) {
+    char text[256] = "";
+    Loc_GetString(id, text, sizeof text);
+    return text;
+  }
+
+  int taken_ = 0;
+};
+
+// Alt+P prescans once and Alt+S and Alt+J run the job list once, whether
+// the focus is on the preview container or on the main window: the window's
+// own key handling and its accelerator do not both start the action.
+TEST_F(EventRoadTest, AltKeysStartTheirActionOnceThroughTheApplicationsLoop) {
+  for (HWND focus : {g_uiHandles.previewContainer, main_}) {
+    SCOPED_TRACE(focus == main_ ? "main window" : "container");
+    SetFocus(focus);
+    ASSERT_EQ(GetFocus(), focus);
+    const int before = Prescans();
+    WhInput_Key('P', WH_MOD_ALT);
+    AppPump();
+    EXPECT_EQ(Prescans(), before + 1) << "Alt+P prescans once";
+    EXPECT_GT(taken_, 0) << "the source took the window's messages";
+
+    for (UINT key : {'S', 'J'}) {
+      SetFocus(focus);
+      const int notices = g_readyNotices;
+      const int scans = Prescans();
+      WhInput_Key(key, WH_MOD_ALT);
+      AppPump();
+      EXPECT_EQ(g_readyNotices, notices + 1) << static_cast<char>(key);
+      ASSERT_EQ(State(), 6);
+      const ScannedImage image = Transfer();
+      EXPECT_EQ(image.lastRc, TWRC_XFERDONE);
+      int left = -1;
+      ASSERT_EQ(EndXfer(&left), TWRC_SUCCESS);
+      EXPECT_EQ(left, 0);
+      AppPump();
+      EXPECT_EQ(g_readyNotices, notices + 1) << static_cast<char>(key) << " runs the job list once";
+      EXPECT_EQ(Prescans(), scans + 1) << static_cast<char>(key) << " scans the job once";
+      ASSERT_EQ(State(), 5);
+    }
+  }
+}
+
+// Clicks through the application's road reach the window as they do on the
+// window's own: the Preview button prescans once, a tab shows its panel.
+TEST_F(EventRoadTest, ClicksThroughTheApplicationsLoopPressButtonsAndTabs) {
+  const int before = Prescans();
+  ClickThroughSource(g_uiHandles.buttons[0].wnd, 10, 10);
+  EXPECT_EQ(Prescans(), before + 1);
+  ASSERT_NE(g_previewDib, nullptr);
+  ClickTabThroughSource(1);
+  EXPECT_TRUE(IsWindowVisible(g_uiHandles.quickEdits[0].slider));
+  ClickTabThroughSource(0);
+  EXPECT_FALSE(IsWindowVisible(g_uiHandles.quickEdits[0].slider));
+}
+
+// Every tab shows its own controls; the Image Quality tab labels the
+// midtone slider; leaving it for Filters leaves no trace of its Advanced
+// button. The screenshots of the four tabs are kept.
+TEST_F(EventRoadTest, EveryTabShowsItsPanelAndLeavesNothingBehind) {
+  ClickThroughSource(g_uiHandles.buttons[0].wnd, 10, 10);
+  const char* names[4] = {"tab_basic.png", "tab_image_quality.png", "tab_filters.png", "tab_about.png"};
+  for (int tab : {1, 2, 3, 0}) {
+    ClickTabThroughSource(tab);
+    Shot(main_, names[tab]);
+  }
+
+  ClickTabThroughSource(1);
+  HWND midtone = g_uiHandles.texts[28].wnd;
+  ASSERT_NE(midtone, nullptr);
+  EXPECT_TRUE(IsWindowVisible(midtone)) << "the midtone slider has its label";
+  char text[64] = "";
+  GetWindowTextA(midtone, text, sizeof text);
+  EXPECT_EQ(text, Loc(22421));
+
+  // Where the Advanced button was, the Filters tab shows none of its face.
+  HWND advanced = g_uiHandles.buttons[13].wnd;
+  ASSERT_TRUE(IsWindowVisible(advanced));
+  RECT r{};
+  GetWindowRect(advanced, &r);
+  MapWindowPoints(nullptr, main_, reinterpret_cast<POINT*>(&r), 2);
+  UpdateWindow(advanced);
+  // The button's face: the colour it shows most, apart from the window's.
+  const COLORREF windowFace = WhWindow_GetPixel(main_, r.left - 4, r.top + 8);
+  std::vector<COLORREF> seen;
+  for (int y = r.top; y < r.bottom; ++y)
+    for (int x = r.left; x < r.right; ++x)
+      if (const COLORREF p = WhWindow_GetPixel(main_, x, y); p != windowFace) seen.push_back(p);
+  ASSERT_FALSE(seen.empty()) << "the button stands out";
+  std::sort(seen.begin(), seen.end());
+  COLORREF buttonFace = seen[0];
+  size_t best = 0;
+  for (size_t i = 0; i < seen.size();) {
+    size_t j = i;
+    while (j < seen.size() && seen[j] == seen[i]) ++j;
+    if (j - i > best) best = j - i, buttonFace = seen[i];
+    i = j;
+  }
+  ClickTabThroughSource(2);
+  EXPECT_FALSE(IsWindowVisible(advanced));
+  EXPECT_FALSE(IsWindowVisible(midtone));
+  int strange = 0;
+  for (int y = r.top; y < r.bottom; ++y)
+    for (int x = r.left; x < r.right; ++x) strange += WhWindow_GetPixel(main_, x, y) == buttonFace;
+  EXPECT_EQ(strange, 0) << "the Advanced button left pixels behind";
+}
+
+// After every zoom step the rulers still show their ticks: the preview's
+// repaint does not paint over them.
+TEST_F(EventRoadTest, TheRulersKeepTheirTicksThroughEveryZoomStep) {
+  ClickThroughSource(g_uiHandles.buttons[0].wnd, 10, 10);
+  HWND x = g_uiHandles.xRuler, y = g_uiHandles.yRuler;
+  ASSERT_TRUE(IsWindowVisible(x));
+  ASSERT_TRUE(IsWindowVisible(y));
+  ClickThroughSource(g_uiHandles.tools[3].wnd, 5, 5);
+  ASSERT_EQ(g_settings.toolMode, kToolZoomIn);
+  for (int step = 0; step < 2; ++step) {
+    ClickThroughSource(g_uiHandles.preview, 120, 150);
+    ASSERT_EQ(g_settings.zoomPercent, 200 + 100 * step);
+    const std::vector<COLORREF> shownX = Strip(x, false), shownY = Strip(y, true);
+    Repaint(x);
+    Repaint(y);
+    EXPECT_EQ(shownX, Strip(x, false)) << "the horizontal ruler after zoom step " << step;
+    EXPECT_EQ(shownY, Strip(y, true)) << "the vertical ruler after zoom step " << step;
+  }
+  Shot(g_uiHandles.previewContainer, "preview_zoomed_rulers.png");
+  ClickThroughSource(g_uiHandles.tools[8].wnd, 5, 5);
+  ASSERT_EQ(g_settings.toolMode, kToolZoomOut);
+  ClickThroughSource(g_uiHandles.preview, 120, 150);
+  ASSERT_EQ(g_settings.zoomPercent, 200);
+  const std::vector<COLORREF> shown = Strip(y, true);
+  Repaint(y);
+  EXPECT_EQ(shown, Strip(y, true)) << "the vertical ruler after zooming out";
+}
+
+// The vertical ruler measures the bed's height, the horizontal one its
+// width; the shared corner names the unit once.
+TEST_F(EventRoadTest, EachRulerMeasuresItsOwnSideOfTheBed) {
+  const int width = ValueInt(kValScanAreaWidth), height = ValueInt(kValScanAreaHeight);
+  ASSERT_GT(height, width);
+  UI_OnCommand(CMD_UNIT_MM);
+  ClickThroughSource(g_uiHandles.tools[3].wnd, 5, 5);
+  ClickThroughSource(g_uiHandles.preview, 120, 150);
+  ASSERT_EQ(g_settings.zoomPercent, 200);
+  // Scrolled to the bottom and to the right end of the bed.
+  HWND preview = g_uiHandles.preview;
+  SendMessageA(preview, WM_VSCROLL, SB_BOTTOM, 0);
+  SendMessageA(preview, WM_HSCROLL, SB_BOTTOM, 0);
+  AppPump();
+  HWND x = g_uiHandles.xRuler, y = g_uiHandles.yRuler;
+  Repaint(x);
+  Repaint(y);
+  ASSERT_FALSE(Rul_DrawnLabels(y).empty());
+  ASSERT_FALSE(Rul_DrawnLabels(x).empty());
+  const int lastY = Rul_DrawnLabels(y).back(), lastX = Rul_DrawnLabels(x).back();
+  // Labels every 20 mm at 200 %: the last one lies within 20 mm of the end.
+  const int heightMm = height * 254 / 12000, widthMm = width * 254 / 12000;
+  EXPECT_LE(lastY, heightMm);
+  EXPECT_GT(lastY, heightMm - 20) << "the vertical ruler reaches the bed's bottom";
+  EXPECT_LE(lastX, widthMm);
+  EXPECT_GT(lastX, widthMm - 20);
+
+  // Only one ruler writes the unit in the corner: the vertical ruler's top
+  // end, beside the horizontal ruler, holds no text.
+  UI_OnCommand(CMD_UNIT_INCH);
+  SendMessageA(preview, WM_VSCROLL, SB_TOP, 0);
+  AppPump();
+  Repaint(y);
+  int black = 0;
+  for (int row = 0; row < 12; ++row)
+    for (int col = 1; col < 12; ++col) black += WhWindow_GetPixel(y, col, row) == RGB(0, 0, 0);
+  EXPECT_EQ(black, 0) << "the vertical ruler writes no second unit name";
+}
+
+void WINAPI ReadCaptions(HWND dialog, void* data) {
+  auto* out = static_cast<std::vector<std::string>*>(data);
+  // The caption under each thumbnail: the text control whose middle lies
+  // within the thumbnail's width, just below it.
+  for (int code = 0; code < 8; ++code) {
+    RECT thumb{};
+    GetWindowRect(GetDlgItem(dialog, 530 + code), &thumb);
+    std::string found;
+    for (int id = 22291; id <= 22298; ++id) {
+      RECT c{};
+      GetWindowRect(GetDlgItem(dialog, id), &c);
+      const int middle = (c.left + c.right) / 2;
+      if (middle > thumb.left && middle < thumb.right && c.top >= thumb.bottom && c.top < thumb.bottom + 20) {
+        char text[128] = "";
+        GetDlgItemTextA(dialog, id, text, sizeof text);
+        found = text;
+      }
+    }
+    out->push_back(found);
+  }
+}
+
+void WINAPI ShootDialog(HWND dialog, void* data) {
+  const auto* path = static_cast<const std::string*>(data);
+  UpdateWindow(dialog);
+  EXPECT_TRUE(WhWindow_Screenshot(dialog, path->c_str()));
+}
+
+// Under each thumbnail of the rotation dialog stands the name of what that
+// thumbnail shows; choosing by the caption stores that orientation.
+TEST_F(EventRoadTest, RotationCaptionsNameTheirThumbnails) {
+  ClickThroughSource(g_uiHandles.buttons[0].wnd, 10, 10);
+  std::vector<std::string> captions;
+  std::string shot = RootDir() + "/rotation_dialog.png";
+#ifdef SCANWIN_SHOT_DIR
+  std::error_code error;
+  std::filesystem::create_directories(SCANWIN_SHOT_DIR, error);
+  shot = std::string(SCANWIN_SHOT_DIR) + "/rotation_dialog.png";
+#endif
+  WhUi_PushStep(ShootDialog, &shot);
+  WhUi_PushStep(ReadCaptions, &captions);
+  WhUi_PushClick(22001);
+  Dlg_ShowRotateFlip();
+  // Orientation code: 0 as it is, 1 90 degrees clockwise, 2 half round,
+  // 3 90 degrees counter-clockwise, 4 and 5 the flips, 6 and 7 the
+  // horizontal flip turned clockwise and counter-clockwise.
+  const int keys[8] = {22295, 22296, 22298, 22294, 22292, 22297, 22293, 22291};
+  ASSERT_EQ(captions.size(), 8u);
+  for (int code = 0; code < 8; ++code) EXPECT_EQ(captions[code], Loc(keys[code])) << "thumbnail " << code;
+}
+
+// A transparency source with the adapter not ready is refused with the
+// message about the adapter; the source stays. (The source popup has no
+// place on this layout; its command comes as the popup would send it.)
+TEST_F(EventRoadTest, AnUnreadyAdapterIsNamedWhenItsSourceIsChosen) {
+  Set("adapter", "notready");
+  const int source = ValueInt(kValSource);
+  const int boxes = BoxCount();
+  EXPECT_EQ(UI_OnCommand(SRC_TRANSMISSIVE), 1);
+  ASSERT_EQ(BoxCount(), boxes + 1);
+  const std::string text = Box(BoxCount() - 1).text;
+  EXPECT_EQ(text, Loc(21022));
+  EXPECT_NE(text.find("adapter"), std::string::npos) << text;
+  EXPECT_EQ(ValueInt(kValSource), source);
+}
+
+}  // namespace
+
+namespace {
+
+// A window built again in the same process applies the job's scan mode in
+// full, even when it is the mode the last window ended with: line art gets
+// its brightness slider.
+TEST_F(EventRoadTest, AReopenedWindowAppliesTheJobsScanModeInFull) {
+  Choose(1, MODE_LINEART);
+  ASSERT_EQ(g_settings.currentJob->scanMode, MODE_LINEART);
+  ASSERT_EQ(Disable(), TWRC_SUCCESS);
+  ASSERT_EQ(Close(), TWRC_SUCCESS);
+  ASSERT_EQ(Open(), TWRC_SUCCESS) << Cc();
+  g_settings.currentJob->scanMode = MODE_LINEART;
+  ASSERT_EQ(Enable(1), TWRC_SUCCESS) << Cc();
+  AppPump();
+  ASSERT_NE(g_uiHandles.mainWnd, nullptr);
+  int min = 0, max = 0;
+  Ctl_GetRange(g_uiHandles.quickEdits[0].slider, &min, &max);
+  EXPECT_EQ(min, -2);
+  EXPECT_EQ(max, 2);
+  char caption[64] = "";
+  GetWindowTextA(g_uiHandles.quickEdits[0].slider, caption, sizeof caption);
+  EXPECT_EQ(caption, Loc(22114)) << "the first slider is the brightness";
+  EXPECT_FALSE(IsWindowEnabled(g_uiHandles.menuButtons[7].wnd)) << "line art has no filter";
+}
+
+}  // namespace
+
+namespace {
+
+// The colour-matching printers chosen in an earlier session come back from
+// the working INI file when the window is built.
+class EarlierPrintersTest : public SessionTest {
+ protected:
+  void BeforeOpen() override { WriteWinFile("C:\\WINDOWS\\kvds32.ini", "[NVK]\r\nNVK_RGB=3\r\nNVK_CMYK=7\r\n"); }
+};
+
+TEST_F(EarlierPrintersTest, ThePrinterNumbersAreReadWhenTheWindowIsBuilt) {
+  EXPECT_EQ(g_rgbPrinter, 3);
+  EXPECT_EQ(g_cmykPrinter, 7);
+}
+
+}  // namespace
+
+namespace {
+
+std::string Ini(const std::string& text, const char* key) {
+  const size_t at = text.find(std::string(key) + "=");
+  if (at == std::string::npos) return "";
+  const size_t end = text.find_first_of("\r\n", at);
+  return text.substr(at + strlen(key) + 1, end - at - strlen(key) - 1);
+}
+
+// The Basic tab's buttons through the application's road: Save As stores the
+// settings in the chosen slot, Delete resets them and marks the slot empty,
+// Default All brings back the built-in defaults, Help opens the help file.
+TEST_F(EventRoadTest, TheBasicTabsButtonsStoreResetAndHelp) {
+  // The chosen slot lives for the process: this session is on the first.
+  g_presetSlot = 1;
+  ScanJob* job = g_settings.currentJob;
+  Choose(1, MODE_GRAY);
+  ASSERT_EQ(job->scanMode, MODE_GRAY);
+  const std::string slot = "C:\\WINDOWS\\kvnew01.ini";
+  ClickThroughSource(g_uiHandles.buttons[27].wnd, 10, 10);
+  ASSERT_TRUE(WinFileExists(slot));
+  std::string text = ReadWinFile(slot);
+  EXPECT_EQ(Ini(text, "SettingVer"), "300");
+  EXPECT_NE(text.find(std::to_string(MODE_GRAY)), std::string::npos) << "the grey mode is in the slot";
+
+  ClickThroughSource(g_uiHandles.buttons[11].wnd, 10, 10);
+  text = ReadWinFile(slot);
+  EXPECT_EQ(Ini(text, "SettingVer"), "0") << "Delete marks the slot empty";
+  EXPECT_NE(g_settings.currentJob->scanMode, MODE_GRAY) << "Delete resets the current settings";
+
+  Choose(1, MODE_GRAY);
+  ClickThroughSource(g_uiHandles.buttons[12].wnd, 10, 10);
+  EXPECT_NE(g_settings.currentJob->scanMode, MODE_GRAY) << "Default All";
+
+  const size_t helps = EventTexts(WH_EV_HELP).size();
+  ClickThroughSource(g_uiHandles.buttons[31].wnd, 10, 10);
+  const std::vector<std::string> after = EventTexts(WH_EV_HELP);
+  ASSERT_EQ(after.size(), helps + 1);
+  EXPECT_NE(after.back().find("Zentro.hlp"), std::string::npos) << after.back();
+}
+
+}  // namespace
