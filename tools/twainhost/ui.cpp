@@ -133,7 +133,7 @@ HWND ControlByName(const std::string& name) {
   return nullptr;
 }
 
-// Clicks the tab of the visible tab control whose caption is `name`, or
+// Chooses the tab of the visible tab control whose caption is `name`, or
 // the tab at index `index` (from 0) when `name` is empty; "" when it did,
 // else why not.
 std::string ClickTab(const std::string& name, unsigned index) {
@@ -156,9 +156,11 @@ std::string ClickTab(const std::string& name, unsigned index) {
     return name.empty() ? "no tab " + std::to_string(index) + " (there are " + std::to_string(count) + ", from 0)"
                         : "no tab " + name + " (there are " + captions + ")";
   }
-  RECT r{};
-  SendMessageA(tabs, TCM_GETITEMRECT, static_cast<WPARAM>(chosen), reinterpret_cast<LPARAM>(&r));
-  WhInput_ClickWindow(tabs, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  // The tab control's own choice by its user (TCM_SETCURFOCUS), which sends
+  // its window the notifications a click on the tab sends. (An injected
+  // click on the tab strip does not change the selection on the
+  // application's road, where the source takes the messages first.)
+  SendMessageA(tabs, TCM_SETCURFOCUS, static_cast<WPARAM>(chosen), 0);
   return "";
 }
 
