@@ -84,6 +84,10 @@ TEST_F(Programs, EveryShippedProgramAsAUserMeetsIt) {
   std::ofstream(MapPath("C:\\PACKAGE\\SETUP.DAT")) << "[Setup]\n";
   ASSERT_EQ(Run("kvjob", Q(scratch_ / "one.job") + " pages=1").status, 0);
   const std::string job = Q(scratch_ / "one.job");
+  // A scan through the window, driven by a script of the scratch folder.
+  const auto uiScan = [&](const char* script) {
+    return root + " " + source + " scan --xfer memory --ui --script " + Q(scratch_ / script) + " --out " + Q(out);
+  };
   const std::string printer = "--printer 'PCL6 Printer'";
   // The printer with its spool-side plug-in, as a machine root has it.
   const std::string drivers = "C:\\WINDOWS\\system32\\spool\\drivers\\w32x86\\2\\";
@@ -135,23 +139,14 @@ TEST_F(Programs, EveryShippedProgramAsAUserMeetsIt) {
       {"a script without --ui", "twainhost",
        root + " " + source + " scan --xfer memory --script " + Q(scratch_ / "wait.script") + " --out " + Q(out),
        "give --ui too"},
-      {"an unknown script action", "twainhost",
-       root + " " + source + " scan --xfer memory --ui --script " + Q(scratch_ / "bad.script") + " --out " + Q(out),
-       "bad.script:4: unknown action wiggle"},
-      {"an unknown key", "twainhost",
-       root + " " + source + " scan --xfer memory --ui --script " + Q(scratch_ / "bad-key.script") + " --out " + Q(out),
-       "bad-key.script:1: bad key"},
+      {"an unknown script action", "twainhost", uiScan("bad.script"), "bad.script:4: unknown action wiggle"},
+      {"an unknown key", "twainhost", uiScan("bad-key.script"), "bad-key.script:1: bad key"},
       {"a missing script", "twainhost",
        root + " " + source + " scan --xfer memory --ui --script " + missing + " --out " + Q(out), "cannot read"},
-      // The window is shown and pumped; the script runs out before any image.
-      {"a script line ending in a blank", "twainhost",
-       root + " " + source + " scan --xfer memory --ui --script " + Q(scratch_ / "blank.script") + " --out " + Q(out),
+      {"a script line ending in a blank", "twainhost", uiScan("blank.script"),
        "blank.script:2: bad click: it needs a value"},
-      {"escape bytes in a script", "twainhost",
-       root + " " + source + " scan --xfer memory --ui --script " + Q(scratch_ / "escape.script") + " --out " + Q(out),
-       "unknown action wiggle\\x1B[31mred"},
-      {"a tab that is not there", "twainhost",
-       root + " " + source + " scan --xfer memory --ui --script " + Q(scratch_ / "no-tab.script") + " --out " + Q(out),
+      {"escape bytes in a script", "twainhost", uiScan("escape.script"), "unknown action wiggle\\x1B[31mred"},
+      {"a tab that is not there", "twainhost", uiScan("no-tab.script"),
        "no tab Nowhere (there are Basic, Image Quality, Filters, About)"},
       {"identity with an argument", "twainhost", root + " " + source + " identity extra",
        "identity takes no arguments, not extra (usage: twainhost [--root DIR] --source FILE identity)"},
@@ -166,9 +161,8 @@ TEST_F(Programs, EveryShippedProgramAsAUserMeetsIt) {
        root + " " + source + " scan --xfer memory --out 'C:\\NOWHERE\\page.bmp'", "does not exist"},
       {"a Windows script that is missing", "twainhost",
        root + " " + source + " scan --xfer memory --ui --script 'C:\\none.script' --out " + Q(out), "cannot read"},
-      {"a script that never scans", "twainhost",
-       root + " " + source + " scan --xfer memory --ui --script " + Q(scratch_ / "wait.script") + " --out " + Q(out),
-       "no image"},
+      // The window is shown and pumped; the script runs out before any image.
+      {"a script that never scans", "twainhost", uiScan("wait.script"), "no image"},
 
       // mkroot
       {"usage", "mkroot", "--help", "", {"--os", "--force", "--show", "--check", "--root"}},
