@@ -136,8 +136,13 @@ BOOL CInstallerApp::InitInstance() {
     if (r.field) continue;
     CString reason;
     reason.Format("cannot load %s\\%s", r.folder, r.file);
-    if (GetFileAttributesA(m_strSetupDat) == INVALID_FILE_ATTRIBUTES)
-      reason += CString(" (") + info.pSourceDirectory + " holds no SETUP.DAT: run setup from its package folder)";
+    // Started outside its package (from the build's folder): the machine's
+    // sample package, when it has one, is where to start it.
+    if (GetFileAttributesA(m_strSetupDat) == INVALID_FILE_ATTRIBUTES) {
+      const bool package = GetFileAttributesA("C:\\PACKAGE\\SETUP.DAT") != INVALID_FILE_ATTRIBUTES;
+      reason += CString(" (") + info.pSourceDirectory + " holds no SETUP.DAT: run setup from its package folder" +
+                (package ? ", C:\\PACKAGE\\SETUP.EXE in the machine root)" : ")");
+    }
     MyMissingBox(r.file, reason);
     if (m_hMutex) CloseHandle(m_hMutex);
     m_hMutex = NULL;

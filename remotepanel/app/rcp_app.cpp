@@ -200,7 +200,10 @@ BOOL CRcpApp::InitInstance() {
   m_pMainWnd = &dialog;
   // -1: the dialog could not be made, or its loop could not go on.
   if (dialog.DoModal() == -1) {
-    CommandLineError("the main dialog could not go on");
+    // Headless, nobody can press the dialog's buttons: say how to show it.
+    CommandLineError(WhDisplay_IsOn() ? "the main dialog could not go on"
+                                      : "the main dialog could not go on: it waits for a person and there is no "
+                                        "display (WINHOST_DISPLAY=1 shows it on the desktop)");
     m_exitCode = 1;
   }
   m_pMainWnd = nullptr;

@@ -2,6 +2,7 @@
 // as the printer driver's rendering part would hand it to the spooler.
 //   kvjob sample.job pages=4 PageOrder=1 Collate=1 dmCopies=2
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -22,7 +23,38 @@ constexpr char kUsage[] =
     "  fault.no_end_marker=1    leave the end marker out\n"
     "  fault.first_write_size=N write a first block of N bytes\n"
     "  fault.oversize_snippet=N make booklet block item N too long for its slot\n"
-    "  --help                   show this text\n";
+    "  --help                   show this text\n"
+    "A value the driver never sends (pages=0, PageOrder=7) is refused; a fault.* key writes a\n"
+    "deliberately bad job, and kvjob says so.\n";
+
+// The driver's switches and small choices, with the values its dialogs can
+// send; a job with any other value is not one the driver writes.
+const struct {
+  const char* field;
+  long min, max;
+} kDriverRanges[] = {
+    {"dmOrientation", 1, 2},   {"dmCopies", 1, 999},         {"PageOrder", 0, 1},    {"Collate", 0, 1},
+    {"BookletOn", 0, 1},       {"ManualDuplex", 0, 1},       {"WatermarkOn", 0, 1},  {"WatermarkOutline", 0, 1},
+    {"WatermarkItalic", 0, 1}, {"WatermarkFirstPage", 0, 1}, {"DeviceCopies", 0, 1}, {"NoClipToPage", 0, 1},
+};
+
+// Why the driver could not have written this job, or "" when it could.
+std::string NotFromTheDriver(const std::vector<std::string>& items) {
+  for (const std::string& item : items) {
+    const size_t eq = item.find('=');
+    const std::string key = item.substr(0, eq), value = item.substr(eq + 1);
+    if (key == "pages" && value == "0") return "pages=0: the driver writes a job of one page or more";
+    for (const auto& r : kDriverRanges) {
+      if (key != r.field) continue;
+      char* end = nullptr;
+      const long n = std::strtol(value.c_str(), &end, 0);
+      if (*end || n < r.min || n > r.max)
+        return item + ": the driver sends " + r.field + " from " + std::to_string(r.min) + " to " +
+               std::to_string(r.max);
+    }
+  }
+  return "";
+}
 
 }  // namespace
 
@@ -49,10 +81,17 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "kvjob: %s\n", error.c_str());
     return 2;
   }
+  const std::string refused = NotFromTheDriver(items);
+  if (!refused.empty()) {
+    std::fprintf(stderr, "kvjob: %s (kvjob --help for the usage)\n", refused.c_str());
+    return 2;
+  }
   std::vector<uint8_t> data = printdriver::EncodeJobFile(printdriver::RenderJob(job));
   if (!printdriver::WriteWholeFile(args[0], data, &error)) {
     std::fprintf(stderr, "kvjob: cannot write %s: %s\n", args[0].c_str(), error.c_str());
     return 1;
   }
+  for (const std::string& item : items)
+    if (item.rfind("fault.", 0) == 0) std::printf("kvjob: %s: wrote a deliberately bad job\n", item.c_str());
   return 0;
 }

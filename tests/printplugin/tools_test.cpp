@@ -144,7 +144,9 @@ TEST_F(SpoolRunTest, PrintsAJobFileAndWritesWhatReachedThePrinter) {
   int status = -1;
   std::string out = SpoolRun(job + " " + RootDir() + "/out.pxl", &status);
   EXPECT_EQ(status, 0) << out;
-  EXPECT_NE(out.find("KVXLUMPD: DrvSplStartDoc \n"), std::string::npos) << out;
+  // The driver's trace goes to the layer's debug stream, not to the output.
+  EXPECT_EQ(out.find("KVXLUMPD:"), std::string::npos) << out;
+  EXPECT_EQ(out.find("Manual Duplex enabled"), std::string::npos) << out;
   EXPECT_NE(out.find("document 1: \"spoolrun job\" RAW"), std::string::npos) << out;
   pxl::Report report = pxl::Check(Output());
   ASSERT_TRUE(report.ok()) << pxl::FormatReport(report);

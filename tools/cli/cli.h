@@ -11,6 +11,26 @@ namespace cli {
 // machine root (a folder laid out by mkroot holds machine.ini).
 bool UseRoot(const std::string& given, std::string* error);
 
+// One rule for every path a tool is given: a Windows path (one with a
+// drive, "C:\scan.bmp", or a backslash) names a file in the machine root;
+// any other path names a file on the host, as it stands.
+bool IsWindowsPath(const std::string& path);
+
+// The host file a path names under that rule: a Windows path mapped into
+// the current machine root (see UseRoot), any other path as given. Fails
+// with the reason when a Windows path cannot be mapped.
+bool HostPath(const std::string& given, std::string* hostPath, std::string* error);
+
+// The Windows path, in the current root, of a file that a program in the
+// root writes itself (a data source's file transfer): a Windows path as it
+// stands, a host path below the root as its Windows path. A host path
+// outside the root is refused with what to give instead.
+bool RootPath(const std::string& given, std::string* winPath, std::string* error);
+
+// Text to show in a message: bytes below 32 (escape sequences among them),
+// 127 and above shown as \xNN, so that a message never drives the terminal.
+std::string Printable(const std::string& text);
+
 // An existing regular file that can be read ("no such file", "is a folder").
 bool CheckInputFile(const std::string& path, std::string* error);
 

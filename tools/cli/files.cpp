@@ -1,5 +1,7 @@
 // The file checks of cli.h, apart from the layer so that build tools link them too.
+#include <ctype.h>
 #include <errno.h>
+#include <stdio.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,6 +19,26 @@ std::string Parent(const std::string& path) {
 }
 
 }  // namespace
+
+bool IsWindowsPath(const std::string& path) {
+  const bool drive = path.size() >= 2 && path[1] == ':' && isalpha(static_cast<unsigned char>(path[0]));
+  return drive || path.find('\\') != std::string::npos;
+}
+
+std::string Printable(const std::string& text) {
+  std::string out;
+  for (const char c : text) {
+    const unsigned char b = static_cast<unsigned char>(c);
+    if (b >= 32 && b < 127) {
+      out += c;
+    } else {
+      char hex[8];
+      snprintf(hex, sizeof hex, "\\x%02X", b);
+      out += hex;
+    }
+  }
+  return out;
+}
 
 bool CheckInputFile(const std::string& path, std::string* error) {
   struct stat st {};

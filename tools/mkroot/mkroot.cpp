@@ -8,9 +8,9 @@
 // installed) is taken away again, so that no half-made root passes for one.
 //
 // --force replaces an existing machine root (never a folder that is not one).
-// --show lists what was installed. --check takes the port lock through the
-// installed tolvar.dll, shows a second process refused while it is held, and
-// releases it.
+// --show lists what was installed. --check only checks a root that is there
+// (it lays out nothing): it takes the port lock through the installed
+// tolvar.dll, shows a second process refused while it is held, and releases it.
 #include <errno.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -47,7 +47,7 @@ void Usage(FILE* to) {
   std::fprintf(to,
                "\n  --force     replace an existing machine root\n"
                "  --show      list every file installed\n"
-               "  --check     take and release the port lock through the installed tolvar.dll\n"
+               "  --check     only check an existing root: take and release the port lock through its tolvar.dll\n"
                "DIR defaults to WINHOST_ROOT.\n");
 }
 
@@ -202,11 +202,20 @@ int main(int argc, char** argv) {
   }
   fs::path dir = fs::absolute(o.dir);
   std::error_code ec;
+  if (fs::exists(dir, ec) && !fs::is_directory(dir, ec)) {
+    std::fprintf(stderr, "mkroot: %s is a file, not a folder\n", dir.c_str());
+    return 1;
+  }
+  // --check only checks a machine that is there; it never lays one out.
+  if (o.check && !IsRoot(dir)) {
+    std::fprintf(stderr, "mkroot: %s %s (mkroot %s lays one out)\n", dir.c_str(),
+                 fs::exists(dir, ec) ? "is not a machine root" : "does not exist", dir.c_str());
+    return 1;
+  }
   bool exists = fs::exists(dir) && !fs::is_empty(dir, ec);
   // An empty folder the user made stays when a layout fails; one this run made goes.
   const bool emptyFolder = fs::is_directory(dir, ec) && !exists;
-  // --check on a machine that is already there only checks it.
-  bool create = !(o.check && IsRoot(dir) && !o.force);
+  bool create = !o.check;
   if (create && exists) {
     if (!IsRoot(dir)) {
       std::fprintf(stderr, "mkroot: %s is not empty and not a machine root; not touching it\n", dir.c_str());

@@ -2,8 +2,9 @@
 // Feeds a job file through the printer's spool-side driver and writes what
 // reached the printer: every document that went to the printer, one after the
 // other (a document the job printed into a file of its own, such as a
-// rendered watermark, stays in that file), or document N (from 1) alone. Prints the documents, the driver's trace and
-// every message box. Exit status 1 when the job was refused or a call failed.
+// rendered watermark, stays in that file), or document N (from 1) alone. Prints the documents and every
+// message box; the driver's trace goes to the layer's debug stream (WINHOST_TRACE=1 shows it on stderr).
+// Exit status 1 when the job was refused or a call failed.
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +17,7 @@
 #include "job_runner.h"
 #include "winhost/host.h"
 #include "winhost/spoolhost.h"
+#include "winhost/winspool.h"
 
 namespace {
 
@@ -26,7 +28,9 @@ constexpr char kUsage[] =
     "  --printer NAME  the printer to print on\n"
     "  --doc N         write document N (from 1) alone instead of every document\n"
     "  --help          show this text\n"
-    "OUTFILE is written only when the job completed; exit status 1 when the job failed.\n";
+    "OUTFILE is written only when the job completed; exit status 1 when the job failed.\n"
+    "A Windows path (C:\\job.kvj) names a file in the machine root, any other a file on the host.\n"
+    "The driver's debug output goes to the layer's event log: WINHOST_TRACE=1 shows it on stderr.\n";
 
 int Usage(const std::string& problem) {
   std::fprintf(stderr, "spoolrun: %s (spoolrun --help for the usage)\n", problem.c_str());
@@ -41,6 +45,20 @@ bool ParseDocument(const char* text, int& out) {
   if (end == text || *end != 0 || errno != 0 || v < 1 || v > 1000000) return false;
   out = static_cast<int>(v);
   return true;
+}
+
+// The printers of the root's printers file, "A", "B" and "C".
+std::string PrinterNames() {
+  char file[MAX_PATH] = "";
+  WhSpool_PrintersFile(file, sizeof file);
+  std::vector<char> names(16384);
+  const DWORD n = GetPrivateProfileStringA(nullptr, nullptr, "", names.data(), static_cast<DWORD>(names.size()), file);
+  std::vector<std::string> list;
+  for (DWORD i = 0; i < n && names[i]; i += static_cast<DWORD>(list.back().size()) + 1) list.emplace_back(&names[i]);
+  std::string text;
+  for (size_t i = 0; i < list.size(); ++i)
+    text += (i == 0 ? "" : i + 1 == list.size() ? " and " : ", ") + ("\"" + list[i] + "\"");
+  return text;
 }
 
 }  // namespace
@@ -79,6 +97,21 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "spoolrun: %s\n", rootError.c_str());
     return 2;
   }
+  // The files by the tools' one rule: a Windows path in the root, any other on the host.
+  if (!cli::HostPath(jobFile, &jobFile, &rootError) || !cli::HostPath(outFile, &outFile, &rootError)) {
+    std::fprintf(stderr, "spoolrun: %s\n", rootError.c_str());
+    return 2;
+  }
+  {
+    HANDLE handle = nullptr;
+    if (!OpenPrinterA(const_cast<char*>(printer.c_str()), &handle, nullptr)) {
+      const std::string names = PrinterNames();
+      std::fprintf(stderr, "spoolrun: there is no printer \"%s\" in %s (%s)\n", cli::Printable(printer).c_str(),
+                   WhRoot_Dir(), names.empty() ? "it has none" : ("it has " + names).c_str());
+      return 2;
+    }
+    ClosePrinter(handle);
+  }
   // The job is read record by record as it prints, after one pass over the
   // record lengths that refuses a malformed file before any of it runs.
   printdriver::JobFileReader reader;
@@ -92,11 +125,12 @@ int main(int argc, char** argv) {
     return 2;
   }
   // The layer keeps every line the driver traces (a line or more a
-  // record): they are printed and let go as the job runs, the message boxes
-  // kept aside for after the trace, so that a long job does not pile them up.
+  // record) in its event log, the debug stream a debugger would show
+  // (WINHOST_TRACE=1 shows it on stderr); it is let go as the job runs,
+  // the message boxes kept aside for the end, so that a long job does not
+  // pile them up.
   std::vector<std::string> boxes;
   auto passOnLog = [&boxes]() {
-    std::fputs(WhLog_DebugText(), stdout);
     for (int i = 0, n = WhLog_Count(WH_EV_MSGBOX); i < n; ++i) {
       WH_EVENT box{};
       WhLog_Get(WH_EV_MSGBOX, i, &box);

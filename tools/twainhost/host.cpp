@@ -4,6 +4,7 @@
 #include <string.h>
 #include <sys/stat.h>
 
+#include "cli.h"
 #include "winhost/host.h"
 
 namespace {
@@ -43,9 +44,9 @@ TwainHost::~TwainHost() {
 
 namespace {
 
-// A Linux path is one the Linux source manager could be given: absolute or
-// relative to the working folder ("./x.ds"); anything else is a Windows path.
-bool IsLinuxPath(const std::string& path) { return !path.empty() && (path[0] == '/' || path[0] == '.'); }
+// A Linux path names a file on the host; a Windows path (a drive or a
+// backslash) a file in the root, as for every path a tool is given.
+bool IsLinuxPath(const std::string& path) { return !cli::IsWindowsPath(path); }
 
 // Why a file the loader was pointed at cannot be loaded, or "" when it looks loadable.
 std::string FileProblem(const std::string& linuxPath) {

@@ -4,7 +4,8 @@
 //
 // The root comes from --root or WINHOST_ROOT. FILE is the source's Windows
 // path in the root ("C:\WINDOWS\TWAIN_32\Zentro32\Zentro32.ds") or a
-// Linux path to the file ("/usr/local/lib/twain/zentro/Zentro32.ds", "./x.ds").
+// Linux path to the file ("/usr/local/lib/twain/zentro/Zentro32.ds", "./x.ds"),
+// by the tools' one rule for paths (cli.h).
 // `identity` prints the source's identity, one "name: value" a line.
 // `triplet` sends each request in turn with a zeroed record of its kind
 // (MSG_OPENDS with the identity the manager assigns) and prints its return
@@ -32,7 +33,7 @@ const char kHelp[] =
     "\n"
     "A TWAIN application with its own source manager, for one data source.\n"
     "  --root DIR     the machine root (default: WINHOST_ROOT)\n"
-    "  --source FILE  the data source: a Windows path in the root, or a Linux path (starting with / or .)\n"
+    "  --source FILE  the data source: a Windows path in the root, or a Linux path on the host\n"
     "  --app NAME     the application's product name (default twainhost)\n"
     "\n"
     "commands:\n"
@@ -49,20 +50,48 @@ const char kHelp[] =
     "       --pages N                scan N pages from the document feeder\n"
     "       --cancel-after N         end a memory transfer after N strips\n"
     "       --ui                     enable the source with its user interface\n"
-    "       --script FILE            user actions for the interface, run when it waits (with --ui)\n";
+    "       --script FILE            user actions for the interface, run when it waits (with --ui)\n"
+    "\n"
+    "Paths: a Windows path (C:\\scan.bmp, one with a drive or a backslash) names a file in the\n"
+    "machine root; any other path a file on the host. A file transfer's --out, which the source\n"
+    "writes itself, must lie in the root: a Windows path, or a host path below the root.\n"
+    "\n"
+    "A script (--script FILE) holds one action a line, run one at a time while the window waits;\n"
+    "'#' starts a comment:\n"
+    "  click ID|NAME        click the middle of a visible control, by its id or its caption\n"
+    "                       (click 9002, click Scan; Gamma, Shadow and Highlight name the edit fields)\n"
+    "  tab CAPTION|INDEX    choose a tab of the visible tab control (tab Image Quality, tab 1; from 0)\n"
+    "  menu ID              choose a menu command (on the menu bar, else in the next popup menu)\n"
+    "  type TEXT            type the text into the control with the focus\n"
+    "  key [Ctrl+][Alt+][Shift+]NAME\n"
+    "                       press a key: a letter, a digit, F1-F12, Enter, Esc, Tab, Space, Back,\n"
+    "                       Delete, Insert, Home, End, PgUp, PgDn, Left, Right, Up, Down\n"
+    "  wait MS              let MS milliseconds pass on the clock\n"
+    "  close                close the active window\n"
+    "When the script has run out and the window still waits, the scan fails after ten seconds.\n"
+    "The scanning window's control ids and menu commands are listed in tools/twainhost/README.md.\n"
+    "\n"
+    "Environment: WINHOST_ROOT (the machine root), WINHOST_DISPLAY=1 (show the window on the\n"
+    "desktop and take its mouse and keyboard; a script then runs and the person carries on),\n"
+    "WINHOST_TRACE=1 (the layer's event log, the sources' debug output among it, on stderr).\n";
 
 // A command line that cannot be run: one line saying why, exit 2.
 int Misuse(const std::string& why) {
-  fprintf(stderr, "twainhost: %s (twainhost --help lists the commands)\n", why.c_str());
+  fprintf(stderr, "twainhost: %s (twainhost --help lists the commands)\n", cli::Printable(why).c_str());
   return 2;
 }
 
-int Usage() { return Misuse("bad arguments"); }
+// Arguments a command cannot take: which, and the command's usage line.
+int BadArguments(const std::string& why, const char* usage) {
+  fprintf(stderr, "twainhost: %s (usage: twainhost [--root DIR] --source FILE %s)\n", cli::Printable(why).c_str(),
+          usage);
+  return 2;
+}
 
 void PrintNotice(const TwainNotice& n) { printf("notice: %s\n", TwainName("MSG_", n.msg)); }
 
 int CmdIdentity(TwainHost& host, const std::vector<std::string>& args) {
-  if (!args.empty()) return Usage();
+  if (!args.empty()) return BadArguments("identity takes no arguments, not " + args.front(), "identity");
   TW_IDENTITY id{};
   const TW_UINT16 rc = host.Call(DG_CONTROL, DAT_IDENTITY, MSG_GET, &id);
   if (rc != TWRC_SUCCESS) {
@@ -105,14 +134,18 @@ union AnyRecord {
 };
 
 int CmdTriplet(TwainHost& host, const std::vector<std::string>& args) {
-  if (args.empty() || args.size() % 3 != 0) return Usage();
+  if (args.empty() || args.size() % 3 != 0)
+    return BadArguments("triplet takes DG DAT MSG in threes, not " + std::to_string(args.size()) + " argument" +
+                            (args.size() == 1 ? "" : "s"),
+                        "triplet DG DAT MSG [DG DAT MSG ...]");
   int status = 0;
   for (size_t i = 0; i < args.size(); i += 3) {
     uint32_t dg, dat, msg;
     if (!ParseTwainValue(args[i], "DG_", &dg) || !ParseTwainValue(args[i + 1], "DAT_", &dat) ||
         !ParseTwainValue(args[i + 2], "MSG_", &msg) || dat > 0xffff || msg > 0xffff) {
-      fprintf(stderr, "twainhost: bad triplet %s %s %s\n", args[i].c_str(), args[i + 1].c_str(), args[i + 2].c_str());
-      return 2;
+      return BadArguments("bad triplet " + args[i] + " " + args[i + 1] + " " + args[i + 2] +
+                              " (names such as DG_CONTROL DAT_IDENTITY MSG_GET, or numbers)",
+                          "triplet DG DAT MSG [DG DAT MSG ...]");
     }
     TW_UINT16 rc;
     if (dg == DG_CONTROL && dat == DAT_IDENTITY && msg == MSG_OPENDS) {
@@ -173,12 +206,12 @@ int main(int argc, char** argv) {
 
   std::string error;
   if (!cli::UseRoot(root, &error)) {
-    fprintf(stderr, "twainhost: %s\n", error.c_str());
+    fprintf(stderr, "twainhost: %s\n", cli::Printable(error).c_str());
     return 1;
   }
   TwainHost host(app);
   if (!host.LoadSource(source, &error)) {
-    fprintf(stderr, "twainhost: %s\n", error.c_str());
+    fprintf(stderr, "twainhost: %s\n", cli::Printable(error).c_str());
     return 1;
   }
   const int status = found->second(host, rest);

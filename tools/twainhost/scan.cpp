@@ -12,7 +12,9 @@
 // `--cancel-after N` (memory transfers only) ends the transfer (MSG_ENDXFER)
 // after N strips, as an application does when its user cancels. A native
 // transfer's DIB is written behind a file header; a file transfer has the
-// source write the file itself, so FILE must lie inside the machine root.
+// source write the file itself, so FILE must lie inside the machine root (a
+// Windows path, or a host path below the root). As for every tool, a Windows
+// FILE names a file in the root and any other a file on the host.
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -156,7 +158,7 @@ bool WriteBmp(const std::string& path, const Image& img, const TW_PALETTE8* pale
 std::string ImagePath(const std::string& out, int n) {
   if (n == 1) return out;
   const size_t dot = out.rfind('.');
-  const size_t slash = out.rfind('/');
+  const size_t slash = out.find_last_of("/\\");
   const bool hasExt = dot != std::string::npos && (slash == std::string::npos || dot > slash);
   return (hasExt ? out.substr(0, dot) : out) + "-" + std::to_string(n) + (hasExt ? out.substr(dot) : "");
 }
@@ -186,7 +188,7 @@ int Misuse(const std::string& why) {
       stderr,
       "twainhost: scan: %s (usage: twainhost ... scan --xfer memory|native|file --out FILE.bmp [--cap NAME=VALUE ...] "
       "[--frame L,T,R,B] [--pages N] [--cancel-after N] [--ui [--script FILE]])\n",
-      why.c_str());
+      cli::Printable(why).c_str());
   return 2;
 }
 
@@ -357,14 +359,15 @@ int NativeImage(TwainHost& host, const std::string& path) {
   return 0;
 }
 
-// One file transfer into `path`, which the source writes; 0 done, 1 failed,
-// 2 cancelled.
-int FileImage(TwainHost& host, const std::string& path) {
+// One file transfer into `winPath` in the root, which the source writes; 0
+// done, 1 failed, 2 cancelled.
+int FileImage(TwainHost& host, const std::string& winPath) {
   TW_SETUPFILEXFER setup{};
-  if (WhRoot_UnmapPath(path.c_str(), setup.FileName, sizeof setup.FileName) == 0 || !setup.FileName[0]) {
-    fprintf(stderr, "twainhost: %s is not inside the machine root\n", path.c_str());
+  if (winPath.size() >= sizeof setup.FileName) {
+    fprintf(stderr, "twainhost: %s is too long for a file transfer\n", cli::Printable(winPath).c_str());
     return 1;
   }
+  strncpy(setup.FileName, winPath.c_str(), sizeof setup.FileName - 1);
   setup.Format = TWFF_BMP;
   TW_UINT16 rc = host.Call(DG_CONTROL, DAT_SETUPFILEXFER, MSG_SET, &setup);
   if (rc != TWRC_SUCCESS) {
@@ -432,19 +435,23 @@ int CmdScan(TwainHost& host, const std::vector<std::string>& args) {
   if (!scriptPath.empty() && !withUi) return Misuse("--script drives the user interface: give --ui too");
   // The output is checked before the scan, so that a scan is never lost to
   // a file that cannot be written.
-  std::string error;
+  // Paths follow the tools' one rule (cli.h): a Windows path is a file in
+  // the root, any other a file on the host; the file transfer's output,
+  // which the source writes, must lie in the root.
+  std::string error, scriptFile;
   std::vector<UiAction> script;
-  if (!scriptPath.empty() && (!cli::CheckInputFile(scriptPath, &error) || !LoadUiScript(scriptPath, &script, &error))) {
-    fprintf(stderr, "twainhost: %s\n", error.c_str());
+  if (!scriptPath.empty() && (!cli::HostPath(scriptPath, &scriptFile, &error) ||
+                              !cli::CheckInputFile(scriptFile, &error) || !LoadUiScript(scriptFile, &script, &error))) {
+    fprintf(stderr, "twainhost: %s\n", cli::Printable(error).c_str());
     return 2;
   }
-  char winPath[260];
-  if (xfer == "file" && (WhRoot_UnmapPath(out.c_str(), winPath, sizeof winPath) == 0 || !winPath[0])) {
-    fprintf(stderr, "twainhost: %s is not inside the machine root\n", out.c_str());
+  std::string outFile;
+  if (xfer == "file" && !cli::RootPath(out, &out, &error)) {
+    fprintf(stderr, "twainhost: %s\n", cli::Printable(error).c_str());
     return 1;
   }
-  if (!cli::CheckOutputFile(out, &error)) {
-    fprintf(stderr, "twainhost: %s\n", error.c_str());
+  if (!cli::HostPath(out, &outFile, &error) || !cli::CheckOutputFile(outFile, &error)) {
+    fprintf(stderr, "twainhost: %s\n", cli::Printable(error).c_str());
     return 1;
   }
   if (pages > 0) {
@@ -470,7 +477,7 @@ int CmdScan(TwainHost& host, const std::vector<std::string>& args) {
   if (status == 0 && withUi) {
     ready = RunUserInterface(host, &ui, script, &error);
     if (!ready) {
-      fprintf(stderr, "twainhost: %s\n", error.c_str());
+      fprintf(stderr, "twainhost: %s\n", cli::Printable(error).c_str());
       status = 1;
     }
   } else if (status == 0) {
@@ -500,7 +507,7 @@ int CmdScan(TwainHost& host, const std::vector<std::string>& args) {
     printf("image %d\n", n);
     PrintInfo(img.info);
     const auto start = std::chrono::steady_clock::now();
-    const std::string path = ImagePath(out, n);
+    const std::string path = ImagePath(xfer == "file" ? out : outFile, n);
     const int result = xfer == "native" ? NativeImage(host, path)
                        : xfer == "file" ? FileImage(host, path)
                                         : TransferImage(host, &img, bufferBytes, cancelAfter);

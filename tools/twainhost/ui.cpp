@@ -7,6 +7,8 @@
 
 #include <fstream>
 
+#include "cli.h"
+#include "winhost/commctrl.h"
 #include "winhost/host.h"
 #include "winhost/win32.h"
 
@@ -39,9 +41,12 @@ bool ParseKey(std::string text, UiAction* a) {
   static const struct {
     const char* name;
     unsigned vk;
-  } kKeys[] = {{"enter", VK_RETURN}, {"esc", VK_ESCAPE},    {"tab", VK_TAB},   {"space", VK_SPACE},
-               {"back", VK_BACK},    {"delete", VK_DELETE}, {"left", VK_LEFT}, {"right", VK_LEFT + 2},
-               {"up", VK_LEFT + 1},  {"down", VK_DOWN}};
+  } kKeys[] = {{"enter", VK_RETURN},  {"return", VK_RETURN}, {"esc", VK_ESCAPE},    {"escape", VK_ESCAPE},
+               {"tab", VK_TAB},       {"space", VK_SPACE},   {"back", VK_BACK},     {"backspace", VK_BACK},
+               {"delete", VK_DELETE}, {"del", VK_DELETE},    {"insert", VK_INSERT}, {"ins", VK_INSERT},
+               {"home", VK_HOME},     {"end", VK_END},       {"pgup", VK_PRIOR},    {"pageup", VK_PRIOR},
+               {"pgdn", VK_NEXT},     {"pagedown", VK_NEXT}, {"left", VK_LEFT},     {"right", VK_RIGHT},
+               {"up", VK_UP},         {"down", VK_DOWN}};
   for (const auto& k : kKeys) {
     if (strcasecmp(text.c_str(), k.name) == 0) return a->number = k.vk, true;
   }
@@ -57,15 +62,51 @@ bool ParseKey(std::string text, UiAction* a) {
   return false;
 }
 
-// The visible control with this id in any top-level window of the process.
+// Names for the scanning window's controls that show no caption of their
+// own (a control with a caption is found by it: "Scan", "Preview", ...).
+const struct {
+  const char* name;
+  int id;
+} kControlNames[] = {{"Highlight", 4170},       {"Brightness", 4170},   {"Shadow", 4171},      {"Gamma", 4172},
+                     {"HighlightSlider", 4160}, {"ShadowSlider", 4161}, {"GammaSlider", 4162}, {"Preview area", 4300}};
+
+// A caption as a person reads it: without the '&' of its access key and a
+// trailing "...".
+std::string Readable(const char* text) {
+  std::string out;
+  for (const char* p = text; *p; ++p) {
+    if (*p == '&' && p[1] != '&') continue;
+    out += *p;
+  }
+  while (!out.empty() && (out.back() == '.' || out.back() == ' ')) out.pop_back();
+  return out;
+}
+
+// The visible control with this id, or this caption or class, in any
+// top-level window of the process.
 struct Search {
   int id;
+  const char* caption;    // or nullptr
+  const char* className;  // or nullptr
   HWND found;
 };
 
 BOOL CALLBACK FindChild(HWND w, LPARAM p) {
   Search* s = reinterpret_cast<Search*>(p);
-  if (GetDlgCtrlID(w) == s->id && IsWindowVisible(w)) {
+  if (!IsWindowVisible(w)) return TRUE;
+  bool match;
+  if (s->className) {
+    char name[64] = "";
+    GetClassNameA(w, name, sizeof name);
+    match = strcasecmp(name, s->className) == 0;
+  } else if (s->caption) {
+    char text[256] = "";
+    GetWindowTextA(w, text, sizeof text);
+    match = text[0] && strcasecmp(Readable(text).c_str(), s->caption) == 0;
+  } else {
+    match = GetDlgCtrlID(w) == s->id;
+  }
+  if (match) {
     s->found = w;
     return FALSE;
   }
@@ -77,10 +118,50 @@ BOOL CALLBACK FindInTop(HWND w, LPARAM p) {
   return reinterpret_cast<Search*>(p)->found == nullptr;
 }
 
-HWND ControlById(int id) {
-  Search s{id, nullptr};
+HWND FindControl(Search s) {
   EnumWindows(FindInTop, reinterpret_cast<LPARAM>(&s));
   return s.found;
+}
+
+HWND ControlById(int id) { return FindControl({id, nullptr, nullptr, nullptr}); }
+
+// A control by its caption, else by a name of kControlNames.
+HWND ControlByName(const std::string& name) {
+  if (HWND w = FindControl({0, name.c_str(), nullptr, nullptr})) return w;
+  for (const auto& n : kControlNames)
+    if (strcasecmp(n.name, name.c_str()) == 0) return ControlById(n.id);
+  return nullptr;
+}
+
+// Chooses the tab of the visible tab control whose caption is `name`, or
+// the tab at index `index` (from 0) when `name` is empty; "" when it did,
+// else why not.
+std::string ClickTab(const std::string& name, unsigned index) {
+  HWND tabs = FindControl({0, nullptr, WC_TABCONTROLA, nullptr});
+  if (!tabs) return "no visible tab control";
+  const int count = static_cast<int>(SendMessageA(tabs, TCM_GETITEMCOUNT, 0, 0));
+  int chosen = name.empty() && index < static_cast<unsigned>(count) ? static_cast<int>(index) : -1;
+  std::string captions;
+  for (int i = 0; i < count && !name.empty(); ++i) {
+    char text[128] = "";
+    TCITEMA item{};
+    item.mask = TCIF_TEXT;
+    item.pszText = text;
+    item.cchTextMax = sizeof text;
+    SendMessageA(tabs, TCM_GETITEMA, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
+    if (strcasecmp(Readable(text).c_str(), name.c_str()) == 0) chosen = i;
+    captions += std::string(i ? ", " : "") + Readable(text);
+  }
+  if (chosen < 0) {
+    return name.empty() ? "no tab " + std::to_string(index) + " (there are " + std::to_string(count) + ", from 0)"
+                        : "no tab " + name + " (there are " + captions + ")";
+  }
+  // The tab control's own choice by its user (TCM_SETCURFOCUS), which sends
+  // its window the notifications a click on the tab sends. (An injected
+  // click on the tab strip does not change the selection on the
+  // application's road, where the source takes the messages first.)
+  SendMessageA(tabs, TCM_SETCURFOCUS, static_cast<WPARAM>(chosen), 0);
+  return "";
 }
 
 HWND ActiveTop() {
@@ -114,15 +195,25 @@ BOOL WINAPI RunNextAction() {
   const UiAction& a = (*s.actions)[s.next++];
   switch (a.kind) {
     case UiAction::kClick: {
-      HWND c = ControlById(static_cast<int>(a.number));
+      HWND c = a.text.empty() ? ControlById(static_cast<int>(a.number)) : ControlByName(a.text);
       if (!c) {
-        s.error = "script line " + std::to_string(a.line) + ": no visible control " + std::to_string(a.number);
+        s.error = "script line " + std::to_string(a.line) + ": no visible control " +
+                  (a.text.empty() ? std::to_string(a.number) : cli::Printable(a.text));
         PostQuitMessage(1);
         return TRUE;
       }
       RECT r{};
       GetClientRect(c, &r);
       WhInput_ClickWindow(c, (r.right - r.left) / 2, (r.bottom - r.top) / 2);
+      break;
+    }
+    case UiAction::kTab: {
+      const std::string why = ClickTab(a.text, a.number);
+      if (!why.empty()) {
+        s.error = "script line " + std::to_string(a.line) + ": " + cli::Printable(why);
+        PostQuitMessage(1);
+        return TRUE;
+      }
       break;
     }
     case UiAction::kMenu: {
@@ -169,13 +260,20 @@ bool LoadUiScript(const std::string& path, std::vector<UiAction>* actions, std::
     if (start == std::string::npos || line[start] == '#') continue;
     const size_t space = line.find_first_of(" \t", start);
     const std::string verb = line.substr(start, space == std::string::npos ? std::string::npos : space - start);
-    std::string rest = space == std::string::npos ? "" : line.substr(line.find_first_not_of(" \t", space));
+    // What follows the verb, without the blanks around it ("click " has none).
+    std::string rest;
+    if (space != std::string::npos) {
+      const size_t from = line.find_first_not_of(" \t", space);
+      if (from != std::string::npos) rest = line.substr(from, line.find_last_not_of(" \t") + 1 - from);
+    }
     UiAction a{};
     a.line = no;
     bool ok = true;
-    if (verb == "click") {
-      a.kind = UiAction::kClick;
-      ok = ParseNumber(rest, &a.number);
+    if (verb == "click" || verb == "tab") {
+      // A number is a control id (a tab's index); anything else a name (a tab's caption).
+      a.kind = verb == "click" ? UiAction::kClick : UiAction::kTab;
+      ok = !rest.empty();
+      if (ok && !ParseNumber(rest, &a.number)) a.text = rest;
     } else if (verb == "menu") {
       a.kind = UiAction::kMenu;
       ok = ParseNumber(rest, &a.number);
@@ -193,12 +291,13 @@ bool LoadUiScript(const std::string& path, std::vector<UiAction>* actions, std::
       a.kind = UiAction::kClose;
       ok = rest.empty();
     } else {
-      *error = path + ":" + std::to_string(no) + ": unknown action " + verb +
-               " (click ID, menu ID, type TEXT, key NAME, wait MS, close)";
+      *error = path + ":" + std::to_string(no) + ": unknown action " + cli::Printable(verb) +
+               " (click ID|NAME, tab CAPTION|INDEX, menu ID, type TEXT, key NAME, wait MS, close)";
       return false;
     }
     if (!ok) {
-      *error = path + ":" + std::to_string(no) + ": bad " + verb + " " + rest;
+      *error = path + ":" + std::to_string(no) + ": bad " + verb +
+               (rest.empty() ? ": it needs a value" : " " + cli::Printable(rest));
       return false;
     }
     actions->push_back(a);

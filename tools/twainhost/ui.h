@@ -9,17 +9,17 @@
 #include "host.h"
 
 struct UiAction {
-  enum Kind { kClick, kMenu, kType, kKey, kWait, kClose } kind;
-  unsigned number = 0;     // control or menu id, key, milliseconds
+  enum Kind { kClick, kTab, kMenu, kType, kKey, kWait, kClose } kind;
+  unsigned number = 0;     // control or menu id, tab index, key, milliseconds
   unsigned modifiers = 0;  // WH_MOD_* for a key
-  std::string text;        // typed text
+  std::string text;        // typed text, a control's name or a tab's caption (then `number` is unused)
   int line = 0;            // in the script file
 };
 
-// Reads a script: one action a line, '#' starts a comment.
-//   click ID | menu ID | type TEXT | key [Ctrl+][Alt+][Shift+]NAME | wait MS | close
-// NAME is a letter, a digit, F1-F12, Enter, Esc, Tab, Space, Back, Delete,
-// Left, Right, Up or Down. A failure names FILE:LINE.
+// Reads a script: one action a line, '#' starts a comment; the form is
+// described in `twainhost --help` and tools/twainhost/README.md.
+//   click ID|NAME | tab CAPTION|INDEX | menu ID | type TEXT | key [Ctrl+][Alt+][Shift+]NAME | wait MS | close
+// A failure names FILE:LINE.
 bool LoadUiScript(const std::string& path, std::vector<UiAction>* actions, std::string* error);
 
 // Enables the source with ShowUI = TRUE and pumps messages until it signals

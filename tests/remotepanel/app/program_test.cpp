@@ -33,6 +33,7 @@ TEST_F(ProgramTest, RunsAgainstTheSimulatedMachineAndGivesTheLockBack) {
   // Nobody closes the dialog: its loop stops, and that is no success.
   EXPECT_EQ(o.status, 1) << o.err;
   EXPECT_NE(o.err.find("remotepanel: the main dialog could not go on"), std::string::npos) << o.err;
+  EXPECT_NE(o.err.find("no display (WINHOST_DISPLAY=1 shows it"), std::string::npos) << o.err;
   std::vector<FrameSeen> frames = FramesSeen();
   ASSERT_EQ(frames.size(), 2u) << o.err;
   EXPECT_EQ(frames[0].op, 0xCD);

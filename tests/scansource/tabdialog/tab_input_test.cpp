@@ -12,6 +12,8 @@ struct KeyCase {
   std::vector<UINT> pages;
   std::vector<int> beeps;
 };
+// A case prints as its name (in test names and failures), not as raw bytes.
+void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.name; }
 
 class TabKeyTest : public TabDialogTest, public ::testing::WithParamInterface<KeyCase> {};
 

@@ -14,6 +14,8 @@ struct OpeningCase {
   const char* ini;  // TABTEST.INI, or null for none
   UINT expected;
 };
+// A case prints as its name (in test names and failures), not as raw bytes.
+void PrintTo(const OpeningCase& c, std::ostream* os) { *os << c.name; }
 
 class TabOpenTest : public TabDialogTest, public ::testing::WithParamInterface<OpeningCase> {};
 

@@ -10,6 +10,8 @@ struct BrokenCase {
   const char* name;
   int resource;
 };
+// A case prints as its name (in test names and failures), not as raw bytes.
+void PrintTo(const BrokenCase& c, std::ostream* os) { *os << c.name; }
 
 class TabBrokenResourceTest : public TabDialogTest, public ::testing::WithParamInterface<BrokenCase> {};
 

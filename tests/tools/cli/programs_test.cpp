@@ -76,8 +76,18 @@ TEST_F(Programs, EveryShippedProgramAsAUserMeetsIt) {
   std::ofstream(scratch_ / "bad.script") << "# a comment\nclick 1\nkey Ctrl+Q\nwiggle 3\n";
   std::ofstream(scratch_ / "bad-key.script") << "key Ctrl+NoSuchKey\n";
   std::ofstream(scratch_ / "wait.script") << "wait 100\n";
+  std::ofstream(scratch_ / "blank.script") << "wait 100\nclick \n";
+  std::ofstream(scratch_ / "escape.script") << "wiggle\x1b[31mred\n";
+  std::ofstream(scratch_ / "no-tab.script") << "wait 1000\ntab Nowhere\n";
+  // The sample package's data, where a machine root keeps its package.
+  fs::create_directories(MapPath("C:\\PACKAGE"));
+  std::ofstream(MapPath("C:\\PACKAGE\\SETUP.DAT")) << "[Setup]\n";
   ASSERT_EQ(Run("kvjob", Q(scratch_ / "one.job") + " pages=1").status, 0);
   const std::string job = Q(scratch_ / "one.job");
+  // A scan through the window, driven by a script of the scratch folder.
+  const auto uiScan = [&](const char* script) {
+    return root + " " + source + " scan --xfer memory --ui --script " + Q(scratch_ / script) + " --out " + Q(out);
+  };
   const std::string printer = "--printer 'PCL6 Printer'";
   // The printer with its spool-side plug-in, as a machine root has it.
   const std::string drivers = "C:\\WINDOWS\\system32\\spool\\drivers\\w32x86\\2\\";
@@ -89,7 +99,7 @@ TEST_F(Programs, EveryShippedProgramAsAUserMeetsIt) {
     const char* what;
     const char* program;
     std::string args;
-    const char* message;               // part of the one line on stderr
+    std::string message;               // part of the one line on stderr
     std::vector<const char*> names{};  // for --help: the commands and options it names
     // A fault of the program not mended yet: the row is run and its outcome
     // printed, and it fails the test only once it passes (drop the mark then).
@@ -129,18 +139,30 @@ TEST_F(Programs, EveryShippedProgramAsAUserMeetsIt) {
       {"a script without --ui", "twainhost",
        root + " " + source + " scan --xfer memory --script " + Q(scratch_ / "wait.script") + " --out " + Q(out),
        "give --ui too"},
-      {"an unknown script action", "twainhost",
-       root + " " + source + " scan --xfer memory --ui --script " + Q(scratch_ / "bad.script") + " --out " + Q(out),
-       "bad.script:4: unknown action wiggle"},
-      {"an unknown key", "twainhost",
-       root + " " + source + " scan --xfer memory --ui --script " + Q(scratch_ / "bad-key.script") + " --out " + Q(out),
-       "bad-key.script:1: bad key"},
+      {"an unknown script action", "twainhost", uiScan("bad.script"), "bad.script:4: unknown action wiggle"},
+      {"an unknown key", "twainhost", uiScan("bad-key.script"), "bad-key.script:1: bad key"},
       {"a missing script", "twainhost",
        root + " " + source + " scan --xfer memory --ui --script " + missing + " --out " + Q(out), "cannot read"},
+      {"a script line ending in a blank", "twainhost", uiScan("blank.script"),
+       "blank.script:2: bad click: it needs a value"},
+      {"escape bytes in a script", "twainhost", uiScan("escape.script"), "unknown action wiggle\\x1B[31mred"},
+      {"a tab that is not there", "twainhost", uiScan("no-tab.script"),
+       "no tab Nowhere (there are Basic, Image Quality, Filters, About)"},
+      {"identity with an argument", "twainhost", root + " " + source + " identity extra",
+       "identity takes no arguments, not extra (usage: twainhost [--root DIR] --source FILE identity)"},
+      {"a triplet cut short", "twainhost", root + " " + source + " triplet 1 2",
+       "triplet takes DG DAT MSG in threes, not 2 arguments (usage: twainhost [--root DIR] --source FILE triplet"},
+      {"escape bytes in an option", "twainhost", "\"$(printf '%b' '--\\033[2J')\" identity",
+       "unknown option --\\x1B[2J"},
+      // One rule for paths: a Windows path is a file in the root.
+      {"a file transfer outside the root", "twainhost", root + " " + source + " scan --xfer file --out " + Q(out),
+       "is outside the machine root"},
+      {"a Windows output in a missing folder", "twainhost",
+       root + " " + source + " scan --xfer memory --out 'C:\\NOWHERE\\page.bmp'", "does not exist"},
+      {"a Windows script that is missing", "twainhost",
+       root + " " + source + " scan --xfer memory --ui --script 'C:\\none.script' --out " + Q(out), "cannot read"},
       // The window is shown and pumped; the script runs out before any image.
-      {"a script that never scans", "twainhost",
-       root + " " + source + " scan --xfer memory --ui --script " + Q(scratch_ / "wait.script") + " --out " + Q(out),
-       "no image"},
+      {"a script that never scans", "twainhost", uiScan("wait.script"), "no image"},
 
       // mkroot
       {"usage", "mkroot", "--help", "", {"--os", "--force", "--show", "--check", "--root"}},
@@ -150,6 +172,10 @@ TEST_F(Programs, EveryShippedProgramAsAUserMeetsIt) {
       {"a folder that is not a root", "mkroot", Q(scratch_) + " --force", "not a machine root"},
       {"a full folder that is not a root", "mkroot", Q(scratch_), "not a machine root"},
       {"check a full folder that is not a root", "mkroot", "--root " + Q(scratch_) + " --check", "not a machine root"},
+      {"check a missing root", "mkroot", "--root " + Q(scratch_ / "nowhere") + " --check", "does not exist (mkroot"},
+      {"check an empty folder", "mkroot", "--root " + folder + " --check", "is not a machine root (mkroot"},
+      {"a plain file", "mkroot", Q(scratch_ / "a-file"), "is a file, not a folder"},
+      {"check a plain file", "mkroot", "--root " + Q(scratch_ / "a-file") + " --check", "is a file, not a folder"},
 
       // wh_rc
       {"usage", "wh_rc", "--help", "", {"-I", "-D", "-l", "-o", "-c", "-d"}},
@@ -168,6 +194,10 @@ TEST_F(Programs, EveryShippedProgramAsAUserMeetsIt) {
       {"a bad description", "kvjob", Q(out) + " pages=abc", "bad page count"},
       {"an unwritable output", "kvjob", Q(noFolder) + " pages=1", "cannot write"},
       {"a folder for the output", "kvjob", folder + " pages=1", "cannot write"},
+      {"no pages", "kvjob", Q(out) + " pages=0", "pages=0: the driver writes a job of one page or more"},
+      {"a page order the driver never sends", "kvjob", Q(out) + " pages=2 PageOrder=7",
+       "PageOrder=7: the driver sends PageOrder from 0 to 1"},
+      {"no copies", "kvjob", Q(out) + " pages=1 dmCopies=0", "the driver sends dmCopies from 1 to 999"},
 
       // pxlcheck
       {"usage", "pxlcheck", "--help", "", {"--strip-markers", "--body", "--help"}},
@@ -190,6 +220,10 @@ TEST_F(Programs, EveryShippedProgramAsAUserMeetsIt) {
       {"a folder for the job file", "spoolrun", root + " " + printer + " " + folder + " " + Q(out), "cannot read"},
       {"an unwritable output", "spoolrun", root + " " + printer + " " + job + " " + Q(noFolder), "no-such-folder"},
       {"a folder for the output", "spoolrun", root + " " + printer + " " + job + " " + folder, "plain-folder"},
+      {"a printer that is not there", "spoolrun", root + " --printer Nope " + job + " " + Q(out),
+       "there is no printer \"Nope\" in " + RootDir() + " (it has \"PCL6 Printer\")"},
+      {"a Windows job file that is missing", "spoolrun", root + " " + printer + " 'C:\\none.kvj' " + Q(out),
+       "cannot read"},
 
       // remotepanel
       {"usage", "remotepanel", "--help", "", {"--root", "--help"}},
@@ -209,7 +243,8 @@ TEST_F(Programs, EveryShippedProgramAsAUserMeetsIt) {
       {"option without its value", "setup", "--root", "--root needs a folder"},
       {"a missing root", "setup", missingRoot, "does not exist"},
       {"a folder that is not a root", "setup", notRoot, "is not a machine root"},
-      {"a folder that is not a package", "setup", root, "holds no SETUP.DAT"},
+      {"a folder that is not a package", "setup", root,
+       "holds no SETUP.DAT: run setup from its package folder, C:\\PACKAGE\\SETUP.EXE in the machine root"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.what) + ": " + c.program + " " + c.args);
@@ -231,10 +266,89 @@ TEST_F(Programs, EveryShippedProgramAsAUserMeetsIt) {
     }
     EXPECT_NE(r.status, 0);
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
-    // One line: the message and its newline.
+    // One line: the message and its newline, with no byte that drives the terminal.
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_EQ(std::count_if(r.err.begin(), r.err.end(), [](char ch) { return ch != '\n' && ch >= 0 && ch < ' '; }), 0)
+        << r.err;
     EXPECT_EQ(Listing(scratch_), before);
   }
+}
+
+class ScanPrograms : public Programs {
+ protected:
+  void SetUp() override {
+    Programs::SetUp();
+    InstallFile(BuildOut() + "/Zentro32.ds", "C:\\WINDOWS\\TWAIN_32\\Zentro32\\Zentro32.ds");
+    InstallFile(BuildOut() + "/bronvik.so", "C:\\WINDOWS\\BRONVIK.DLL");
+    InstallFile(ZENTRO_LOC_FILE, "C:\\WINDOWS\\Zentro.loc");
+  }
+  // A grey scan by memory transfer unless `args` says otherwise.
+  RunResult Scan(const std::string& args) {
+    return Run("twainhost", "--root " + Q(RootDir()) +
+                                " --source 'C:\\WINDOWS\\TWAIN_32\\Zentro32\\Zentro32.ds' scan " +
+                                "--cap ICAP_PIXELTYPE=TWPT_GRAY " + args);
+  }
+
+ public:
+  static std::string Bytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+};
+
+// Every path option follows one rule: a Windows path names a file in the
+// root, any other a file on the host; the file transfer, which the source
+// writes, takes a host path below the root as well.
+TEST_F(ScanPrograms, WindowsPathsNameFilesInTheRootAndOthersFilesOnTheHost) {
+  RunResult r = Scan("--xfer memory --out 'C:\\memory.bmp'");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(fs::is_regular_file(MapPath("C:\\memory.bmp"))) << r.out;
+  EXPECT_FALSE(fs::exists("C:\\memory.bmp")) << "no host file named after the Windows path";
+  r = Scan("--xfer file --out 'C:\\file.bmp'");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(Bytes(MapPath("C:\\file.bmp")).substr(0, 2), "BM");
+  const std::string below = MapPath("C:\\below.bmp");
+  r = Scan("--xfer file --out " + Q(below));
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(Bytes(below).substr(0, 2), "BM");
+  r = Scan("--xfer native --out " + Q(scratch_ / "native.bmp"));
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(fs::is_regular_file(scratch_ / "native.bmp"));
+
+  // A job file in the root, the output on the host.
+  ASSERT_EQ(Run("kvjob", Q(MapPath("C:\\one.kvj")) + " pages=1").status, 0);
+  const std::string drivers = "C:\\WINDOWS\\system32\\spool\\drivers\\w32x86\\2\\";
+  InstallFile(PRINTERS_INI_FILE, "C:\\WINDOWS\\system32\\spool\\printers.ini");
+  InstallFile(BuildOut() + "/KVPCL6UM.so", drivers + "KVPCL6UM.DLL");
+  InstallFile(BuildOut() + "/KVPCL6.so", drivers + "KVPCL6.DLL");
+  InstallFile(BuildOut() + "/libKVPCL6O.so", drivers + "KVPCL6O.DLL");
+  r = Run("spoolrun", "--root " + Q(RootDir()) + " --printer 'PCL6 Printer' 'C:\\one.kvj' " + Q(scratch_ / "one.pxl"));
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_GT(fs::file_size(scratch_ / "one.pxl"), 0u);
+  // The driver's trace stays in the layer's debug stream.
+  EXPECT_EQ(r.out.find("KVXLUMPD"), std::string::npos) << r.out;
+}
+
+// A script chooses the Image Quality tab by its caption: its gamma field,
+// hidden on the first tab, is then there to click and type into, and the
+// script goes on to its end (closing the window); without the tab the same
+// click finds no such control.
+TEST_F(ScanPrograms, AScriptChoosesATabByItsCaptionAndTypesTheGamma) {
+  const std::string gamma =
+      "click Gamma\nkey End\nkey Back\nkey Back\nkey Back\nkey Back\ntype 2.50\nwait 1500\nclose\n";
+  std::ofstream(scratch_ / "tab.script") << "wait 1000\ntab Image Quality\nwait 1000\n" << gamma;
+  std::ofstream(scratch_ / "no-tab.script") << "wait 1000\n" << gamma;
+  RunResult r = Scan("--xfer memory --ui --script " + Q(scratch_ / "tab.script") + " --out " + Q(scratch_ / "a.bmp"));
+  EXPECT_NE(r.err.find("the source asked to close (MSG_CLOSEDSREQ)"), std::string::npos) << r.err;
+  r = Scan("--xfer memory --ui --script " + Q(scratch_ / "no-tab.script") + " --out " + Q(scratch_ / "a.bmp"));
+  EXPECT_NE(r.err.find("script line 2: no visible control Gamma"), std::string::npos) << r.err;
+}
+
+// A test job with a deliberate fault says so.
+TEST_F(Programs, KvjobSaysWhenItWritesADeliberatelyBadJob) {
+  const RunResult r = Run("kvjob", Q(scratch_ / "bad.kvj") + " pages=2 fault.no_end_marker=1");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("fault.no_end_marker=1: wrote a deliberately bad job"), std::string::npos) << r.out;
 }
 
 // A compile that fails after its checks takes away what it wrote.

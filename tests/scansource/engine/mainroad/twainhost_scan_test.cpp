@@ -217,7 +217,8 @@ TEST_F(TwainHostScan, FileTransferOutsideTheRootIsRefused) {
   int status = -1;
   const std::string out = RunTo("/nonexistent-folder/page.bmp", "", &status, "file");
   EXPECT_EQ(status, 1) << out;
-  EXPECT_NE(out.find("not inside the machine root"), std::string::npos) << out;
+  EXPECT_NE(out.find("is outside the machine root"), std::string::npos) << out;
+  EXPECT_NE(out.find("give a Windows path"), std::string::npos) << out;
   // Only a memory transfer is taken strip by strip.
   EXPECT_NE(RunTo(out_, "--cancel-after 1", &status, "native").find("usage:"), std::string::npos);
   EXPECT_EQ(status, 2);
