@@ -19,8 +19,8 @@ struct WhDisplayWindow {
   uintptr_t owner;  // the window it stays above (0: none)
   int x, y, width, height;
   int visible;
-  int popup;   // no caption (a menu, a drop-down list): placed by the program alone
-  int active;  // the layer's active window
+  int popup;        // no caption (a menu, a drop-down list): placed by the program alone
+  int active;       // the layer's active window
   char title[256];  // UTF-8
 };
 

@@ -167,7 +167,10 @@ const WhDisplayHost& Host() {
       .windows = Windows,
       .pixels = Pixels,
       .caption = Caption,
-      .moved = [](uintptr_t id, int x, int y) { Queue((HWND)id, [&](Pending& p) { p.move = true, p.at = POINT{x, y}; }); },
+      .moved = [](uintptr_t id, int x,
+                  int y) { Queue((HWND)id, [&](Pending& p) {
+                             p.move = true, p.at = POINT{x, y};
+                           }); },
       .focused = [](uintptr_t id) { Queue((HWND)id, [](Pending& p) { p.focus = true; }); },
       // A window kept disabled by its modal dialog is not closed under it.
       .close =
