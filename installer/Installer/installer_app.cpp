@@ -23,10 +23,11 @@ LRESULT CInstallerApp::OnPower(WPARAM, LPARAM) {
 }
 
 const char kSetupUsage[] =
-    "usage: setup [--root DIR] [--help]\n"
+    "usage: setup [--root DIR] [--display] [--help]\n"
     "  installs the package of the folder setup lies in (its SETUP.DAT), or\n"
     "  repairs or removes an installed one; the dialogs ask which\n"
     "  --root DIR  run on the machine root DIR (else WINHOST_ROOT)\n"
+    "  --display   show the windows on the desktop (as WINHOST_DISPLAY=1)\n"
     "  --help      print this text and end\n";
 
 void SetupError(LPCSTR text) { fprintf(stderr, "setup: %s\n", text ? text : ""); }

@@ -1,14 +1,23 @@
-// The desktop back end of the layer's display: one SDL2 window shows the
-// composed screen 1:1 and feeds the desktop's mouse and keyboard into the
-// layer's input. libwinhost loads this module only when a display is asked
-// for and hands it the few calls it needs (display_backend.h).
+// The desktop back end of the layer's display: each visible top-level window
+// of the layer is a desktop window of its own (SDL2), at its place on the
+// layer's screen, with its title and pixels; the desktop's mouse, keys,
+// moves, focus and close requests go back into the layer. It runs on a
+// thread of its own, so that every thread of the program that shows windows
+// is served alike, whether or not it runs a loop at the time. libwinhost
+// loads this module only when a display is asked for and hands it the few
+// calls it needs (display_backend.h).
 #include <SDL.h>
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "../src/display_backend.h"
@@ -16,15 +25,25 @@
 
 namespace {
 
+// One desktop window for one layer window.
+struct Shown {
+  SDL_Window* window = nullptr;
+  uintptr_t owner = 0;
+  SDL_Rect at{};  // where the layer has the window
+  bool visible = false;
+  bool exposed = true;  // the desktop lost the window's pixels
+  std::string title;
+  std::vector<uint32_t> frame, shown;
+};
+
 struct Display {
   WhDisplayHost host{};
-  SDL_Window* window = nullptr;
-  int width = 0, height = 0;
-  std::vector<uint32_t> frame, shown;
-  std::string title;
-  bool closed = false;  // the person closed the desktop window
-  bool exposed = true;  // the desktop lost the window's pixels
+  std::map<uintptr_t, Shown> windows;
+  uintptr_t active = 0;  // the layer's active window as last seen
   POINT mouse{-1, -1};
+  int buttons = 0;  // held down, for the mouse capture
+  std::thread thread;
+  std::atomic<bool> stop{false};
 };
 Display g;
 
@@ -90,107 +109,234 @@ int Button(Uint8 b) {
   }
 }
 
-void MoveMouse(int x, int y) {
-  if (g.mouse.x == x && g.mouse.y == y) return;
-  g.mouse = POINT{x, y};
-  g.host.move(x, y);
+Shown* ByDesktopId(Uint32 windowId, uintptr_t* id) {
+  for (auto& [layer, shown] : g.windows)
+    if (shown.window && SDL_GetWindowID(shown.window) == windowId) {
+      if (id) *id = layer;
+      return &shown;
+    }
+  return nullptr;
+}
+
+// A point of a desktop window on the layer's screen.
+void MoveMouse(Uint32 windowId, int x, int y) {
+  Shown* s = ByDesktopId(windowId, nullptr);
+  if (!s) return;
+  POINT p{s->at.x + x, s->at.y + y};
+  if (g.mouse.x == p.x && g.mouse.y == p.y) return;
+  g.mouse = p;
+  g.host.move(p.x, p.y);
 }
 
 void Handle(const SDL_Event& e) {
   switch (e.type) {
-    case SDL_QUIT:
-      g.closed = true;
-      g.host.close();
+    case SDL_WINDOWEVENT: {
+      uintptr_t id = 0;
+      Shown* s = ByDesktopId(e.window.windowID, &id);
+      if (!s) break;
+      switch (e.window.event) {
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED: s->exposed = true; break;
+        case SDL_WINDOWEVENT_MOVED:
+          if (e.window.data1 != s->at.x || e.window.data2 != s->at.y) g.host.moved(id, e.window.data1, e.window.data2);
+          break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+          if (id != g.active) g.host.focused(id);
+          break;
+        case SDL_WINDOWEVENT_CLOSE: g.host.close(id); break;
+        default: break;
+      }
       break;
-    case SDL_WINDOWEVENT:
-      if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) g.exposed = true;
-      break;
-    case SDL_MOUSEMOTION: MoveMouse(e.motion.x, e.motion.y); break;
+    }
+    case SDL_MOUSEMOTION: MoveMouse(e.motion.windowID, e.motion.x, e.motion.y); break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
       int b = Button(e.button.button);
       if (b < 0) break;
-      MoveMouse(e.button.x, e.button.y);
+      MoveMouse(e.button.windowID, e.button.x, e.button.y);
+      // While a button is held the window that took the press hears the
+      // mouse outside it too (a scroll bar's thumb, a selection drag).
+      g.buttons += e.type == SDL_MOUSEBUTTONDOWN ? 1 : -1;
+      g.buttons = std::max(g.buttons, 0);
+      SDL_CaptureMouse(g.buttons > 0 ? SDL_TRUE : SDL_FALSE);
       g.host.button(b, e.type == SDL_MOUSEBUTTONDOWN);
       break;
     }
     case SDL_KEYDOWN:
     case SDL_KEYUP:
-      if (UINT vk = VirtualKey(e.key.keysym.sym)) {
-        g.host.key(vk, e.type == SDL_KEYDOWN);
-      }
+      // Keys go to the layer's focus, whichever desktop window has it.
+      if (UINT vk = VirtualKey(e.key.keysym.sym)) g.host.key(vk, e.type == SDL_KEYDOWN);
       break;
     default: break;
   }
 }
 
-void Present() {
-  char text[256] = "";
-  g.host.topWindow(text, sizeof text);
-  if (!*text) strcpy(text, "winhost");
-  if (g.title != text) {
-    g.title = text;
-    SDL_SetWindowTitle(g.window, text);
-  }
-  g.host.compose(g.frame.data());
-  if (!g.exposed && g.frame == g.shown) return;
+// The desktop drags a window by its caption, as its own title bar.
+SDL_HitTestResult HitTest(SDL_Window* window, const SDL_Point* at, void* data) {
+  (void)window;
+  return g.host.caption((uintptr_t)data, at->x, at->y) ? SDL_HITTEST_DRAGGABLE : SDL_HITTEST_NORMAL;
+}
+
+void Present(uintptr_t id, Shown& s) {
+  const size_t size = (size_t)s.at.w * (size_t)s.at.h;
+  if (s.frame.size() != size) s.frame.assign(size, 0), s.exposed = true;
+  if (!g.host.pixels(id, s.frame.data(), s.at.w, s.at.h)) return;
+  if (!s.exposed && s.frame == s.shown) return;
   // The window's own surface, in whatever format the desktop has: no
-  // renderer and no GL, so nothing but X11 is needed.
-  SDL_Surface* surface = SDL_GetWindowSurface(g.window);
+  // renderer and no GL, so nothing but the desktop's protocol is needed.
+  SDL_Surface* surface = SDL_GetWindowSurface(s.window);
   if (!surface) return;
-  int w = std::min(g.width, surface->w), h = std::min(g.height, surface->h);
+  int w = std::min(s.at.w, surface->w), h = std::min(s.at.h, surface->h);
   if (SDL_LockSurface(surface) == 0) {
-    SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_RGB888, g.frame.data(), g.width * (int)sizeof(uint32_t),
+    SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_RGB888, s.frame.data(), s.at.w * (int)sizeof(uint32_t),
                       surface->format->format, surface->pixels, surface->pitch);
     SDL_UnlockSurface(surface);
   }
-  if (SDL_UpdateWindowSurface(g.window) != 0) return;  // tried again at the next look
-  g.shown = g.frame;
-  g.exposed = false;
+  if (SDL_UpdateWindowSurface(s.window) != 0) return;  // tried again at the next look
+  s.shown = s.frame;
+  s.exposed = false;
+}
+
+void Create(uintptr_t id, Shown& s, const WhDisplayWindow& w) {
+  // Borderless: the layer draws the window's own frame and caption, and the
+  // hit test below lets the desktop move it by that caption. A captionless
+  // popup (a menu, a drop-down list) is placed by the program and never
+  // managed by the desktop.
+  Uint32 flags = SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS | (w.popup ? SDL_WINDOW_POPUP_MENU : 0);
+  s.window = SDL_CreateWindow(w.title, w.x, w.y, w.width, w.height, flags);
+  if (!s.window) return;
+  s.title = w.title;
+  if (!w.popup) SDL_SetWindowHitTest(s.window, HitTest, (void*)id);
+  // An owned window stays above its owner on the desktop.
+  auto owner = g.windows.find(w.owner);
+  if (owner != g.windows.end() && owner->second.window) SDL_SetWindowModalFor(s.window, owner->second.window);
+  s.owner = w.owner;
+}
+
+// Brings the desktop windows in line with the layer's windows.
+void Sync() {
+  std::vector<WhDisplayWindow> list(64);
+  int n = g.host.windows(list.data(), (int)list.size());
+  if (n > (int)list.size()) {
+    list.resize((size_t)n + 16);
+    n = std::min(g.host.windows(list.data(), (int)list.size()), (int)list.size());
+  }
+  list.resize((size_t)std::max(n, 0));
+  // Gone from the layer: gone from the desktop.
+  for (auto it = g.windows.begin(); it != g.windows.end();) {
+    bool kept = std::any_of(list.begin(), list.end(), [&](const WhDisplayWindow& w) { return w.id == it->first; });
+    if (!kept && it->second.window) SDL_DestroyWindow(it->second.window);
+    it = kept ? std::next(it) : g.windows.erase(it);
+  }
+  uintptr_t active = 0;
+  // Bottom first, so that a window made now lies above those below it.
+  for (auto w = list.rbegin(); w != list.rend(); ++w) {
+    if (w->active) active = w->id;
+    bool visible = w->visible && w->width > 0 && w->height > 0;
+    auto found = g.windows.find(w->id);
+    if (found == g.windows.end() && !visible) continue;
+    Shown& s = g.windows[w->id];
+    if (!s.window) {
+      Create(w->id, s, *w);
+      if (!s.window) continue;
+    } else {
+      if (w->x != s.at.x || w->y != s.at.y) {
+        int x, y;
+        SDL_GetWindowPosition(s.window, &x, &y);
+        if (x != w->x || y != w->y) SDL_SetWindowPosition(s.window, w->x, w->y);
+      }
+      if (w->width != s.at.w || w->height != s.at.h) SDL_SetWindowSize(s.window, w->width, w->height);
+      if (s.title != w->title) SDL_SetWindowTitle(s.window, w->title), s.title = w->title;
+    }
+    s.at = SDL_Rect{w->x, w->y, w->width, w->height};
+    if (visible != s.visible) {
+      visible ? SDL_ShowWindow(s.window) : SDL_HideWindow(s.window);
+      s.visible = visible;
+      s.exposed = visible;
+    }
+    if (visible) Present(w->id, s);
+  }
+  // The layer activated another window (a dialog that opened, the owner
+  // when it closed): the desktop raises it and gives it the focus.
+  if (active != g.active) {
+    g.active = active;
+    auto it = g.windows.find(active);
+    if (it != g.windows.end() && it->second.visible) SDL_RaiseWindow(it->second.window);
+  }
 }
 
 void Quit() {
-  if (g.window) SDL_DestroyWindow(g.window);
-  g.window = nullptr;
+  for (auto& [id, s] : g.windows)
+    if (s.window) SDL_DestroyWindow(s.window);
+  g.windows.clear();
   SDL_Quit();
+}
+
+// Only a real desktop will do: SDL's offscreen and dummy drivers would take
+// the windows where nobody sees them, and the program would wait for a
+// person forever.
+bool Start(std::string* why) {
+  // The program's signals stay the program's (SIGTERM ends it).
+  SDL_SetHintWithPriority(SDL_HINT_NO_SIGNAL_HANDLERS, "1", SDL_HINT_OVERRIDE);
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  std::string reasons;
+  for (const char* driver : {"x11", "wayland"}) {
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, driver, SDL_HINT_OVERRIDE);
+    if (SDL_Init(SDL_INIT_VIDEO) == 0) return true;
+    reasons += (reasons.empty() ? "" : "; ") + std::string(driver) + ": " + SDL_GetError();
+    SDL_Quit();
+  }
+  *why = reasons;
+  return false;
 }
 
 }  // namespace
 
 extern "C" {
 
-__attribute__((visibility("default"))) int WhDisplayBackend_Open(const WhDisplayHost* host) {
-  if (!host || host->width <= 0 || host->height <= 0) return 0;
-  int width = host->width, height = host->height;
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-    fprintf(stderr, "winhost: no display (%s); the program runs without one\n", SDL_GetError());
-    return 0;
-  }
-  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  g.window = SDL_CreateWindow("winhost", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width, height, 0);
-  if (!g.window || !SDL_GetWindowSurface(g.window)) {
-    fprintf(stderr, "winhost: no display (%s); the program runs without one\n", SDL_GetError());
-    Quit();
-    return 0;
-  }
-  g.host = *host;
-  g.width = width, g.height = height;
-  g.frame.assign((size_t)width * (size_t)height, 0);
-  atexit(Quit);
-  Present();
-  return 1;
+__attribute__((visibility("default"))) void WhDisplayBackend_Close(void) {
+  if (!g.thread.joinable()) return;
+  g.stop = true;
+  g.thread.join();
 }
 
-__attribute__((visibility("default"))) int WhDisplayBackend_Wait(unsigned ms) {
-  if (!g.window) return 0;
-  Present();
-  SDL_Event e;
-  if (SDL_WaitEventTimeout(&e, (int)ms)) {
-    Handle(e);
-    while (SDL_PollEvent(&e)) Handle(e);
+__attribute__((visibility("default"))) int WhDisplayBackend_Open(const WhDisplayHost* host, char* why, int size) {
+  if (!host || g.thread.joinable()) return 0;
+  g.host = *host;
+  std::mutex m;
+  std::condition_variable cv;
+  int result = -1;
+  std::string reason;
+  // SDL is used from this one thread alone, for the life of the display.
+  g.thread = std::thread([&] {
+    bool ok = Start(&reason);
+    {
+      std::lock_guard<std::mutex> lock(m);
+      result = ok ? 1 : 0;
+    }
+    cv.notify_all();
+    if (!ok) return;
+    while (!g.stop) {
+      Sync();
+      SDL_Event e;
+      if (SDL_WaitEventTimeout(&e, 16)) {
+        Handle(e);
+        while (SDL_PollEvent(&e)) Handle(e);
+      }
+    }
+    Quit();
+  });
+  std::unique_lock<std::mutex> lock(m);
+  cv.wait(lock, [&] { return result >= 0; });
+  if (!result) {
+    lock.unlock();
+    g.thread.join();
+    if (why && size > 0) snprintf(why, (size_t)size, "%s", reason.c_str());
+    return 0;
   }
-  Present();
-  return g.closed && !g.host.topWindow(nullptr, 0) ? 0 : 1;
+  // The windows go before the program's own objects do.
+  atexit(WhDisplayBackend_Close);
+  return 1;
 }
 
 }  // extern "C"

@@ -42,6 +42,9 @@ const std::string& Root();  // "" when no root is selected
 // The root of a program started without WINHOST_ROOT, laid out from the
 // installed template on first use ("" without a template).
 std::string DefaultRoot();
+// Whether this layer was installed (its root template lies beside it), not
+// run from the build tree.
+bool InstalledLayer();
 std::string ProfileGet(const std::string& key, const std::string& def = "");
 long ProfileInt(const std::string& key, long def);
 std::string WindowsDir();  // "C:\WINDOWS" (or "C:\")

@@ -51,6 +51,11 @@ fs::path TemplateDir() {
 
 }  // namespace
 
+bool InstalledLayer() {
+  fs::path from = TemplateDir();
+  return !from.empty() && IsRoot(from);
+}
+
 std::string DefaultRoot() {
   // Only an installed layer has a default machine: in the build tree (and
   // so in tests) no root is chosen without WINHOST_ROOT, as before.

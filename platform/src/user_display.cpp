@@ -1,13 +1,21 @@
-// The screen on the Linux desktop: the back end (libwinhost_display.so, on
-// SDL2) is loaded from the folder of this library only when a display is
-// asked for, so that headless programs and tests never touch the desktop.
+// The layer's windows on the Linux desktop: the back end
+// (libwinhost_display.so, on SDL2) is loaded from the folder of this library
+// only when a display is wanted, so that headless programs and tests never
+// touch the desktop. It shows each visible top-level window as a desktop
+// window of its own, on a thread of its own; what the desktop does to a
+// window (a move, the focus) is queued here and done by the window's own
+// thread the next time its loop looks at its queue.
 #include <dlfcn.h>
 #include <stdlib.h>
 #include <string.h>
 #include <time.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <functional>
+#include <map>
+#include <mutex>
 #include <string>
 
 #include "display_backend.h"
@@ -16,124 +24,228 @@
 namespace wh::user {
 namespace {
 
-enum State { kUndecided, kOff, kOn };
+// kMissing: a display was wanted but no desktop could be shown, so nobody
+// sees the windows.
+enum State { kUndecided, kOff, kOn, kMissing };
 std::atomic<int> g_state{kUndecided};
 std::atomic<int> g_asked{-1};  // -1: the environment decides
-DWORD g_owner = 0;             // the thread that shows the screen
-ULONGLONG g_lastPoll = 0;
 
-WhDisplayWaitFn g_wait = nullptr;
-
-bool AskedByEnvironment() {
+// Whether a display is wanted, and whether its absence is worth a line on
+// stderr (it is when the user asked for it).
+bool Wanted(bool* asked) {
+  *asked = true;
+  int a = g_asked.load();
+  if (a >= 0) return a != 0;
   const char* v = getenv("WINHOST_DISPLAY");
-  return v && *v && strcmp(v, "0") != 0;
-}
-
-ULONGLONG RealMs() {
-  timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return (ULONGLONG)ts.tv_sec * 1000 + (ULONGLONG)ts.tv_nsec / 1000000;
+  if (v && *v) return strcmp(v, "0") != 0;
+  // An installed layer (a data source a desktop application loads) shows
+  // its windows on the user's desktop; the build tree (tests, the project's
+  // tools) stays headless unless asked.
+  *asked = false;
+  return InstalledLayer();
 }
 
 // The back end lies beside this library, installed or in the build tree.
 std::string BackendPath() {
   Dl_info info{};
-  if (!dladdr((void*)&AskedByEnvironment, &info) || !info.dli_fname) return "libwinhost_display.so";
+  if (!dladdr((void*)&Wanted, &info) || !info.dli_fname) return "libwinhost_display.so";
   std::string self = info.dli_fname;
   size_t slash = self.rfind('/');
   return (slash == std::string::npos ? std::string() : self.substr(0, slash + 1)) + "libwinhost_display.so";
 }
 
-// The window a person means by closing the program: the topmost visible
-// top-level window that takes input (a modal box while one is open, the main
-// window otherwise).
-HWND TopWindow() {
-  for (HWND h = GetTopWindow(nullptr); h; h = GetWindow(h, GW_HWNDNEXT)) {
-    auto w = Find(h);
-    if (w && !w->foreign && IsWindowVisible(h) && IsWindowEnabled(h)) return h;
+// The window's text as UTF-8 (the layer keeps window texts in the ANSI code
+// page, Windows-1252: its upper half is taken as Latin-1).
+void Utf8Title(const std::string& text, char* out, size_t size) {
+  size_t n = 0;
+  for (unsigned char c : text) {
+    if (c < 0x80) {
+      if (n + 1 >= size) break;
+      out[n++] = (char)c;
+    } else {
+      if (n + 2 >= size) break;
+      out[n++] = (char)(0xC0 | (c >> 6));
+      out[n++] = (char)(0x80 | (c & 0x3F));
+    }
   }
-  return nullptr;
+  out[n] = 0;
+}
+
+int Windows(WhDisplayWindow* out, int max) {
+  std::lock_guard<std::recursive_mutex> lock(Lock());
+  HWND active = GetActiveWindow();
+  int n = 0;
+  for (HWND h : TopLevel()) {
+    auto w = Find(h);
+    if (!w || w->foreign || w->destroying) continue;
+    if (n < max) {
+      WhDisplayWindow& d = out[n];
+      d = WhDisplayWindow{};
+      d.id = (uintptr_t)h;
+      d.owner = (uintptr_t)w->owner;
+      d.x = w->rect.left, d.y = w->rect.top;
+      d.width = w->rect.right - w->rect.left, d.height = w->rect.bottom - w->rect.top;
+      d.visible = (w->style & WS_VISIBLE) && !w->iconic;
+      d.popup = (w->style & WS_CAPTION) != WS_CAPTION;
+      d.active = h == active;
+      Utf8Title(w->text, d.title, sizeof d.title);
+    }
+    n++;
+  }
+  return n;
+}
+
+int Pixels(uintptr_t id, uint32_t* out, int width, int height) {
+  std::lock_guard<std::recursive_mutex> lock(Lock());
+  auto w = Find((HWND)id);
+  if (!w) return 0;
+  // A window not painted yet shows the dialog colour.
+  const uint32_t fill = wh::gdi::ToPixel(wh::gdi::SysColor(COLOR_BTNFACE));
+  const auto& s = w->surface;
+  for (int y = 0; y < height; y++) {
+    uint32_t* row = out + (size_t)y * (size_t)width;
+    int inside = s && y < s->height ? std::min(width, s->width) : 0;
+    if (inside) memcpy(row, s->Row(y), (size_t)inside * sizeof(uint32_t));
+    std::fill(row + inside, row + width, fill);
+  }
+  return 1;
+}
+
+int Caption(uintptr_t id, int x, int y) {
+  std::lock_guard<std::recursive_mutex> lock(Lock());
+  auto w = Find((HWND)id);
+  if (!w) return 0;
+  NcLayout l = Layout(*w);
+  POINT p{x, y};
+  for (const RECT& button : {l.sysIcon, l.closeBox, l.maxBox, l.minBox})
+    if (PtInRect(&button, p)) return 0;
+  return PtInRect(&l.caption, p);
+}
+
+// What the desktop did to a window, for the window's own thread.
+struct Pending {
+  bool move = false, focus = false;
+  POINT at{};
+};
+std::mutex g_pendingLock;
+std::map<HWND, Pending> g_pending;
+
+void Queue(HWND h, const std::function<void(Pending&)>& change) {
+  {
+    std::lock_guard<std::mutex> lock(g_pendingLock);
+    change(g_pending[h]);
+  }
+  wh::WakeWaiters();
+}
+
+// Done on the thread that made the windows, as the desktop asked.
+void ApplyPending() {
+  std::map<HWND, Pending> mine;
+  {
+    std::lock_guard<std::mutex> lock(g_pendingLock);
+    if (g_pending.empty()) return;
+    const DWORD self = GetCurrentThreadId();
+    for (auto it = g_pending.begin(); it != g_pending.end();) {
+      auto w = Find(it->first);
+      if (w && w->thread != self) {
+        ++it;
+        continue;
+      }
+      if (w) mine.insert(*it);
+      it = g_pending.erase(it);
+    }
+  }
+  for (auto& [h, p] : mine) {
+    if (p.move) SetWindowPos(h, nullptr, p.at.x, p.at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    // A window kept disabled by its modal dialog takes no activation.
+    if (p.focus && IsWindowVisible(h) && IsWindowEnabled(h) && GetActiveWindow() != h) SetActiveWindow(h);
+  }
 }
 
 const WhDisplayHost& Host() {
   static const WhDisplayHost host{
-      GetSystemMetrics(SM_CXSCREEN),
-      GetSystemMetrics(SM_CYSCREEN),
-      [](uint32_t* pixels) {
-        WhScreen_Compose(reinterpret_cast<DWORD*>(pixels), GetSystemMetrics(SM_CXSCREEN),
-                         GetSystemMetrics(SM_CYSCREEN));
-      },
-      [](int x, int y) { WhInput_MoveTo(x, y); },
-      [](int button, int down) { down ? WhInput_ButtonDown(button) : WhInput_ButtonUp(button); },
-      [](unsigned vk, int down) { down ? WhInput_KeyDown(vk) : WhInput_KeyUp(vk); },
-      [](char* title, int size) -> int {
-        HWND top = TopWindow();
-        if (title && size > 0) {
-          *title = 0;
-          if (top) GetWindowTextA(top, title, size);
-        }
-        return top != nullptr;
-      },
-      [] {
-        if (HWND top = TopWindow()) PostMessageA(top, WM_SYSCOMMAND, SC_CLOSE, 0);
-      },
+      .windows = Windows,
+      .pixels = Pixels,
+      .caption = Caption,
+      .moved = [](uintptr_t id, int x,
+                  int y) { Queue((HWND)id, [&](Pending& p) {
+                             p.move = true, p.at = POINT{x, y};
+                           }); },
+      .focused = [](uintptr_t id) { Queue((HWND)id, [](Pending& p) { p.focus = true; }); },
+      // A window kept disabled by its modal dialog is not closed under it.
+      .close =
+          [](uintptr_t id) {
+            if (IsWindowEnabled((HWND)id)) PostMessageA((HWND)id, WM_SYSCOMMAND, SC_CLOSE, 0);
+          },
+      .move = [](int x, int y) { WhInput_MoveTo(x, y); },
+      .button = [](int button, int down) { down ? WhInput_ButtonDown(button) : WhInput_ButtonUp(button); },
+      .key = [](unsigned vk, int down) { down ? WhInput_KeyDown(vk) : WhInput_KeyUp(vk); },
   };
   return host;
 }
 
-bool Open() {
+bool Open(bool tell) {
   std::string path = BackendPath();
   void* lib = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  char why[512] = "";
   if (!lib) {
-    fprintf(stderr, "winhost: no display (%s); the program runs without one\n", dlerror());
-    return false;
+    snprintf(why, sizeof why, "%s", dlerror());
+  } else {
+    auto open = reinterpret_cast<WhDisplayOpenFn>(dlsym(lib, "WhDisplayBackend_Open"));
+    if (!open) snprintf(why, sizeof why, "%s has no display", path.c_str());
+    if (open && open(&Host(), why, sizeof why)) return true;  // loaded for the life of the process
   }
-  auto open = reinterpret_cast<WhDisplayOpenFn>(dlsym(lib, "WhDisplayBackend_Open"));
-  auto wait = reinterpret_cast<WhDisplayWaitFn>(dlsym(lib, "WhDisplayBackend_Wait"));
-  if (!open || !wait || !open(&Host())) return false;
-  g_wait = wait;  // the back end stays loaded for the life of the process
-  return true;
+  if (tell) fprintf(stderr, "winhost: no desktop to show the windows on (%s); the program runs without one\n", why);
+  return false;
 }
 
-// Decides once per process, on the first thread that runs a loop.
-bool On() {
+// Decided once per process, the first time a loop looks at its queue (or a
+// program asks).
+int Decide() {
   int s = g_state.load();
-  if (s == kUndecided) {
-    std::lock_guard<std::recursive_mutex> lock(Lock());
-    s = g_state.load();
-    if (s == kUndecided) {
-      int asked = g_asked.load();
-      bool wanted = asked < 0 ? AskedByEnvironment() : asked != 0;
-      s = wanted && Open() ? kOn : kOff;
-      if (s == kOn) {
-        g_owner = GetCurrentThreadId();
-        WhClock_UseReal();  // a person's clicks and the program's timers run on the wall clock
-      }
-      g_state = s;
-    }
-  }
-  return s == kOn && GetCurrentThreadId() == g_owner;
+  if (s != kUndecided) return s;
+  std::lock_guard<std::recursive_mutex> lock(Lock());
+  s = g_state.load();
+  if (s != kUndecided) return s;
+  bool asked = false;
+  if (!Wanted(&asked))
+    s = kOff;
+  else if (Open(asked))
+    s = kOn;
+  else
+    s = kMissing;
+  // A person's clicks and the program's timers run on the wall clock.
+  if (s == kOn) WhClock_UseReal();
+  g_state = s;
+  return s;
+}
+
+bool On() { return Decide() == kOn; }
+
+bool AnyVisible() {
+  std::lock_guard<std::recursive_mutex> lock(Lock());
+  for (HWND h : TopLevel())
+    if (auto w = Find(h); w && !w->foreign && (w->style & WS_VISIBLE)) return true;
+  return false;
 }
 
 }  // namespace
 
 void DisplayPoll() {
-  if (!On()) return;
-  // A loop that polls its queue in a busy loop (a progress box) still shows
-  // its changes and hears the person, about 60 times a second.
-  ULONGLONG now = RealMs();
-  if (now - g_lastPoll < 16) return;
-  g_lastPoll = now;
-  g_wait(0);
+  if (On()) ApplyPending();
 }
 
 bool DisplayWait(ULONGLONG ms, bool forever) {
   if (!On()) return false;
-  // Without a due timer the screen is still looked at now and then, for
-  // changes made by other threads.
-  DWORD wait = forever ? 100 : (DWORD)std::min<ULONGLONG>(ms, 100);
-  g_lastPoll = RealMs();
-  return g_wait(wait) != FALSE;
+  ApplyPending();
+  // With no window left nobody can act: the loop ends as a headless one does.
+  if (!AnyVisible()) return false;
+  // The back end's thread wakes the layer's waiters; this short sleep bounds
+  // how late this thread sees what another thread posted meanwhile.
+  ULONGLONG wait = forever ? 10 : std::min<ULONGLONG>(ms, 10);
+  timespec ts{0, (long)wait * 1000000L};
+  nanosleep(&ts, nullptr);
+  return true;
 }
 
 }  // namespace wh::user
@@ -158,12 +270,14 @@ WH_EXPORT BOOL WINAPI WhDisplay_UseIfAsked(int* argc, char** argv) {
     }
   }
   if (option) g_asked = 1;
-  int asked = g_asked.load();
-  return (asked < 0 ? AskedByEnvironment() : asked != 0) ? TRUE : FALSE;
+  bool asked = false;
+  return Wanted(&asked) ? TRUE : FALSE;
 }
 
 WH_EXPORT void WINAPI WhDisplay_Ask(BOOL wanted) { g_asked = wanted ? 1 : 0; }
 
 WH_EXPORT BOOL WINAPI WhDisplay_IsOn(void) { return On() ? TRUE : FALSE; }
+
+WH_EXPORT BOOL WINAPI WhDisplay_IsMissing(void) { return Decide() == kMissing ? TRUE : FALSE; }
 
 }  // extern "C"

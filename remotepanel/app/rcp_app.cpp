@@ -65,8 +65,9 @@ bool TryUsb(const char* libraryName) {
 }  // namespace
 
 const char kUsage[] =
-    "usage: remotepanel [--root DIR] [--help]\n"
+    "usage: remotepanel [--root DIR] [--display] [--help]\n"
     "  --root DIR  run on the machine root DIR (else WINHOST_ROOT)\n"
+    "  --display   show the windows on the desktop (as WINHOST_DISPLAY=1)\n"
     "  --help      print this text and end\n";
 
 namespace {

@@ -291,7 +291,17 @@ TW_UINT16 DS_OpUserInterface(DsOperation* op) {
       // message loop of the source's own, which serves this enable too.
       // Under a host's TWAIN_32.dll the application's loop offers every
       // message through DAT_EVENT, as on Windows.
-      if (ui->ShowUI && !DS_OnOwnLoop() && DS_NoticesGoToLinuxManager()) return DS_StartOwnLoop(op);
+      if (ui->ShowUI && !DS_OnOwnLoop() && DS_NoticesGoToLinuxManager()) {
+        // Only a person can end that wait: with no desktop to show the
+        // window on, the enable fails instead of waiting for nobody.
+        if (WhDisplay_IsMissing()) {
+          fprintf(stderr,
+                  "Zentro32: the scanning window needs a desktop and there is none (DISPLAY); "
+                  "enable the source without its window, or run on a desktop\n");
+          return Fail(TWCC_OPERATIONERROR);
+        }
+        return DS_StartOwnLoop(op);
+      }
       DS_EnableSource(ui->ShowUI);
       if (!ui->ShowUI) {
         g_dsState = 600;

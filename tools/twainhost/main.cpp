@@ -29,12 +29,13 @@
 namespace {
 
 const char kHelp[] =
-    "usage: twainhost [--root DIR] --source FILE [--app NAME] COMMAND ...\n"
+    "usage: twainhost [--root DIR] [--display] --source FILE [--app NAME] COMMAND ...\n"
     "\n"
     "A TWAIN application with its own source manager, for one data source.\n"
     "  --root DIR     the machine root (default: WINHOST_ROOT)\n"
     "  --source FILE  the data source: a Windows path in the root, or a Linux path on the host\n"
     "  --app NAME     the application's product name (default twainhost)\n"
+    "  --display      show the source's windows on the desktop (as WINHOST_DISPLAY=1)\n"
     "\n"
     "commands:\n"
     "  identity                                 print the source's identity\n"
@@ -172,6 +173,7 @@ int CmdTriplet(TwainHost& host, const std::vector<std::string>& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  WhDisplay_UseIfAsked(&argc, argv);  // --display: the source's windows on the desktop
   std::string root, source, app = "twainhost";
   std::vector<std::string> rest;
   for (int i = 1; i < argc; ++i) {

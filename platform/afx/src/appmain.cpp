@@ -68,6 +68,8 @@ void SelectRoot(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // "--display" is the layer's: it shows the windows on the desktop.
+  WhDisplay_UseIfAsked(&argc, argv);
   SelectRoot(argc, argv);
   if (WhRoot_Dir() && *WhRoot_Dir()) {
     char cwd[PATH_MAX];

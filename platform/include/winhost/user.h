@@ -949,22 +949,30 @@ BOOL WINAPI WhScreen_Compose(DWORD* pixels, int width, int height);
 // A pixel of a window at a client point (CLR_INVALID outside its surface).
 COLORREF WINAPI WhWindow_GetPixel(HWND window, int x, int y);
 
-// ---- the screen on the Linux desktop ----
-// The layer shows its screen in one window of the desktop (X11) and takes the
-// desktop's mouse and keyboard as input, on the real clock, when asked:
-// WINHOST_DISPLAY set to anything but "" or "0", or a program's "--display"
-// option. Headless otherwise. The display opens when a message loop of the
-// process first looks at its queue; without a desktop (no X server, no display
-// library) the program stays headless and says so on stderr.
-// Closing the desktop window closes the program's top window.
+// ---- the windows on the Linux desktop ----
+// The layer shows each visible top-level window as a window of the desktop
+// (X11, or Wayland), at its place on the layer's screen and with its title,
+// and takes the desktop's mouse, keyboard, moves, focus and close requests,
+// on the real clock, when a display is wanted: WINHOST_DISPLAY set to
+// anything but "" or "0", or a program's "--display" option; with neither, an
+// installed layer (one with its root template beside it) shows its windows
+// whenever there is a desktop, and the build tree stays headless.
+// WINHOST_DISPLAY=0 keeps any program headless. The display opens when a
+// message loop of the process first looks at its queue; without a desktop (no
+// X server, no display library) the program stays headless, and says so on
+// stderr when the display was asked for.
 //
 // Removes every "--display" from argv (argc follows) and asks for the display;
-// answers whether the display is asked for (by the option or the environment).
+// answers whether the display is wanted (by the option or the environment).
 BOOL WINAPI WhDisplay_UseIfAsked(int* argc, char** argv);
 // Asks for the display, or forbids it (FALSE: headless whatever the environment says).
 void WINAPI WhDisplay_Ask(BOOL wanted);
-// Opens the display now if it is asked for; TRUE when the screen is shown.
+// Opens the display now if it is wanted; TRUE when the windows are shown.
 BOOL WINAPI WhDisplay_IsOn(void);
+// Opens the display now if it is wanted; TRUE when it was wanted but no
+// desktop could be shown, so that no person sees the windows (a window that
+// waits for its user would wait forever).
+BOOL WINAPI WhDisplay_IsMissing(void);
 
 // ---- menus for tests ----
 // The next popup menu that opens chooses the item with this id as if it had

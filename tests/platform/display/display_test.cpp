@@ -14,6 +14,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -117,6 +118,20 @@ TEST_F(ComposeTest, TheDisplayOptionIsTakenOutOfTheArguments) {
   EXPECT_FALSE(WhDisplay_IsOn());
 }
 
+// A display asked for where there is no desktop: a line on stderr, and the
+// program runs headless (ending as a headless loop does) instead of waiting
+// for a person on a desktop nobody sees.
+TEST_F(ComposeTest, AnAskedDisplayWithoutADesktopSaysSoAndRunsHeadless) {
+  for (const char* display : {"", "DISPLAY=:4711"}) {
+    RunResult run =
+        RunCommand("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " + std::string(display) +
+                   " WINHOST_DISPLAY=1 WINHOST_ROOT='" + RootDir() + "' timeout 60 '" DISPLAY_DEMO_PATH "' 2>&1");
+    EXPECT_NE(run.status, 124) << display << ": the program waited for a person";
+    EXPECT_NE(run.out.find("winhost: no desktop to show the windows on"), std::string::npos) << display << run.out;
+    EXPECT_NE(run.out.find("display 0"), std::string::npos) << display << run.out;
+  }
+}
+
 // ---- a person at a real X server ----
 
 bool OnPath(const std::string& tool) {
@@ -207,6 +222,7 @@ class DesktopTest : public WinhostTest {
     setenv("DISPLAY", display_.c_str(), 1);
   }
   void TearDown() override {
+    if (input_ >= 0) close(input_);
     if (program_ > 0) {
       kill(program_, SIGKILL);
       waitpid(program_, nullptr, 0);
@@ -221,11 +237,17 @@ class DesktopTest : public WinhostTest {
   // Starts a program with the display asked for, on this root; its output
   // goes to a file that the test reads as it grows.
   void Start(const std::string& path, const std::vector<std::string>& extra, const std::string& root = "") {
+    StartWith(path, extra, {"WINHOST_ROOT=" + (root.empty() ? RootDir() : root), "WINHOST_DISPLAY=1"});
+  }
+  // The same with the program's own variables instead of a root and the
+  // display asked for.
+  void StartWith(const std::string& path, const std::vector<std::string>& extra, std::vector<std::string> env) {
     output_ = RootDir() + "/program-output.txt";
-    std::vector<std::string> env{"WINHOST_ROOT=" + (root.empty() ? RootDir() : root), "WINHOST_DISPLAY=1",
-                                 "DISPLAY=" + display_, "LSAN_OPTIONS=suppressions=" LSAN_SUPPRESSIONS};
+    env.push_back("DISPLAY=" + display_);
+    env.push_back("LSAN_OPTIONS=suppressions=" LSAN_SUPPRESSIONS);
     for (char** e = environ; *e; e++)
-      if (strncmp(*e, "WINHOST_", 8) != 0 && strncmp(*e, "DISPLAY=", 8) != 0 && strncmp(*e, "LSAN_OPTIONS=", 13) != 0)
+      if (strncmp(*e, "WINHOST_", 8) != 0 && strncmp(*e, "DISPLAY=", 8) != 0 && strncmp(*e, "LSAN_OPTIONS=", 13) != 0 &&
+          strncmp(*e, "HOME=", 5) != 0 && strncmp(*e, "XDG_DATA_HOME=", 14) != 0)
         env.push_back(*e);
     std::vector<std::string> args{path};
     args.insert(args.end(), extra.begin(), extra.end());
@@ -237,9 +259,20 @@ class DesktopTest : public WinhostTest {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, output_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    ASSERT_EQ(posix_spawn(&program_, path.c_str(), &actions, nullptr, argv.data(), envp.data()), 0);
+    // Its stdin: lines the test writes (Go).
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    posix_spawn_file_actions_adddup2(&actions, fds[0], 0);
+    posix_spawn_file_actions_addclose(&actions, fds[1]);
+    const int rc = posix_spawn(&program_, path.c_str(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
+    close(fds[0]);
+    if (input_ >= 0) close(input_);
+    input_ = fds[1];
+    ASSERT_EQ(rc, 0);
   }
+  // A line on the program's stdin.
+  void Go() const { ASSERT_EQ(write(input_, "\n", 1), 1); }
   std::string Output() const {
     std::ifstream in(output_);
     std::stringstream s;
@@ -262,11 +295,29 @@ class DesktopTest : public WinhostTest {
   }
   std::string DesktopWindowOf(const std::string& title) const {
     std::string id;
-    Eventually([&] {
-      std::istringstream in(Shell("xdotool search --name '^" + title + "$' 2>/dev/null"));
-      return (bool)(in >> id);
-    });
+    Eventually([&] { return !(id = VisibleWindowOf(title)).empty(); });
     return id;
+  }
+  // The shown desktop window with that title, or with `all` any such window.
+  std::string VisibleWindowOf(const std::string& title, bool all = false) const {
+    std::string id;
+    std::istringstream in(
+        Shell("xdotool search " + std::string(all ? "" : "--onlyvisible ") + "--name '^" + title + "$' 2>/dev/null"));
+    in >> id;
+    return id;
+  }
+  // X, Y, WIDTH, HEIGHT of a desktop window.
+  RECT Geometry(const std::string& window) const {
+    std::istringstream in(Shell("xdotool getwindowgeometry --shell " + window));
+    std::map<std::string, int> v;
+    for (std::string line; std::getline(in, line);)
+      if (size_t eq = line.find('='); eq != std::string::npos) v[line.substr(0, eq)] = atoi(line.c_str() + eq + 1);
+    return RECT{v["X"], v["Y"], v["X"] + v["WIDTH"], v["Y"] + v["HEIGHT"]};
+  }
+  Image CaptureScreen() const {
+    Image image;
+    ParsePpm(Shell("xwd -silent -root | convert xwd:- ppm:-"), &image);
+    return image;
   }
   Image Capture(const std::string& window) const {
     Image image;
@@ -285,6 +336,7 @@ class DesktopTest : public WinhostTest {
 
   std::string display_, output_;
   pid_t xvfb_ = 0, program_ = 0;
+  int input_ = -1;
 };
 
 // The top-left pixel of the first active title bar: windows are found by it
@@ -368,6 +420,130 @@ TEST_F(DesktopTest, APersonScansThroughTheScanWindow) {
   char magic[2] = {};
   bmp.read(magic, 2);
   EXPECT_TRUE(magic[0] == 'B' && magic[1] == 'M') << "no image in " << out;
+}
+
+// The window's frame fills its desktop window exactly: the light outer edge
+// at the left, the dark one at the right and at the bottom.
+bool FrameFits(const Image& img) {
+  if (img.width < 8 || img.height < 8) return false;
+  const int w = img.width, h = img.height;
+  return img.At(w - 1, h / 2) == 0 && img.At(w / 2, h - 1) == 0 && img.At(0, h / 2) != 0 && img.At(1, h / 2) != 0 &&
+         img.At(w - 2, h / 2) != img.At(w - 3, h / 2);
+}
+
+// The scanning window and the dialog it opens are desktop windows of their
+// own: each found by its title, each as large as its frame, the dialog kept
+// above the scanning window (its transient) and shown above it.
+TEST_F(DesktopTest, TheScanWindowAndItsEnhancementDialogAreWindowsOfTheirOwn) {
+  const std::string twainhost = TWAINHOST_PATH, mkroot = MKROOT_PATH;
+  const std::string machine = RootDir() + "/machine", out = RootDir() + "/page.bmp";
+  ASSERT_EQ(system(("'" + mkroot + "' '" + machine + "' >/dev/null").c_str()), 0);
+  Start(twainhost,
+        {"--source", "C:\\WINDOWS\\TWAIN_32\\Zentro32\\Zentro32.ds", "scan", "--xfer", "memory", "--out", out, "--ui"},
+        machine);
+  std::string scan = DesktopWindowOf("Scan Control Window");
+  ASSERT_FALSE(scan.empty()) << "the scanning window is no desktop window: " << Output();
+  POINT t{};
+  Image img;
+  ASSERT_TRUE(Eventually([&] {
+    img = Capture(scan);
+    return TitleOrigin(img, &t);
+  }));
+  EXPECT_LT(t.x, 8) << "the desktop window holds more than the scanning window";
+  EXPECT_LT(t.y, 8);
+  EXPECT_TRUE(FrameFits(img)) << img.width << "x" << img.height;
+  // The Image Quality tab, then its Advanced button.
+  auto click = [&](POINT at) {
+    Shell("xdotool mousemove --window " + scan + " " + std::to_string(t.x + at.x) + " " + std::to_string(t.y + at.y) +
+          " click 1");
+  };
+  click(POINT{369, 38});
+  poll(nullptr, 0, 500);
+  std::string enh;
+  ASSERT_TRUE(Eventually(
+      [&] {
+        click(POINT{450, 364});
+        return !(enh = VisibleWindowOf("Enhancement")).empty();
+      },
+      20))
+      << "the Enhancement dialog did not open";
+  ASSERT_NE(enh, scan);
+  Image dialog;
+  EXPECT_TRUE(Eventually([&] { return FrameFits(dialog = Capture(enh)); })) << dialog.width << "x" << dialog.height;
+  char transient[32];
+  snprintf(transient, sizeof transient, "0x%lx", std::stoul(scan));
+  EXPECT_NE(Shell("xprop -id " + enh + " WM_TRANSIENT_FOR").find(transient), std::string::npos)
+      << "the dialog is not kept above its owner";
+  // Where the two overlap the desktop shows the dialog's active title bar.
+  RECT s = Geometry(scan), e = Geometry(enh);
+  RECT both{};
+  ASSERT_TRUE(IntersectRect(&both, &s, &e)) << "the dialog does not lie over its owner";
+  POINT dt{};
+  ASSERT_TRUE(TitleOrigin(Capture(enh), &dt));
+  const int x = e.left + dt.x + 40, y = e.top + dt.y + 2;
+  ASSERT_TRUE(x < both.right && y < both.bottom && x >= both.left && y >= both.top);
+  EXPECT_TRUE(Eventually([&] { return CaptureScreen().At(x, y) == 0x000080u; })) << "the dialog is not above";
+}
+
+// A TWAIN application of the desktop and the installed source, with no
+// variable of the layer's: every enable with the window shows a live
+// desktop window, which disabling hides and closing takes away; the
+// person scans, closes the window by its close box, scans again after the
+// application closed and reopened the source; SIGTERM ends the process.
+TEST_F(DesktopTest, TheInstalledSourceShowsItsWindowAtEveryEnable) {
+  const std::string stage = RootDir() + "/stage";
+  RunResult install =
+      RunCommand("DESTDIR='" + stage +
+                 "' '" CMAKE_COMMAND "' --install '" BUILD_DIR "' --component twain --prefix /usr/local 2>&1");
+  ASSERT_EQ(install.status, 0) << install.out;
+  StartWith(WINDOW_CLIENT_PATH, {TWAINDSM_PATH, "scan", "scan", "scan", "reopen", "scan", "wait"},
+            {"HOME=" + RootDir() + "/home", "TWAINDSM_SEARCH_ROOT=" + stage + "/usr/local/lib/twain"});
+  const std::string title = "Scan Control Window";
+  auto said = [&](const std::string& line) {
+    return Eventually([&] { return Output().find(line + "\n") != std::string::npos; });
+  };
+  auto shown = [&](int round) {
+    Go();
+    EXPECT_TRUE(said("enabled " + std::to_string(round))) << Output();
+    std::string w = DesktopWindowOf(title);
+    POINT t{};
+    EXPECT_TRUE(!w.empty() && Eventually([&] { return TitleOrigin(Capture(w), &t); }))
+        << "enable " << round << " shows no window: " << Output();
+    return std::make_pair(w, t);
+  };
+  auto scanned = [&](int round) {
+    auto [w, t] = shown(round);
+    if (w.empty()) return;
+    Shell("xdotool mousemove --window " + w + " " + std::to_string(t.x + 287) + " " + std::to_string(t.y + 410) +
+          " click 1");
+    EXPECT_TRUE(said("image " + std::to_string(round) + " 600x600"))
+        << "no image at enable " << round << ": " << Output();
+    EXPECT_TRUE(said("disabled " + std::to_string(round))) << Output();
+    EXPECT_TRUE(Eventually([&] { return VisibleWindowOf(title).empty(); })) << "the window stays after the disable";
+  };
+  scanned(1);
+  {
+    // The window's own close box, at the right end of its title bar.
+    auto [w, t] = shown(2);
+    ASSERT_FALSE(w.empty());
+    Image img = Capture(w);
+    int x = img.width - 1;
+    while (x > 0 && img.At(x, t.y + 6) != 0x000080u) x--;
+    while (x > 0 && img.At(x, t.y + 6) == 0x000080u) x--;
+    Shell("xdotool mousemove --window " + w + " " + std::to_string(x - 6) + " " + std::to_string(t.y + 6) + " click 1");
+    EXPECT_TRUE(said("close requested 2")) << Output();
+    EXPECT_TRUE(said("disabled 2")) << Output();
+  }
+  scanned(3);
+  ASSERT_TRUE(said("closed")) << Output();
+  EXPECT_TRUE(Eventually([&] { return VisibleWindowOf(title, true).empty(); })) << "the window stays after the close";
+  scanned(4);
+  shown(5);
+  ASSERT_FALSE(HasFailure()) << Output();
+  kill(program_, SIGTERM);
+  int status = -1;
+  ASSERT_TRUE(Eventually([&] { return Exited(&status); })) << "SIGTERM did not end the process";
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
 }
 
 int Dark(const Image& img, int x0, int y0, int x1, int y1) {

@@ -102,7 +102,7 @@ TEST_P(CommandLineTest, AnswersWithoutStarting) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CommandLineTest,
-    ::testing::Values(CommandLineCase{"Help", "--help", 0, "usage: remotepanel [--root DIR] [--help]", ""},
+    ::testing::Values(CommandLineCase{"Help", "--help", 0, "usage: remotepanel [--root DIR] [--display] [--help]", ""},
                       CommandLineCase{"HelpNamesBothOptions", "--help", 0, "  --root DIR  run on the machine root DIR",
                                       ""},
                       CommandLineCase{"UnknownOption", "--frobnicate", 2, "",
