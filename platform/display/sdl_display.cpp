@@ -114,6 +114,11 @@ void Handle(const SDL_Event& e) {
       g.host.button(b, e.type == SDL_MOUSEBUTTONDOWN);
       break;
     }
+    case SDL_MOUSEWHEEL: {
+      int notches = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
+      if (notches) g.host.wheel(notches * WHEEL_DELTA);
+      break;
+    }
     case SDL_KEYDOWN:
     case SDL_KEYUP:
       if (UINT vk = VirtualKey(e.key.keysym.sym)) {

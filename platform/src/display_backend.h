@@ -19,6 +19,9 @@ struct WhDisplayHost {
   int (*topWindow)(char* title, int size);
   // The person closed the desktop window.
   void (*close)(void);
+  // The wheel turned where the pointer is: WHEEL_DELTA (120) a notch,
+  // positive away from the person.
+  void (*wheel)(int delta);
 };
 
 // Exported by the back end. Open answers 0 when no desktop can be shown.

@@ -77,6 +77,7 @@ const WhDisplayHost& Host() {
       [] {
         if (HWND top = TopWindow()) PostMessageA(top, WM_SYSCOMMAND, SC_CLOSE, 0);
       },
+      [](int delta) { WhInput_Wheel(delta); },
   };
   return host;
 }
