@@ -1,4 +1,12 @@
-// Fault injection by named points.
+// Fault injection by named points, the full-disk double and the kill point.
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+
 #include "internal.h"
 
 namespace {
@@ -9,7 +17,90 @@ std::mutex g_mutex;
 std::map<std::string, Fault> g_faults;
 
 std::string Key(const std::string& point) { return wh::Upper(point); }
+
+// The full disk: bytes a program may still write (-1: no limit), the
+// file-changing calls made so far and the one to end the process before
+// (0: none). One mutex keeps the count and the kill in step across threads.
+std::mutex g_diskMutex;
+long long g_diskFree = -1;
+long long g_changes = 0;
+long long g_killAt = 0;
+int g_countFd = -1;  // WINHOST_FILE_CHANGE_COUNT's file, written at every change
+
+long long EnvNumber(const char* name, long long def) {
+  const char* v = getenv(name);
+  if (!v || !*v) return def;
+  char* end = nullptr;
+  long long n = strtoll(v, &end, 10);
+  return end && *end == 0 ? n : def;
+}
+
+void WriteCount() {
+  if (g_countFd < 0) return;
+  char text[32];
+  int n = snprintf(text, sizeof text, "%lld\n", g_changes);
+  // The count only grows, so each text covers the one before.
+  ssize_t ignored = pwrite(g_countFd, text, (size_t)n, 0);
+  (void)ignored;
+}
+
+// A program started with the settings in its environment. The kill point and
+// the count file are its own: they leave the environment, so the programs it
+// starts do not inherit them; a full disk stays full for those too.
+__attribute__((constructor)) void ReadEnvironment() {
+  g_diskFree = EnvNumber("WINHOST_DISK_FREE", -1);
+  g_killAt = EnvNumber("WINHOST_KILL_AT_FILE_CHANGE", 0);
+  if (const char* file = getenv("WINHOST_FILE_CHANGE_COUNT"); file && *file) {
+    g_countFd = open(file, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    WriteCount();
+  }
+  unsetenv("WINHOST_KILL_AT_FILE_CHANGE");
+  unsetenv("WINHOST_FILE_CHANGE_COUNT");
+}
 }  // namespace
+
+namespace wh {
+
+void FileChange() {
+  std::lock_guard<std::mutex> lock(g_diskMutex);
+  if (g_killAt > 0 && g_changes + 1 == g_killAt) kill(getpid(), SIGKILL);
+  g_changes++;
+  WriteCount();
+}
+
+size_t DiskTake(size_t bytes) {
+  std::lock_guard<std::mutex> lock(g_diskMutex);
+  if (g_diskFree < 0) return bytes;
+  size_t fit = std::min<size_t>(bytes, (size_t)g_diskFree);
+  g_diskFree -= (long long)fit;
+  return fit;
+}
+
+bool WriteAll(int fd, const void* data, size_t size, size_t* done) {
+  size_t put = 0;
+  if (done) *done = 0;
+  if (size == 0) return true;
+  FileChange();
+  size_t fit = DiskTake(size);
+  while (put < fit) {
+    ssize_t n = write(fd, (const char*)data + put, fit - put);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (done) *done = put;
+      if (n == 0) errno = ENOSPC;
+      return false;
+    }
+    put += (size_t)n;
+  }
+  if (done) *done = put;
+  if (put < size) {
+    errno = ENOSPC;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace wh
 
 extern "C" {
 
@@ -25,8 +116,34 @@ WH_EXPORT void WINAPI WhFault_Set(const char* point, int nth) {
 WH_EXPORT void WINAPI WhFault_Clear(const char* point) { WhFault_Set(point, 0); }
 
 WH_EXPORT void WINAPI WhFault_ClearAll(void) {
-  std::lock_guard<std::mutex> lock(g_mutex);
-  g_faults.clear();
+  {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_faults.clear();
+  }
+  std::lock_guard<std::mutex> lock(g_diskMutex);
+  g_diskFree = -1;
+  g_killAt = 0;
+  g_changes = 0;
+}
+
+WH_EXPORT void WINAPI WhFault_SetDiskFree(long long bytes) {
+  std::lock_guard<std::mutex> lock(g_diskMutex);
+  g_diskFree = bytes < 0 ? -1 : bytes;
+}
+
+WH_EXPORT long long WINAPI WhFault_DiskFree(void) {
+  std::lock_guard<std::mutex> lock(g_diskMutex);
+  return g_diskFree;
+}
+
+WH_EXPORT void WINAPI WhFault_SetKillAtFileChange(long long nth) {
+  std::lock_guard<std::mutex> lock(g_diskMutex);
+  g_killAt = nth > 0 ? g_changes + nth : 0;
+}
+
+WH_EXPORT long long WINAPI WhFault_FileChanges(void) {
+  std::lock_guard<std::mutex> lock(g_diskMutex);
+  return g_changes;
 }
 
 WH_EXPORT BOOL WINAPI WhFault_Check(const char* point) {

@@ -11,17 +11,6 @@
 #include "files.h"
 
 namespace wh {
-namespace {
-
-struct FileObject : Object {
-  int fd = -1;
-  DWORD access = 0;
-  std::string linuxPath;
-  std::unique_ptr<ShareClaim> claim;
-  ~FileObject() override {
-    if (fd >= 0) close(fd);
-  }
-};
 
 DWORD ErrnoToError(int e) {
   switch (e) {
@@ -34,10 +23,23 @@ DWORD ErrnoToError(int e) {
     case ENOTEMPTY: return ERROR_DIR_NOT_EMPTY;
     case EMFILE:
     case ENFILE: return ERROR_TOO_MANY_OPEN_FILES;
-    case ENOSPC: return 112;  // disk full
+    case ENOSPC:
+    case EDQUOT: return ERROR_DISK_FULL;
     default: return ERROR_GEN_FAILURE;
   }
 }
+
+namespace {
+
+struct FileObject : Object {
+  int fd = -1;
+  DWORD access = 0;
+  std::string linuxPath;
+  std::unique_ptr<ShareClaim> claim;
+  ~FileObject() override {
+    if (fd >= 0) close(fd);
+  }
+};
 
 bool ParentExists(const std::string& linuxPath) {
   size_t slash = linuxPath.rfind('/');
@@ -63,25 +65,20 @@ std::shared_ptr<FileObject> FileFor(HANDLE h, DWORD access, const char* fault, D
   return nullptr;
 }
 
-bool CopyBytes(const std::string& from, const std::string& to, DWORD* error) {
+// Copies the bytes of `from` into `out` as a program's writes.
+bool CopyBytes(const std::string& from, int out, DWORD* error) {
   int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
   if (in < 0) {
     *error = ErrnoToError(errno);
-    return false;
-  }
-  int out = open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (out < 0) {
-    *error = ErrnoToError(errno);
-    close(in);
     return false;
   }
   char buf[65536];
   ssize_t n;
   bool ok = true;
   while ((n = read(in, buf, sizeof buf)) > 0)
-    if (write(out, buf, (size_t)n) != n) {
+    if (!WriteAll(out, buf, (size_t)n)) {
       ok = false;
-      *error = ERROR_WRITE_FAULT;
+      *error = errno == ENOSPC ? ERROR_DISK_FULL : ERROR_WRITE_FAULT;
       break;
     }
   if (n < 0) {
@@ -89,8 +86,60 @@ bool CopyBytes(const std::string& from, const std::string& to, DWORD* error) {
     *error = ERROR_READ_FAULT;
   }
   close(in);
-  close(out);
   return ok;
+}
+
+// A copy is made beside the target and replaces it when whole: a copy that
+// fails (a full disk) leaves no stump, and a target that was there stays.
+bool CopyInto(const std::string& from, const std::string& to, DWORD* error) {
+  return ReplaceFileWith(
+      to, Writer::kProgram, [&](int out, DWORD* e) { return CopyBytes(from, out, e); }, error);
+}
+
+// A stream that may write goes through the layer's writes (the full-disk
+// double and the file-change count) by way of a glibc cookie over the
+// descriptor; what the stream buffers reaches them when it is flushed.
+ssize_t StreamRead(void* cookie, char* buffer, size_t size) {
+  for (;;) {
+    ssize_t n = read((int)(intptr_t)cookie, buffer, size);
+    if (n >= 0 || errno != EINTR) return n;
+  }
+}
+
+ssize_t StreamWrite(void* cookie, const char* buffer, size_t size) {
+  size_t done = 0;
+  // A short answer marks the stream failed; errno tells why (ENOSPC).
+  if (WriteAll((int)(intptr_t)cookie, buffer, size, &done)) return (ssize_t)size;
+  return (ssize_t)done;
+}
+
+int StreamSeek(void* cookie, off64_t* offset, int whence) {
+  off_t at = lseek((int)(intptr_t)cookie, (off_t)*offset, whence);
+  if (at < 0) return -1;
+  *offset = at;
+  return 0;
+}
+
+int StreamClose(void* cookie) { return close((int)(intptr_t)cookie); }
+
+FILE* OpenWritingStream(const std::string& path, const char* mode) {
+  bool plus = strchr(mode, '+') != nullptr;
+  int flags = plus ? O_RDWR : mode[0] == 'r' ? O_RDONLY : O_WRONLY;
+  if (mode[0] == 'w') flags |= O_CREAT | O_TRUNC;
+  if (mode[0] == 'a') flags |= O_CREAT | O_APPEND;
+  if (mode[0] != 'r' && strchr(mode, 'x')) flags |= O_EXCL;
+  if (mode[0] != 'r' && mode[0] != 'w' && mode[0] != 'a') {
+    errno = EINVAL;
+    return nullptr;
+  }
+  struct stat st {};
+  if (mode[0] == 'w' && stat(path.c_str(), &st) == 0 && st.st_size > 0) FileChange();
+  int fd = open(path.c_str(), flags | O_CLOEXEC, 0666);
+  if (fd < 0) return nullptr;
+  char cookieMode[3] = {mode[0], plus ? '+' : '\0', '\0'};
+  FILE* f = fopencookie((void*)(intptr_t)fd, cookieMode, {StreamRead, StreamWrite, StreamSeek, StreamClose});
+  if (!f) close(fd);
+  return f;
 }
 
 }  // namespace
@@ -171,6 +220,7 @@ WH_EXPORT HANDLE WINAPI CreateFileA(LPCSTR name, DWORD access, DWORD share, LPSE
     SetError(ErrnoToError(errno));
     return INVALID_HANDLE_VALUE;
   }
+  if (truncate) FileChange();
   if (truncate && ftruncate(file->fd, 0) != 0) {
     SetError(ErrnoToError(errno));
     return INVALID_HANDLE_VALUE;
@@ -226,20 +276,12 @@ WH_EXPORT BOOL WINAPI WriteFile(HANDLE h, LPCVOID buffer, DWORD toWrite, LPDWORD
   auto f = FileFor(h, GENERIC_WRITE, "WriteFile", ERROR_WRITE_FAULT, buffer, toWrite);
   if (!f) return FALSE;
   if (WhFault_Check("WriteFile:short")) toWrite /= 2;
-  DWORD done = 0;
-  while (done < toWrite) {
-    ssize_t n = ::write(f->fd, (const char*)buffer + done, toWrite - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      SetError(ErrnoToError(errno));
-      if (written) *written = done;
-      return FALSE;
-    }
-    done += (DWORD)n;
-  }
-  if (written) *written = done;
-  ForgetProfileFile(f->linuxPath);
-  return TRUE;
+  size_t done = 0;
+  bool ok = WriteAll(f->fd, buffer, toWrite, &done);
+  if (written) *written = (DWORD)done;
+  if (done) ForgetProfileFile(f->linuxPath);
+  if (!ok) SetError(ErrnoToError(errno));
+  return ok;
 }
 
 WH_EXPORT DWORD WINAPI SetFilePointer(HANDLE h, LONG distance, PLONG distanceHigh, DWORD method) {
@@ -285,7 +327,12 @@ WH_EXPORT BOOL WINAPI SetEndOfFile(HANDLE h) {
     SetError(ERROR_INVALID_HANDLE);
     return FALSE;
   }
-  if (!(f->access & GENERIC_WRITE) || ftruncate(f->fd, lseek(f->fd, 0, SEEK_CUR)) != 0) {
+  if (!(f->access & GENERIC_WRITE)) {
+    SetError(ERROR_ACCESS_DENIED);
+    return FALSE;
+  }
+  FileChange();
+  if (ftruncate(f->fd, lseek(f->fd, 0, SEEK_CUR)) != 0) {
     SetError(ERROR_ACCESS_DENIED);
     return FALSE;
   }
@@ -328,6 +375,7 @@ WH_EXPORT BOOL WINAPI DeleteFileA(LPCSTR name) {
     SetError(error);
     return FALSE;
   }
+  FileChange();
   if (unlink(path.c_str()) != 0) {
     SetError(ErrnoToError(errno));
     return FALSE;
@@ -374,7 +422,7 @@ WH_EXPORT BOOL WINAPI CopyFileA(LPCSTR source, LPCSTR target, BOOL failIfExists)
     SetError(error);
     return FALSE;
   }
-  bool copied = CopyBytes(from, to, &error);
+  bool copied = CopyInto(from, to, &error);
   ForgetProfileFile(to);
   if (!copied) {
     SetError(error);
@@ -400,6 +448,7 @@ WH_EXPORT BOOL WINAPI MoveFileA(LPCSTR source, LPCSTR target) {
     SetError(ERROR_FILE_NOT_FOUND);
     return FALSE;
   }
+  bool isDir = S_ISDIR(st.st_mode);
   // A rename that only changes case is allowed; any other existing target refuses.
   if (stat(to.c_str(), &st) == 0 && from != to) {
     SetError(ERROR_ALREADY_EXISTS);
@@ -418,11 +467,23 @@ WH_EXPORT BOOL WINAPI MoveFileA(LPCSTR source, LPCSTR target) {
   // A target that maps onto the source itself renames it to the new case.
   if (from == to) to = from.substr(0, from.rfind('/') + 1) + BaseName(target);
   if (from != to) {
+    FileChange();
     if (rename(from.c_str(), to.c_str()) != 0) {
-      SetError(ErrnoToError(errno));
-      return FALSE;
+      // Another file system (a drive kept elsewhere): a file is copied, then the source removed.
+      if (errno != EXDEV || isDir) {
+        SetError(ErrnoToError(errno));
+        return FALSE;
+      }
+      if (!CopyInto(from, to, &error)) {
+        SetError(error);
+        return FALSE;
+      }
+      FileChange();
+      unlink(from.c_str());
     }
     AttrMove(from, to);
+    ForgetProfileFile(from);
+    ForgetProfileFile(to);
   }
   return TRUE;
 }
@@ -464,6 +525,7 @@ WH_EXPORT BOOL WINAPI RemoveDirectoryA(LPCSTR pathName) {
     SetError(267);  // the directory name is invalid
     return FALSE;
   }
+  FileChange();
   if (rmdir(path.c_str()) != 0) {
     SetError(errno == ENOTEMPTY || errno == EEXIST ? ERROR_DIR_NOT_EMPTY : ErrnoToError(errno));
     return FALSE;
@@ -623,14 +685,16 @@ WH_EXPORT FILE* wh_fopen(const char* winPath, const char* mode) {
     errno = EACCES;
     return nullptr;
   }
+  if (!strpbrk(mode, "wa+")) return fopen(path.c_str(), mode);
   // A stream that may write: the profile functions read the file again.
-  if (strpbrk(mode, "wa+")) ForgetProfileFile(path);
-  return fopen(path.c_str(), mode);
+  ForgetProfileFile(path);
+  return OpenWritingStream(path, mode);
 }
 
 WH_EXPORT int wh_remove(const char* winPath) {
   std::string path;
   if (!winPath || !Map(winPath, path)) return -1;
+  FileChange();
   int r = remove(path.c_str());
   if (r == 0) AttrDrop(path);
   return r;
@@ -639,6 +703,7 @@ WH_EXPORT int wh_remove(const char* winPath) {
 WH_EXPORT int wh_rename(const char* fromWinPath, const char* toWinPath) {
   std::string from, to;
   if (!fromWinPath || !toWinPath || !Map(fromWinPath, from) || !Map(toWinPath, to)) return -1;
+  FileChange();
   int r = rename(from.c_str(), to.c_str());
   if (r == 0) AttrMove(from, to);
   return r;

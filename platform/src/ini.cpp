@@ -94,8 +94,10 @@ bool Save(const std::string& path, const IniFile& ini) {
     if (!text.empty() && text.back() != '\n') text += ini.eol;  // a last line without an ending had more after it
     text += l.bytes.empty() ? l.raw + ini.eol : l.bytes;
   }
-  bool ok = wh::WriteFileAtomic(path, text);
+  DWORD error = 0;
+  bool ok = wh::WriteFileAtomic(path, text, wh::Writer::kProgram, &error);
   wh::ForgetProfileFile(path);
+  if (!ok) wh::SetError(error);
   return ok;
 }
 

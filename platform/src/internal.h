@@ -2,6 +2,8 @@
 // the handle table, text conversion and the last-error value.
 #pragma once
 
+#include <algorithm>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -23,6 +25,17 @@ void SetError(DWORD code);
 // get the default procedure first, so none of it runs.
 void ReleaseCode(uintptr_t lo, uintptr_t hi, HINSTANCE instance, bool callable);
 void ForgetMsgBoxHandlerIn(uintptr_t lo, uintptr_t hi);
+
+// ---- the full-disk double and the kill point (fault.cpp) ----
+// Called just before every call that changes a program's file: counts it and
+// ends the process when it is the one to kill at.
+void FileChange();
+// How many of `bytes` fit on the disk now; they are taken from the free space.
+size_t DiskTake(size_t bytes);
+// One write of a program's file: counted, through the free space, repeated
+// until all went. False with errno set (ENOSPC when the disk is full) after
+// writing what fits; *done tells how much went.
+bool WriteAll(int fd, const void* data, size_t size, size_t* done = nullptr);
 
 // ---- root and profile ----
 const std::string& Root();  // "" when no root is selected
@@ -121,8 +134,21 @@ class FileLock {
  private:
   int fd_ = -1;
 };
-// Writes a file atomically (temporary file, then rename).
-bool WriteFileAtomic(const std::string& linuxPath, const std::string& content);
+// Who writes a file: the layer its own records (attributes, the profile), or
+// a program its file (an INI file, a hive, a copy), which goes through the
+// full-disk double and counts as file changes.
+enum class Writer { kLayer, kProgram };
+// Replaces a file in one step: `fill` writes the new content into a temporary
+// file beside it ("<name>.tmp<pid>-<n>"), which is flushed to the disk and
+// renamed over the file; the folder is flushed after. A program's replace
+// first removes the temporary files that killed replaces of the file left.
+// False with *error (a Win32 code) set, the file as it was.
+bool ReplaceFileWith(const std::string& linuxPath, Writer who, const std::function<bool(int fd, DWORD* error)>& fill,
+                     DWORD* error = nullptr);
+bool WriteFileAtomic(const std::string& linuxPath, const std::string& content, Writer who = Writer::kLayer,
+                     DWORD* error = nullptr);
+// The Win32 error code for an errno value.
+DWORD ErrnoToError(int e);
 bool ReadWholeFile(const std::string& linuxPath, std::string& content);
 // Which version of a file a cache holds: its inode, size and modification
 // time. A file replaced (rename), grown or rewritten reads as another stamp.

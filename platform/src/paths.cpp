@@ -4,11 +4,13 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <unordered_map>
@@ -219,27 +221,88 @@ FileLock::~FileLock() {
   if (fd_ >= 0) close(fd_);
 }
 
-bool WriteFileAtomic(const std::string& path, const std::string& content) {
+namespace {
+// Temporary files of replaces are named "<file>.tmp<pid>-<n>".
+std::string TempPrefix(const std::string& path) { return BaseName(path) + ".tmp"; }
+
+// Removes the temporary files that replaces of `path` by processes now gone
+// left behind (killed between writing and renaming).
+void RemoveStaleTemps(const std::string& path) {
+  std::string folder = path.substr(0, path.rfind('/')), prefix = TempPrefix(path);
+  std::vector<std::string> stale;
+  if (DIR* d = opendir(folder.c_str())) {
+    while (dirent* e = readdir(d)) {
+      std::string name = e->d_name;
+      if (name.compare(0, prefix.size(), prefix) != 0) continue;
+      char* end = nullptr;
+      long pid = strtol(name.c_str() + prefix.size(), &end, 10);
+      if (pid <= 0 || !end || *end != '-' || !isdigit((unsigned char)end[1])) continue;
+      if (pid != getpid() && kill((pid_t)pid, 0) != 0 && errno == ESRCH) stale.push_back(folder + "/" + name);
+    }
+    closedir(d);
+  }
+  for (const auto& file : stale) {
+    FileChange();
+    unlink(file.c_str());
+  }
+}
+
+void FlushFolder(const std::string& path) {
+  int dir = open(path.substr(0, path.rfind('/')).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) return;
+  fsync(dir);
+  close(dir);
+}
+}  // namespace
+
+bool ReplaceFileWith(const std::string& path, Writer who, const std::function<bool(int fd, DWORD* error)>& fill,
+                     DWORD* error) {
   static std::atomic<unsigned> counter{0};
+  DWORD ignored = 0;
+  if (!error) error = &ignored;
+  if (who == Writer::kProgram) RemoveStaleTemps(path);
   std::string tmp = path + ".tmp" + std::to_string(getpid()) + "-" + std::to_string(counter++);
   int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return false;
-  size_t done = 0;
-  while (done < content.size()) {
-    ssize_t n = write(fd, content.data() + done, content.size() - done);
-    if (n <= 0) {
-      close(fd);
-      unlink(tmp.c_str());
-      return false;
-    }
-    done += (size_t)n;
+  if (fd < 0) {
+    *error = ErrnoToError(errno);
+    return false;
   }
+  // The data reaches the disk before the name does, so that a power cut
+  // leaves the old file or the new one, never an empty one.
+  bool ok = fill(fd, error);
+  if (ok && fdatasync(fd) != 0) ok = false, *error = ErrnoToError(errno);
   close(fd);
-  if (rename(tmp.c_str(), path.c_str()) != 0) {
+  if (ok && who == Writer::kProgram) FileChange();
+  if (ok && rename(tmp.c_str(), path.c_str()) != 0) ok = false, *error = ErrnoToError(errno);
+  if (!ok) {
     unlink(tmp.c_str());
     return false;
   }
+  FlushFolder(path);
   return true;
+}
+
+bool WriteFileAtomic(const std::string& path, const std::string& content, Writer who, DWORD* error) {
+  return ReplaceFileWith(
+      path, who,
+      [&](int fd, DWORD* e) {
+        if (who == Writer::kProgram) {
+          if (WriteAll(fd, content.data(), content.size())) return true;
+          *e = ErrnoToError(errno);
+          return false;
+        }
+        for (size_t done = 0; done < content.size();) {
+          ssize_t n = write(fd, content.data() + done, content.size() - done);
+          if (n < 0 && errno == EINTR) continue;
+          if (n <= 0) {
+            *e = ErrnoToError(n < 0 ? errno : ENOSPC);
+            return false;
+          }
+          done += (size_t)n;
+        }
+        return true;
+      },
+      error);
 }
 
 bool ReadWholeFile(const std::string& path, std::string& content) {

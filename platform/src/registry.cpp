@@ -175,12 +175,18 @@ void Refresh(Hive& h) {
   h.stamp = now;
 }
 
-bool Save(Hive& h) {
+// Writes the hive back; on failure (a full disk) the file stays as it was and
+// the next call reads it again, so the change is gone as the error says.
+LONG Save(Hive& h) {
   std::string text = "WHREG1\n";
   Serialize(h.root, "", text);
-  if (!wh::WriteFileAtomic(h.file, text)) return false;
+  DWORD error = 0;
+  if (!wh::WriteFileAtomic(h.file, text, wh::Writer::kProgram, &error)) {
+    h.stamp = wh::FileStamp{};
+    return (LONG)error;
+  }
   h.stamp = wh::FileStamp::Of(h.file);
-  return true;
+  return ERROR_SUCCESS;
 }
 
 // One registry call: the hive locked and current for its duration.
@@ -198,8 +204,12 @@ class Session {
       Refresh(hive_);
     }
   }
-  ~Session() {
-    if (dirty_ && !hive_.file.empty()) Save(hive_);
+  ~Session() { Commit(); }
+  // Saves a changed hive; the call's answer.
+  LONG Commit() {
+    if (!dirty_ || hive_.file.empty()) return ERROR_SUCCESS;
+    dirty_ = false;
+    return Save(hive_);
   }
   bool Ok() const { return !hive_.file.empty(); }
   Key* Find(const std::vector<std::string>& path) {
@@ -286,6 +296,7 @@ LONG CreateKey(HKEY key, const char* subKey, REGSAM access, PHKEY result, LPDWOR
   if (!s.Ok()) return ERROR_FILE_NOT_FOUND;
   bool created;
   s.Create(path, &created);
+  if (LONG saved = s.Commit()) return saved;
   if (disposition) *disposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
   if (result) *result = NewHandle(hive, path, access);
   return ERROR_SUCCESS;
@@ -349,7 +360,7 @@ LONG SetValue(HKEY key, const char* name, DWORD type, const BYTE* data, DWORD si
   v->wide = wide && IsStringType(type);
   v->data.assign((const char*)data, size);
   s.Touch();
-  return ERROR_SUCCESS;
+  return s.Commit();
 }
 
 LONG DeleteValue(HKEY key, const char* name) {
@@ -366,7 +377,7 @@ LONG DeleteValue(HKEY key, const char* name) {
     if (wh::SameNameNoCase(it->name, name ? name : "")) {
       k->values.erase(it);
       s.Touch();
-      return ERROR_SUCCESS;
+      return s.Commit();
     }
   return ERROR_FILE_NOT_FOUND;
 }
@@ -391,7 +402,7 @@ LONG DeleteKey(HKEY key, const char* subKey) {
       break;
     }
   s.Touch();
-  return ERROR_SUCCESS;
+  return s.Commit();
 }
 
 LONG WithKey(HKEY key, Session*& sessionOut, Key*& k, std::unique_ptr<Session>& holder) {

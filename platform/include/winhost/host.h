@@ -109,6 +109,33 @@ BOOL WINAPI WhFault_CheckArg(const char* name, const char* argument);
 //   RegSetValueEx, WritePrivateProfileString, CreateProcess
 //   EnumChildWindows, GlobalAddAtom
 
+// ---- a full disk and a killed writer ---------------------------------------------------
+// Every byte a program writes to a file through the layer (WriteFile, _lwrite,
+// streams of wh_fopen, the INI and registry writers, CopyFile, MoveFile when it
+// copies) is taken from the free space set here. A write that does not fit
+// writes what fits and fails with ERROR_DISK_FULL (streams: errno ENOSPC).
+// Space is never given back (a delete or a truncation frees nothing).
+// Negative: no limit, the default. WINHOST_DISK_FREE=<bytes> in a program's
+// environment sets it at start (and for the programs it starts, each with a
+// budget of its own). WhFault_ClearAll lifts the limit.
+void WINAPI WhFault_SetDiskFree(long long bytes);
+// The bytes left; -1 without a limit.
+long long WINAPI WhFault_DiskFree(void);
+// File-changing calls are the writes above, truncations (SetEndOfFile, a
+// create or stream open that truncates a file), renames and replaces (MoveFile,
+// wh_rename, the INI and registry writers' replace) and deletes (DeleteFile,
+// wh_remove, RemoveDirectory). Just before the nth of them from now the
+// process ends at once by SIGKILL: no atexit handler runs, no stream is
+// flushed. 0 turns it off. WINHOST_KILL_AT_FILE_CHANGE=<n> sets it at a
+// program's start. WhFault_ClearAll turns it off.
+void WINAPI WhFault_SetKillAtFileChange(long long nth);
+// The file-changing calls made by this process (since WhFault_ClearAll).
+// WINHOST_FILE_CHANGE_COUNT=<Linux path> makes a program keep its count in
+// that file, rewritten at every call, so it is there however the program ends.
+// A test loops the kill point over 1 .. count. The two settings leave the
+// environment at start: programs the program starts count for themselves.
+long long WINAPI WhFault_FileChanges(void);
+
 // ---- the event log -------------------------------------------------------------------
 enum {
   WH_EV_ANY = 0,
