@@ -162,6 +162,11 @@ void Handle(const SDL_Event& e) {
       g.host.button(b, e.type == SDL_MOUSEBUTTONDOWN);
       break;
     }
+    case SDL_MOUSEWHEEL: {
+      int notches = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
+      if (notches) g.host.wheel(notches * WHEEL_DELTA);
+      break;
+    }
     case SDL_KEYDOWN:
     case SDL_KEYUP:
       // Keys go to the layer's focus, whichever desktop window has it.

@@ -1,6 +1,8 @@
 // The list view "SysListView32" in report view: columns, items with sub-item
 // texts, single and multiple selection (Ctrl and Shift clicks), full-row
-// select, and LVN_ITEMCHANGED, NM_CLICK and NM_DBLCLK to the parent.
+// select, LVN_ITEMCHANGED, NM_CLICK and NM_DBLCLK to the parent, and a
+// vertical scroll bar while the rows do not fit (keys and the wheel scroll
+// too, and keys keep the focused row in sight).
 #include <algorithm>
 
 #include "dlg_internal.h"
@@ -39,6 +41,21 @@ int RowHeight(HWND h) {
 int HeaderHeight(HWND h) { return (Style(h) & LVS_NOCOLUMNHEADER) ? 0 : RowHeight(h) + 6; }
 
 std::string& Text(Row& r, int sub);
+
+// The rows the client area shows whole (at least one).
+int PageRows(HWND h) {
+  RECT c{};
+  GetClientRect(h, &c);
+  return std::max(1, (int)(c.bottom - HeaderHeight(h)) / RowHeight(h));
+}
+
+// The top row kept in range and the scroll bar showing it; repaints.
+void Scrolled(HWND h, ViewState* s) {
+  int rows = PageRows(h);
+  s->top = std::max(0, std::min(s->top, Count(s) - rows));
+  if (!(Style(h) & LVS_NOSCROLL)) SyncListBar(h, s->top, Count(s), rows);
+  Redraw(h);
+}
 
 // The classic look of report view: a header of raised buttons with the
 // column titles, then the rows; selected rows in the highlight colour (the
@@ -268,7 +285,7 @@ LRESULT InsertItem(HWND h, ViewState* s, const LVITEMA* it) {
   int at = std::max(0, std::min(it->iItem, Count(s)));
   s->rows.insert(s->rows.begin() + at, std::move(r));
   if (s->anchor >= at) ++s->anchor;
-  Redraw(h);
+  Scrolled(h, s);
   return at;
 }
 
@@ -320,7 +337,7 @@ LRESULT DeleteItem(HWND h, ViewState* s, int i) {
     s->anchor = -1;
   else if (s->anchor > i)
     --s->anchor;
-  Redraw(h);
+  Scrolled(h, s);
   return TRUE;
 }
 
@@ -334,7 +351,7 @@ LRESULT DeleteAllItems(HWND h) {
   s->rows.clear();
   s->anchor = -1;
   s->top = 0;
-  Redraw(h);
+  Scrolled(h, s);
   return TRUE;
 }
 
@@ -378,13 +395,12 @@ LRESULT HitTest(HWND h, ViewState* s, LVHITTESTINFO* info) {
 
 LRESULT EnsureVisible(HWND h, ViewState* s, int i) {
   if (!ValidRow(s, i)) return FALSE;
-  RECT c{};
-  GetClientRect(h, &c);
-  int rows = std::max(1, (int)(c.bottom - HeaderHeight(h)) / RowHeight(h));
+  int rows = PageRows(h);
   if (i < s->top)
     s->top = i;
   else if (i >= s->top + rows)
     s->top = i - rows + 1;
+  Scrolled(h, s);
   return TRUE;
 }
 
@@ -396,17 +412,38 @@ LRESULT OnButtonDown(HWND h, bool doubleClick, WPARAM wp, LPARAM lp) {
   return 0;
 }
 
-// The arrows, Home and End move the selection (one row) and the focus.
+// The arrows, Page Up and Down, Home and End move the selection and the
+// focus, and scroll the focused row into sight.
 LRESULT OnKeyDown(HWND h, ViewState* s, WPARAM key) {
   int n = Count(s);
-  if (!n || (key != VK_UP && key != VK_DOWN && key != VK_HOME && key != VK_END)) return 0;
   int focus = (int)SendMessageA(h, LVM_GETNEXTITEM, (WPARAM)-1, LVNI_FOCUSED);
-  int to = key == VK_HOME ? 0 : key == VK_END ? n - 1 : focus + (key == VK_UP ? -1 : 1);
+  int page = std::max(1, PageRows(h) - 1), to;
+  switch (key) {
+    case VK_HOME: to = 0; break;
+    case VK_END: to = n - 1; break;
+    case VK_UP: to = focus - 1; break;
+    case VK_DOWN: to = focus + 1; break;
+    case VK_PRIOR: to = focus - page; break;
+    case VK_NEXT: to = focus + page; break;
+    default: return 0;
+  }
+  if (!n) return 0;
   to = std::max(0, std::min(n - 1, to));
   for (int k = 0; (s = g_views.Get(h)) && k < Count(s); ++k)
     if (k != to) SetState(h, k, 0, LVIS_SELECTED);
   SetState(h, to, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
-  if ((s = g_views.Get(h))) s->anchor = to;
+  if ((s = g_views.Get(h))) {
+    s->anchor = to;
+    EnsureVisible(h, s, to);
+  }
+  return 0;
+}
+
+LRESULT OnScroll(HWND h, ViewState* s, UINT msg, WPARAM wp) {
+  if (Style(h) & LVS_NOSCROLL) return 0;
+  int rows = PageRows(h);
+  s->top = msg == WM_MOUSEWHEEL ? WheelTop(wp, s->top, Count(s), rows) : ScrolledTop(h, wp, s->top, Count(s), rows);
+  Scrolled(h, s);
   return 0;
 }
 
@@ -441,11 +478,16 @@ LRESULT CALLBACK ViewProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     case LVM_GETITEMRECT: return GetItemRect(h, s, i, reinterpret_cast<RECT*>(lp));
     case LVM_HITTEST: return HitTest(h, s, reinterpret_cast<LVHITTESTINFO*>(lp));
     case LVM_ENSUREVISIBLE: return EnsureVisible(h, s, i);
+    case LVM_GETTOPINDEX: return s->top;
+    case LVM_GETCOUNTPERPAGE: return PageRows(h);
     // The mouse, the keyboard and the focus.
     case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK: return OnButtonDown(h, msg == WM_LBUTTONDBLCLK, wp, lp);
     case WM_KEYDOWN: return OnKeyDown(h, s, wp);
+    case WM_VSCROLL:
+    case WM_MOUSEWHEEL: return OnScroll(h, s, msg, wp);
+    case WM_SIZE: Scrolled(h, s); return 0;
     case WM_SETFOCUS:
     case WM_KILLFOCUS: Redraw(h); return DefWindowProcA(h, msg, wp, lp);
     case WM_PAINT: Paint(h, s); return 0;

@@ -21,6 +21,7 @@ struct ComboState {
   int dropHeight = 0;
   size_t limit = 0x7FFFFFFE;
   bool focus = false;
+  DWORD listBars = 0;  // WS_VSCROLL / WS_HSCROLL of the template: the list's, not the field's
 };
 StateMap<ComboState> g_combos;
 
@@ -48,6 +49,14 @@ void CloseUp(HWND h, bool notify) {
   if (notify) NotifyParent(h, CBN_CLOSEUP);
 }
 
+// The open list's height: the template's (eight items without one), less
+// when fewer items fill it, and never less than one item.
+int ListHeight(ComboState* s) {
+  int items = std::max(1, Count(s)) * s->itemHeight + 2;
+  int room = s->dropHeight > 0 ? s->dropHeight : 8 * s->itemHeight + 2;
+  return std::max(s->itemHeight + 2, std::min(items, room));
+}
+
 void DropDown(HWND h) {
   ComboState* s = g_combos.Get(h);
   if (!s || s->dropped) return;
@@ -55,15 +64,16 @@ void DropDown(HWND h) {
   if (!(s = g_combos.Get(h)) || s->dropped) return;
   RECT r{};
   GetWindowRect(h, &r);
-  int rows = std::max(1, std::min(Count(s), 8));
-  int height = s->dropHeight > 0 ? s->dropHeight : rows * s->itemHeight + 2;
-  DWORD style = WS_POPUP | WS_BORDER | WS_VSCROLL | LBS_NOTIFY |
+  int height = ListHeight(s);
+  // Below the field, or above it where the screen ends first.
+  int y = r.bottom + height > GetSystemMetrics(SM_CYSCREEN) && r.top - height >= 0 ? r.top - height : r.bottom;
+  DWORD style = WS_POPUP | WS_BORDER | s->listBars | LBS_NOTIFY |
                 (OwnerDraw(h) ? (Style(h) & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE)) >> 0 : 0) |
                 (Strings(h) && OwnerDraw(h) ? LBS_HASSTRINGS : 0);
   HWND top = h;
   while (GetParent(top)) top = GetParent(top);
-  HWND list = CreateWindowExA(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, "ComboLBox", "", style, r.left, r.bottom,
-                              r.right - r.left, height, top, nullptr, nullptr, (LPVOID)h);
+  HWND list = CreateWindowExA(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, "ComboLBox", "", style, r.left, y, r.right - r.left,
+                              height, top, nullptr, nullptr, (LPVOID)h);
   if (!list || !(s = g_combos.Get(h))) return;
   s->dropped = list;
   SendMessageA(list, WM_SETFONT, (WPARAM)ControlFont(h), FALSE);
@@ -237,7 +247,7 @@ LRESULT GetDroppedRect(HWND h, ComboState* s, LPARAM lp) {
   if (!lp) return CB_ERR;
   RECT r{};
   GetWindowRect(h, &r);
-  r.bottom += s->dropHeight > 0 ? s->dropHeight : std::max(1, std::min(Count(s), 8)) * s->itemHeight + 2;
+  r.bottom += ListHeight(s);
   *reinterpret_cast<RECT*>(lp) = r;
   return CB_OKAY;
 }
@@ -360,6 +370,15 @@ LRESULT OnChar(HWND h, ComboState* s, WPARAM wp) {
   return 0;
 }
 
+// The wheel scrolls an open list; over a closed one it moves the current
+// item, one a notch.
+LRESULT OnWheel(HWND h, ComboState* s, WPARAM wp, LPARAM lp) {
+  if (s->dropped) return SendMessageA(s->dropped, WM_MOUSEWHEEL, wp, lp);
+  int notches = -(int)(short)HIWORD(wp) / WHEEL_DELTA;
+  if (notches && Count(s)) UserChoose(h, std::max(0, std::min(Count(s) - 1, s->cur + notches)));
+  return 0;
+}
+
 LRESULT OnSetFocus(HWND h, ComboState* s) {
   s->focus = true;
   Redraw(h);
@@ -389,13 +408,24 @@ LRESULT OnSetFont(HWND h, ComboState* s, WPARAM wp, LPARAM lp) {
   return 0;
 }
 
+// A combo's scroll-bar styles are its list's: the field has none.
+LRESULT OnNcCreate(HWND h, ComboState* s, WPARAM wp, LPARAM lp) {
+  DWORD style = Style(h);
+  s->listBars = style & (WS_VSCROLL | WS_HSCROLL);
+  if (s->listBars) SetWindowLongA(h, GWL_STYLE, (LONG)(style & ~s->listBars));
+  return DefWindowProcA(h, WM_NCCREATE, wp, lp);
+}
+
 LRESULT CALLBACK ComboProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
   ComboState* s = g_combos.Get(h);
   if (!s && msg != WM_NCDESTROY) s = g_combos.Make(h);
   const int i = (int)wp;
   switch (msg) {
+    case WM_NCCREATE: return OnNcCreate(h, s, wp, lp);
     case WM_CREATE: return OnCreate(h, s);
-    case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
+    // While the list is open every key is the list's: Esc closes it and
+    // Enter chooses its item, instead of the dialog's Cancel and OK.
+    case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS | (s->dropped ? DLGC_WANTMESSAGE : 0);
     // The items.
     case CB_ADDSTRING: return Insert(h, s, -1, lp, (Style(h) & CBS_SORT) != 0);
     case CB_INSERTSTRING: return Insert(h, s, i, lp, false);
@@ -437,6 +467,7 @@ LRESULT CALLBACK ComboProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_LBUTTONDBLCLK: return OnButtonDown(h);
     case WM_KEYDOWN: return OnKeyDown(h, s, wp, lp);
     case WM_CHAR: return OnChar(h, s, wp);
+    case WM_MOUSEWHEEL: return OnWheel(h, s, wp, lp);
     case WM_SETFOCUS: return OnSetFocus(h, s);
     case WM_KILLFOCUS: return OnKillFocus(h, s);
     case WM_ENABLE: return OnEnable(h, wp != 0);

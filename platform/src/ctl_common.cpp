@@ -1,6 +1,9 @@
 // What the control classes share: notifications to the parent, fonts given
 // with WM_SETFONT, and repainting.
+#include <algorithm>
+
 #include "dlg_internal.h"
+#include "scroll_internal.h"
 #include "winhost/gdi.h"
 
 namespace wh::dlg {
@@ -43,6 +46,38 @@ void ForgetControl(HWND control) { g_common.Drop(control); }
 
 void Redraw(HWND control) {
   if (IsWindow(control)) InvalidateRect(control, nullptr, FALSE);
+}
+
+void SyncListBar(HWND control, int top, int count, int rows) {
+  SCROLLINFO si{sizeof si, SIF_RANGE | SIF_PAGE | SIF_POS, 0, std::max(0, count - 1), (UINT)std::max(1, rows), top, 0};
+  SetScrollInfo(control, SB_VERT, &si, TRUE);
+}
+
+namespace {
+int ClampTop(int top, int count, int rows) { return std::max(0, std::min(top, count - std::max(1, rows))); }
+}  // namespace
+
+int ScrolledTop(HWND control, WPARAM wp, int top, int count, int rows) {
+  switch (LOWORD(wp)) {
+    case SB_LINEUP: top -= 1; break;
+    case SB_LINEDOWN: top += 1; break;
+    case SB_PAGEUP: top -= std::max(1, rows); break;
+    case SB_PAGEDOWN: top += std::max(1, rows); break;
+    case SB_TOP: top = 0; break;
+    case SB_BOTTOM: top = count; break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION: {
+      SCROLLINFO si{sizeof si, SIF_TRACKPOS, 0, 0, 0, 0, 0};
+      top = GetScrollInfo(control, SB_VERT, &si) ? si.nTrackPos : HIWORD(wp);
+      break;
+    }
+    default: break;
+  }
+  return ClampTop(top, count, rows);
+}
+
+int WheelTop(WPARAM wp, int top, int count, int rows) {
+  return ClampTop(top + wh::scroll::WheelLines(wp), count, rows);
 }
 
 HBRUSH ControlColors(HWND control, HDC dc, UINT msg) {

@@ -27,6 +27,10 @@ struct EditState {
   std::string undo;
   bool canUndo = false;
   size_t scroll = 0;  // the first character shown
+  // The view follows the caret after the user's keys, clicks and edits;
+  // WM_SETTEXT and EM_SETSEL leave it where it is (from the first character
+  // after a new text) until then, or until EM_SCROLLCARET.
+  bool follow = true;
 };
 StateMap<EditState> g_edits;
 
@@ -195,7 +199,8 @@ void Paint(HWND h, EditState* s) {
     FillRect(dc, &r, brush);
     std::string shown = Shown(s);
     std::vector<int> x = PrefixWidths(h, dc, shown);
-    ScrollToCaret(s, x, r.right);
+    if (s->follow) ScrollToCaret(s, x, r.right);
+    s->scroll = std::min(s->scroll, x.size() - 1);
     int line = LineHeight(dc);
     int top = std::max(0, (r.bottom - line) / 2);
     int origin = TextOrigin(h, s, x, r.right);
@@ -232,6 +237,8 @@ LRESULT OnCreate(HWND h, EditState* s, LPARAM lp) {
 LRESULT OnSetText(HWND h, EditState* s, LPARAM lp) {
   s->text = Cased(h, lp ? reinterpret_cast<const char*>(lp) : "");  // the typing limit does not apply
   s->anchor = s->caret = 0;
+  s->scroll = 0;
+  s->follow = false;
   s->modified = false;
   s->canUndo = false;
   AfterChange(h);
@@ -423,6 +430,24 @@ LRESULT CALLBACK EditProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
   EditState* s = g_edits.Get(h);
   if (!s && msg != WM_NCDESTROY) s = g_edits.Make(h);
   switch (msg) {
+    case WM_KEYDOWN:
+      if (s && wp != VK_SHIFT && wp != VK_CONTROL && wp != VK_MENU) s->follow = true;
+      break;
+    case WM_CHAR:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+    case EM_REPLACESEL:
+    case WM_CUT:
+    case WM_PASTE:
+    case WM_CLEAR:
+    case EM_UNDO:
+      if (s) s->follow = true;
+      break;
+    case EM_SETSEL:
+      if (s) s->follow = false;
+      break;
+  }
+  switch (msg) {
     case WM_CREATE: return OnCreate(h, s, lp);
     case WM_GETDLGCODE: return DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
     // The text.
@@ -440,7 +465,10 @@ LRESULT CALLBACK EditProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     case EM_LIMITTEXT: s->limit = wp ? std::min<size_t>(wp, kNoLimit) : kNoLimit; return 0;
     case EM_GETLIMITTEXT: return (LRESULT)s->limit;
     case EM_SETREADONLY: return SetReadOnly(h, wp != 0);
-    case EM_SCROLLCARET: return TRUE;
+    case EM_SCROLLCARET:
+      s->follow = true;
+      Redraw(h);
+      return TRUE;
     case EM_GETLINECOUNT: return 1;
     case EM_LINELENGTH: return (LRESULT)s->text.size();
     case EM_GETLINE: return GetLine(s, lp);

@@ -19,6 +19,7 @@ struct ListState {
   int itemHeight = 0;
   bool focus = false;
   bool mouseDown = false;
+  bool bar = false;      // made with WS_VSCROLL: the bar shows while the items do not fit
   HWND combo = nullptr;  // for a combo box's drop-down list
 };
 StateMap<ListState> g_lists;
@@ -127,15 +128,28 @@ bool SelectOnly(ListState* s, int i) {
   return changed;
 }
 
-void EnsureVisible(HWND h, ListState* s) {
+// The items the client area shows whole (at least one).
+int PageRows(HWND h, ListState* s) {
   RECT r{};
   GetClientRect(h, &r);
-  int rows = s->itemHeight ? std::max(1, (int)r.bottom / s->itemHeight) : 1;
+  return s->itemHeight ? std::max(1, (int)r.bottom / s->itemHeight) : 1;
+}
+
+// The top item kept in range and the scroll bar showing it.
+void Scrolled(HWND h, ListState* s) {
+  int rows = PageRows(h, s);
+  s->top = std::max(0, std::min(s->top, Count(s) - rows));
+  if (s->bar) SyncListBar(h, s->top, Count(s), rows);
+}
+
+void EnsureVisible(HWND h, ListState* s) {
+  int rows = PageRows(h, s);
   if (s->caret < s->top)
     s->top = s->caret;
   else if (s->caret >= s->top + rows)
     s->top = s->caret - rows + 1;
   if (s->top < 0) s->top = 0;
+  Scrolled(h, s);
 }
 
 // A user's choice of item `i` (click or key) with the modifier rules of the style.
@@ -185,6 +199,7 @@ LRESULT Insert(HWND h, ListState* s, int at, LPARAM lp, bool sorted) {
   int i = s->list.Insert(at, ItemList::FromParam(lp, Strings(h)), sorted && Strings(h));
   if (i < 0) return LB_ERR;
   if (s->caret >= i && Count(s) > 1 && i <= s->caret) ++s->caret;
+  Scrolled(h, s);
   DrawItems(h, s);
   return i;
 }
@@ -204,6 +219,7 @@ void DeleteNotice(HWND h, ListState* s, int i) {
 // and the owner's WM_MEASUREITEM for an owner-drawn list.
 LRESULT OnCreate(HWND h, ListState* s, LPARAM lp) {
   auto* cs = reinterpret_cast<CREATESTRUCTA*>(lp);
+  s->bar = (Style(h) & WS_VSCROLL) != 0;
   int cw;
   FontMetrics(nullptr, &cw, &s->itemHeight);
   if (cs && cs->lpCreateParams &&
@@ -224,6 +240,7 @@ LRESULT DeleteString(HWND h, ListState* s, int i) {
   DeleteNotice(h, s, i);
   s->list.items.erase(s->list.items.begin() + i);
   if (s->caret >= Count(s)) s->caret = std::max(0, Count(s) - 1);
+  Scrolled(h, s);
   DrawItems(h, s);
   return Count(s);
 }
@@ -232,6 +249,7 @@ LRESULT ResetContent(HWND h, ListState* s) {
   for (int i = Count(s) - 1; i >= 0; --i) DeleteNotice(h, s, i);
   s->list.items.clear();
   s->caret = s->anchor = s->top = 0;
+  Scrolled(h, s);
   DrawItems(h, s);
   return 0;
 }
@@ -304,6 +322,7 @@ LRESULT SetItemData(ListState* s, int i, LPARAM lp) {
 LRESULT SetTopIndex(HWND h, ListState* s, int i) {
   if (i < 0 || i >= std::max(1, Count(s))) return LB_ERR;
   s->top = i;
+  Scrolled(h, s);
   DrawItems(h, s);
   return 0;
 }
@@ -311,6 +330,7 @@ LRESULT SetTopIndex(HWND h, ListState* s, int i) {
 LRESULT SetItemHeight(HWND h, ListState* s, LPARAM lp) {
   if (LOWORD(lp) == 0 || LOWORD(lp) > 255) return LB_ERR;
   s->itemHeight = LOWORD(lp);
+  Scrolled(h, s);
   DrawItems(h, s);
   return 0;
 }
@@ -369,9 +389,7 @@ LRESULT OnButtonUp(HWND h, ListState* s, LPARAM lp) {
 LRESULT OnKeyDown(HWND h, ListState* s, WPARAM key) {
   int n = Count(s);
   if (!n) return 0;
-  RECT r{};
-  GetClientRect(h, &r);
-  int rows = s->itemHeight ? std::max(1, (int)r.bottom / s->itemHeight) : 1;
+  int rows = PageRows(h, s);
   int to = s->caret;
   switch (key) {
     case VK_UP: to = s->caret - 1; break;
@@ -416,9 +434,19 @@ LRESULT OnFocus(HWND h, ListState* s, bool gained) {
   return 0;
 }
 
+// The scroll bar and the wheel move the top item; the selection stays.
+LRESULT OnScroll(HWND h, ListState* s, UINT msg, WPARAM wp) {
+  int rows = PageRows(h, s);
+  s->top = msg == WM_MOUSEWHEEL ? WheelTop(wp, s->top, Count(s), rows) : ScrolledTop(h, wp, s->top, Count(s), rows);
+  Scrolled(h, s);
+  DrawItems(h, s);
+  return 0;
+}
+
 LRESULT OnSetFont(HWND h, ListState* s, WPARAM wp, LPARAM lp) {
   int lh = KeepFont(h, (HFONT)wp);
   if (!OwnerDraw(h)) s->itemHeight = lh;
+  Scrolled(h, s);
   if (lp) DrawItems(h, s);
   return 0;
 }
@@ -430,6 +458,11 @@ LRESULT CALLBACK ListProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
     case WM_CREATE: return OnCreate(h, s, lp);
     case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
+    // A combo's open list never takes the activation: the combo keeps the
+    // focus (and its list) while the press goes on to the item.
+    case WM_MOUSEACTIVATE:
+      if (s->combo) return MA_NOACTIVATE;
+      break;
     // The items.
     case LB_ADDSTRING: return Insert(h, s, -1, lp, (Style(h) & LBS_SORT) != 0);
     case LB_INSERTSTRING: return Insert(h, s, i, lp, false);
@@ -471,6 +504,9 @@ LRESULT CALLBACK ListProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_LBUTTONUP: return OnButtonUp(h, s, lp);
     case WM_KEYDOWN: return OnKeyDown(h, s, wp);
     case WM_CHAR: return OnChar(h, s, wp);
+    case WM_VSCROLL:
+    case WM_MOUSEWHEEL: return OnScroll(h, s, msg, wp);
+    case WM_SIZE: Scrolled(h, s); return 0;
     case WM_SETFOCUS:
     case WM_KILLFOCUS: return OnFocus(h, s, msg == WM_SETFOCUS);
     // The font and painting.

@@ -3,6 +3,7 @@
 // clicks on the arrows and the page areas, thumb drags and keys. The parent
 // moves the position; the control only reports.
 #include <algorithm>
+#include <cstdlib>
 
 #include "dlg_internal.h"
 #include "scroll_internal.h"
@@ -261,6 +262,13 @@ LRESULT CALLBACK BarProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
           wp == VK_HOME || wp == VK_END)
         Send(h, SB_ENDSCROLL, 0);
       return 0;
+    case WM_MOUSEWHEEL: {
+      // The wheel moves the bar a line at a time, as its arrows do.
+      int lines = wh::scroll::WheelLines(wp);
+      for (int k = 0; k < std::abs(lines) && IsWindow(h); k++) Send(h, lines < 0 ? SB_LINEUP : SB_LINEDOWN, 0);
+      if (lines && IsWindow(h)) Send(h, SB_ENDSCROLL, 0);
+      return 0;
+    }
     case WM_ENABLE: Redraw(h); return 0;
     case WM_PAINT: Paint(h, s); return 0;
   }

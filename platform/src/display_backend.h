@@ -40,6 +40,9 @@ struct WhDisplayHost {
   void (*move)(int x, int y);
   void (*button)(int button, int down);  // WH_BUTTON_*
   void (*key)(unsigned virtualKey, int down);
+  // The wheel turned where the pointer is: WHEEL_DELTA (120) a notch,
+  // positive away from the person.
+  void (*wheel)(int delta);
 };
 
 // Exported by the back end. Open starts its thread and answers 0, with the

@@ -119,6 +119,14 @@ void ForgetControl(HWND control);
 // Marks a control for repainting (its WM_PAINT draws it).
 void Redraw(HWND control);
 
+// The rows of a list (list box, list view) that scroll: `count` rows, `rows`
+// of them shown from `top`. SyncListBar shows the vertical bar while the
+// rows do not fit and hides it when they do; ScrolledTop is the top row after
+// a WM_VSCROLL code, WheelTop after a WM_MOUSEWHEEL (both kept in range).
+void SyncListBar(HWND control, int top, int count, int rows);
+int ScrolledTop(HWND control, WPARAM wp, int top, int count, int rows);
+int WheelTop(WPARAM wp, int top, int count, int rows);
+
 // ---- painting shared by the controls ----
 // Asks the parent for the control's colours (`msg` one of WM_CTLCOLOR*, the
 // DC in wParam, preset to the system's colours for that kind) and answers

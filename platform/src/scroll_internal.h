@@ -20,6 +20,10 @@ struct Info {
   int trackPos = 0;
 };
 
+// The lines a WM_MOUSEWHEEL's wParam scrolls: three a notch, positive
+// towards the end (the wheel turned towards the person).
+inline int WheelLines(WPARAM wp) { return -(int)(short)HIWORD(wp) * 3 / WHEEL_DELTA; }
+
 // The largest position the range and page allow.
 int MaxPos(const Info& info);
 int ClampPos(const Info& info, int pos);

@@ -180,6 +180,7 @@ const WhDisplayHost& Host() {
       .move = [](int x, int y) { WhInput_MoveTo(x, y); },
       .button = [](int button, int down) { down ? WhInput_ButtonDown(button) : WhInput_ButtonUp(button); },
       .key = [](unsigned vk, int down) { down ? WhInput_KeyDown(vk) : WhInput_KeyUp(vk); },
+      .wheel = [](int delta) { WhInput_Wheel(delta); },
   };
   return host;
 }

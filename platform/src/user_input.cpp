@@ -1,6 +1,6 @@
 // Input: the virtual mouse and keyboard, key state, hit testing, capture,
-// double clicks, WM_SETCURSOR and WM_MOUSEACTIVATE, and the test interface
-// that injects events.
+// double clicks, WM_SETCURSOR and WM_MOUSEACTIVATE, the wheel, and the test
+// interface that injects events.
 //
 // Injected events wait in one queue in the order given. Each is turned into
 // a window message ("cooked") when a message loop reaches it: the cursor
@@ -17,13 +17,14 @@
 namespace wh::user {
 namespace {
 
-enum Kind { kMove, kDown, kUp, kKeyDown, kKeyUp, kChar };
+enum Kind { kMove, kDown, kUp, kKeyDown, kKeyUp, kChar, kWheel };
 
 struct Event {
   Kind kind;
   POINT pt{};
   int button = 0;
   UINT vk = 0;
+  int delta = 0;  // kWheel
   ULONGLONG due = 0;
   bool cooked = false;
   bool dropped = false;  // nobody takes it: removed without a message
@@ -206,6 +207,29 @@ bool CookMouse(Event& e) {
   return true;
 }
 
+// The wheel goes to the window under the pointer (the capture's holder while
+// there is one); a disabled window loses it.
+bool CookWheel(Event& e) {
+  POINT pt = Clamp(e.pt);
+  HWND target = GetCapture();
+  int hit = HTCLIENT;
+  if (!target) target = MouseTarget(pt, &hit);
+  if (!target || hit == HTERROR) return false;
+  auto w = Find(target);
+  if (!w || w->foreign) return false;
+  MSG& m = e.msg;
+  m.hwnd = target;
+  m.time = (DWORD)WhClock_Now();
+  m.pt = pt;
+  m.message = WM_MOUSEWHEEL;
+  {
+    std::lock_guard<std::recursive_mutex> lock(Lock());
+    m.wParam = MAKEWPARAM((WORD)MouseKeys(), (WORD)(short)e.delta);
+  }
+  m.lParam = MAKELPARAM((WORD)(short)pt.x, (WORD)(short)pt.y);
+  return true;
+}
+
 bool CookKey(Event& e) {
   HWND target = GetFocus();
   bool noFocus = !target;
@@ -266,6 +290,7 @@ bool Could(const Event& e, UINT first, UINT last) {
   if (first == 0 && last == 0) return true;
   auto overlaps = [&](UINT a, UINT b) { return first <= b && last >= a; };
   if (e.kind <= kUp) return overlaps(WM_MOUSEFIRST, WM_MOUSELAST) || overlaps(WM_NCMOUSEMOVE, WM_NCMBUTTONDBLCLK);
+  if (e.kind == kWheel) return overlaps(WM_MOUSEWHEEL, WM_MOUSEWHEEL);
   return overlaps(WM_KEYFIRST, WM_KEYLAST);
 }
 
@@ -281,7 +306,7 @@ void Inject(Kind kind, POINT pt, int button, UINT vk) {
 POINT LastInjected() {
   std::lock_guard<std::recursive_mutex> lock(Lock());
   for (auto it = In().events.rbegin(); it != In().events.rend(); ++it)
-    if (it->kind <= kUp) return it->pt;
+    if (it->kind <= kUp || it->kind == kWheel) return it->pt;
   return In().cursor;
 }
 
@@ -331,7 +356,7 @@ bool NextInput(MSG* out, HWND window, UINT first, UINT last, bool remove) {
     }
     if (!Could(e, first, last)) continue;
     if (!e.cooked) {
-      bool ok = e.kind <= kUp ? CookMouse(e) : CookKey(e);
+      bool ok = e.kind <= kUp ? CookMouse(e) : e.kind == kWheel ? CookWheel(e) : CookKey(e);
       e.cooked = true;
       e.dropped = !ok;
       std::lock_guard<std::recursive_mutex> lock(Lock());
@@ -648,6 +673,14 @@ WH_EXPORT void WINAPI WhInput_Click(int x, int y) {
   Inject(kMove, POINT{x, y}, 0, 0);
   Inject(kDown, POINT{x, y}, WH_BUTTON_LEFT, 0);
   Inject(kUp, POINT{x, y}, WH_BUTTON_LEFT, 0);
+}
+
+WH_EXPORT void WINAPI WhInput_Wheel(int delta) {
+  Event e{};
+  e.kind = kWheel;
+  e.pt = LastInjected();
+  e.delta = delta;
+  Push(e);
 }
 
 WH_EXPORT void WINAPI WhInput_RightClick(int x, int y) {

@@ -157,6 +157,9 @@ void ForgetCaret(HWND h);
 
 // ---- scroll bars (user_scroll.cpp) ----
 void TrackScrollBar(HWND h, int hit, POINT screen);
+// DefWindowProc's wheel: a window with a vertical bar that has something to
+// scroll is sent WM_VSCROLL lines; answers false when it has none.
+bool WheelScroll(HWND h, WPARAM wp);
 void PaintScrollBars(HWND h, HDC hdc, const NcLayout& layout);
 
 // ---- menus (user_menu.cpp) ----

@@ -1,6 +1,7 @@
 // Scroll bars: the arithmetic and drawing shared with the scroll-bar
 // control, the mouse loop, and the scroll bars of windows.
 #include <algorithm>
+#include <cstdlib>
 
 #include "scroll_internal.h"
 #include "user_internal.h"
@@ -263,6 +264,16 @@ void PaintScrollBars(HWND h, HDC dc, const NcLayout& l) {
   if (!IsRectEmpty(&l.hscroll))
     wh::scroll::Draw(dc, l.hscroll, false, ToInfo(w->hbar), w->hbar.arrows, wh::scroll::kNone);
   if (!IsRectEmpty(&l.sizeBox)) FillRect(dc, &l.sizeBox, GetSysColorBrush(COLOR_BTNFACE));
+}
+
+bool WheelScroll(HWND h, WPARAM wp) {
+  auto w = Find(h);
+  if (!w || !(w->style & WS_VSCROLL) || wh::scroll::NothingToScroll(ToInfo(w->vbar))) return false;
+  int lines = wh::scroll::WheelLines(wp);
+  for (int i = 0; i < std::abs(lines) && IsWindow(h); i++)
+    SendMessageA(h, WM_VSCROLL, lines < 0 ? SB_LINEUP : SB_LINEDOWN, 0);
+  if (lines && IsWindow(h)) SendMessageA(h, WM_VSCROLL, SB_ENDSCROLL, 0);
+  return true;
 }
 
 void TrackScrollBar(HWND h, int hit, POINT screen) {

@@ -1359,6 +1359,12 @@ WH_EXPORT LRESULT WINAPI DefWindowProcA(HWND window, UINT message, WPARAM wParam
     case WM_NCACTIVATE:
       if (!w->parent) InvalidateWholeWindow(window, false, true);
       return TRUE;
+    case WM_MOUSEWHEEL:
+      // A window's own scroll bar takes the wheel; otherwise it goes up to
+      // the parent, as far as a window that takes it.
+      if (WheelScroll(window, wParam)) return 0;
+      if (w->parent && (w->style & WS_CHILD)) return Send(w->parent, WM_MOUSEWHEEL, wParam, lParam);
+      return 0;
     case WM_MOUSEACTIVATE:
       // A child asks its parent first.
       if (w->parent && (w->style & WS_CHILD)) {

@@ -132,6 +132,9 @@ typedef struct tagMSG {
 #define WM_MBUTTONUP 0x0208
 #define WM_MBUTTONDBLCLK 0x0209
 #define WM_MOUSELAST 0x0209
+#define WM_MOUSEWHEEL 0x020A
+#define WHEEL_DELTA 120
+#define GET_WHEEL_DELTA_WPARAM(wp) ((short)HIWORD(wp))
 #define WM_USER 0x0400
 #define WM_MOUSEACTIVATE 0x0021
 #define WM_DRAWITEM 0x002B
@@ -1000,6 +1003,10 @@ void WINAPI WhInput_ButtonUp(int button);
 void WINAPI WhInput_Click(int x, int y);
 void WINAPI WhInput_RightClick(int x, int y);
 void WINAPI WhInput_DoubleClick(int x, int y);
+// Turns the wheel where the pointer is: `delta` in WHEEL_DELTA steps (120 a
+// notch), positive away from the person. WM_MOUSEWHEEL goes to the window
+// under the pointer, and on to its parents while none takes it.
+void WINAPI WhInput_Wheel(int delta);
 // Press at the first point, move in a few steps to the second, release there.
 void WINAPI WhInput_Drag(int x0, int y0, int x1, int y1);
 // The same at client points of a window.
