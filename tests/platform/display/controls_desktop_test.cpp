@@ -177,7 +177,9 @@ class ControlsDesktopTest : public WinhostTest {
   }
   // A point of the panel, from the top-left of its title bar.
   POINT At(int x, int y) const { return POINT{origin_.x + x, origin_.y + y}; }
-  RECT Box(int x0, int y0, int x1, int y1) const { return RECT{At(x0, y0).x, At(x0, y0).y, At(x1, y1).x, At(x1, y1).y}; }
+  RECT Box(int x0, int y0, int x1, int y1) const {
+    return RECT{At(x0, y0).x, At(x0, y0).y, At(x1, y1).x, At(x1, y1).y};
+  }
   void Click(int x, int y) const {
     POINT p = At(x, y);
     X("mousemove --window " + window_ + " " + std::to_string(p.x) + " " + std::to_string(p.y) + " click 1");
