@@ -378,12 +378,8 @@ BOOL InsertWatermarkDirect(SplJobData* pData) {
 }
 
 BOOL AppendWatermarkToSpool(SplJobData* pData) {
-  std::vector<BYTE> data;
-  if (!LoadWatermark(data)) return TRUE;
-  std::vector<BYTE> insertion = {kPushGS, kSetClipToPage};
-  insertion.insert(insertion.end(), std::begin(kSetRop252), std::end(kSetRop252));
-  insertion.insert(insertion.end(), data.begin(), data.end());
-  insertion.push_back(kPopGS);
+  std::vector<BYTE> insertion;
+  if (!WatermarkForOverlay(insertion)) return TRUE;
   return AppendToSpoolFile(pData, insertion.data(), static_cast<DWORD>(insertion.size()));
 }
 

@@ -157,8 +157,11 @@ void ApplyPending() {
   }
   for (auto& [h, p] : mine) {
     if (p.move) SetWindowPos(h, nullptr, p.at.x, p.at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-    // A window kept disabled by its modal dialog takes no activation.
-    if (p.focus && IsWindowVisible(h) && IsWindowEnabled(h) && GetActiveWindow() != h) SetActiveWindow(h);
+    // A window kept disabled by its modal dialog takes no activation, and
+    // neither does a captionless popup (an open drop-down list, a menu): the
+    // desktop focuses it when it appears, but activating it would close it.
+    const bool popup = (GetWindowLongA(h, GWL_STYLE) & WS_CAPTION) != WS_CAPTION;
+    if (p.focus && !popup && IsWindowVisible(h) && IsWindowEnabled(h) && GetActiveWindow() != h) SetActiveWindow(h);
   }
 }
 

@@ -161,7 +161,8 @@ class ControlsDesktopTest : public WinhostTest {
   }
   Shot Capture() const {
     Shot s;
-    std::string data = RunCommand("DISPLAY=" + display_ + " xwd -silent -id " + window_ + " | convert xwd:- ppm:-").out;
+    // The whole screen: an open drop-down list is a desktop window of its own.
+    std::string data = RunCommand("DISPLAY=" + display_ + " xwd -silent -root | convert xwd:- ppm:-").out;
     std::istringstream in(data);
     auto field = [&](std::string* f) {
       while (in >> *f && (*f)[0] == '#') in.ignore(1 << 20, '\n');
@@ -175,19 +176,19 @@ class ControlsDesktopTest : public WinhostTest {
     if (!in.read(reinterpret_cast<char*>(s.rgb.data()), (std::streamsize)s.rgb.size())) s = Shot{};
     return s;
   }
-  // A point of the panel, from the top-left of its title bar.
+  // A point of the panel on the screen, from the top-left of its title bar.
   POINT At(int x, int y) const { return POINT{origin_.x + x, origin_.y + y}; }
   RECT Box(int x0, int y0, int x1, int y1) const {
     return RECT{At(x0, y0).x, At(x0, y0).y, At(x1, y1).x, At(x1, y1).y};
   }
   void Click(int x, int y) const {
     POINT p = At(x, y);
-    X("mousemove --window " + window_ + " " + std::to_string(p.x) + " " + std::to_string(p.y) + " click 1");
+    X("mousemove " + std::to_string(p.x) + " " + std::to_string(p.y) + " click 1");
   }
   void Keys(const std::string& keys) const { X("key --delay 30 " + keys); }
   void Wheel(int x, int y, int notches) const {
     POINT p = At(x, y);
-    X("mousemove --window " + window_ + " " + std::to_string(p.x) + " " + std::to_string(p.y) + " click --repeat " +
+    X("mousemove " + std::to_string(p.x) + " " + std::to_string(p.y) + " click --repeat " +
       std::to_string(std::abs(notches)) + " --delay 30 " + (notches > 0 ? "5" : "4"));
   }
   bool Running() {
