@@ -17,44 +17,15 @@
 #include <vector>
 
 #include "winhost_test.h"
+#include "x_desktop.h"
 
 extern char** environ;
 
 namespace {
 
-bool OnPath(const std::string& tool) {
-  const char* path = getenv("PATH");
-  std::stringstream dirs(path ? path : "");
-  for (std::string dir; std::getline(dirs, dir, ':');)
-    if (!dir.empty() && access((dir + "/" + tool).c_str(), X_OK) == 0) return true;
-  return false;
-}
+using namespace xdesktop;
 
-ULONGLONG WallMs() {
-  timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return (ULONGLONG)ts.tv_sec * 1000 + (ULONGLONG)ts.tv_nsec / 1000000;
-}
-
-// The panel's work takes the time it takes: look again until `done` or the
-// deadline (a failure then, not a timing measurement).
-bool Eventually(const std::function<bool()>& done, int seconds = 30) {
-  ULONGLONG end = WallMs() + (ULONGLONG)seconds * 1000;
-  for (;;) {
-    if (done()) return true;
-    if (WallMs() > end) return false;
-    poll(nullptr, 0, 25);
-  }
-}
-
-struct Shot {
-  int width = 0, height = 0;
-  std::vector<unsigned char> rgb;
-  DWORD At(int x, int y) const {
-    if (x < 0 || y < 0 || x >= width || y >= height) return 0xFFFFFFFFu;
-    size_t i = ((size_t)y * width + x) * 3;
-    return (DWORD)rgb[i] << 16 | (DWORD)rgb[i + 1] << 8 | rgb[i + 2];
-  }
+struct Shot : Image {
   // The pixels of a rectangle, row by row.
   std::vector<DWORD> Area(RECT r) const {
     std::vector<DWORD> px;
@@ -73,32 +44,10 @@ class ControlsDesktopTest : public WinhostTest {
  protected:
   void SetUp() override {
     WinhostTest::SetUp();
-    for (const char* tool : {"Xvfb", "xdotool", "xwd", "convert"})
-      if (!OnPath(tool)) GTEST_SKIP() << tool << " is not installed: no X server to show the screen on";
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    std::string fd = std::to_string(fds[1]);
-    // -noreset: the server would otherwise reset each time its last client
-    // leaves, dropping a program that connects at that moment.
-    const char* args[] = {"Xvfb",         "-displayfd", fd.c_str(), "-screen",  "0",
-                          "1280x1024x24", "-nolisten",  "tcp",      "-noreset", nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    if (posix_spawnp(&xvfb_, "Xvfb", &actions, nullptr, const_cast<char**>(args), environ) != 0) xvfb_ = 0;
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
-    std::string number;
-    pollfd p{fds[0], POLLIN, 0};
-    while (xvfb_ && poll(&p, 1, 15000) > 0) {
-      char c;
-      if (read(fds[0], &c, 1) != 1 || c == '\n') break;
-      number += c;
-    }
-    close(fds[0]);
-    if (number.empty()) GTEST_SKIP() << "no X server could be started";
-    display_ = ":" + number;
+    if (std::string tool = MissingTool(); !tool.empty())
+      GTEST_SKIP() << tool << " is not installed: no X server to show the screen on";
+    display_ = StartXvfb(&xvfb_);
+    if (display_.empty()) GTEST_SKIP() << "no X server could be started";
   }
   void TearDown() override {
     for (pid_t* p : {&panel_, &xvfb_})
@@ -162,18 +111,7 @@ class ControlsDesktopTest : public WinhostTest {
   Shot Capture() const {
     Shot s;
     // The whole screen: an open drop-down list is a desktop window of its own.
-    std::string data = RunCommand("DISPLAY=" + display_ + " xwd -silent -root | convert xwd:- ppm:-").out;
-    std::istringstream in(data);
-    auto field = [&](std::string* f) {
-      while (in >> *f && (*f)[0] == '#') in.ignore(1 << 20, '\n');
-      return !in.fail();
-    };
-    std::string magic, w, h, maxval;
-    if (!field(&magic) || !field(&w) || !field(&h) || !field(&maxval) || magic != "P6") return s;
-    s.width = std::stoi(w), s.height = std::stoi(h);
-    in.get();
-    s.rgb.resize((size_t)s.width * s.height * 3);
-    if (!in.read(reinterpret_cast<char*>(s.rgb.data()), (std::streamsize)s.rgb.size())) s = Shot{};
+    if (!ParsePpm(RunCommand("DISPLAY=" + display_ + " xwd -silent -root | convert xwd:- ppm:-").out, &s)) s = Shot{};
     return s;
   }
   // A point of the panel on the screen, from the top-left of its title bar.

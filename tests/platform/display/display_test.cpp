@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "winhost_test.h"
+#include "x_desktop.h"
 
 extern char** environ;
 
@@ -134,91 +135,18 @@ TEST_F(ComposeTest, AnAskedDisplayWithoutADesktopSaysSoAndRunsHeadless) {
 
 // ---- a person at a real X server ----
 
-bool OnPath(const std::string& tool) {
-  const char* path = getenv("PATH");
-  std::stringstream dirs(path ? path : "");
-  for (std::string dir; std::getline(dirs, dir, ':');)
-    if (!dir.empty() && access((dir + "/" + tool).c_str(), X_OK) == 0) return true;
-  return false;
-}
-
-ULONGLONG WallMs() {
-  timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return (ULONGLONG)ts.tv_sec * 1000 + (ULONGLONG)ts.tv_nsec / 1000000;
-}
-
-// Another process's work takes the time it takes: look again until `done` or
-// the deadline (a failure then, not a timing measurement).
-bool Eventually(const std::function<bool()>& done, int seconds = 30) {
-  ULONGLONG end = WallMs() + (ULONGLONG)seconds * 1000;
-  for (;;) {
-    if (done()) return true;
-    if (WallMs() > end) return false;
-    poll(nullptr, 0, 25);
-  }
-}
+using namespace xdesktop;
 
 std::string Shell(const std::string& command) { return RunCommand(command).out; }
-
-struct Image {
-  int width = 0, height = 0;
-  std::vector<unsigned char> rgb;
-  DWORD At(int x, int y) const {
-    size_t i = ((size_t)y * width + x) * 3;
-    return (DWORD)rgb[i] << 16 | (DWORD)rgb[i + 1] << 8 | rgb[i + 2];
-  }
-};
-
-// A binary PPM (what ImageMagick makes of the window dump; the header may
-// carry "#" comment lines, the window's name).
-bool ParsePpm(const std::string& data, Image* out) {
-  std::istringstream in(data);
-  auto field = [&](std::string* f) {
-    while (in >> *f && (*f)[0] == '#') in.ignore(1 << 20, '\n');
-    return !in.fail();
-  };
-  std::string magic, w, h, maxval;
-  if (!field(&magic) || !field(&w) || !field(&h) || !field(&maxval) || magic != "P6" || maxval != "255") return false;
-  out->width = std::stoi(w), out->height = std::stoi(h);
-  in.get();
-  size_t size = (size_t)out->width * out->height * 3;
-  out->rgb.resize(size);
-  return in.read(reinterpret_cast<char*>(out->rgb.data()), (std::streamsize)size) && size > 0;
-}
 
 class DesktopTest : public WinhostTest {
  protected:
   void SetUp() override {
     WinhostTest::SetUp();
-    for (const char* tool : {"Xvfb", "xdotool", "xwd", "convert"})
-      if (!OnPath(tool)) GTEST_SKIP() << tool << " is not installed: no X server to show the screen on";
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    std::string fd = std::to_string(fds[1]);
-    // -noreset: the server would otherwise reset each time its last client
-    // leaves (a program that ended, an xdotool call), dropping a program that
-    // connects at that moment with its window.
-    const char* args[] = {"Xvfb",         "-displayfd", fd.c_str(), "-screen",  "0",
-                          "1280x1024x24", "-nolisten",  "tcp",      "-noreset", nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    int rc = posix_spawnp(&xvfb_, "Xvfb", &actions, nullptr, const_cast<char**>(args), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
-    if (rc != 0) xvfb_ = 0;
-    std::string number;
-    pollfd p{fds[0], POLLIN, 0};
-    while (xvfb_ && poll(&p, 1, 15000) > 0) {
-      char c;
-      if (read(fds[0], &c, 1) != 1 || c == '\n') break;
-      number += c;
-    }
-    close(fds[0]);
-    if (number.empty()) GTEST_SKIP() << "no X server could be started";
-    display_ = ":" + number;
+    if (std::string tool = MissingTool(); !tool.empty())
+      GTEST_SKIP() << tool << " is not installed: no X server to show the screen on";
+    display_ = StartXvfb(&xvfb_);
+    if (display_.empty()) GTEST_SKIP() << "no X server could be started";
     setenv("DISPLAY", display_.c_str(), 1);
   }
   void TearDown() override {
