@@ -1,4 +1,7 @@
 #include "engine_fixture.h"
+
+#include <algorithm>
+
 #include "command_ids.h"
 #include "window_hooks.h"
 
@@ -25,6 +28,13 @@ void EngineTest::SetUp() {
 }
 
 void EngineTest::TearDown() {
+  // The preview images a test left (the shown one may also be an image by
+  // mode): freed once each, so that the next test of the program starts
+  // with none and nothing leaks when the program runs whole.
+  HGLOBAL previews[] = {g_previewDib, g_previewDibByMode[0], g_previewDibByMode[1]};
+  for (int i = 0; i < 3; i++)
+    if (previews[i] && std::find(previews, previews + i, previews[i]) == previews + i) GlobalFree(previews[i]);
+  g_previewDib = g_previewDibByMode[0] = g_previewDibByMode[1] = nullptr;
   g_settings.currentJob = nullptr;
   for (ScanJob* job : jobs_) Job_Free(job);
   jobs_.clear();
