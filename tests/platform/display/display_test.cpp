@@ -162,6 +162,16 @@ class DesktopTest : public WinhostTest {
     WinhostTest::TearDown();
   }
 
+  // The TWAIN host on a fresh machine root, scanning through the source's
+  // window by memory transfer into `out`.
+  void StartScanWindow(const std::string& out) {
+    const std::string machine = RootDir() + "/machine";
+    ASSERT_EQ(system(("'" MKROOT_PATH "' '" + machine + "' >/dev/null").c_str()), 0);
+    Start(
+        TWAINHOST_PATH,
+        {"--source", "C:\\WINDOWS\\TWAIN_32\\Zentro32\\Zentro32.ds", "scan", "--xfer", "memory", "--out", out, "--ui"},
+        machine);
+  }
   // Starts a program with the display asked for, on this root; its output
   // goes to a file that the test reads as it grows.
   void Start(const std::string& path, const std::vector<std::string>& extra, const std::string& root = "") {
@@ -327,12 +337,8 @@ TEST_F(DesktopTest, APersonClicksAndTypesAndClosesTheWindow) {
 // The data source's scanning window through the TWAIN host: a person clicks
 // Scan and the page arrives.
 TEST_F(DesktopTest, APersonScansThroughTheScanWindow) {
-  const std::string twainhost = TWAINHOST_PATH, mkroot = MKROOT_PATH;
-  const std::string machine = RootDir() + "/machine", out = RootDir() + "/page.bmp";
-  ASSERT_EQ(system(("'" + mkroot + "' '" + machine + "' >/dev/null").c_str()), 0);
-  Start(twainhost,
-        {"--source", "C:\\WINDOWS\\TWAIN_32\\Zentro32\\Zentro32.ds", "scan", "--xfer", "memory", "--out", out, "--ui"},
-        machine);
+  const std::string out = RootDir() + "/page.bmp";
+  StartScanWindow(out);
   std::string window = DesktopWindowOf("Scan Control Window");
   ASSERT_FALSE(window.empty()) << "the scanning window did not come up: " << Output();
   POINT title{};
@@ -363,12 +369,8 @@ bool FrameFits(const Image& img) {
 // own: each found by its title, each as large as its frame, the dialog kept
 // above the scanning window (its transient) and shown above it.
 TEST_F(DesktopTest, TheScanWindowAndItsEnhancementDialogAreWindowsOfTheirOwn) {
-  const std::string twainhost = TWAINHOST_PATH, mkroot = MKROOT_PATH;
-  const std::string machine = RootDir() + "/machine", out = RootDir() + "/page.bmp";
-  ASSERT_EQ(system(("'" + mkroot + "' '" + machine + "' >/dev/null").c_str()), 0);
-  Start(twainhost,
-        {"--source", "C:\\WINDOWS\\TWAIN_32\\Zentro32\\Zentro32.ds", "scan", "--xfer", "memory", "--out", out, "--ui"},
-        machine);
+  const std::string out = RootDir() + "/page.bmp";
+  StartScanWindow(out);
   std::string scan = DesktopWindowOf("Scan Control Window");
   ASSERT_FALSE(scan.empty()) << "the scanning window is no desktop window: " << Output();
   POINT t{};
