@@ -646,6 +646,10 @@ LRESULT CALLBACK Pvw_WndProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
     case WM_CREATE: {
       UIValue_Set(kValPreviewWnd, &wnd);
+      // A new window starts from a fresh border and no drag, whatever the
+      // window before it in this process left.
+      g_pvw.marqueePhase = 0;
+      g_pvw.dragging = 0;
       SetTimer(wnd, kMarqueeTimerId, kMarqueePeriod, nullptr);
       g_pvw.marqueeOn = 1;
       ReadState();

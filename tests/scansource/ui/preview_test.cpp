@@ -184,6 +184,32 @@ TEST_F(PreviewTest, TheFrameToolDrawsTheFrameAndItsBorderMarches) {
   EXPECT_TRUE(WhWindow_Screenshot(main_, (RootDir() + "/frame.png").c_str()));
 }
 
+// A window built again in the same process starts its border where the
+// first window started it: the marching pattern of its first step is that of
+// the first window's first step, however far the first one marched.
+TEST_F(PreviewTest, AReopenedWindowStartsItsBorderAfresh) {
+  auto firstStep = [this] {
+    std::vector<COLORREF> out;
+    WhClock_Advance(600);
+    Pump();
+    const RECT r = FrameInClient();
+    for (int x = r.left; x < r.left + 16; ++x) out.push_back(WhWindow_GetPixel(preview_, x, r.top));
+    return out;
+  };
+  const std::vector<COLORREF> first = firstStep();
+  // Three more steps: the phase is no longer that of a fresh border.
+  WhClock_Advance(1500);
+  Pump();
+  ASSERT_EQ(Disable(), TWRC_SUCCESS);
+  ASSERT_EQ(Close(), TWRC_SUCCESS);
+  ASSERT_EQ(Open(), TWRC_SUCCESS) << Cc();
+  ASSERT_EQ(Enable(1), TWRC_SUCCESS) << Cc();
+  Pump();
+  preview_ = g_uiHandles.preview;
+  ASSERT_NE(preview_, nullptr);
+  EXPECT_EQ(firstStep(), first);
+}
+
 TEST_F(PreviewTest, ShiftKeepsTheAspectWhileACornerIsDragged) {
   PressPreview();
   Tool(kToolFrame);
