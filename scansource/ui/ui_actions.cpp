@@ -17,6 +17,7 @@
 #include "records.h"
 #include "ui_actions.h"
 #include "ui_dialogs.h"
+#include "ui_preview.h"
 #include "value_access.h"
 #include "window_hooks.h"
 #include "ui_windows.h"
@@ -87,6 +88,7 @@ void Prescan() {
   EnableWindow(Button(1), TRUE);
   UI_SetBusy(0);
   UI_RebuildToneAndRedraw(1);
+  Pvw_UpdateMagnifier();
 }
 
 void Scan() {

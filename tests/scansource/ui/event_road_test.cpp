@@ -67,13 +67,7 @@ class EventRoadTest : public SessionTest {
   // Kept in the tests' output folder when the build names one.
   void Shot(HWND wnd, const char* name) const {
     UpdateWindow(wnd);
-    std::string dir = RootDir();
-#ifdef SCANWIN_SHOT_DIR
-    dir = SCANWIN_SHOT_DIR;
-    std::error_code error;
-    std::filesystem::create_directories(dir, error);
-#endif
-    EXPECT_TRUE(WhWindow_Screenshot(wnd, (dir + "/" + name).c_str())) << name;
+    EXPECT_TRUE(WhWindow_Screenshot(wnd, ShotPath(name).c_str())) << name;
   }
 
   static std::vector<COLORREF> Strip(HWND wnd, bool vertical) {
@@ -300,12 +294,7 @@ void WINAPI ShootDialog(HWND dialog, void* data) {
 TEST_F(EventRoadTest, RotationCaptionsNameTheirThumbnails) {
   ClickThroughSource(g_uiHandles.buttons[0].wnd, 10, 10);
   std::vector<std::string> captions;
-  std::string shot = RootDir() + "/rotation_dialog.png";
-#ifdef SCANWIN_SHOT_DIR
-  std::error_code error;
-  std::filesystem::create_directories(SCANWIN_SHOT_DIR, error);
-  shot = std::string(SCANWIN_SHOT_DIR) + "/rotation_dialog.png";
-#endif
+  std::string shot = ShotPath("rotation_dialog.png");
   WhUi_PushStep(ShootDialog, &shot);
   WhUi_PushStep(ReadCaptions, &captions);
   WhUi_PushClick(22001);
