@@ -109,6 +109,18 @@ void Scan() {
   Xfer_RunJobs(1);
 }
 
+// Save As keeps the settings in the chosen slot (the fifth when none of the
+// first four is chosen) under the name the user gives it; the Saved Setting
+// popup then shows that slot, by its name. A cancelled name saves nothing.
+void SaveSettingAs() {
+  const int slot = g_presetSlot >= 1 && g_presetSlot <= 4 ? g_presetSlot : 5;
+  char name[64] = "";
+  if (!Dlg_ShowSaveSetting(slot, name, sizeof name)) return;
+  if (!Cfg_SaveNamedPreset(&g_settings, slot, name)) return;
+  g_presetSlot = slot;
+  UI_SelectOn(12, CMD_PRESET1 + slot - 1);
+}
+
 // The quick-adjust fields show channel c of the current job.
 void ShowChannel(int kind) {
   HWND main = g_uiHandles.mainWnd;
@@ -216,7 +228,7 @@ int ButtonAction(int kind) {
       ShowFlip(16, 17);
       return 1;
     case 18: UI_OpenWebPage(); return 1;
-    case 27: Cfg_SavePreset(&g_settings, g_presetSlot >= 1 && g_presetSlot <= 4 ? g_presetSlot : 5); return 1;
+    case 27: SaveSettingAs(); return 1;
     case 30: Dlg_ShowCustomUnit(); return 1;
     case 31: {
       char file[80];
