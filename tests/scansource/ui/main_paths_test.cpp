@@ -3,6 +3,7 @@
 // image), the warnings of the feeder, of colour matching and of an output
 // file type a new mode cannot hold, and the preview's shortcut menu and
 // scroll bars. Every press goes through the layer's input path.
+#include <stdio.h>
 #include <string.h>
 
 #include <algorithm>
@@ -141,6 +142,129 @@ TEST_F(MainPathsTest, TheInvertToggleInvertsTheScannedImage) {
   Click(invert);
   EXPECT_EQ(Job()->invert, 0);
   EXPECT_EQ(ScanThroughTheWindow().pixels, plain.pixels);
+}
+
+// An empty feeder: choosing it is refused with text 21057 and the source
+// stays; once chosen with paper in it and then emptied, Preview and Scan
+// each say so and start nothing. (The source popup has no place on this
+// layout; its commands come as the popup would send them.)
+TEST_F(MainPathsTest, AnEmptyFeederIsNamedAndNothingStarts) {
+  Set("feeder_sheets", "0");
+  const int source = ValueInt(kValSource);
+  int boxes = BoxCount();
+  UI_OnCommand(SRC_FEEDER);
+  ASSERT_EQ(BoxCount(), boxes + 1);
+  EXPECT_EQ(Box(boxes).text, Loc(21057));
+  EXPECT_EQ(ValueInt(kValSource), source);
+
+  Set("feeder_sheets", "1");
+  UI_OnCommand(SRC_FEEDER);
+  ASSERT_EQ(ValueInt(kValSource), SRC_FEEDER);
+  Set("feeder_sheets", "0");
+  const int scans = SimScanner_Counter("flatbed") + SimScanner_Counter("feeder");
+  const int notices = g_readyNotices;
+  boxes = BoxCount();
+  Click(Button(0), 10, 10);
+  Click(Button(1), 10, 10);
+  ASSERT_EQ(BoxCount(), boxes + 2);
+  EXPECT_EQ(Box(boxes).text, Loc(21057)) << "Preview";
+  EXPECT_EQ(Box(boxes).caption, Loc(21001));
+  EXPECT_EQ(Box(boxes + 1).text, Loc(21057)) << "Scan";
+  EXPECT_EQ(Box(boxes + 1).caption, Loc(21002));
+  EXPECT_EQ(SimScanner_Counter("flatbed") + SimScanner_Counter("feeder"), scans);
+  EXPECT_EQ(g_readyNotices, notices);
+  EXPECT_EQ(g_previewDib, nullptr);
+  // The feeder chosen again while it is the source is not probed.
+  boxes = BoxCount();
+  UI_OnCommand(SRC_FEEDER);
+  EXPECT_EQ(BoxCount(), boxes);
+}
+
+// A slider moved while colour matching is on warns with text 21075 and
+// resets the job's tone values.
+TEST_F(MainPathsTest, MovingASliderWithColourMatchingOnResetsTheTones) {
+  Choose(1, MODE_RGB);
+  Job()->colorMatch = 1;
+  ASSERT_EQ(ValueInt(kValColorMatch), 1);
+  Job()->gamma[0] = 180;
+  Job()->shadow[0] = 20;
+  ClickTab(1);
+  HWND gamma = g_uiHandles.quickEdits[2].slider;
+  const int boxes = BoxCount();
+  RECT r{};
+  GetClientRect(gamma, &r);
+  Click(gamma, r.right * 3 / 4, r.bottom / 2);
+  ASSERT_EQ(BoxCount(), boxes + 1);
+  EXPECT_EQ(Box(boxes).text, Loc(21075));
+  EXPECT_EQ(Job()->gamma[0], 100);
+  EXPECT_EQ(Job()->shadow[0], 0);
+  EXPECT_EQ(Job()->highlight[0], 255);
+}
+
+// A file job in a type the new mode cannot hold (JPEG in line art): text
+// 21068, then the job's Save As; cancelling it keeps the mode, choosing a
+// file takes the mode and a type the mode holds.
+TEST_F(MainPathsTest, AModeTheOutputFileCannotHoldAsksForAnotherFile) {
+  Choose(1, MODE_RGB);
+  ScanJob* job = Job();
+  job->toFile = 1;
+  job->fileType = 5;
+  snprintf(job->name, sizeof job->name, "%s", "page.jpg");
+  snprintf(job->directory, sizeof job->directory, "%s", "C:\\SCANS\\");
+  WriteWinFile("C:\\SCANS\\keep.txt", "");
+  int boxes = BoxCount();
+  WhUi_PushClick(IDOK);
+  WhUi_PushClick(IDCANCEL);
+  Choose(1, MODE_LINEART);
+  ASSERT_EQ(BoxCount(), boxes + 1);
+  EXPECT_EQ(Box(boxes).text, Loc(21068));
+  EXPECT_EQ(job->scanMode, MODE_RGB) << "cancelled: the mode stays";
+  EXPECT_EQ(job->fileType, 5);
+
+  boxes = BoxCount();
+  WhUi_PushClick(IDOK);
+  WhFileDlg_Push("C:\\SCANS\\page.bmp");
+  Choose(1, MODE_LINEART);
+  EXPECT_EQ(BoxCount(), boxes + 1);
+  EXPECT_EQ(job->scanMode, MODE_LINEART);
+  EXPECT_EQ(job->fileType, 0);
+  EXPECT_STREQ(job->name, "page.bmp");
+}
+
+// The preview's shortcut menu, opened by a right click, prescans and scans;
+// above 100 % a click on the vertical scroll bar scrolls the view.
+TEST_F(MainPathsTest, TheShortcutMenuPrescansAndScansAndTheScrollBarScrolls) {
+  HWND preview = g_uiHandles.preview;
+  const int before = SimScanner_Counter("flatbed");
+  WhMenu_ChooseNext(CMD_PRESCAN);
+  WhInput_Wait(1000);
+  WhInput_RightClickWindow(preview, 100, 100);
+  Pump();
+  EXPECT_EQ(SimScanner_Counter("flatbed"), before + 1) << "the shortcut menu's Preview";
+  ASSERT_NE(g_previewDib, nullptr);
+  const int notices = g_readyNotices;
+  WhMenu_ChooseNext(CMD_SCAN);
+  WhInput_Wait(1000);
+  WhInput_RightClickWindow(preview, 100, 100);
+  Pump();
+  EXPECT_EQ(g_readyNotices, notices + 1) << "the shortcut menu's Scan";
+  ASSERT_EQ(State(), 6);
+  Transfer();
+  EndXfer();
+  Pump();
+
+  Click(g_uiHandles.tools[3].wnd);
+  Click(preview, 120, 150);
+  ASSERT_EQ(g_settings.zoomPercent, 200);
+  Click(g_uiHandles.tools[0].wnd);
+  RECT client{};
+  GetClientRect(preview, &client);
+  const int pos = GetScrollPos(preview, SB_VERT);
+  // Below the thumb on the bar along the client area's right edge.
+  WhInput_Wait(1000);
+  WhInput_ClickWindow(preview, client.right + 6, client.bottom - 24);
+  Pump();
+  EXPECT_GT(GetScrollPos(preview, SB_VERT), pos);
 }
 
 }  // namespace
