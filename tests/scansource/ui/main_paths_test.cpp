@@ -267,4 +267,26 @@ TEST_F(MainPathsTest, TheShortcutMenuPrescansAndScansAndTheScrollBarScrolls) {
   EXPECT_GT(GetScrollPos(preview, SB_VERT), pos);
 }
 
+// Scanner set-up (command 2008) closes the device and opens it afresh:
+// Preview scans through the new handle. When the device does not open
+// again the handle is 0, and Preview scans nothing and leaves the window
+// as it was, its buttons usable.
+TEST_F(MainPathsTest, ScannerSetUpOpensTheDeviceAfresh) {
+  const int before = SimScanner_Counter("flatbed");
+  UI_OnCommand(CMD_SCANNER_SETUP);
+  EXPECT_NE(ValueInt(kValDeviceHandle), 0);
+  Click(Button(0), 10, 10);
+  EXPECT_EQ(SimScanner_Counter("flatbed"), before + 1);
+  ASSERT_NE(g_previewDib, nullptr);
+
+  Set("fail.open", "0x3F00");
+  UI_OnCommand(CMD_SCANNER_SETUP);
+  EXPECT_EQ(ValueInt(kValDeviceHandle), 0);
+  Click(Button(0), 10, 10);
+  EXPECT_EQ(SimScanner_Counter("flatbed"), before + 1) << "no scan without a device";
+  EXPECT_EQ(g_previewDib, nullptr);
+  EXPECT_TRUE(IsWindowEnabled(Button(0))) << "the buttons come back";
+  EXPECT_TRUE(IsWindowVisible(main_));
+}
+
 }  // namespace
