@@ -6,7 +6,9 @@
 // device's reads (the scanner's own read meter), the source's own time (the
 // transfer less the reads), and, over the same number of bytes in the same
 // run, a plain copy and one pass of a 256-entry table (the least a source
-// that tone-maps its lines must do). Times are medians of three runs.
+// that tone-maps its lines must do). Each figure is the fastest of five runs,
+// the scans and the baselines taking turns, so that a busy machine disturbs
+// both alike.
 //
 // Then the peak resident size of a memory transfer with a 1 MiB buffer: A4
 // at 600 dpi in colour against a 2 x 2 inch scan, each in a fresh child
@@ -34,9 +36,9 @@
 
 namespace fs = std::filesystem;
 
+using bench::Best;
 using bench::ExeDir;
 using bench::Install;
-using bench::Median;
 using bench::Milliseconds;
 
 namespace {
@@ -262,14 +264,25 @@ int main() {
   uint8_t table[256];
   for (int i = 0; i < 256; ++i) table[i] = static_cast<uint8_t>(255 - i);
   std::vector<uint8_t> buffer(1048576);
+  // Both baselines run over two buffers of the largest image, made and
+  // touched once before the first scan, so that no page fault is timed and
+  // the baselines give the process no new memory between its scans.
+  const size_t most = 105 << 20;
+  std::vector<uint8_t> from(most), to(most, 1);
   std::printf("%-6s %-8s %4s %10s %8s %8s %8s %8s %7s %7s %7s %9s\n", "xfer", "mode", "dpi", "bytes", "page", "xfer",
               "device", "source", "copy", "table", "src/tbl", "page/copy");
   int status = 0;
+  // The goal holds the colour and grey rows of every transfer: the source's
+  // own time at most twice the table pass. Line art's table pass runs over
+  // its packed output, an eighth of what the source reads, so its rows are
+  // shown but not held to it.
+  const double kGoal = 2.0;
+  std::string missed;
   for (Kind kind : {Kind::kMemory, Kind::kNative, Kind::kFile}) {
     for (const Case& c : cases) {
       std::vector<double> page, xfer, device, own, copy, pass;
       size_t bytes = 0;
-      for (int run = 0; run < 3; ++run) {
+      for (int run = 0; run < 5; ++run) {
         const Timing t = ScanPage(kind, Page{c.scanMode, c.dpiCode, kA4}, buffer);
         bytes = t.bytes;
         if (bytes == 0) break;
@@ -277,11 +290,11 @@ int main() {
         xfer.push_back(t.xfer);
         device.push_back(t.device);
         own.push_back(t.xfer - t.device);
-        // Both baselines over buffers already in memory, so that no page
-        // faults are timed.
-        std::vector<uint8_t> from(bytes), to(bytes);
+        if (bytes > most) {
+          std::fprintf(stderr, "scan_memxfer_bench: an image of %zu bytes exceeds the baselines' buffers\n", bytes);
+          return 1;
+        }
         for (size_t i = 0; i < bytes; ++i) from[i] = static_cast<uint8_t>(i * 7 + static_cast<size_t>(run));
-        memset(to.data(), 1, bytes);
         copy.push_back(Milliseconds([&] { CopyBytes(to.data(), from.data(), bytes); }));
         pass.push_back(Milliseconds([&] { TablePass(from.data(), bytes, table); }));
         if (to[bytes / 2] != static_cast<uint8_t>(255 - from[bytes / 2])) return 1;
@@ -292,17 +305,30 @@ int main() {
         status = 1;
         continue;
       }
-      const double p = Median(page), x = Median(xfer), d = Median(device), s = Median(own), k = Median(copy),
-                   t = Median(pass);
+      const double p = Best(page), x = Best(xfer), d = Best(device), s = Best(own), k = Best(copy), t = Best(pass);
       std::printf("%-6s %-8s %4d %10zu %8.1f %8.1f %8.1f %8.1f %7.2f %7.2f %7.2f %9.1f\n", KindName(kind), c.mode,
                   c.dpi, bytes, p, x, d, s, k, t, t > 0 ? s / t : 0.0, k > 0 ? p / k : 0.0);
+      if (c.scanMode != 2084 && !(t > 0 && s / t <= kGoal)) {
+        char row[96];
+        std::snprintf(row, sizeof row, "%s%s %s %d dpi (%.2f)", missed.empty() ? "" : ", ", KindName(kind), c.mode,
+                      c.dpi, t > 0 ? s / t : 0.0);
+        missed += row;
+      }
     }
   }
   Leave();
+  // The last line: which rows miss the goal.
+  const auto goal = [&] {
+    if (missed.empty())
+      std::printf("\nsource/table at most %.1f in every colour and grey row: met\n", kGoal);
+    else
+      std::printf("\nsource/table above %.1f: %s\n", kGoal, missed.c_str());
+  };
 
   std::printf("\npeak resident size of a memory transfer, 1 MiB buffer (KiB):\n");
   if (!peaks) {
     std::fprintf(stderr, "scan_memxfer_bench: the peak resident size could not be measured\n");
+    goal();
     return 1;
   }
   std::printf("%-22s %10s %10s %10s\n", "scan", "before", "peak", "growth");
@@ -310,5 +336,6 @@ int main() {
   std::printf("%-22s %10ld %10ld %10ld\n", "A4 600 colour", large.before, large.peak, large.peak - large.before);
   std::printf("A4 growth - 2 x 2 in growth: %ld KiB (images of %zu and %zu KiB)\n",
               (large.peak - large.before) - (small.peak - small.before), large.bytes / 1024, small.bytes / 1024);
+  goal();
   return status;
 }

@@ -7,6 +7,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <tmmintrin.h>
+#endif
+
 #include <algorithm>
 #include <initializer_list>
 #include <new>
@@ -42,17 +46,62 @@ void Put32(uint8_t* p, uint32_t v) {
   Put16(p + 2, v >> 16);
 }
 
-// The image block is new memory that the tiles touch page by page; a page
-// image of many megabytes faults in far fewer times in large pages. Only
-// advice: the kernel may decline it and nothing else changes.
-void AdviseLargePages(uint8_t* block, size_t bytes) {
-  const size_t kLarge = 2u << 20;
-  if (bytes < 2 * kLarge) return;
-  const uintptr_t page = 4096;
-  const uintptr_t from = (reinterpret_cast<uintptr_t>(block) + page - 1) & ~(page - 1);
-  const uintptr_t to = (reinterpret_cast<uintptr_t>(block) + bytes) & ~(page - 1);
-  if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+#ifndef MADV_POPULATE_WRITE
+#define MADV_POPULATE_WRITE 23
+#endif
+
+// The image block is new memory. Touched page by page as the tiles arrive,
+// each of its pages costs a fault of its own, and on a virtual machine a
+// 4 KiB page's first touch costs as much as copying 100 KiB. So the block's
+// pages are asked for in large pages and faulted in with one call before the
+// first tile; the page that holds the block's start (and its end) may hold
+// other memory too, which the advice leaves as it was. Only advice: a kernel
+// that declines either leaves the block to fault in as it is written.
+void PrepareBlock(uint8_t* block, size_t bytes) {
+  const uintptr_t page = 4096, large = 2u << 20;
+  if (bytes < 4 * page) return;
+  const uintptr_t from = reinterpret_cast<uintptr_t>(block) & ~(page - 1);
+  const uintptr_t to = (reinterpret_cast<uintptr_t>(block) + bytes + page - 1) & ~(page - 1);
+  void* start = reinterpret_cast<void*>(from);
+  if (bytes >= 2 * large) madvise(start, to - from, MADV_HUGEPAGE);
+  madvise(start, to - from, MADV_POPULATE_WRITE);
 }
+
+// RGB samples to the DIB's BGR, `n` bytes; a partial pixel at the end is
+// copied as it is. `to` may be `from`.
+void SwapRedBluePlain(uint8_t* to, const uint8_t* from, int n) {
+  int i = 0;
+  for (; i + 2 < n; i += 3) {
+    const uint8_t red = from[i];
+    to[i + 1] = from[i + 1];
+    to[i] = from[i + 2];
+    to[i + 2] = red;
+  }
+  for (; i < n; ++i) to[i] = from[i];
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+// Four pixels a step: 16 bytes loaded, the first twelve reordered, all 16
+// stored; the last four are the next pixels' own bytes, unchanged, which the
+// next step overwrites in order (so `to` may still be `from`).
+__attribute__((target("ssse3"))) void SwapRedBlueSsse3(uint8_t* to, const uint8_t* from, int n) {
+  const __m128i order = _mm_setr_epi8(2, 1, 0, 5, 4, 3, 8, 7, 6, 11, 10, 9, 12, 13, 14, 15);
+  int i = 0;
+  for (; i + 16 <= n; i += 12) {
+    const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), _mm_shuffle_epi8(pixels, order));
+  }
+  SwapRedBluePlain(to + i, from + i, n - i);
+}
+
+void SwapRedBlue(uint8_t* to, const uint8_t* from, int n) {
+  static const bool ssse3 = __builtin_cpu_supports("ssse3");
+  if (ssse3) return SwapRedBlueSsse3(to, from, n);
+  SwapRedBluePlain(to, from, n);
+}
+#else
+void SwapRedBlue(uint8_t* to, const uint8_t* from, int n) { SwapRedBluePlain(to, from, n); }
+#endif
 
 uint32_t PixelsPerMeter(const TW_FIX32& dpi) {
   const double value = dpi.Whole + dpi.Frac / 65536.0;
@@ -119,14 +168,7 @@ void PlaceTile(Placement& p, const TW_IMAGEMEMXFER& tile, uint8_t* strip) {
     const int n = bytesPerRow < p.rowBytes - at ? bytesPerRow : p.rowBytes - at;
     if (p.rgb) {
       // The samples turn from RGB to the DIB's BGR on their way: one pass.
-      uint8_t* to = out + at;
-      int i = 0;
-      for (; i + 2 < n; i += 3) {
-        to[i] = line[i + 2];
-        to[i + 1] = line[i + 1];
-        to[i + 2] = line[i];
-      }
-      for (; i < n; ++i) to[i] = line[i];
+      SwapRedBlue(out + at, line, n);
     } else {
       memcpy(out + at, line, static_cast<size_t>(n));
     }
@@ -238,7 +280,7 @@ TW_UINT16 Xfer_NativeImage(HGLOBAL* out) {
     GlobalFree(block);
     return Fail(TWCC_LOWMEMORY);
   }
-  AdviseLargePages(dib, blockBytes);
+  PrepareBlock(dib, blockBytes);
   if (!WriteDibHead(dib, plan)) {
     rc = TWRC_FAILURE;
   } else {
@@ -391,7 +433,7 @@ class FileRows {
         outOfMemory_ = true;
         return;
       }
-      AdviseLargePages(image_, plan_.imageBytes);
+      PrepareBlock(image_, plan_.imageBytes);
       whole_ = plan_.Place(image_);
     }
     PlaceTile(whole_, tile, strip);
