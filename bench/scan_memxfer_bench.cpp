@@ -27,6 +27,8 @@
 #include <vector>
 
 #include "bench_support.h"
+#include "cfg_settings.h"
+#include "flush_switch.h"
 #include "ds_state.h"
 #include "records.h"
 #include "simscanner/control.h"
@@ -125,26 +127,37 @@ size_t NativeTransfer() {
   return bytes;
 }
 
+// The file transfer leaves its file for the next one to replace (the
+// measurement of the flushes); else it removes it.
+bool g_keepFile;
+
 size_t FileTransfer() {
   if (Call(DG_IMAGE, DAT_IMAGEFILEXFER, MSG_GET, nullptr) != TWRC_XFERDONE) return 0;
   char path[4096];
   if (!WhRoot_MapPath(kBenchFile, path, sizeof path)) return 0;
   std::error_code ec;
   const auto size = fs::file_size(path, ec);
-  fs::remove(path, ec);
-  return ec ? 0 : static_cast<size_t>(size);
+  if (ec) return 0;
+  if (!g_keepFile) fs::remove(path, ec);
+  return static_cast<size_t>(size);
 }
+
+bool OpenSource() {
+  TW_IDENTITY source{};
+  Call(DG_CONTROL, DAT_IDENTITY, MSG_GET, &source);
+  source.Id = 2;
+  g_source = source;
+  return Call(DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, &g_source) == TWRC_SUCCESS;
+}
+
+void CloseSource() { Call(DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, &g_source); }
 
 // One page: open, the job's mode, resolution and frame, enable, the whole
 // transfer, close. bytes is 0 on failure.
 Timing ScanPage(Kind kind, const Page& page, std::vector<uint8_t>& buffer) {
   Timing t;
   const auto pageStart = std::chrono::steady_clock::now();
-  TW_IDENTITY source{};
-  Call(DG_CONTROL, DAT_IDENTITY, MSG_GET, &source);
-  source.Id = 2;
-  g_source = source;
-  if (Call(DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, &g_source) != TWRC_SUCCESS) return t;
+  if (!OpenSource()) return t;
   ScanJob* job = g_settings.currentJob;
   job->scanMode = page.scanMode;
   job->dpiCode = page.dpiCode;
@@ -175,7 +188,7 @@ Timing ScanPage(Kind kind, const Page& page, std::vector<uint8_t>& buffer) {
     Call(DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, &pending);
     Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &ui);
   }
-  Call(DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, &g_source);
+  CloseSource();
   t.page = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - pageStart).count();
   return t;
 }
@@ -186,6 +199,81 @@ __attribute__((noinline)) void CopyBytes(uint8_t* to, const uint8_t* from, size_
 
 __attribute__((noinline)) void TablePass(uint8_t* data, size_t n, const uint8_t table[256]) {
   for (size_t i = 0; i < n; ++i) data[i] = table[data[i]];
+}
+
+// ---- the flushes ------------------------------------------------------------------
+
+// An operation timed with the layer's flushes and without them
+// (flush_switch.cpp), the fastest of five runs of each, taking turns.
+struct FlushCost {
+  std::string what;
+  size_t bytes = 0;  // the file replaced
+  long flushes = 0;  // fsync and fdatasync calls of one run
+  double on = 0, off = 0;
+};
+
+// `run` does the operation once and answers its time in milliseconds and
+// the bytes of the file it replaced (0 on failure).
+template <class Run>
+bool MeasureFlushes(const std::string& what, Run run, std::vector<FlushCost>& out) {
+  FlushCost cost;
+  cost.what = what;
+  std::vector<double> on, off;
+  for (int i = 0; i < 5; ++i) {
+    for (bool flush : {true, false}) {
+      BenchFlush_Enable(flush);
+      const long before = BenchFlush_Calls();
+      size_t bytes = 0;
+      const double ms = run(&bytes);
+      if (bytes == 0) {
+        BenchFlush_Enable(1);
+        std::fprintf(stderr, "scan_memxfer_bench: %s failed\n", what.c_str());
+        return false;
+      }
+      (flush ? on : off).push_back(ms);
+      if (flush) cost.flushes = BenchFlush_Calls() - before;
+      cost.bytes = bytes;
+    }
+  }
+  BenchFlush_Enable(1);
+  cost.on = Best(on);
+  cost.off = Best(off);
+  out.push_back(cost);
+  return true;
+}
+
+// The file transfer of an A4 page over the file of the transfer before:
+// the time from the image information to the last byte, the replace of
+// the file with it.
+double FileOverFile(const Page& page, std::vector<uint8_t>& buffer, size_t* bytes) {
+  const Timing t = ScanPage(Kind::kFile, page, buffer);
+  *bytes = t.bytes;
+  return t.xfer;
+}
+
+// A save of the source's working settings, every job, as the window saves
+// them when it closes.
+double SaveSettings(size_t* bytes) {
+  if (!OpenSource()) return 0;
+  int saved = 0;
+  const double ms = Milliseconds([&] { saved = Cfg_SaveFile(CFG_WORKING_FILE, 1, &g_settings); });
+  CloseSource();
+  char path[4096];
+  std::error_code ec;
+  if (saved && WhRoot_MapPath("C:\\WINDOWS\\" CFG_WORKING_FILE, path, sizeof path)) {
+    const auto size = fs::file_size(path, ec);
+    if (!ec) *bytes = static_cast<size_t>(size);
+  }
+  return ms;
+}
+
+void PrintFlushCosts(const std::vector<FlushCost>& costs) {
+  std::printf("\nthe layer's flushes (fsync of the data before the rename, of the folder after it), ms:\n");
+  std::printf("%-34s %10s %7s %9s %9s %8s %7s\n", "operation", "bytes", "flushes", "flushed", "unflushed", "cost",
+              "ratio");
+  for (const FlushCost& c : costs)
+    std::printf("%-34s %10zu %7ld %9.2f %9.2f %8.2f %7.2f\n", c.what.c_str(), c.bytes, c.flushes, c.on, c.off,
+                c.on - c.off, c.off > 0 ? c.on / c.off : 0.0);
 }
 
 // ---- peak resident size ----------------------------------------------------------
@@ -316,7 +404,20 @@ int main() {
       }
     }
   }
+  std::vector<FlushCost> flushCosts;
+  g_keepFile = true;
+  for (const Case& c : {cases[0], cases[3]}) {
+    char what[64];
+    std::snprintf(what, sizeof what, "file transfer, %s %d dpi", c.mode, c.dpi);
+    const Page page{c.scanMode, c.dpiCode, kA4};
+    if (!MeasureFlushes(
+            what, [&](size_t* bytes) { return FileOverFile(page, buffer, bytes); }, flushCosts))
+      status = 1;
+  }
+  g_keepFile = false;
+  if (!MeasureFlushes("settings save (kvds32.ini)", SaveSettings, flushCosts)) status = 1;
   Leave();
+  PrintFlushCosts(flushCosts);
   // The last line: which rows miss the goal.
   const auto goal = [&] {
     if (missed.empty())

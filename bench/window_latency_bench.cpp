@@ -221,8 +221,9 @@ int main(int argc, char** argv) {
                 Median(r.device), Median(r.virt), Median(own), r.painted ? "" : "  (not painted)");
     if (Most(own) > 100) over += (over.empty() ? "" : ", ") + r.what;
   }
-  std::printf("columns: wall = the operation until painted; device = inside the scanner's reads; virtual = the\n"
-              "virtual time that passed (the device's delays and the window's own timers); own = wall - device\n");
+  std::printf(
+      "columns: wall = the operation until painted; device = inside the scanner's reads; virtual = the\n"
+      "virtual time that passed (the device's delays and the window's own timers); own = wall - device\n");
   if (over.empty())
     std::printf("\nthe window's own time at most 100 ms in every run of every operation: met\n");
   else
