@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #if defined(__x86_64__) || defined(__i386__)
+#include <emmintrin.h>
 #include <tmmintrin.h>
 #endif
 
@@ -99,9 +100,40 @@ void SwapRedBlue(uint8_t* to, const uint8_t* from, int n) {
   if (ssse3) return SwapRedBlueSsse3(to, from, n);
   SwapRedBluePlain(to, from, n);
 }
+// Copies `n` bytes past the caches: a block far larger than they are is not
+// read back before it is whole, so its lines need not be fetched to be
+// written (a plain store reads each line first). The edges that do not fill
+// an aligned 16 bytes go the plain way; the stores are ordered before the
+// next tile by the fence in PlaceTile.
+void CopyStreaming(uint8_t* to, const uint8_t* from, size_t n) {
+  size_t head = (16 - (reinterpret_cast<uintptr_t>(to) & 15)) & 15;
+  if (head > n) head = n;
+  memcpy(to, from, head);
+  size_t i = head;
+  for (; i + 64 <= n; i += 64) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i + 16));
+    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i + 32));
+    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i + 48));
+    _mm_stream_si128(reinterpret_cast<__m128i*>(to + i), a);
+    _mm_stream_si128(reinterpret_cast<__m128i*>(to + i + 16), b);
+    _mm_stream_si128(reinterpret_cast<__m128i*>(to + i + 32), c);
+    _mm_stream_si128(reinterpret_cast<__m128i*>(to + i + 48), d);
+  }
+  for (; i + 16 <= n; i += 16)
+    _mm_stream_si128(reinterpret_cast<__m128i*>(to + i), _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i)));
+  memcpy(to + i, from + i, n - i);
+}
+
+void FenceStreaming() { _mm_sfence(); }
 #else
 void SwapRedBlue(uint8_t* to, const uint8_t* from, int n) { SwapRedBluePlain(to, from, n); }
+void CopyStreaming(uint8_t* to, const uint8_t* from, size_t n) { memcpy(to, from, n); }
+void FenceStreaming() {}
 #endif
+
+// Blocks at least this large are written past the caches.
+const size_t kStreamingBytes = 16u << 20;
 
 uint32_t PixelsPerMeter(const TW_FIX32& dpi) {
   const double value = dpi.Whole + dpi.Frac / 65536.0;
@@ -147,6 +179,8 @@ struct Placement {
   long planePixels = 0;
   int firstRow = 0;
   int rowsHeld = length;
+  bool streaming = false;      // rows written past the caches (CopyStreaming)
+  uint8_t* scratch = nullptr;  // streaming colour: a row of rowBytes to turn it in
 };
 
 void PlaceTile(Placement& p, const TW_IMAGEMEMXFER& tile, uint8_t* strip) {
@@ -166,13 +200,21 @@ void PlaceTile(Placement& p, const TW_IMAGEMEMXFER& tile, uint8_t* strip) {
     const int at = p.bitsPerPixel == 1 ? xOffset / 8 : xOffset * p.bitsPerPixel / 8;
     if (at < 0 || at >= p.rowBytes) continue;
     const int n = bytesPerRow < p.rowBytes - at ? bytesPerRow : p.rowBytes - at;
-    if (p.rgb) {
+    if (p.rgb && p.streaming) {
+      // Turned to the DIB's BGR in a row that stays in the caches, then
+      // streamed.
+      SwapRedBlue(p.scratch, line, n);
+      CopyStreaming(out + at, p.scratch, static_cast<size_t>(n));
+    } else if (p.rgb) {
       // The samples turn from RGB to the DIB's BGR on their way: one pass.
       SwapRedBlue(out + at, line, n);
+    } else if (p.streaming) {
+      CopyStreaming(out + at, line, static_cast<size_t>(n));
     } else {
       memcpy(out + at, line, static_cast<size_t>(n));
     }
   }
+  if (p.streaming) FenceStreaming();
   // A pass is over when its tiles have covered the image.
   if (p.planar) {
     p.planePixels += static_cast<long>(tile.Rows) * static_cast<long>(tile.Columns);
@@ -285,6 +327,12 @@ TW_UINT16 Xfer_NativeImage(HGLOBAL* out) {
     rc = TWRC_FAILURE;
   } else {
     Placement place = plan.Place(dib + plan.HeadBytes());
+    std::vector<uint8_t> scratch;
+    if (plan.imageBytes >= kStreamingBytes && !place.planar) {
+      scratch.resize(static_cast<size_t>(plan.rowBytes));
+      place.streaming = true;
+      place.scratch = scratch.data();
+    }
     rc = ReadTiles([&place](const TW_IMAGEMEMXFER& tile, uint8_t* strip) { PlaceTile(place, tile, strip); });
   }
   GlobalUnlock(block);

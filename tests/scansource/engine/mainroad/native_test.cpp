@@ -198,6 +198,33 @@ TEST_F(Native, EachModeMatchesItsMemoryTransfer) {
   }
 }
 
+// A colour page of more than 16 MiB, whose block is written past the caches,
+// holds the same bytes as the memory transfer delivers, each row padded with
+// zeros (the odd width leaves each row's end off the 16-byte stores).
+TEST_F(Native, APageSizedColourImageMatchesItsMemoryTransfer) {
+  OpenJob(MODE_RGB, RECT{0, 0, 2402, 9600}, 0, RES_DPI_600);  // 1201 x 4800 pixels
+  const ScannedImage memory = Transfer(1 << 20);
+  ASSERT_EQ(memory.lastRc, TWRC_XFERDONE) << memory.lastCc;
+  ASSERT_EQ(EndXfer(), TWRC_SUCCESS);
+  ASSERT_EQ(Disable(), TWRC_SUCCESS);
+  ASSERT_EQ(Enable(), TWRC_SUCCESS);
+  const NativeImage image = TakeNative();
+  ASSERT_EQ(image.rc, TWRC_XFERDONE) << Cc();
+  ASSERT_EQ(image.width, 1201);
+  ASSERT_EQ(image.height, 4800);
+  ASSERT_EQ(image.rowBytes, 3604);
+  ASSERT_GE(static_cast<size_t>(image.rowBytes) * image.height, 16u << 20);
+  int wrongRows = 0;
+  for (int j = 0; j < image.height; ++j) {
+    const uint8_t* want = &memory.pixels[static_cast<size_t>(j) * memory.rowBytes];
+    const uint8_t* got = image.Row(j);
+    bool same = got[3603] == 0;
+    for (int b = 0; b < 3603 && same; ++b) same = got[b] == want[b - b % 3 + 2 - b % 3];
+    if (!same && ++wrongRows <= 3) ADD_FAILURE() << "row " << j;
+  }
+  EXPECT_EQ(wrongRows, 0);
+}
+
 // Images a DIB cannot hold, and transfers that fail or are cancelled: no
 // handle, the job aborted, no transfer pending, and the next scan works.
 TEST_F(Native, RefusedAndFailedTransfersLeaveNoImageAndEndTheImage) {
