@@ -100,6 +100,7 @@ void SwapRedBlue(uint8_t* to, const uint8_t* from, int n) {
   if (ssse3) return SwapRedBlueSsse3(to, from, n);
   SwapRedBluePlain(to, from, n);
 }
+
 // Copies `n` bytes past the caches: a block far larger than they are is not
 // read back before it is whole, so its lines need not be fetched to be
 // written (a plain store reads each line first). The edges that do not fill
@@ -187,6 +188,10 @@ void PlaceTile(Placement& p, const TW_IMAGEMEMXFER& tile, uint8_t* strip) {
   const int rows = static_cast<int>(tile.Rows), bytesPerRow = static_cast<int>(tile.BytesPerRow);
   const int yOffset = static_cast<int>(tile.YOffset), xOffset = static_cast<int>(tile.XOffset);
   if (bytesPerRow <= 0) return;
+  // Only tiles of whole rows are streamed: the column tiles of a turned
+  // image write a little of many rows each, which a streaming store cannot
+  // gather into whole lines.
+  const bool streaming = p.streaming && xOffset == 0 && static_cast<int>(tile.Columns) == p.width;
   for (int r = 0; r < rows; ++r) {
     uint8_t* line = strip + static_cast<size_t>(r) * bytesPerRow;
     const int row = p.length - yOffset - 1 - r;
@@ -200,7 +205,7 @@ void PlaceTile(Placement& p, const TW_IMAGEMEMXFER& tile, uint8_t* strip) {
     const int at = p.bitsPerPixel == 1 ? xOffset / 8 : xOffset * p.bitsPerPixel / 8;
     if (at < 0 || at >= p.rowBytes) continue;
     const int n = bytesPerRow < p.rowBytes - at ? bytesPerRow : p.rowBytes - at;
-    if (p.rgb && p.streaming) {
+    if (p.rgb && streaming) {
       // Turned to the DIB's BGR in a row that stays in the caches, then
       // streamed.
       SwapRedBlue(p.scratch, line, n);
@@ -208,13 +213,13 @@ void PlaceTile(Placement& p, const TW_IMAGEMEMXFER& tile, uint8_t* strip) {
     } else if (p.rgb) {
       // The samples turn from RGB to the DIB's BGR on their way: one pass.
       SwapRedBlue(out + at, line, n);
-    } else if (p.streaming) {
+    } else if (streaming) {
       CopyStreaming(out + at, line, static_cast<size_t>(n));
     } else {
       memcpy(out + at, line, static_cast<size_t>(n));
     }
   }
-  if (p.streaming) FenceStreaming();
+  if (streaming) FenceStreaming();
   // A pass is over when its tiles have covered the image.
   if (p.planar) {
     p.planePixels += static_cast<long>(tile.Rows) * static_cast<long>(tile.Columns);
