@@ -289,4 +289,26 @@ TEST_F(MainPathsTest, ScannerSetUpOpensTheDeviceAfresh) {
   EXPECT_TRUE(IsWindowVisible(main_));
 }
 
+// A device without the colour option (bit 3 of DeviceCaps offset 40).
+class GreyDeviceTest : public MainPathsTest {
+ protected:
+  void BeforeOpen() override { Set("colour_bits", "0x02"); }
+};
+
+// Default All chooses grey, the Image Quality tab offers no colour
+// channels, and Scan delivers a grey image.
+TEST_F(GreyDeviceTest, TheWindowOffersAndScansGreyOnly) {
+  Click(Button(12), 10, 10);
+  EXPECT_EQ(Job()->scanMode, MODE_GRAY) << "Default All";
+  EXPECT_EQ(GetWindowLongA(g_uiHandles.menuButtons[4].wnd, kLongExtra), MODE_GRAY);
+  ClickTab(1);
+  for (int kind : {4, 5, 6}) EXPECT_FALSE(IsWindowVisible(Button(kind))) << "channel button " << kind;
+  for (int kind : {71, 72, 73}) EXPECT_TRUE(IsWindowVisible(Button(kind))) << "look-alike " << kind;
+  for (int text : {22, 23, 24}) EXPECT_FALSE(IsWindowEnabled(g_uiHandles.texts[text].wnd)) << "label " << text;
+  Job()->frame = RECT{1200, 1200, 1800, 1500};
+  const ScannedImage image = ScanThroughTheWindow();
+  EXPECT_EQ(image.info.PixelType, TWPT_GRAY);
+  EXPECT_EQ(image.info.BitsPerPixel, 8);
+}
+
 }  // namespace
