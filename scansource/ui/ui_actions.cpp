@@ -98,7 +98,8 @@ void Scan() {
     Message(g_uiHandles.mainWnd, 21057, 21002, MB_OK | MB_ICONHAND);
     return;
   }
-  if (Job_FindDriveWithoutSpace(CurrentJob()) &&
+  // Every file job of the list counts, not only those from the current job on.
+  if (Job_FindDriveWithoutSpace(g_jobList) &&
       Message(g_uiHandles.mainWnd, 21048, 21001, MB_YESNO | MB_DEFBUTTON2 | MB_ICONQUESTION) == IDNO)
     return;
   int keep = 0;

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "command_ids.h"
+#include "job_readouts.h"
+#include "joblist.h"
 #include "loc_table.h"
 #include "session_fixture.h"
 #include "uivalue.h"
@@ -287,6 +289,37 @@ TEST_F(MainPathsTest, ScannerSetUpOpensTheDeviceAfresh) {
   EXPECT_EQ(g_previewDib, nullptr);
   EXPECT_TRUE(IsWindowEnabled(Button(0))) << "the buttons come back";
   EXPECT_TRUE(IsWindowVisible(main_));
+}
+
+// Scan asks, with text 21048, before it starts a job list whose file
+// output does not fit on its drive, whichever job of the list writes the
+// file; No starts nothing. (The layer's drive reports about 4 GB free, so
+// the file job is a whole bed in colour at 1400 dpi and 400 %.)
+TEST_F(MainPathsTest, ADriveWithoutRoomForTheFileJobsIsAskedAbout) {
+  ScanJob* first = Job();
+  first->scanMode = MODE_RGB;
+  first->frame = RECT{0, 0, 10200, 14040};
+  first->dpiCode = RES_DPI_1400;
+  first->scaleId = SCALE_400;
+  first->toFile = 1;
+  first->fileType = 0;
+  snprintf(first->name, sizeof first->name, "%s", "page.bmp");
+  snprintf(first->directory, sizeof first->directory, "%s", "C:\\");
+  ASSERT_GT(Job_GetImageBytes(first), Util_GetDriveFreeKB(3) * 1024.0);
+  // A second job, not written to a file, is the current one.
+  ScanJob* second = Job_New(0);
+  ASSERT_NE(second, nullptr);
+  ASSERT_EQ(Job(), second);
+  ASSERT_EQ(g_jobList, first) << "the file job comes first in the list";
+  second->toFile = 0;
+  const int boxes = BoxCount();
+  const int notices = g_readyNotices;
+  WhUi_PushClick(IDNO);
+  Click(Button(1), 10, 10);
+  ASSERT_EQ(BoxCount(), boxes + 1);
+  EXPECT_EQ(Box(boxes).text, Loc(21048));
+  EXPECT_EQ(g_readyNotices, notices) << "No starts nothing";
+  EXPECT_EQ(State(), 5);
 }
 
 // A device without the colour option (bit 3 of DeviceCaps offset 40).
