@@ -170,6 +170,10 @@ struct FileStamp {
   bool operator==(const FileStamp&) const = default;
 };
 
+// Makes the library at linuxPath bind to this copy of the layer before it is
+// loaded (layer_binding.cpp); false with *why when it cannot.
+bool BindToThisLayer(const std::string& linuxPath, std::string* why);
+
 // ---- registry and modules hooks used by other areas ----
 void RegistrySetString(bool currentUser, const std::string& key, const std::string& name, const std::string& value);
 void RegistryCreateKey(bool currentUser, const std::string& key);

@@ -360,6 +360,12 @@ WH_EXPORT HMODULE WINAPI LoadLibraryA(LPCSTR name) {
       return (HMODULE)(uintptr_t)m->handle;
     }
   lock.unlock();
+  std::string why;
+  if (!BindToThisLayer(linuxPath, &why)) {
+    fprintf(stderr, "winhost: cannot load %s: %s\n", linuxPath.c_str(), why.c_str());
+    SetError(ERROR_DLL_INIT_FAILED);
+    return nullptr;
+  }
   // The object's constructors run here: resources, then DllMain's attach.
   void* dl = dlopen(linuxPath.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!dl) {

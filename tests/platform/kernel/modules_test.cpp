@@ -107,6 +107,27 @@ TEST_F(ModulesTest, PlainDlopenAttachesAndDetachesEveryCycle) {
   }
 }
 
+// A root made by another installation holds libraries that ask for that
+// installation's layer by its name: loaded by this layer, such a library is
+// rebound to this one (in place, the rest of the file unchanged) instead of
+// failing to load or binding to another copy of the layer.
+TEST_F(ModulesTest, ALibraryAskingForAnotherLayerIsReboundToThisOne) {
+  const char* const name = "C:\\WINDOWS\\SYSTEM32\\TestMod.dll";
+  std::string bytes = ReadWinFile(name);
+  const std::string ours("libwinhost.so\0", 14), theirs("libwhq7k2m.so\0", 14);
+  size_t at = bytes.find(ours);
+  ASSERT_NE(at, std::string::npos);
+  std::string rebound = bytes;
+  rebound.replace(at, ours.size(), theirs);
+  WriteWinFile(name, rebound);
+  HMODULE h = LoadLibraryA("testmod.dll");
+  ASSERT_NE(h, nullptr) << GetLastError();
+  char buf[16];
+  EXPECT_EQ(LoadStringA(h, 1, buf, sizeof buf), 5);
+  EXPECT_TRUE(FreeLibrary(h));
+  EXPECT_EQ(ReadWinFile(name), bytes);
+}
+
 TEST_F(ModulesTest, FailedAttachGivesNull) {
   InstallFile(TESTMOD_FAIL_PATH, "C:\\WINDOWS\\Fail.dll");
   EXPECT_EQ(LoadLibraryA("C:\\WINDOWS\\FAIL.DLL"), nullptr);
