@@ -170,6 +170,9 @@ struct FileStamp {
   bool operator==(const FileStamp&) const = default;
 };
 
+// Whether the file is the image of an object mapped into the process (the
+// program, a module, a stand-in): Windows refuses to write such a file.
+bool IsLoadedImage(const std::string& linuxPath);
 // Makes the library at linuxPath bind to this copy of the layer before it is
 // loaded (layer_binding.cpp); false with *why when it cannot.
 bool BindToThisLayer(const std::string& linuxPath, std::string* why);
