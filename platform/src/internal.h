@@ -133,15 +133,21 @@ bool HandleClose(HANDLE h);
 
 // ---- locking helpers ----
 // An exclusive flock on a file under the root for the life of the object.
+// A transient lock (one of many per-file locks) removes its file when it is
+// let go, so that the locks of files no longer used do not pile up: it is
+// unlinked while still held, and a taker that got the lock on a file already
+// unlinked (its inode no longer the path's) tries again on the new one.
 class FileLock {
  public:
-  explicit FileLock(const std::string& linuxPath);
+  enum Kind { kKept, kTransient };
+  explicit FileLock(const std::string& linuxPath, Kind kind = kKept);
   ~FileLock();
   FileLock(const FileLock&) = delete;
   FileLock& operator=(const FileLock&) = delete;
 
  private:
   int fd_ = -1;
+  std::string path_;  // a transient lock's file
 };
 // Who writes a file: the layer its own records (attributes, the profile), or
 // a program its file (an INI file, a hive, a copy), which goes through the
