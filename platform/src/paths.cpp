@@ -208,6 +208,8 @@ bool Map(const char* winPath, std::string& linuxPath, std::string* fullWin) {
 
 bool MakeDirs(const std::string& dir) {
   if (dir.empty()) return false;
+  struct stat there {};
+  if (stat(dir.c_str(), &there) == 0 && S_ISDIR(there.st_mode)) return true;  // the common case: one call
   std::string cur;
   size_t i = 0;
   while (i <= dir.size()) {
@@ -223,10 +225,12 @@ bool MakeDirs(const std::string& dir) {
 }
 
 FileLock::FileLock(const std::string& path, Kind kind) {
-  size_t slash = path.rfind('/');
-  if (slash != std::string::npos) MakeDirs(path.substr(0, slash));
   for (;;) {
     fd_ = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    // Its folder is made only when it is missing, not at every lock.
+    size_t slash = path.rfind('/');
+    if (fd_ < 0 && errno == ENOENT && slash != std::string::npos && MakeDirs(path.substr(0, slash)))
+      fd_ = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
     if (fd_ < 0) return;
     while (flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
     }
