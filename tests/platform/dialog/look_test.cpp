@@ -375,13 +375,14 @@ TEST_F(LookTest, TransparentStaticsLeaveTheirPagesPixels) {
   ASSERT_TRUE(RegisterClassA(&wc));
   for (bool transparent : {true, false}) {
     SCOPED_TRACE(transparent ? "transparent" : "answers nothing");
-    HWND page = CreateWindowExA(0, "TintedPage", "p", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr,
-                                nullptr, nullptr);
+    HWND page = CreateWindowExA(0, "TintedPage", "p", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr, nullptr,
+                                nullptr);
     if (transparent) SetPropA(page, "transparent", (HANDLE)1);
     struct Item {
       const char* cls;
       DWORD style;
-    } items[] = {{"Static", SS_LEFT}, {"Button", BS_GROUPBOX}, {"Button", BS_AUTOCHECKBOX}, {"Button", BS_AUTORADIOBUTTON}};
+    } items[] = {
+        {"Static", SS_LEFT}, {"Button", BS_GROUPBOX}, {"Button", BS_AUTOCHECKBOX}, {"Button", BS_AUTORADIOBUTTON}};
     std::vector<HWND> made;
     int y = 10;
     for (const Item& i : items) {

@@ -273,7 +273,8 @@ TEST_F(PaintTest, AnUncoveredAreaIsRepaintedByWhatLiesUnderIt) {
   } cases[] = {
       {"hidden", WS_CLIPCHILDREN, [](HWND c) { ShowWindow(c, SW_HIDE); }},
       {"hidden, parent not clipping", 0, [](HWND c) { ShowWindow(c, SW_HIDE); }},
-      {"moved away", WS_CLIPCHILDREN, [](HWND c) { SetWindowPos(c, nullptr, 80, 70, 0, 0, SWP_NOSIZE | SWP_NOZORDER); }},
+      {"moved away", WS_CLIPCHILDREN,
+       [](HWND c) { SetWindowPos(c, nullptr, 80, 70, 0, 0, SWP_NOSIZE | SWP_NOZORDER); }},
       {"moved, parent not clipping", 0,
        [](HWND c) { SetWindowPos(c, nullptr, 80, 70, 0, 0, SWP_NOSIZE | SWP_NOZORDER); }},
       {"shrunk", WS_CLIPCHILDREN, [](HWND c) { SetWindowPos(c, nullptr, 0, 0, 5, 5, SWP_NOMOVE | SWP_NOZORDER); }},
