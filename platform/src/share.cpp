@@ -98,6 +98,11 @@ void EditAttrs(F edit) {
 // claims take too, so a claim never takes a lock file on its way out.
 ShareClaim::~ShareClaim() {
   if (fd < 0) return;
+  struct stat there {};
+  if (stat(guardFile.c_str(), &there) != 0) {  // its root is gone: nothing to tidy, nothing to make again
+    close(fd);
+    return;
+  }
   FileLock guard(guardFile);
   bool others = false;
   for (int byte = kHasRead; byte <= kDeniesDelete && !others; byte++) others = Held(fd, byte);
