@@ -59,12 +59,13 @@ TEST(JobFileReaderTest, ReadsWhatTheDecoderReads) {
   for (int round = 0; round < 60; ++round) {
     std::vector<uint8_t> data;
     if (round < 50) {
-      std::vector<printdriver::JobRecord> made(next() % 12);
+      std::vector<printdriver::JobRecord> made(next() % (round % 7 == 3 ? 40 : 12));
       for (auto& r : made) {
         r.kind = static_cast<printdriver::JobRecord::Kind>(next() % 3);
-        // Records longer than the reader's window now and then.
+        // Records longer than the reader's window now and then, and
+        // runs of records whose length fields cross the check's window.
         if (r.kind == printdriver::JobRecord::kWrite)
-          r.bytes.resize(next() % (round % 10 == 0 ? 300000 : round % 5 == 0 ? 70000 : 40));
+          r.bytes.resize(next() % (round % 10 == 0 ? 300000 : round % 5 == 0 ? 70000 : round % 7 == 3 ? 1500 : 40));
         for (auto& b : r.bytes) b = static_cast<uint8_t>(next());
       }
       data = printdriver::EncodeJobFile(made);
@@ -151,6 +152,34 @@ TEST_F(SpoolRunTest, PrintsAJobFileAndWritesWhatReachedThePrinter) {
   pxl::Report report = pxl::Check(Output());
   ASSERT_TRUE(report.ok()) << pxl::FormatReport(report);
   EXPECT_EQ(PageSummary(report), "B3 2 1 B3 2 1");
+}
+
+// spoolrun lets the driver's trace go as it comes: every record's entry
+// traces its line during its call, the page table's lines come at the end
+// of the document, and the event log holds none of them, so that a job of
+// any length holds none of its trace.
+TEST_F(SpoolRunTest, TheTraceIsLetGoAsItComes) {
+  printdriver::JobDescription job;
+  std::string error;
+  ASSERT_TRUE(printdriver::ParseDescription({"pages=40", "PageOrder=1"}, job, error)) << error;
+  const std::vector<printdriver::JobRecord> records = printdriver::RenderJob(job);
+  spoolrun::TraceDrain trace;
+  size_t at = 0, linesBefore = 0, recordsWithoutALine = 0;
+  spoolrun::JobResult result = spoolrun::RunJob(kPrinter, [&](std::string&) -> const printdriver::JobRecord* {
+    // The record before this one has traced its entry's line, and the log kept none.
+    if (at > 0 && trace.lines() == linesBefore) ++recordsWithoutALine;
+    EXPECT_STREQ(WhLog_DebugText(), "") << "after record " << at;
+    linesBefore = trace.lines();
+    return at < records.size() ? &records[at++] : nullptr;
+  });
+  ASSERT_TRUE(result.completed) << result.failure;
+  EXPECT_EQ(recordsWithoutALine, 0u);
+  // The end of the document: its entry, the page count, the byte count and
+  // a line for each of the 41 entries of the page table; then the close.
+  EXPECT_GE(trace.lines() - linesBefore, 1u + 2u + 41u + 1u);
+  EXPECT_STREQ(WhLog_DebugText(), "");
+  EXPECT_EQ(WhLog_Count(WH_EV_DEBUG), 0);
+  EXPECT_EQ(PrintedPages(0).substr(0, 9), "B40 39 38");
 }
 
 TEST_F(SpoolRunTest, ShowsMessageBoxesAndFailsForARefusedJob) {
