@@ -17,6 +17,7 @@
 // the figures are the fastest of the five (the least disturbed on a busy
 // machine), and the ratios the plug-in's time over the copy's.
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -46,6 +47,7 @@ namespace {
 constexpr char kPrinter[] = "PCL6 Printer";
 constexpr char kDriverDir[] = "C:\\WINDOWS\\system32\\spool\\drivers\\w32x86\\2";
 constexpr int kRuns = 5;
+constexpr int kProcessRuns = 9;        // whole processes vary more on a busy machine
 constexpr size_t kImageWidth = 1024;   // grey pixels a row, a multiple of 4: no row padding
 constexpr size_t kBlockRows = 32;      // rows a ReadImage block
 constexpr size_t kCopyPiece = 131072;  // what cat reads at a time
@@ -305,6 +307,77 @@ Figures Measure(const std::string& jobFile, const std::string& dir) {
   return f;
 }
 
+// ---- whole processes ----
+
+// Runs `argv` as a program of its own, its standard output into `out` (its
+// standard error into /dev/null): the time from the fork to its end and its
+// peak resident size. The child is forked from this small process, not
+// vforked, so that the size it starts from is its own.
+bool RunProgram(const std::vector<std::string>& argv, const std::string& out, double& ms, long& peakKiB) {
+  std::vector<char*> args;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  Clock::time_point start = Clock::now();
+  pid_t child = fork();
+  if (child < 0) return false;
+  if (child == 0) {
+    int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), e = open("/dev/null", O_WRONLY);
+    if (o < 0 || e < 0 || dup2(o, 1) < 0 || dup2(e, 2) < 0) _exit(127);
+    execv(args[0], args.data());
+    _exit(127);
+  }
+  int status = 0;
+  struct rusage usage {};
+  if (wait4(child, &status, 0, &usage) != child) return false;
+  ms = Ms(start, Clock::now());
+  peakKiB = usage.ru_maxrss;
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+struct ProcessFigures {
+  double spoolrun = 0, cat = 0, least = 0;  // ms, the fastest of the runs
+  long peakKiB = -1, catPeakKiB = -1;       // the lowest peak of the runs
+  uint64_t jobBytes = 0, outBytes = 0;
+  bool ok = false;
+};
+
+// spoolrun on the job file, cat of its output and the least, one after the
+// other, kProcessRuns times.
+ProcessFigures MeasureProcesses(const std::string& root, const std::string& jobFile, const std::string& dir) {
+  ProcessFigures f;
+  const std::string spoolrun = ExeDir() + "/spoolrun", printed = dir + "/spoolrun.out", copy = dir + "/cat.out",
+                    least = dir + "/least.out";
+  std::vector<double> spoolruns, cats, leasts;
+  std::vector<long> peaks, catPeaks;
+  for (int run = 0; run < kProcessRuns; ++run) {
+    double ms = 0;
+    long peak = 0;
+    std::remove(printed.c_str());
+    if (!RunProgram({spoolrun, "--root", root, "--printer", kPrinter, jobFile, printed}, "/dev/null", ms, peak))
+      return f;
+    spoolruns.push_back(ms);
+    peaks.push_back(peak);
+    f.outBytes = fs::file_size(printed);
+    std::remove(copy.c_str());
+    if (!RunProgram({"/bin/cat", printed}, copy, ms, peak)) return f;
+    cats.push_back(ms);
+    catPeaks.push_back(peak);
+    std::remove(least.c_str());
+    if (!RunProgram({WH_LEAST_PROGRAM, jobFile, dir + "/least.spl", least, std::to_string(f.outBytes)}, "/dev/null", ms,
+                    peak))
+      return f;
+    leasts.push_back(ms);
+  }
+  f.spoolrun = Best(spoolruns);
+  f.cat = Best(cats);
+  f.least = Best(leasts);
+  f.peakKiB = *std::min_element(peaks.begin(), peaks.end());
+  f.catPeakKiB = *std::min_element(catPeaks.begin(), catPeaks.end());
+  f.jobBytes = fs::file_size(jobFile);
+  f.ok = f.outBytes > 0;
+  return f;
+}
+
 double Ratio(double a, double b) { return b > 0 ? a / b : 0.0; }
 double Mb(uint64_t bytes) { return static_cast<double>(bytes) / 1e6; }
 
@@ -376,6 +449,44 @@ int main() {
       "\nratio = the plug-in's time over the copy's; rm = removing the copy's first file, as the replay removes\n"
       "the spool file; +rm = replay / (copy-out + rm); whole = (capture + replay) / (copy-in + copy-out + rm).\n"
       "Goals: replay ratio at most 1.5; the peak the same at 10, 100 and 1000 pages.\n");
+
+  // The same jobs as a user prints them: spoolrun run on the job file.
+  const std::vector<Case> processCases = {
+      {"reverse + collated (2)", 200, {"PageOrder=1", "Collate=1", "dmCopies=2"}},
+      {"reverse + collated (2)", 1000, {"PageOrder=1", "Collate=1", "dmCopies=2"}},
+      {"reverse", 10, {"PageOrder=1"}},
+      {"manual duplex", 10, {"ManualDuplex=1"}},
+  };
+  std::printf(
+      "\nwhole processes: spoolrun on the job file, against cat of its output into a file and against the\n"
+      "least the replay must move, in a process of its own (ms, the fastest of %d runs; peak resident size\n"
+      "of spoolrun and of cat)\n\n",
+      kProcessRuns);
+  std::printf("%-24s %5s %8s %8s | %8s %8s %5s | %8s %5s | %7s %7s\n", "case", "pages", "job MB", "out MB", "spoolrun",
+              "cat", "ratio", "least", "ratio", "peak MB", "cat MB");
+  for (const Case& c : processCases) {
+    std::string job = work + "/job.kvj";
+    if (!MakeJobApart(job, c.pages, c.settings)) {
+      std::fprintf(stderr, "print_replay_bench: cannot make the job of %s\n", c.name);
+      allOk = false;
+      continue;
+    }
+    ProcessFigures f = MeasureProcesses(base, job, work);
+    if (!f.ok) {
+      std::fprintf(stderr, "print_replay_bench: spoolrun did not print %s\n", c.name);
+      allOk = false;
+      continue;
+    }
+    std::printf("%-24s %5d %8.1f %8.1f | %8.1f %8.1f %5.2f | %8.1f %5.2f | %7.1f %7.1f\n", c.name, c.pages,
+                Mb(f.jobBytes), Mb(f.outBytes), f.spoolrun, f.cat, Ratio(f.spoolrun, f.cat), f.least,
+                Ratio(f.spoolrun, f.least), static_cast<double>(f.peakKiB) / 1024.0,
+                static_cast<double>(f.catPeakKiB) / 1024.0);
+    std::fflush(stdout);
+  }
+  std::printf(
+      "\nleast = print_least, a program that reads the job file and writes it into a spool file, reads the\n"
+      "output's bytes back from it and writes them, and removes the spool file. Goals: spoolrun at most 1.5\n"
+      "times the least; its peak the same at 10, 200 and 1000 pages.\n");
   WhRoot_Use(nullptr);
   std::error_code ec;
   fs::remove_all(base, ec);
