@@ -19,8 +19,8 @@ char g_piece[131072];  // what cat reads at a time
 bool Copy(int from, int to, long long length) {
   if (lseek(from, 0, SEEK_SET) != 0) return false;
   for (bool all = length < 0; all || length > 0;) {
-    const size_t want = all || length > static_cast<long long>(sizeof g_piece) ? sizeof g_piece
-                                                                                : static_cast<size_t>(length);
+    const size_t want =
+        all || length > static_cast<long long>(sizeof g_piece) ? sizeof g_piece : static_cast<size_t>(length);
     ssize_t n = read(from, g_piece, want);
     if (n == 0 && all) return true;
     if (n == 0 && lseek(from, 0, SEEK_SET) == 0) continue;

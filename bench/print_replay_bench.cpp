@@ -483,10 +483,21 @@ int main() {
                 static_cast<double>(f.catPeakKiB) / 1024.0);
     std::fflush(stdout);
   }
+  // What a process costs before it does any work: each program answering --help.
+  std::vector<double> starts[2];
+  for (int run = 0; run < kProcessRuns; ++run) {
+    double ms = 0;
+    long peak = 0;
+    if (RunProgram({ExeDir() + "/spoolrun", "--help"}, "/dev/null", ms, peak)) starts[0].push_back(ms);
+    if (RunProgram({WH_LEAST_PROGRAM, "--help"}, "/dev/null", ms, peak)) starts[1].push_back(ms);
+  }
+  if (!starts[0].empty() && !starts[1].empty())
+    std::printf("%-24s %5s %8s %8s | %8.1f %8s %5s | %8.1f %5.2f |\n", "start (--help)", "", "", "", Best(starts[0]),
+                "", "", Best(starts[1]), Ratio(Best(starts[0]), Best(starts[1])));
   std::printf(
       "\nleast = print_least, a program that reads the job file and writes it into a spool file, reads the\n"
       "output's bytes back from it and writes them, and removes the spool file. Goals: spoolrun at most 1.5\n"
-      "times the least; its peak the same at 10, 200 and 1000 pages.\n");
+      "times the least; its peak the same at 10, 200 and 1000 pages. start = each program answering --help.\n");
   WhRoot_Use(nullptr);
   std::error_code ec;
   fs::remove_all(base, ec);
