@@ -390,8 +390,10 @@ int main() {
     return 1;
   }
   std::string out = ExeDir();
+  // The plug-in, its overlay library and the driver's INI file, as a machine root has them.
   bool installed = Install(out + "/KVPCL6UM.so", std::string(kDriverDir) + "\\KVPCL6UM.DLL") &&
-                   Install(out + "/libKVPCL6O.so", std::string(kDriverDir) + "\\KVPCL6O.DLL");
+                   Install(out + "/libKVPCL6O.so", std::string(kDriverDir) + "\\KVPCL6O.DLL") &&
+                   Install(WH_DRIVER_INI, std::string(kDriverDir) + "\\KVPCL6EN.INI");
   WH_PRINTER_DEF def{kPrinter, "FILE:", "KV PCL6 Driver", "KVPCL6.DLL", "KVPCL6UM.DLL", nullptr};
   if (!installed || !WhSpool_AddPrinter(&def)) {
     std::fprintf(stderr, "print_replay_bench: cannot install the plug-in from %s\n", out.c_str());
