@@ -427,19 +427,22 @@ int main() {
               "out MB", "capture", "copy-in", "ratio", "replay", "copy-out", "ratio", "rm", "+rm", "whole", "peak MB",
               "start");
   bool allOk = true;
+  const std::string job = work + "/job.kvj";
+  // The job of a case, made afresh; false (and said) when it cannot be made
+  // or `printed` says it did not print.
+  auto made = [&](const Case& c) {
+    if (MakeJobApart(job, c.pages, c.settings)) return true;
+    std::fprintf(stderr, "print_replay_bench: cannot make the job of %s\n", c.name);
+    return allOk = false;
+  };
+  auto printed = [&](const Case& c, bool ok) {
+    if (!ok) std::fprintf(stderr, "print_replay_bench: %s did not print\n", c.name);
+    allOk = allOk && ok;
+    return ok;
+  };
   for (const Case& c : cases) {
-    std::string job = work + "/job.kvj";
-    if (!MakeJobApart(job, c.pages, c.settings)) {
-      std::fprintf(stderr, "print_replay_bench: cannot make the job of %s\n", c.name);
-      allOk = false;
-      continue;
-    }
-    Figures f = Measure(job, work);
-    if (!f.ok) {
-      std::fprintf(stderr, "print_replay_bench: %s did not print\n", c.name);
-      allOk = false;
-      continue;
-    }
+    Figures f;
+    if (!made(c) || !printed(c, (f = Measure(job, work)).ok)) continue;
     std::printf("%-24s %5d %8.1f %8.1f | %8.1f %8.1f %5.2f | %8.1f %8.1f %5.2f %5.1f %5.2f | %5.2f | %7.1f %5.1f\n",
                 c.name, c.pages, Mb(f.jobBytes), Mb(f.outBytes), f.capture, f.copyIn, Ratio(f.capture, f.copyIn),
                 f.replay, f.copyOut, Ratio(f.replay, f.copyOut), f.removal, Ratio(f.replay, f.copyOut + f.removal),
@@ -467,18 +470,8 @@ int main() {
   std::printf("%-24s %5s %8s %8s | %8s %8s %5s | %8s %5s | %7s %7s\n", "case", "pages", "job MB", "out MB", "spoolrun",
               "cat", "ratio", "least", "ratio", "peak MB", "cat MB");
   for (const Case& c : processCases) {
-    std::string job = work + "/job.kvj";
-    if (!MakeJobApart(job, c.pages, c.settings)) {
-      std::fprintf(stderr, "print_replay_bench: cannot make the job of %s\n", c.name);
-      allOk = false;
-      continue;
-    }
-    ProcessFigures f = MeasureProcesses(base, job, work);
-    if (!f.ok) {
-      std::fprintf(stderr, "print_replay_bench: spoolrun did not print %s\n", c.name);
-      allOk = false;
-      continue;
-    }
+    ProcessFigures f;
+    if (!made(c) || !printed(c, (f = MeasureProcesses(base, job, work)).ok)) continue;
     std::printf("%-24s %5d %8.1f %8.1f | %8.1f %8.1f %5.2f | %8.1f %5.2f | %7.1f %7.1f\n", c.name, c.pages,
                 Mb(f.jobBytes), Mb(f.outBytes), f.spoolrun, f.cat, Ratio(f.spoolrun, f.cat), f.least,
                 Ratio(f.spoolrun, f.least), static_cast<double>(f.peakKiB) / 1024.0,
