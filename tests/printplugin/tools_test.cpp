@@ -248,6 +248,53 @@ TEST_F(SpoolRunTest, FailedJobLeavesNoOutputFile) {
   EXPECT_FALSE(std::ifstream(RootDir() + "/out.pxl").good());
 }
 
+// spoolrun killed at each of its file-changing calls in turn, to the last:
+// the output file is the whole job or not there, and the next run prints
+// the whole job and takes away the spool file the killed one left.
+TEST_F(SpoolRunTest, KilledAtEveryFileChangingCallTheOutputIsWholeOrAbsent) {
+  std::string job = JobFile({"pages=3", "PageOrder=1", "Collate=1", "dmCopies=2"});
+  const std::string out = RootDir() + "/out.pxl", args = job + " " + out;
+  int status = -1;
+  SpoolRun(args, &status);
+  ASSERT_EQ(status, 0);
+  const std::vector<uint8_t> whole = Output();
+  ASSERT_TRUE(pxl::Check(whole).ok());
+  // The spool files in the root's temporary folder.
+  auto spoolFiles = [] {
+    char temp[MAX_PATH] = {};
+    GetTempPathA(MAX_PATH, temp);
+    WIN32_FIND_DATAA found{};
+    HANDLE find = FindFirstFileA((std::string(temp) + "KDX*.TMP").c_str(), &found);
+    if (find == INVALID_HANDLE_VALUE) return 0;
+    int n = 0;
+    do ++n;
+    while (FindNextFileA(find, &found));
+    FindClose(find);
+    return n;
+  };
+  ASSERT_EQ(spoolFiles(), 0);
+  int killed = 0;
+  for (int n = 1; n < 100; ++n) {
+    SCOPED_TRACE("killed before file-changing call " + std::to_string(n));
+    std::filesystem::remove(out);
+    std::string said = RunMerged("WINHOST_KILL_AT_FILE_CHANGE=" + std::to_string(n) + " " + BuildOut() +
+                                     "/spoolrun --root " + RootDir() + " --printer \"PCL6 Printer\" " + args,
+                                 &status);
+    if (status == 0) {
+      EXPECT_TRUE(Output() == whole) << said;
+      break;
+    }
+    ++killed;
+    EXPECT_TRUE(!std::filesystem::exists(out) || Output() == whole) << Output().size() << " of " << whole.size();
+    SpoolRun(args, &status);
+    ASSERT_EQ(status, 0);
+    EXPECT_TRUE(Output() == whole);
+    EXPECT_EQ(spoolFiles(), 0);
+  }
+  // The spool file's creation, its writes and its removal at least.
+  EXPECT_GE(killed, 3);
+}
+
 // ---- every program: --help, and one clear line on stderr for each error ----
 
 struct UsageCase {
