@@ -17,6 +17,7 @@
 // the figures are the fastest of the five (the least disturbed on a busy
 // machine), and the ratios the plug-in's time over the copy's.
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -214,8 +215,8 @@ struct Figures {
 // One run of the job as spoolrun prints it.
 bool PrintOnce(const std::string& jobFile, const std::string& outFile, Figures& f, std::vector<double>& capture,
                std::vector<double>& replay) {
-  // The layer keeps every debug line the plug-in traces: each run starts
-  // with none, as spoolrun prints and drops them as it goes.
+  // The plug-in's trace is let go as it comes, as spoolrun lets it go.
+  spoolrun::TraceDrain trace;
   WhSpool_ClearRecorder();
   WhLog_Clear();
   // The last run's output goes before the clock starts, as the copy's is
@@ -227,10 +228,7 @@ bool PrintOnce(const std::string& jobFile, const std::string& outFile, Figures& 
   std::string error;
   if (!reader.Open(jobFile, error) || !reader.CheckAll() || !output.Begin(kPrinter, outFile, error)) return false;
   printdriver::JobRecord record;
-  size_t handedOver = 0;
   spoolrun::JobResult result = spoolrun::RunJob(kPrinter, [&](std::string& readError) {
-    // spoolrun prints the trace and lets it go every 4096 records.
-    if (++handedOver % 4096 == 0) WhLog_Clear();
     if (reader.Next(record)) return &record;
     readError = reader.error();
     captured = Clock::now();
@@ -277,6 +275,12 @@ Figures Measure(const std::string& jobFile, const std::string& dir) {
   if (child < 0) return f;
   if (child == 0) {
     close(fds[0]);
+    // Memory a run frees stays for the next one, as a spooler's heap stays
+    // from job to job: the runs after the first measure the work, not the
+    // first touch of fresh pages for the job's buffers (which a whole
+    // process, below, pays).
+    mallopt(M_MMAP_THRESHOLD, 4 << 20);
+    mallopt(M_TRIM_THRESHOLD, 64 << 20);
     f.startKiB = StatusKiB("VmRSS");
     std::vector<double> capture, replay, in, out, removal;
     bool ok = true;
