@@ -6,7 +6,9 @@
 // device's reads (the scanner's own read meter), the source's own time (the
 // transfer less the reads), and, over the same number of bytes in the same
 // run, a plain copy and one pass of a 256-entry table (the least a source
-// that tone-maps its lines must do). Times are medians of three runs.
+// that tone-maps its lines must do). Each figure is the fastest of five runs,
+// the scans and the baselines taking turns, so that a busy machine disturbs
+// both alike.
 //
 // Then the peak resident size of a memory transfer with a 1 MiB buffer: A4
 // at 600 dpi in colour against a 2 x 2 inch scan, each in a fresh child
@@ -25,6 +27,8 @@
 #include <vector>
 
 #include "bench_support.h"
+#include "cfg_settings.h"
+#include "flush_switch.h"
 #include "ds_state.h"
 #include "records.h"
 #include "simscanner/control.h"
@@ -34,9 +38,9 @@
 
 namespace fs = std::filesystem;
 
+using bench::Best;
 using bench::ExeDir;
 using bench::Install;
-using bench::Median;
 using bench::Milliseconds;
 
 namespace {
@@ -123,26 +127,37 @@ size_t NativeTransfer() {
   return bytes;
 }
 
+// The file transfer leaves its file for the next one to replace (the
+// measurement of the flushes); else it removes it.
+bool g_keepFile;
+
 size_t FileTransfer() {
   if (Call(DG_IMAGE, DAT_IMAGEFILEXFER, MSG_GET, nullptr) != TWRC_XFERDONE) return 0;
   char path[4096];
   if (!WhRoot_MapPath(kBenchFile, path, sizeof path)) return 0;
   std::error_code ec;
   const auto size = fs::file_size(path, ec);
-  fs::remove(path, ec);
-  return ec ? 0 : static_cast<size_t>(size);
+  if (ec) return 0;
+  if (!g_keepFile) fs::remove(path, ec);
+  return static_cast<size_t>(size);
 }
+
+bool OpenSource() {
+  TW_IDENTITY source{};
+  Call(DG_CONTROL, DAT_IDENTITY, MSG_GET, &source);
+  source.Id = 2;
+  g_source = source;
+  return Call(DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, &g_source) == TWRC_SUCCESS;
+}
+
+void CloseSource() { Call(DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, &g_source); }
 
 // One page: open, the job's mode, resolution and frame, enable, the whole
 // transfer, close. bytes is 0 on failure.
 Timing ScanPage(Kind kind, const Page& page, std::vector<uint8_t>& buffer) {
   Timing t;
   const auto pageStart = std::chrono::steady_clock::now();
-  TW_IDENTITY source{};
-  Call(DG_CONTROL, DAT_IDENTITY, MSG_GET, &source);
-  source.Id = 2;
-  g_source = source;
-  if (Call(DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, &g_source) != TWRC_SUCCESS) return t;
+  if (!OpenSource()) return t;
   ScanJob* job = g_settings.currentJob;
   job->scanMode = page.scanMode;
   job->dpiCode = page.dpiCode;
@@ -173,7 +188,7 @@ Timing ScanPage(Kind kind, const Page& page, std::vector<uint8_t>& buffer) {
     Call(DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, &pending);
     Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &ui);
   }
-  Call(DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, &g_source);
+  CloseSource();
   t.page = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - pageStart).count();
   return t;
 }
@@ -184,6 +199,81 @@ __attribute__((noinline)) void CopyBytes(uint8_t* to, const uint8_t* from, size_
 
 __attribute__((noinline)) void TablePass(uint8_t* data, size_t n, const uint8_t table[256]) {
   for (size_t i = 0; i < n; ++i) data[i] = table[data[i]];
+}
+
+// ---- the flushes ------------------------------------------------------------------
+
+// An operation timed with the layer's flushes and without them
+// (flush_switch.cpp), the fastest of five runs of each, taking turns.
+struct FlushCost {
+  std::string what;
+  size_t bytes = 0;  // the file replaced
+  long flushes = 0;  // fsync and fdatasync calls of one run
+  double on = 0, off = 0;
+};
+
+// `run` does the operation once and answers its time in milliseconds and
+// the bytes of the file it replaced (0 on failure).
+template <class Run>
+bool MeasureFlushes(const std::string& what, Run run, std::vector<FlushCost>& out) {
+  FlushCost cost;
+  cost.what = what;
+  std::vector<double> on, off;
+  for (int i = 0; i < 5; ++i) {
+    for (bool flush : {true, false}) {
+      BenchFlush_Enable(flush);
+      const long before = BenchFlush_Calls();
+      size_t bytes = 0;
+      const double ms = run(&bytes);
+      if (bytes == 0) {
+        BenchFlush_Enable(1);
+        std::fprintf(stderr, "scan_memxfer_bench: %s failed\n", what.c_str());
+        return false;
+      }
+      (flush ? on : off).push_back(ms);
+      if (flush) cost.flushes = BenchFlush_Calls() - before;
+      cost.bytes = bytes;
+    }
+  }
+  BenchFlush_Enable(1);
+  cost.on = Best(on);
+  cost.off = Best(off);
+  out.push_back(cost);
+  return true;
+}
+
+// The file transfer of an A4 page over the file of the transfer before:
+// the time from the image information to the last byte, the replace of
+// the file with it.
+double FileOverFile(const Page& page, std::vector<uint8_t>& buffer, size_t* bytes) {
+  const Timing t = ScanPage(Kind::kFile, page, buffer);
+  *bytes = t.bytes;
+  return t.xfer;
+}
+
+// A save of the source's working settings, every job, as the window saves
+// them when it closes.
+double SaveSettings(size_t* bytes) {
+  if (!OpenSource()) return 0;
+  int saved = 0;
+  const double ms = Milliseconds([&] { saved = Cfg_SaveFile(CFG_WORKING_FILE, 1, &g_settings); });
+  CloseSource();
+  char path[4096];
+  std::error_code ec;
+  if (saved && WhRoot_MapPath("C:\\WINDOWS\\" CFG_WORKING_FILE, path, sizeof path)) {
+    const auto size = fs::file_size(path, ec);
+    if (!ec) *bytes = static_cast<size_t>(size);
+  }
+  return ms;
+}
+
+void PrintFlushCosts(const std::vector<FlushCost>& costs) {
+  std::printf("\nthe layer's flushes (fsync of the data before the rename, of the folder after it), ms:\n");
+  std::printf("%-34s %10s %7s %9s %9s %8s %7s\n", "operation", "bytes", "flushes", "flushed", "unflushed", "cost",
+              "ratio");
+  for (const FlushCost& c : costs)
+    std::printf("%-34s %10zu %7ld %9.2f %9.2f %8.2f %7.2f\n", c.what.c_str(), c.bytes, c.flushes, c.on, c.off,
+                c.on - c.off, c.off > 0 ? c.on / c.off : 0.0);
 }
 
 // ---- peak resident size ----------------------------------------------------------
@@ -262,14 +352,25 @@ int main() {
   uint8_t table[256];
   for (int i = 0; i < 256; ++i) table[i] = static_cast<uint8_t>(255 - i);
   std::vector<uint8_t> buffer(1048576);
+  // Both baselines run over two buffers of the largest image, made and
+  // touched once before the first scan, so that no page fault is timed and
+  // the baselines give the process no new memory between its scans.
+  const size_t most = 105 << 20;
+  std::vector<uint8_t> from(most), to(most, 1);
   std::printf("%-6s %-8s %4s %10s %8s %8s %8s %8s %7s %7s %7s %9s\n", "xfer", "mode", "dpi", "bytes", "page", "xfer",
               "device", "source", "copy", "table", "src/tbl", "page/copy");
   int status = 0;
+  // The goal holds the colour and grey rows of every transfer: the source's
+  // own time at most twice the table pass. Line art's table pass runs over
+  // its packed output, an eighth of what the source reads, so its rows are
+  // shown but not held to it.
+  const double kGoal = 2.0;
+  std::string missed;
   for (Kind kind : {Kind::kMemory, Kind::kNative, Kind::kFile}) {
     for (const Case& c : cases) {
       std::vector<double> page, xfer, device, own, copy, pass;
       size_t bytes = 0;
-      for (int run = 0; run < 3; ++run) {
+      for (int run = 0; run < 5; ++run) {
         const Timing t = ScanPage(kind, Page{c.scanMode, c.dpiCode, kA4}, buffer);
         bytes = t.bytes;
         if (bytes == 0) break;
@@ -277,11 +378,11 @@ int main() {
         xfer.push_back(t.xfer);
         device.push_back(t.device);
         own.push_back(t.xfer - t.device);
-        // Both baselines over buffers already in memory, so that no page
-        // faults are timed.
-        std::vector<uint8_t> from(bytes), to(bytes);
+        if (bytes > most) {
+          std::fprintf(stderr, "scan_memxfer_bench: an image of %zu bytes exceeds the baselines' buffers\n", bytes);
+          return 1;
+        }
         for (size_t i = 0; i < bytes; ++i) from[i] = static_cast<uint8_t>(i * 7 + static_cast<size_t>(run));
-        memset(to.data(), 1, bytes);
         copy.push_back(Milliseconds([&] { CopyBytes(to.data(), from.data(), bytes); }));
         pass.push_back(Milliseconds([&] { TablePass(from.data(), bytes, table); }));
         if (to[bytes / 2] != static_cast<uint8_t>(255 - from[bytes / 2])) return 1;
@@ -292,17 +393,43 @@ int main() {
         status = 1;
         continue;
       }
-      const double p = Median(page), x = Median(xfer), d = Median(device), s = Median(own), k = Median(copy),
-                   t = Median(pass);
+      const double p = Best(page), x = Best(xfer), d = Best(device), s = Best(own), k = Best(copy), t = Best(pass);
       std::printf("%-6s %-8s %4d %10zu %8.1f %8.1f %8.1f %8.1f %7.2f %7.2f %7.2f %9.1f\n", KindName(kind), c.mode,
                   c.dpi, bytes, p, x, d, s, k, t, t > 0 ? s / t : 0.0, k > 0 ? p / k : 0.0);
+      if (c.scanMode != 2084 && !(t > 0 && s / t <= kGoal)) {
+        char row[96];
+        std::snprintf(row, sizeof row, "%s%s %s %d dpi (%.2f)", missed.empty() ? "" : ", ", KindName(kind), c.mode,
+                      c.dpi, t > 0 ? s / t : 0.0);
+        missed += row;
+      }
     }
   }
+  std::vector<FlushCost> flushCosts;
+  g_keepFile = true;
+  for (const Case& c : {cases[0], cases[3]}) {
+    char what[64];
+    std::snprintf(what, sizeof what, "file transfer, %s %d dpi", c.mode, c.dpi);
+    const Page page{c.scanMode, c.dpiCode, kA4};
+    if (!MeasureFlushes(
+            what, [&](size_t* bytes) { return FileOverFile(page, buffer, bytes); }, flushCosts))
+      status = 1;
+  }
+  g_keepFile = false;
+  if (!MeasureFlushes("settings save (kvds32.ini)", SaveSettings, flushCosts)) status = 1;
   Leave();
+  PrintFlushCosts(flushCosts);
+  // The last line: which rows miss the goal.
+  const auto goal = [&] {
+    if (missed.empty())
+      std::printf("\nsource/table at most %.1f in every colour and grey row: met\n", kGoal);
+    else
+      std::printf("\nsource/table above %.1f: %s\n", kGoal, missed.c_str());
+  };
 
   std::printf("\npeak resident size of a memory transfer, 1 MiB buffer (KiB):\n");
   if (!peaks) {
     std::fprintf(stderr, "scan_memxfer_bench: the peak resident size could not be measured\n");
+    goal();
     return 1;
   }
   std::printf("%-22s %10s %10s %10s\n", "scan", "before", "peak", "growth");
@@ -310,5 +437,6 @@ int main() {
   std::printf("%-22s %10ld %10ld %10ld\n", "A4 600 colour", large.before, large.peak, large.peak - large.before);
   std::printf("A4 growth - 2 x 2 in growth: %ld KiB (images of %zu and %zu KiB)\n",
               (large.peak - large.before) - (small.peak - small.before), large.bytes / 1024, small.bytes / 1024);
+  goal();
   return status;
 }

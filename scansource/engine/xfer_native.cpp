@@ -7,6 +7,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <emmintrin.h>
+#include <tmmintrin.h>
+#endif
+
 #include <algorithm>
 #include <initializer_list>
 #include <new>
@@ -42,17 +47,94 @@ void Put32(uint8_t* p, uint32_t v) {
   Put16(p + 2, v >> 16);
 }
 
-// The image block is new memory that the tiles touch page by page; a page
-// image of many megabytes faults in far fewer times in large pages. Only
-// advice: the kernel may decline it and nothing else changes.
-void AdviseLargePages(uint8_t* block, size_t bytes) {
-  const size_t kLarge = 2u << 20;
-  if (bytes < 2 * kLarge) return;
-  const uintptr_t page = 4096;
-  const uintptr_t from = (reinterpret_cast<uintptr_t>(block) + page - 1) & ~(page - 1);
-  const uintptr_t to = (reinterpret_cast<uintptr_t>(block) + bytes) & ~(page - 1);
-  if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+#ifndef MADV_POPULATE_WRITE
+#define MADV_POPULATE_WRITE 23
+#endif
+
+// The image block is new memory. Touched page by page as the tiles arrive,
+// each of its pages costs a fault of its own, and on a virtual machine a
+// 4 KiB page's first touch costs as much as copying 100 KiB. So the block's
+// pages are asked for in large pages and faulted in with one call before the
+// first tile; the page that holds the block's start (and its end) may hold
+// other memory too, which the advice leaves as it was. Only advice: a kernel
+// that declines either leaves the block to fault in as it is written.
+void PrepareBlock(uint8_t* block, size_t bytes) {
+  const uintptr_t page = 4096, large = 2u << 20;
+  if (bytes < 4 * page) return;
+  const uintptr_t from = reinterpret_cast<uintptr_t>(block) & ~(page - 1);
+  const uintptr_t to = (reinterpret_cast<uintptr_t>(block) + bytes + page - 1) & ~(page - 1);
+  void* start = reinterpret_cast<void*>(from);
+  if (bytes >= 2 * large) madvise(start, to - from, MADV_HUGEPAGE);
+  madvise(start, to - from, MADV_POPULATE_WRITE);
 }
+
+// RGB samples to the DIB's BGR, `n` bytes; a partial pixel at the end is
+// copied as it is. `to` may be `from`.
+void SwapRedBluePlain(uint8_t* to, const uint8_t* from, int n) {
+  int i = 0;
+  for (; i + 2 < n; i += 3) {
+    const uint8_t red = from[i];
+    to[i + 1] = from[i + 1];
+    to[i] = from[i + 2];
+    to[i + 2] = red;
+  }
+  for (; i < n; ++i) to[i] = from[i];
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+// Four pixels a step: 16 bytes loaded, the first twelve reordered, all 16
+// stored; the last four are the next pixels' own bytes, unchanged, which the
+// next step overwrites in order (so `to` may still be `from`).
+__attribute__((target("ssse3"))) void SwapRedBlueSsse3(uint8_t* to, const uint8_t* from, int n) {
+  const __m128i order = _mm_setr_epi8(2, 1, 0, 5, 4, 3, 8, 7, 6, 11, 10, 9, 12, 13, 14, 15);
+  int i = 0;
+  for (; i + 16 <= n; i += 12) {
+    const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), _mm_shuffle_epi8(pixels, order));
+  }
+  SwapRedBluePlain(to + i, from + i, n - i);
+}
+
+void SwapRedBlue(uint8_t* to, const uint8_t* from, int n) {
+  static const bool ssse3 = __builtin_cpu_supports("ssse3");
+  if (ssse3) return SwapRedBlueSsse3(to, from, n);
+  SwapRedBluePlain(to, from, n);
+}
+
+// Copies `n` bytes past the caches: a block far larger than they are is not
+// read back before it is whole, so its lines need not be fetched to be
+// written (a plain store reads each line first). The edges that do not fill
+// an aligned 16 bytes go the plain way; the stores are ordered before the
+// next tile by the fence in PlaceTile.
+void CopyStreaming(uint8_t* to, const uint8_t* from, size_t n) {
+  size_t head = (16 - (reinterpret_cast<uintptr_t>(to) & 15)) & 15;
+  if (head > n) head = n;
+  memcpy(to, from, head);
+  size_t i = head;
+  for (; i + 64 <= n; i += 64) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i + 16));
+    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i + 32));
+    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i + 48));
+    _mm_stream_si128(reinterpret_cast<__m128i*>(to + i), a);
+    _mm_stream_si128(reinterpret_cast<__m128i*>(to + i + 16), b);
+    _mm_stream_si128(reinterpret_cast<__m128i*>(to + i + 32), c);
+    _mm_stream_si128(reinterpret_cast<__m128i*>(to + i + 48), d);
+  }
+  for (; i + 16 <= n; i += 16)
+    _mm_stream_si128(reinterpret_cast<__m128i*>(to + i), _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i)));
+  memcpy(to + i, from + i, n - i);
+}
+
+void FenceStreaming() { _mm_sfence(); }
+#else
+void SwapRedBlue(uint8_t* to, const uint8_t* from, int n) { SwapRedBluePlain(to, from, n); }
+void CopyStreaming(uint8_t* to, const uint8_t* from, size_t n) { memcpy(to, from, n); }
+void FenceStreaming() {}
+#endif
+
+// Blocks at least this large are written past the caches.
+const size_t kStreamingBytes = 16u << 20;
 
 uint32_t PixelsPerMeter(const TW_FIX32& dpi) {
   const double value = dpi.Whole + dpi.Frac / 65536.0;
@@ -98,12 +180,18 @@ struct Placement {
   long planePixels = 0;
   int firstRow = 0;
   int rowsHeld = length;
+  bool streaming = false;      // rows written past the caches (CopyStreaming)
+  uint8_t* scratch = nullptr;  // streaming colour: a row of rowBytes to turn it in
 };
 
 void PlaceTile(Placement& p, const TW_IMAGEMEMXFER& tile, uint8_t* strip) {
   const int rows = static_cast<int>(tile.Rows), bytesPerRow = static_cast<int>(tile.BytesPerRow);
   const int yOffset = static_cast<int>(tile.YOffset), xOffset = static_cast<int>(tile.XOffset);
   if (bytesPerRow <= 0) return;
+  // Only tiles of whole rows are streamed: the column tiles of a turned
+  // image write a little of many rows each, which a streaming store cannot
+  // gather into whole lines.
+  const bool streaming = p.streaming && xOffset == 0 && static_cast<int>(tile.Columns) == p.width;
   for (int r = 0; r < rows; ++r) {
     uint8_t* line = strip + static_cast<size_t>(r) * bytesPerRow;
     const int row = p.length - yOffset - 1 - r;
@@ -117,20 +205,21 @@ void PlaceTile(Placement& p, const TW_IMAGEMEMXFER& tile, uint8_t* strip) {
     const int at = p.bitsPerPixel == 1 ? xOffset / 8 : xOffset * p.bitsPerPixel / 8;
     if (at < 0 || at >= p.rowBytes) continue;
     const int n = bytesPerRow < p.rowBytes - at ? bytesPerRow : p.rowBytes - at;
-    if (p.rgb) {
+    if (p.rgb && streaming) {
+      // Turned to the DIB's BGR in a row that stays in the caches, then
+      // streamed.
+      SwapRedBlue(p.scratch, line, n);
+      CopyStreaming(out + at, p.scratch, static_cast<size_t>(n));
+    } else if (p.rgb) {
       // The samples turn from RGB to the DIB's BGR on their way: one pass.
-      uint8_t* to = out + at;
-      int i = 0;
-      for (; i + 2 < n; i += 3) {
-        to[i] = line[i + 2];
-        to[i + 1] = line[i + 1];
-        to[i + 2] = line[i];
-      }
-      for (; i < n; ++i) to[i] = line[i];
+      SwapRedBlue(out + at, line, n);
+    } else if (streaming) {
+      CopyStreaming(out + at, line, static_cast<size_t>(n));
     } else {
       memcpy(out + at, line, static_cast<size_t>(n));
     }
   }
+  if (streaming) FenceStreaming();
   // A pass is over when its tiles have covered the image.
   if (p.planar) {
     p.planePixels += static_cast<long>(tile.Rows) * static_cast<long>(tile.Columns);
@@ -238,11 +327,17 @@ TW_UINT16 Xfer_NativeImage(HGLOBAL* out) {
     GlobalFree(block);
     return Fail(TWCC_LOWMEMORY);
   }
-  AdviseLargePages(dib, blockBytes);
+  PrepareBlock(dib, blockBytes);
   if (!WriteDibHead(dib, plan)) {
     rc = TWRC_FAILURE;
   } else {
     Placement place = plan.Place(dib + plan.HeadBytes());
+    std::vector<uint8_t> scratch;
+    if (plan.imageBytes >= kStreamingBytes && !place.planar) {
+      scratch.resize(static_cast<size_t>(plan.rowBytes));
+      place.streaming = true;
+      place.scratch = scratch.data();
+    }
     rc = ReadTiles([&place](const TW_IMAGEMEMXFER& tile, uint8_t* strip) { PlaceTile(place, tile, strip); });
   }
   GlobalUnlock(block);
@@ -391,7 +486,7 @@ class FileRows {
         outOfMemory_ = true;
         return;
       }
-      AdviseLargePages(image_, plan_.imageBytes);
+      PrepareBlock(image_, plan_.imageBytes);
       whole_ = plan_.Place(image_);
     }
     PlaceTile(whole_, tile, strip);

@@ -13,23 +13,6 @@ enum { kShadowEdit = 421, kGammaEdit = 422, kHighlightEdit = 423, kOutLowEdit = 
 
 class DialogTest : public EnhTest {
  protected:
-  // The x of a level on the strip under a control, and the strip's middle.
-  static int LevelX(HWND dialog, int control, int level) {
-    const RECT r = Rect(dialog, control);
-    if (level < 0) return r.left + level;
-    if (level > 255) return r.right + level - 255;
-    int x = r.left + (r.right - r.left) * level / 256;
-    while (x < r.right && Enh_LevelFromSliderPos(r, x) < level) ++x;
-    return x;
-  }
-  static int StripY(HWND dialog, int control) { return Rect(dialog, control).bottom + 3; }
-  // Presses on the marker of `from`, drags it to `to` and lets go.
-  static void DragMarker(HWND dialog, int control, int from, int to) {
-    const int y = StripY(dialog, control);
-    Send(dialog, WM_LBUTTONDOWN, LevelX(dialog, control, from), y, MK_LBUTTON);
-    Send(dialog, WM_MOUSEMOVE, LevelX(dialog, control, to), y, MK_LBUTTON);
-    Send(dialog, WM_LBUTTONUP, LevelX(dialog, control, to), y);
-  }
   static void ClickTabOf(HWND dialog, int column) {
     const RECT r = Tab_SlotRect(Tab_StateOf(dialog), 0, column);
     Send(dialog, WM_LBUTTONDOWN, (r.left + r.right) / 2, (r.top + r.bottom) / 2, MK_LBUTTON);
@@ -47,13 +30,6 @@ class DialogTest : public EnhTest {
     RECT r{};
     GetClientRect(g_uiHandles.preview, &r);
     return Pixels(g_uiHandles.preview, r);
-  }
-  // The Advanced button of the Image Quality tab.
-  void OpenAdvanced() {
-    ClickTab(1);
-    WhInput_Wait(1000);
-    WhInput_ClickWindow(g_uiHandles.buttons[13].wnd, 5, 5);
-    Pump();
   }
   // Waits on the virtual clock; the next step runs after the timers fired.
   void Wait(DWORD ms) {

@@ -52,6 +52,29 @@ void EnhTest::Prescan() {
   Pump();
 }
 
+void EnhTest::OpenAdvanced() {
+  ClickTab(1);
+  WhInput_Wait(1000);
+  WhInput_ClickWindow(g_uiHandles.buttons[13].wnd, 5, 5);
+  Pump();
+}
+
+int EnhTest::LevelX(HWND dialog, int control, int level) {
+  const RECT r = Rect(dialog, control);
+  if (level < 0) return r.left + level;
+  if (level > 255) return r.right + level - 255;
+  int x = r.left + (r.right - r.left) * level / 256;
+  while (x < r.right && Enh_LevelFromSliderPos(r, x) < level) ++x;
+  return x;
+}
+
+void EnhTest::DragMarker(HWND dialog, int control, int from, int to) {
+  const int y = StripY(dialog, control);
+  Send(dialog, WM_LBUTTONDOWN, LevelX(dialog, control, from), y, MK_LBUTTON);
+  Send(dialog, WM_MOUSEMOVE, LevelX(dialog, control, to), y, MK_LBUTTON);
+  Send(dialog, WM_LBUTTONUP, LevelX(dialog, control, to), y);
+}
+
 void WINAPI EnhTest::RunStep(HWND dialog, void* data) { (*static_cast<std::function<void(HWND)>*>(data))(dialog); }
 
 void EnhTest::Step(std::function<void(HWND)> step) {

@@ -29,6 +29,9 @@ class EnhTest : public SessionTest {
   void Prescan();
   // Acts inside the modal loop of the next dialog, in order.
   void Step(std::function<void(HWND dialog)> step);
+  // The Advanced button of the Image Quality tab, which opens the
+  // Enhancement dialog (its steps pushed before).
+  void OpenAdvanced();
   // Opens the Enhancement dialog on `page` with the steps pushed so far.
   void OpenDialog(int page = 0) { Enh_ShowDialog(page); }
 
@@ -45,6 +48,12 @@ class EnhTest : public SessionTest {
     GetDlgItemTextA(dialog, id, text, sizeof text);
     return text;
   }
+  // The x of a level on the levels strip under a control, and the strip's
+  // middle.
+  static int LevelX(HWND dialog, int control, int level);
+  static int StripY(HWND dialog, int control) { return Rect(dialog, control).bottom + 3; }
+  // Presses on the marker of `from`, drags it to `to` and lets go.
+  static void DragMarker(HWND dialog, int control, int from, int to);
   // The pixels of a rectangle of a window's client area.
   static std::vector<COLORREF> Pixels(HWND window, RECT r);
   static std::vector<int> Quad(int id) {

@@ -121,8 +121,11 @@ TEST_F(Native, ColourArrivesAsBlueGreenRedAt300Dpi) {
       for (int c = 0; c < 3; ++c) ASSERT_EQ(image.Row(j)[3 * i + 2 - c], Expected(c, i, j)) << i << "," << j;
 }
 
-// Every other mode a DIB holds comes out as the memory transfer of the same
-// job delivers it: lines in DIB order, colour as blue, green, red.
+// Every mode a DIB holds comes out as the memory transfer of the same job
+// delivers it: lines in DIB order, colour as blue, green, red. The colour
+// cases include an odd width (each row ends in padding and a step of the
+// red-blue swap reaches past the last whole group of pixels) over several
+// strips of the native transfer's own.
 TEST_F(Native, EachModeMatchesItsMemoryTransfer) {
   struct Case {
     const char* name;
@@ -130,16 +133,24 @@ TEST_F(Native, EachModeMatchesItsMemoryTransfer) {
     int rotation;
     bool threePass;
     int bits;
+    RECT frame = kFrame;
+    int dpiCode = RES_DPI_100;
   };
+  const RECT oddWidthManyStrips{1200, 1200, 1200 + 2402, 1200 + 1400};  // 1201 x 700 pixels at 600 dpi
   const Case cases[] = {
-      {"line art", MODE_LINEART, 0, false, 1},      {"palette", MODE_256COLOR, 0, false, 8},
-      {"three-pass colour", MODE_RGB, 0, true, 24}, {"turned grey", MODE_GRAY, 1, false, 8},
+      {"line art", MODE_LINEART, 0, false, 1},
+      {"palette", MODE_256COLOR, 0, false, 8},
+      {"colour", MODE_RGB, 0, false, 24},
+      {"colour, odd width, several strips", MODE_RGB, 0, false, 24, oddWidthManyStrips, RES_DPI_600},
+      {"three-pass colour", MODE_RGB, 0, true, 24},
+      {"turned grey", MODE_GRAY, 1, false, 8},
       {"turned colour", MODE_RGB, 3, false, 24},
+      {"turned colour, odd width, several strips", MODE_RGB, 1, false, 24, oddWidthManyStrips, RES_DPI_600},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Set("colour", c.threePass ? "threepass" : "");
-    OpenJob(c.scanMode, kFrame, c.rotation);
+    OpenJob(c.scanMode, c.frame, c.rotation, c.dpiCode);
     const ScannedImage memory = Transfer();
     ASSERT_EQ(memory.lastRc, TWRC_XFERDONE) << memory.lastCc;
     ASSERT_EQ(EndXfer(), TWRC_SUCCESS);
@@ -185,6 +196,33 @@ TEST_F(Native, EachModeMatchesItsMemoryTransfer) {
     ASSERT_EQ(EndXfer(), TWRC_SUCCESS);
     ASSERT_EQ(Close(), TWRC_SUCCESS);
   }
+}
+
+// A colour page of more than 16 MiB, whose block is written past the caches,
+// holds the same bytes as the memory transfer delivers, each row padded with
+// zeros (the odd width leaves each row's end off the 16-byte stores).
+TEST_F(Native, APageSizedColourImageMatchesItsMemoryTransfer) {
+  OpenJob(MODE_RGB, RECT{0, 0, 2402, 9600}, 0, RES_DPI_600);  // 1201 x 4800 pixels
+  const ScannedImage memory = Transfer(1 << 20);
+  ASSERT_EQ(memory.lastRc, TWRC_XFERDONE) << memory.lastCc;
+  ASSERT_EQ(EndXfer(), TWRC_SUCCESS);
+  ASSERT_EQ(Disable(), TWRC_SUCCESS);
+  ASSERT_EQ(Enable(), TWRC_SUCCESS);
+  const NativeImage image = TakeNative();
+  ASSERT_EQ(image.rc, TWRC_XFERDONE) << Cc();
+  ASSERT_EQ(image.width, 1201);
+  ASSERT_EQ(image.height, 4800);
+  ASSERT_EQ(image.rowBytes, 3604);
+  ASSERT_GE(static_cast<size_t>(image.rowBytes) * image.height, 16u << 20);
+  int wrongRows = 0;
+  for (int j = 0; j < image.height; ++j) {
+    const uint8_t* want = &memory.pixels[static_cast<size_t>(j) * memory.rowBytes];
+    const uint8_t* got = image.Row(j);
+    bool same = got[3603] == 0;
+    for (int b = 0; b < 3603 && same; ++b) same = got[b] == want[b - b % 3 + 2 - b % 3];
+    if (!same && ++wrongRows <= 3) ADD_FAILURE() << "row " << j;
+  }
+  EXPECT_EQ(wrongRows, 0);
 }
 
 // Images a DIB cannot hold, and transfers that fail or are cancelled: no
