@@ -100,38 +100,14 @@ bool JobFileReader::Open(const std::string& path, std::string& error) {
 
 bool JobFileReader::CheckAll() {
   if (!Rewind()) return Fail("cannot go back to the first record");
-  // Only the length fields are read, through a small window of their own:
-  // a run of small records comes in one read, and a large record costs the
-  // read at the field after it, not a read of its bytes.
-  constexpr size_t kCheckWindow = 4096;
-  uint8_t window[kCheckWindow];
-  uint64_t windowAt = 0;
-  size_t windowLength = 0;
-  std::string found;
-  for (uint64_t pos = 0; pos < size_ && found.empty();) {
-    const uint64_t at = pos;
-    if (size_ - pos < 4) {
-      found = TruncatedLength(at);
-      break;
-    }
-    if (pos < windowAt || pos + 4 > windowAt + windowLength) {
-      windowAt = pos;
-      windowLength = ReadSome(pos, window, static_cast<size_t>(std::min<uint64_t>(kCheckWindow, size_ - pos)));
-      if (windowLength < 4) {
-        found = std::strerror(errno);
-        break;
-      }
-    }
-    const uint32_t length = ReadLength(window + (pos - windowAt));
-    pos += 4;
-    JobRecord::Kind kind;
-    if (!KindOf(length, kind))
-      found = ReservedLength(at);
-    else if (kind == JobRecord::kWrite && size_ - pos < length)
-      found = PastTheEnd(at);
-    else if (kind == JobRecord::kWrite)
-      pos += length;
+  // Only the length fields are looked at, through the read window: a file
+  // on the disk comes in as one sequential read (a small read at each
+  // field would cost the disk a seek a record), one in the cache as a
+  // copy, and no record's bytes are copied out.
+  JobRecord record;
+  while (Next(record, false)) {
   }
+  std::string found = error_;
   Rewind();
   error_ = found;
   return error_.empty();

@@ -59,11 +59,11 @@ TEST(JobFileReaderTest, ReadsWhatTheDecoderReads) {
   for (int round = 0; round < 60; ++round) {
     std::vector<uint8_t> data;
     if (round < 50) {
-      std::vector<printdriver::JobRecord> made(next() % (round % 7 == 3 ? 40 : 12));
+      std::vector<printdriver::JobRecord> made(next() % (round % 7 == 3 ? 400 : 12));
       for (auto& r : made) {
         r.kind = static_cast<printdriver::JobRecord::Kind>(next() % 3);
-        // Records longer than the reader's window now and then, and
-        // runs of records whose length fields cross the check's window.
+        // Records longer than the reader's window now and then, and runs
+        // of middling records whose length fields cross the window's end.
         if (r.kind == printdriver::JobRecord::kWrite)
           r.bytes.resize(next() % (round % 10 == 0 ? 300000 : round % 5 == 0 ? 70000 : round % 7 == 3 ? 1500 : 40));
         for (auto& b : r.bytes) b = static_cast<uint8_t>(next());
