@@ -15,6 +15,18 @@ foreach(t ${wh_twain_targets})
   install(TARGETS ${t} LIBRARY DESTINATION ${WH_TWAIN_INSTALL_DIR} COMPONENT twain)
 endforeach()
 
+# Each installation gives its layer a name of its own ("libwh" and five
+# random letters or digits, as long as the build tree's "libwinhost.so"), so
+# that another copy of the layer loaded into the same process (a TWAIN manager
+# loads every source it lists) cannot take the libraries of this one's
+# machine. The source and the display back end ask for the layer beside them
+# by path; the root's libraries ask for it by that name (the layer rebinds a
+# root made earlier when it loads its libraries, platform/src/layer_binding.cpp).
+find_program(WH_PATCHELF patchelf)
+install(CODE "set(WH_PATCHELF \"${WH_PATCHELF}\")
+set(WH_LAYER_DIR \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${WH_TWAIN_INSTALL_DIR}\")" COMPONENT twain)
+install(SCRIPT ${CMAKE_CURRENT_LIST_DIR}/InstallLayerName.cmake COMPONENT twain)
+
 # The template is a machine root laid out by mkroot (every file the build puts
 # into a root). Its libraries are loaded into a process that already holds
 # libwinhost, so they need no search path: the build's is taken out.
@@ -31,6 +43,11 @@ install(CODE "
       file(READ \"\${f}\" magic LIMIT 4 HEX)
       if(magic STREQUAL \"7f454c46\")
         file(RPATH_REMOVE FILE \"\${f}\")
+        execute_process(COMMAND \"${WH_PATCHELF}\" --replace-needed libwinhost.so \"\${WH_LAYER_NAME}\" \"\${f}\"
+                        RESULT_VARIABLE rc)
+        if(NOT rc EQUAL 0)
+          message(FATAL_ERROR \"patchelf could not bind \${f} to the layer\")
+        endif()
       endif()
     endif()
   endforeach()

@@ -66,6 +66,11 @@ void LoadDeviceFolder() {
   }
   std::sort(libs.begin(), libs.end());
   for (const auto& n : libs) {
+    std::string why;
+    if (!BindToThisLayer(folder + "/" + n, &why)) {
+      fprintf(stderr, "winhost: cannot load device stand-in %s: %s\n", n.c_str(), why.c_str());
+      continue;
+    }
     void* lib = dlopen((folder + "/" + n).c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!lib) {
       fprintf(stderr, "winhost: cannot load device stand-in %s: %s\n", n.c_str(), dlerror());

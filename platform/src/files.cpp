@@ -207,6 +207,11 @@ WH_EXPORT HANDLE WINAPI CreateFileA(LPCSTR name, DWORD access, DWORD share, LPSE
     SetError(ERROR_ACCESS_DENIED);
     return INVALID_HANDLE_VALUE;
   }
+  // A module's mapped image is not written to, as on Windows.
+  if (exists && ((access & GENERIC_WRITE) || truncate) && IsLoadedImage(path)) {
+    SetError(ERROR_SHARING_VIOLATION);
+    return INVALID_HANDLE_VALUE;
+  }
   auto file = std::make_shared<FileObject>();
   file->claim = ClaimShare(path, access, share, &error);
   if (!file->claim) {
@@ -411,6 +416,10 @@ WH_EXPORT BOOL WINAPI CopyFileA(LPCSTR source, LPCSTR target, BOOL failIfExists)
     SetError(ERROR_ACCESS_DENIED);
     return FALSE;
   }
+  if (targetExists && IsLoadedImage(to)) {
+    SetError(ERROR_SHARING_VIOLATION);
+    return FALSE;
+  }
   DWORD error = 0;
   auto readClaim = ClaimShare(from, GENERIC_READ, FILE_SHARE_READ, &error);
   if (!readClaim) {
@@ -511,6 +520,10 @@ WH_EXPORT BOOL WINAPI MoveFileExA(LPCSTR source, LPCSTR target, DWORD flags) {
   // not replaced.
   if (S_ISDIR(st.st_mode) || S_ISDIR(tst.st_mode) || (AttrGet(to) & FILE_ATTRIBUTE_READONLY)) {
     SetError(ERROR_ACCESS_DENIED);
+    return FALSE;
+  }
+  if (IsLoadedImage(to)) {
+    SetError(ERROR_SHARING_VIOLATION);
     return FALSE;
   }
   DWORD error = 0;
@@ -745,6 +758,10 @@ WH_EXPORT FILE* wh_fopen(const char* winPath, const char* mode) {
     return nullptr;
   }
   if (!strpbrk(mode, "wa+")) return fopen(path.c_str(), mode);
+  if (IsLoadedImage(path)) {
+    errno = ETXTBSY;  // a module's mapped image
+    return nullptr;
+  }
   // A stream that may write: the profile functions read the file again.
   ForgetProfileFile(path);
   return OpenWritingStream(path, mode);

@@ -23,6 +23,7 @@ class ShareClaim {
  public:
   ~ShareClaim();
   int fd = -1;
+  std::string lockFile, guardFile;
 };
 // access: GENERIC_READ / GENERIC_WRITE / DELETE_ACCESS; share: FILE_SHARE_*.
 constexpr DWORD kDeleteAccess = 0x00010000;

@@ -341,7 +341,7 @@ BOOL WriteString(const char* section, const char* key, const char* value, const 
     wh::SetError(file && wh::BadName(file, false) ? ERROR_INVALID_NAME : ERROR_ACCESS_DENIED);
     return FALSE;
   }
-  wh::FileLock guard(LockFor(path));
+  wh::FileLock guard(LockFor(path), wh::FileLock::kTransient);
   IniFile ini = Load(path);
   int header, end;
   FindSection(ini, section, header, end);
@@ -395,7 +395,7 @@ BOOL WriteSection(const char* section, const char* data, const char* file) {
     wh::SetError(file && wh::BadName(file, false) ? ERROR_INVALID_NAME : ERROR_ACCESS_DENIED);
     return FALSE;
   }
-  wh::FileLock guard(LockFor(path));
+  wh::FileLock guard(LockFor(path), wh::FileLock::kTransient);
   IniFile ini = Load(path);
   int header, end;
   FindSection(ini, section, header, end);

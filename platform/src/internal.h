@@ -133,15 +133,21 @@ bool HandleClose(HANDLE h);
 
 // ---- locking helpers ----
 // An exclusive flock on a file under the root for the life of the object.
+// A transient lock (one of many per-file locks) removes its file when it is
+// let go, so that the locks of files no longer used do not pile up: it is
+// unlinked while still held, and a taker that got the lock on a file already
+// unlinked (its inode no longer the path's) tries again on the new one.
 class FileLock {
  public:
-  explicit FileLock(const std::string& linuxPath);
+  enum Kind { kKept, kTransient };
+  explicit FileLock(const std::string& linuxPath, Kind kind = kKept);
   ~FileLock();
   FileLock(const FileLock&) = delete;
   FileLock& operator=(const FileLock&) = delete;
 
  private:
   int fd_ = -1;
+  std::string path_;  // a transient lock's file
 };
 // Who writes a file: the layer its own records (attributes, the profile), or
 // a program its file (an INI file, a hive, a copy), which goes through the
@@ -169,6 +175,13 @@ struct FileStamp {
   static FileStamp Of(const std::string& linuxPath);
   bool operator==(const FileStamp&) const = default;
 };
+
+// Whether the file is the image of an object mapped into the process (the
+// program, a module, a stand-in): Windows refuses to write such a file.
+bool IsLoadedImage(const std::string& linuxPath);
+// Makes the library at linuxPath bind to this copy of the layer before it is
+// loaded (layer_binding.cpp); false with *why when it cannot.
+bool BindToThisLayer(const std::string& linuxPath, std::string* why);
 
 // ---- registry and modules hooks used by other areas ----
 void RegistrySetString(bool currentUser, const std::string& key, const std::string& name, const std::string& value);

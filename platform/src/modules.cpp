@@ -9,6 +9,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <mutex>
+#include <set>
 
 #include "internal.h"
 #include "winhost/resources.h"
@@ -297,6 +299,47 @@ HMODULE ExecutableModule() {
 }
 
 // The resource blob of a module (NULL instance: the executable).
+namespace {
+// The files of every object mapped into the process, by device and inode,
+// gathered again only when the loader's count of loads or unloads moved.
+struct LoadedImages {
+  std::mutex lock;
+  unsigned long long adds = ~0ull, subs = ~0ull;
+  std::set<std::pair<dev_t, ino_t>> files;
+};
+
+int CountLoads(dl_phdr_info* info, size_t, void* data) {
+  auto* counts = static_cast<std::pair<unsigned long long, unsigned long long>*>(data);
+  *counts = {info->dlpi_adds, info->dlpi_subs};
+  return 1;
+}
+
+int AddImage(dl_phdr_info* info, size_t, void* data) {
+  const char* name = info->dlpi_name && *info->dlpi_name ? info->dlpi_name : nullptr;
+  struct stat st {};
+  if (name && stat(name, &st) == 0) static_cast<LoadedImages*>(data)->files.insert({st.st_dev, st.st_ino});
+  return 0;
+}
+}  // namespace
+
+bool IsLoadedImage(const std::string& linuxPath) {
+  struct stat st {};
+  if (stat(linuxPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  static LoadedImages* images = new LoadedImages;  // outlives the exit's detaches
+  std::lock_guard<std::mutex> hold(images->lock);
+  std::pair<unsigned long long, unsigned long long> counts{};
+  dl_iterate_phdr(CountLoads, &counts);
+  if (counts.first != images->adds || counts.second != images->subs) {
+    images->files.clear();
+    struct stat self {};
+    if (stat("/proc/self/exe", &self) == 0) images->files.insert({self.st_dev, self.st_ino});
+    dl_iterate_phdr(AddImage, images);
+    images->adds = counts.first;
+    images->subs = counts.second;
+  }
+  return images->files.count({st.st_dev, st.st_ino}) > 0;
+}
+
 bool ModuleResources(HMODULE module, const void** blob, size_t* size) {
   if (!module) module = ExecutableModule();
   std::lock_guard<std::recursive_mutex> lock(g_mutex);
@@ -360,6 +403,12 @@ WH_EXPORT HMODULE WINAPI LoadLibraryA(LPCSTR name) {
       return (HMODULE)(uintptr_t)m->handle;
     }
   lock.unlock();
+  std::string why;
+  if (!BindToThisLayer(linuxPath, &why)) {
+    fprintf(stderr, "winhost: cannot load %s: %s\n", linuxPath.c_str(), why.c_str());
+    SetError(ERROR_DLL_INIT_FAILED);
+    return nullptr;
+  }
   // The object's constructors run here: resources, then DllMain's attach.
   void* dl = dlopen(linuxPath.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!dl) {

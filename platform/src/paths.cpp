@@ -208,6 +208,8 @@ bool Map(const char* winPath, std::string& linuxPath, std::string* fullWin) {
 
 bool MakeDirs(const std::string& dir) {
   if (dir.empty()) return false;
+  struct stat there {};
+  if (stat(dir.c_str(), &there) == 0 && S_ISDIR(there.st_mode)) return true;  // the common case: one call
   std::string cur;
   size_t i = 0;
   while (i <= dir.size()) {
@@ -222,17 +224,32 @@ bool MakeDirs(const std::string& dir) {
   return stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-FileLock::FileLock(const std::string& path) {
-  size_t slash = path.rfind('/');
-  if (slash != std::string::npos) MakeDirs(path.substr(0, slash));
-  fd_ = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-  if (fd_ >= 0)
+FileLock::FileLock(const std::string& path, Kind kind) {
+  for (;;) {
+    fd_ = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    // Its folder is made only when it is missing, not at every lock.
+    size_t slash = path.rfind('/');
+    if (fd_ < 0 && errno == ENOENT && slash != std::string::npos && MakeDirs(path.substr(0, slash)))
+      fd_ = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd_ < 0) return;
     while (flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
     }
+    if (kind == kKept) return;
+    struct stat held {
+    }, now{};
+    if (fstat(fd_, &held) == 0 && stat(path.c_str(), &now) == 0 && held.st_ino == now.st_ino &&
+        held.st_dev == now.st_dev) {
+      path_ = path;
+      return;
+    }
+    close(fd_);  // its last holder removed it meanwhile
+  }
 }
 
 FileLock::~FileLock() {
-  if (fd_ >= 0) close(fd_);
+  if (fd_ < 0) return;
+  if (!path_.empty()) unlink(path_.c_str());
+  close(fd_);
 }
 
 namespace {

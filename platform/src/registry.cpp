@@ -1,8 +1,14 @@
 // The registry: HKEY_LOCAL_MACHINE and the current user's HKEY_CURRENT_USER
-// as hive files under <root>/registry. Every call locks the hive file,
-// re-reads it when another process has replaced it, and writes it back
-// atomically after a change, so all processes of a root share one registry.
+// as hive files under <root>/registry. Every call re-reads the hive when
+// another process has replaced it (one stat tells); a call that changes it
+// locks the hive file, reads it again if needed, and writes it back
+// atomically, so all processes of a root share one registry. Reads take no
+// lock: a hive is only ever replaced whole (a rename), so a reader sees the
+// old or the new one. The parsed hive's file is kept open, so that its inode
+// cannot be given to a later version of the file and pass for it.
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -53,7 +59,17 @@ struct Hive {
   std::string file;
   Key root;
   wh::FileStamp stamp;  // of the file the root was read from or written to
+  int held = -1;        // that file, kept open
+  void Hold(int fd) {
+    if (held >= 0) close(held);
+    held = fd;
+  }
 };
+
+wh::FileStamp StampOf(const struct stat& st) {
+  return wh::FileStamp{(unsigned long long)st.st_ino, (long long)st.st_size, (long long)st.st_mtim.tv_sec,
+                       (long long)st.st_mtim.tv_nsec};
+}
 
 std::recursive_mutex g_mutex;
 Hive g_hives[2];  // 0 HKLM, 1 HKCU
@@ -159,20 +175,26 @@ void Parse(const std::string& text, Key& root) {
   }
 }
 
-// Brings the hive up to date with its file; the caller holds the file lock.
+// Brings the hive up to date with its file: the stamp read from the very
+// descriptor the text is read from, so the two always belong together.
 void Refresh(Hive& h) {
-  wh::FileStamp now = wh::FileStamp::Of(h.file);
-  if (now.size < 0) {
+  struct stat st {};
+  if (stat(h.file.c_str(), &st) == 0 && StampOf(st) == h.stamp) return;
+  int fd = open(h.file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0 || fstat(fd, &st) != 0) {
+    if (fd >= 0) close(fd);
     h.root.values.clear();
     h.root.subkeys.clear();
-    h.stamp = now;
+    h.stamp = wh::FileStamp{};
+    h.Hold(-1);
     return;
   }
-  if (now == h.stamp) return;
   std::string text;
-  wh::ReadWholeFile(h.file, text);
+  char buf[65536];
+  for (ssize_t n; (n = read(fd, buf, sizeof buf)) > 0;) text.append(buf, (size_t)n);
   Parse(text, h.root);
-  h.stamp = now;
+  h.stamp = StampOf(st);
+  h.Hold(fd);
 }
 
 // Writes the hive back; on failure (a full disk) the file stays as it was and
@@ -185,22 +207,32 @@ LONG Save(Hive& h) {
     h.stamp = wh::FileStamp{};
     return (LONG)error;
   }
-  h.stamp = wh::FileStamp::Of(h.file);
+  // Written under the lock: the file there is the one just written.
+  struct stat st {};
+  int fd = open(h.file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd >= 0 && fstat(fd, &st) == 0) {
+    h.stamp = StampOf(st);
+    h.Hold(fd);
+  } else {
+    if (fd >= 0) close(fd);
+    h.stamp = wh::FileStamp{};
+  }
   return ERROR_SUCCESS;
 }
 
-// One registry call: the hive locked and current for its duration.
+// One registry call: the hive current for its duration, and locked for a
+// call that changes it.
 class Session {
  public:
-  explicit Session(int hive) : hive_(g_hives[hive]) {
+  enum Mode { kRead, kChange };
+  Session(int hive, Mode mode) : hive_(g_hives[hive]) {
     std::string file = wh::HivePath(hive == 1);
     if (file != hive_.file) {
       hive_.file = file;
       hive_.stamp = wh::FileStamp{};
     }
     if (!file.empty()) {
-      wh::MakeDirs(wh::Root() + "/registry");
-      lock_ = std::make_unique<wh::FileLock>(file + ".lock");
+      if (mode == kChange) lock_ = std::make_unique<wh::FileLock>(file + ".lock");
       Refresh(hive_);
     }
   }
@@ -280,7 +312,7 @@ LONG OpenKey(HKEY key, const char* subKey, REGSAM access, PHKEY result) {
   LONG r = Resolve(key, subKey, hive, path, nullptr);
   if (r) return r;
   if (WhFault_CheckArg("RegOpenKeyEx", PointName(hive, path).c_str())) return ERROR_ACCESS_DENIED;
-  Session s(hive);
+  Session s(hive, Session::kRead);
   if (!s.Ok() || !s.Find(path)) return ERROR_FILE_NOT_FOUND;
   *result = NewHandle(hive, path, access);
   return ERROR_SUCCESS;
@@ -292,11 +324,19 @@ LONG CreateKey(HKEY key, const char* subKey, REGSAM access, PHKEY result, LPDWOR
   LONG r = Resolve(key, subKey, hive, path, nullptr);
   if (r) return r;
   if (WhFault_CheckArg("RegCreateKeyEx", PointName(hive, path).c_str())) return ERROR_ACCESS_DENIED;
-  Session s(hive);
-  if (!s.Ok()) return ERROR_FILE_NOT_FOUND;
-  bool created;
-  s.Create(path, &created);
-  if (LONG saved = s.Commit()) return saved;
+  bool created = false, there = false;
+  {
+    // A key that is there is opened without the writer's lock.
+    Session probe(hive, Session::kRead);
+    if (!probe.Ok()) return ERROR_FILE_NOT_FOUND;
+    there = probe.Find(path) != nullptr;
+  }
+  if (!there) {
+    Session s(hive, Session::kChange);
+    if (!s.Ok()) return ERROR_FILE_NOT_FOUND;
+    s.Create(path, &created);
+    if (LONG saved = s.Commit()) return saved;
+  }
   if (disposition) *disposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
   if (result) *result = NewHandle(hive, path, access);
   return ERROR_SUCCESS;
@@ -319,7 +359,7 @@ LONG QueryValue(HKEY key, const char* name, LPDWORD type, LPBYTE data, LPDWORD s
   REGSAM access;
   LONG r = Resolve(key, nullptr, hive, path, &access);
   if (r) return r;
-  Session s(hive);
+  Session s(hive, Session::kRead);
   Key* k = s.Ok() ? s.Find(path) : nullptr;
   if (!k) return 1018;  // the key was deleted
   Value* v = k->FindValue(name ? name : "");
@@ -348,7 +388,7 @@ LONG SetValue(HKEY key, const char* name, DWORD type, const BYTE* data, DWORD si
   if (r) return r;
   if (!(access & KEY_SET_VALUE) || WhFault_Check("RegSetValueEx")) return ERROR_ACCESS_DENIED;
   if (size && !data) return ERROR_INVALID_PARAMETER;
-  Session s(hive);
+  Session s(hive, Session::kChange);
   Key* k = s.Ok() ? s.Find(path) : nullptr;
   if (!k) return 1018;
   Value* v = k->FindValue(name ? name : "");
@@ -370,7 +410,7 @@ LONG DeleteValue(HKEY key, const char* name) {
   LONG r = Resolve(key, nullptr, hive, path, &access);
   if (r) return r;
   if (!(access & KEY_SET_VALUE)) return ERROR_ACCESS_DENIED;
-  Session s(hive);
+  Session s(hive, Session::kChange);
   Key* k = s.Ok() ? s.Find(path) : nullptr;
   if (!k) return 1018;
   for (auto it = k->values.begin(); it != k->values.end(); ++it)
@@ -388,7 +428,7 @@ LONG DeleteKey(HKEY key, const char* subKey) {
   LONG r = Resolve(key, subKey, hive, path, nullptr);
   if (r) return r;
   if (path.empty()) return ERROR_ACCESS_DENIED;  // a predefined root
-  Session s(hive);
+  Session s(hive, Session::kChange);
   std::vector<std::string> parentPath(path.begin(), path.end() - 1);
   Key* parent = s.Ok() ? s.Find(parentPath) : nullptr;
   Key* k = parent ? parent->Find(path.back()) : nullptr;
@@ -410,7 +450,7 @@ LONG WithKey(HKEY key, Session*& sessionOut, Key*& k, std::unique_ptr<Session>& 
   std::vector<std::string> path;
   LONG r = Resolve(key, nullptr, hive, path, nullptr);
   if (r) return r;
-  holder = std::make_unique<Session>(hive);
+  holder = std::make_unique<Session>(hive, Session::kRead);
   sessionOut = holder.get();
   k = holder->Ok() ? holder->Find(path) : nullptr;
   return k ? ERROR_SUCCESS : 1018;
@@ -426,6 +466,7 @@ void OnRootChanged() {
   for (auto& h : g_hives) {
     h.file.clear();
     h.stamp = FileStamp{};
+    h.Hold(-1);
     h.root.values.clear();
     h.root.subkeys.clear();
   }

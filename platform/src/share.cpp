@@ -94,8 +94,20 @@ void EditAttrs(F edit) {
 }
 }  // namespace
 
+// The last holder of a path's lock file removes it, under the guard that
+// claims take too, so a claim never takes a lock file on its way out.
 ShareClaim::~ShareClaim() {
-  if (fd >= 0) close(fd);
+  if (fd < 0) return;
+  struct stat there {};
+  if (stat(guardFile.c_str(), &there) != 0) {  // its root is gone: nothing to tidy, nothing to make again
+    close(fd);
+    return;
+  }
+  FileLock guard(guardFile);
+  bool others = false;
+  for (int byte = kHasRead; byte <= kDeniesDelete && !others; byte++) others = Held(fd, byte);
+  if (!others) unlink(lockFile.c_str());
+  close(fd);
 }
 
 std::unique_ptr<ShareClaim> ClaimShare(const std::string& linuxPath, DWORD access, DWORD share, DWORD* error) {
@@ -103,8 +115,10 @@ std::unique_ptr<ShareClaim> ClaimShare(const std::string& linuxPath, DWORD acces
   if (Root().empty()) return claim;
   std::string dir = Root() + "/winhost/locks/share";
   MakeDirs(dir);
-  FileLock guard(Root() + "/winhost/locks/share.guard");
-  claim->fd = open(LockFileFor(linuxPath).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  claim->guardFile = Root() + "/winhost/locks/share.guard";
+  claim->lockFile = LockFileFor(linuxPath);
+  FileLock guard(claim->guardFile);
+  claim->fd = open(claim->lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
   if (claim->fd < 0) return claim;  // no lock file: sharing cannot be enforced, the open goes on
   if (access & GENERIC_ALL) access |= GENERIC_READ | GENERIC_WRITE;
   bool r = access & GENERIC_READ, w = access & GENERIC_WRITE, d = access & kDeleteAccess;
@@ -114,6 +128,8 @@ std::unique_ptr<ShareClaim> ClaimShare(const std::string& linuxPath, DWORD acces
                   (!(share & FILE_SHARE_DELETE) && Held(claim->fd, kHasDelete));
   if (conflict) {
     if (error) *error = ERROR_SHARING_VIOLATION;
+    close(claim->fd);  // others hold the file: it stays, and the guard is held here already
+    claim->fd = -1;
     return nullptr;
   }
   if (r) Take(claim->fd, kHasRead);

@@ -254,20 +254,25 @@ TEST_F(ControlsInputTest, TheWheelScrollsTheControlUnderThePointer) {
   EXPECT_EQ(SendMessageA(combo_, CB_GETCURSEL, 0, 0), 1);
 }
 
-// The parent chain: a child that does not take the wheel hands it to its
-// parent, whose own scroll bar moves.
+// The parent chain: a child that does not take the wheel (a label; a
+// one-line edit, which has no lines to scroll, as on Windows) hands it to
+// its parent, whose own scroll bar moves.
 TEST_F(ControlsInputTest, TheWheelGoesUpToAParentWithAScrollBar) {
   HWND parent = Parent();
   SCROLLINFO si{sizeof si, SIF_RANGE | SIF_PAGE, 0, 50, 10, 0, 0};
   SetScrollInfo(parent, SB_VERT, &si, TRUE);
   HWND label = Child("Static", "label", SS_NOTIFY, 60, 80, 20);
+  HWND edit = Child("Edit", "a text longer than the edit is wide", ES_AUTOHSCROLL, 60, 40, 20);
   SetForegroundWindow(parent);
-  Notes().clear();
-  WheelOver(label, 1);
-  std::vector<int> codes;
-  for (auto& n : Notes())
-    if (n.msg == WM_VSCROLL) codes.push_back(n.code);
-  EXPECT_EQ(codes, (std::vector<int>{SB_LINEDOWN, SB_LINEDOWN, SB_LINEDOWN, SB_ENDSCROLL}));
+  for (HWND under : {label, edit}) {
+    Notes().clear();
+    WheelOver(under, 1);
+    std::vector<int> codes;
+    for (auto& n : Notes())
+      if (n.msg == WM_VSCROLL) codes.push_back(n.code);
+    EXPECT_EQ(codes, (std::vector<int>{SB_LINEDOWN, SB_LINEDOWN, SB_LINEDOWN, SB_ENDSCROLL})) << (under == edit);
+  }
+  EXPECT_EQ(LOWORD(SendMessageA(edit, EM_GETSEL, 0, 0)), 0) << "the edit's caret did not move";
 }
 
 // A text the program sets shows from its first character, and the dialog's

@@ -348,6 +348,66 @@ TEST_F(LookTest, ParentColoursAndTheGivenFont) {
   DeleteObject(g_red);
 }
 
+// A page that paints a colour of its own and answers WM_CTLCOLORSTATIC with
+// a hollow brush and a transparent background: its statics, group boxes,
+// check boxes and radio buttons leave the page's pixels around their text,
+// as on Windows. A page that answers nothing gets the dialog colour.
+LRESULT CALLBACK TintedPage(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_ERASEBKGND) {
+    RECT c;
+    GetClientRect(h, &c);
+    HBRUSH tint = CreateSolidBrush(RGB(200, 200, 204));
+    FillRect((HDC)wp, &c, tint);
+    DeleteObject(tint);
+    return 1;
+  }
+  if (msg == WM_CTLCOLORSTATIC && GetPropA(h, "transparent")) {
+    SetBkMode((HDC)wp, TRANSPARENT);
+    return (LRESULT)GetStockObject(NULL_BRUSH);
+  }
+  return DefWindowProcA(h, msg, wp, lp);
+}
+
+TEST_F(LookTest, TransparentStaticsLeaveTheirPagesPixels) {
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = TintedPage;
+  wc.lpszClassName = "TintedPage";
+  ASSERT_TRUE(RegisterClassA(&wc));
+  for (bool transparent : {true, false}) {
+    SCOPED_TRACE(transparent ? "transparent" : "answers nothing");
+    HWND page = CreateWindowExA(0, "TintedPage", "p", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr, nullptr,
+                                nullptr);
+    if (transparent) SetPropA(page, "transparent", (HANDLE)1);
+    struct Item {
+      const char* cls;
+      DWORD style;
+    } items[] = {
+        {"Static", SS_LEFT}, {"Button", BS_GROUPBOX}, {"Button", BS_AUTOCHECKBOX}, {"Button", BS_AUTORADIOBUTTON}};
+    std::vector<HWND> made;
+    int y = 10;
+    for (const Item& i : items) {
+      made.push_back(CreateWindowExA(0, i.cls, "Mi", WS_CHILD | WS_VISIBLE | i.style, 10, y, 200, 30, page, nullptr,
+                                     nullptr, nullptr));
+      y += 40;
+    }
+    Paint();
+    const COLORREF expected = transparent ? RGB(200, 200, 204) : GetSysColor(COLOR_BTNFACE);
+    for (HWND item : made) {
+      char cls[16] = "";
+      GetClassNameA(item, cls, sizeof cls);
+      SCOPED_TRACE(cls);
+      // Far right of the text, inside the control; a group box's inside
+      // is always its page's.
+      const bool box = item == made[1];
+      EXPECT_EQ(Pixel(item, 190, 20), box ? RGB(200, 200, 204) : expected);
+      if (transparent) {
+        EXPECT_EQ(CountColor(item, RECT{16, 0, 200, 30}, GetSysColor(COLOR_BTNFACE)), 0);  // right of a glyph
+      }
+    }
+    DestroyWindow(page);
+  }
+}
+
 // ---- the paint guard ----
 LRESULT CALLBACK NeverValidates(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
   if (msg == WM_PAINT) return 0;

@@ -1,6 +1,9 @@
 // A small program for the display tests: a window with a button, an edit and
-// a mark that turns red once the button was pressed. It prints where its
-// controls are on the screen, and at the end what the edit holds.
+// a mark that turns red once the button was pressed, and a second window
+// beside it. It prints where its controls are on the screen, where a window
+// lands when it moves ("moved TITLE X Y"), which window the layer makes
+// active ("active TITLE") and has the focus in, and at the end what the edit
+// holds.
 #include <cstdio>
 
 #include "winhost/win32.h"
@@ -18,8 +21,34 @@ void PrintScreenRect(const char* name, HWND window, RECT r) {
   printf("%s %d %d %d %d\n", name, (int)a.x, (int)a.y, (int)(r.right - r.left), (int)(r.bottom - r.top));
 }
 
+// What a desktop move or focus did to the layer's own windows.
+bool Reported(HWND h, UINT m, WPARAM wp) {
+  if (m != WM_MOVE && m != WM_ACTIVATE) return false;
+  char title[64] = "";
+  GetWindowTextA(h, title, sizeof title);
+  if (m == WM_MOVE) {
+    RECT r;
+    GetWindowRect(h, &r);
+    printf("moved %s %d %d\n", title, (int)r.left, (int)r.top);
+    return true;
+  }
+  if (m == WM_ACTIVATE && LOWORD(wp) != WA_INACTIVE) {
+    printf("active %s\n", title);
+    return false;  // DefWindowProc gives the focus
+  }
+  return false;
+}
+
+LRESULT CALLBACK SecondProc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
+  if (Reported(h, m, wp)) return 0;
+  if (m == WM_SETFOCUS) printf("focus %s\n", "Second check");
+  return DefWindowProcA(h, m, wp, lp);
+}
+
 LRESULT CALLBACK Proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
+  if (Reported(h, m, wp)) return 0;
   switch (m) {
+    case WM_SETFOCUS: printf("focus %s\n", "Display check"); break;
     case WM_COMMAND:
       if (LOWORD(wp) == kButton && HIWORD(wp) == BN_CLICKED) {
         g_pressed = true;
@@ -62,7 +91,13 @@ int main(int argc, char** argv) {
                                 (HMENU)(uintptr_t)kButton, nullptr, nullptr);
   g_edit = CreateWindowExA(WS_EX_CLIENTEDGE, "EDIT", "", WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, 20, 70,
                            200, 24, main, (HMENU)(uintptr_t)kEdit, nullptr, nullptr);
-  if (!main || !button || !g_edit) return 2;
+  wc.lpfnWndProc = SecondProc;
+  wc.lpszClassName = "DisplaySecond";
+  RegisterClassA(&wc);
+  HWND second = CreateWindowExA(0, "DisplaySecond", "Second check", WS_OVERLAPPEDWINDOW, 420, 0, 200, 150, nullptr,
+                                nullptr, nullptr, nullptr);
+  if (!main || !button || !g_edit || !second) return 2;
+  ShowWindow(second, SW_SHOWNOACTIVATE);
   ShowWindow(main, SW_SHOW);
   UpdateWindow(main);
   RECT r;

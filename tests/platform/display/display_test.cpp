@@ -334,6 +334,36 @@ TEST_F(DesktopTest, APersonClicksAndTypesAndClosesTheWindow) {
   EXPECT_NE(Output().find("edit=Hi there pressed=1"), std::string::npos) << Output();
 }
 
+// The desktop moves a window and gives another the focus: the layer's own
+// windows follow (their place, the active window and the focus), as the
+// program sees them in WM_MOVE, WM_ACTIVATE and WM_SETFOCUS.
+TEST_F(DesktopTest, TheDesktopMovesAWindowAndGivesTheFocus) {
+  Start(DISPLAY_DEMO_PATH, {});
+  ASSERT_TRUE(Eventually([&] { return Output().find("display 1") != std::string::npos; })) << Output();
+  const std::string first = DesktopWindowOf("Display check"), second = DesktopWindowOf("Second check");
+  ASSERT_FALSE(first.empty() || second.empty()) << Output();
+  auto count = [&](const std::string& line) {
+    const std::string out = Output();
+    int n = 0;
+    for (size_t at = out.find(line); at != std::string::npos; at = out.find(line, at + 1)) n++;
+    return n;
+  };
+
+  Shell("xdotool windowmove " + first + " 150 300");
+  EXPECT_TRUE(Eventually([&] { return count("moved Display check 150 300\n") == 1; })) << Output();
+  RECT moved = Geometry(first);
+  EXPECT_EQ(moved.left, 150);
+  EXPECT_EQ(moved.top, 300);
+
+  const int activeFirst = count("active Display check\n");
+  Shell("xdotool windowfocus --sync " + second);
+  EXPECT_TRUE(Eventually([&] { return count("active Second check\n") == 1 && count("focus Second check\n") == 1; }))
+      << Output();
+  Shell("xdotool windowfocus --sync " + first);
+  EXPECT_TRUE(Eventually([&] { return count("active Display check\n") == activeFirst + 1; })) << Output();
+  EXPECT_GE(count("focus Display check\n"), 2) << Output();
+}
+
 // The data source's scanning window through the TWAIN host: a person clicks
 // Scan and the page arrives.
 TEST_F(DesktopTest, APersonScansThroughTheScanWindow) {

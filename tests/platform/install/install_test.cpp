@@ -14,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -69,14 +70,17 @@ class InstallTest : public ::testing::Test {
     ASSERT_NE(mkdtemp(buf.data()), nullptr);
     dir_ = buf.data();
     stage_ = dir_ / "stage";
+    Install();
+    installed_ = stage_ / (std::string(kPrefix).substr(1)) / kSourceDir;
+    template_ = stage_ / (std::string(kPrefix).substr(1)) / kTemplateDir;
+  }
+  void Install() {
     int status = -1;
     std::string log =
         Shell("DESTDIR='" + stage_.string() +
                   "' '" CMAKE_COMMAND "' --install '" BUILD_DIR "' --component twain --prefix " + kPrefix + " 2>&1",
               &status);
     ASSERT_EQ(status, 0) << log;
-    installed_ = stage_ / (std::string(kPrefix).substr(1)) / kSourceDir;
-    template_ = stage_ / (std::string(kPrefix).substr(1)) / kTemplateDir;
   }
   void TearDown() override {
     std::error_code ec;
@@ -85,7 +89,7 @@ class InstallTest : public ::testing::Test {
 
   // Runs the client from a folder of its own with only the given variables
   // (no WINHOST_ROOT, no library path); its output goes to `out`.
-  int RunClient(const std::vector<std::string>& vars, std::string* out) {
+  int RunClient(const std::vector<std::string>& vars, std::string* out, const std::vector<std::string>& args = {}) {
     fs::path elsewhere = dir_ / "elsewhere";
     fs::create_directories(elsewhere);
     fs::path log = dir_ / "client.txt";
@@ -98,7 +102,10 @@ class InstallTest : public ::testing::Test {
     for (auto& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
     std::string client = INSTALL_CLIENT_PATH, manager = TWAINDSM_PATH;
-    std::vector<char*> argv{client.data(), manager.data(), nullptr};
+    std::vector<std::string> words = args;
+    std::vector<char*> argv{client.data(), manager.data()};
+    for (auto& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -160,6 +167,67 @@ TEST_F(InstallTest, AClientElsewhereScansOnTheUsersOwnMachine) {
     ASSERT_EQ(RunClient(c.vars, &out), 0) << c.name << ": " << out;
     EXPECT_TRUE(fs::exists(c.root / "kept.txt")) << c.name;
   }
+}
+
+// Every "source S layer L" line of the client: each loaded source must use
+// the layer installed beside it.
+void ExpectEachSourceUsesItsOwnLayer(const std::string& out, size_t sources) {
+  std::istringstream in(out);
+  size_t seen = 0;
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("source /", 0) != 0) continue;
+    size_t at = line.find(" layer ");
+    ASSERT_NE(at, std::string::npos) << line;
+    fs::path source = line.substr(7, at - 7), layer = line.substr(at + 7);
+    EXPECT_EQ(layer.parent_path().lexically_normal(), source.parent_path().lexically_normal()) << line;
+    seen++;
+  }
+  EXPECT_GE(seen, sources) << out;
+}
+
+// The manager loads every source it lists, and a layer once loaded stays in
+// the process. A source opened after another copy's layer was loaded still
+// runs with its own: the one installed beside it, with its machine root.
+TEST_F(InstallTest, TheSecondOfTwoCopiesRunsWithItsOwnLayer) {
+  const fs::path twain = installed_.parent_path();
+  struct Case {
+    const char* name;
+    std::function<void()> first;  // puts the copy the manager lists first
+  } cases[] = {
+      // The build tree's source, whose layer has no machine of its own.
+      {"build copy",
+       [&] {
+         fs::create_directories(twain / "Build");
+         fs::copy_file(fs::path(BUILD_DIR) / "out/Zentro32.ds", twain / "Build/Zentro32.ds");
+       }},
+      // An earlier installation, moved aside, then installed again.
+      {"two installations",
+       [&] {
+         fs::rename(installed_, twain / "Older");
+         Install();
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.first();
+    std::string out;
+    EXPECT_EQ(RunClient({"HOME=" + (dir_ / "home").string()}, &out, {"1"}), 0) << out;
+    EXPECT_NE(out.find("page 600x600 24 bits"), std::string::npos) << out;
+    ExpectEachSourceUsesItsOwnLayer(out, 1);
+    fs::remove_all(twain / "Build");
+    fs::remove_all(twain / "Older");
+  }
+}
+
+// With no desktop at all, an application that enables with the window is
+// told so at once (and the user on stderr) instead of waiting for a window
+// nobody sees.
+TEST_F(InstallTest, AnEnableWithTheWindowFailsWithoutADesktop) {
+  std::string out;
+  ASSERT_EQ(RunClient({"HOME=" + (dir_ / "home").string()}, &out, {"0", "--show-ui"}), 0) << out;
+  EXPECT_NE(out.find("enable with the window: rc 1 cc 5\n"), std::string::npos)
+      << out;  // TWRC_FAILURE, TWCC_OPERATIONERROR
+  EXPECT_NE(out.find("the scanning window needs a desktop"), std::string::npos) << out;
 }
 
 }  // namespace

@@ -5,8 +5,11 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 
 #include "winhost_test.h"
+
+namespace fs = std::filesystem;
 
 class FilesTest : public WinhostTest {};
 
@@ -132,8 +135,11 @@ TEST_F(FilesTest, SharingIsEnforcedBetweenProcesses) {
   char ok = 0;
   ASSERT_EQ(read(toParent[0], &ok, 1), 1);
   ASSERT_EQ(ok, 'y');
-  EXPECT_EQ(Open("C:\\WINDOWS\\spool.tmp", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE), INVALID_HANDLE_VALUE);
-  EXPECT_EQ(GetLastError(), (DWORD)ERROR_SHARING_VIOLATION);
+  // A refused claim leaves the holder's lock in force: refused again.
+  for (int attempt = 0; attempt < 2; attempt++) {
+    EXPECT_EQ(Open("C:\\WINDOWS\\spool.tmp", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_SHARING_VIOLATION);
+  }
   EXPECT_FALSE(DeleteFileA("C:\\WINDOWS\\spool.tmp"));
   (void)!write(toChild[1], "x", 1);
   ASSERT_EQ(read(toParent[0], &ok, 1), 1);
@@ -142,6 +148,44 @@ TEST_F(FilesTest, SharingIsEnforcedBetweenProcesses) {
   CloseHandle(h);
   int status = 0;
   waitpid(pid, &status, 0);
+  // The last holder took the lock file with it.
+  EXPECT_TRUE(fs::is_empty(fs::path(RootDir()) / "winhost/locks/share"));
+}
+
+// The lock files behind sharing claims and INI writers go with their last
+// holder: a long run that opens many distinct files leaves none behind, and
+// a holder's close leaves the claims of the others in force.
+TEST_F(FilesTest, LockFilesGoWithTheirLastHolder) {
+  const fs::path locks = fs::path(RootDir()) / "winhost/locks";
+  auto leftovers = [&] {
+    int n = 0;
+    std::error_code ec;
+    for (const auto& e : fs::recursive_directory_iterator(locks, ec)) {
+      const std::string name = e.path().filename().string();
+      if (e.is_regular_file() && (e.path().parent_path().filename() == "share" || name.rfind("ini-", 0) == 0)) n++;
+    }
+    return n;
+  };
+  for (int i = 0; i < 60; i++) {
+    const std::string name = "C:\\scan" + std::to_string(i) + ".bmp";
+    HANDLE h = CreateFileA(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE) << name;
+    CloseHandle(h);
+    const std::string ini = "C:\\set" + std::to_string(i) + ".ini";
+    ASSERT_TRUE(WritePrivateProfileStringA("s", "k", "v", ini.c_str()));
+  }
+  EXPECT_EQ(leftovers(), 0);
+
+  // Two readers; the first goes, the second still denies writing.
+  HANDLE a = Open("C:\\scan1.bmp", GENERIC_READ, FILE_SHARE_READ);
+  HANDLE b = Open("C:\\scan1.bmp", GENERIC_READ, FILE_SHARE_READ);
+  ASSERT_NE(b, INVALID_HANDLE_VALUE);
+  CloseHandle(a);
+  EXPECT_EQ(Open("C:\\scan1.bmp", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), (DWORD)ERROR_SHARING_VIOLATION);
+  EXPECT_EQ(leftovers(), 1);
+  CloseHandle(b);
+  EXPECT_EQ(leftovers(), 0);
 }
 
 TEST_F(FilesTest, DeleteRules) {

@@ -4,7 +4,9 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <cerrno>
 #include <cstring>
+#include <functional>
 
 #include "winhost/resources.h"
 #include "winhost_test.h"
@@ -105,6 +107,101 @@ TEST_F(ModulesTest, PlainDlopenAttachesAndDetachesEveryCycle) {
     dlclose(dl);
     EXPECT_EQ(Count(DebugText(), "testmod detach"), cycle);
   }
+}
+
+// A root made by another installation holds libraries that ask for that
+// installation's layer by its name: loaded by this layer, such a library is
+// rebound to this one (in place, the rest of the file unchanged) instead of
+// failing to load or binding to another copy of the layer.
+TEST_F(ModulesTest, ALibraryAskingForAnotherLayerIsReboundToThisOne) {
+  const char* const name = "C:\\WINDOWS\\SYSTEM32\\TestMod.dll";
+  std::string bytes = ReadWinFile(name);
+  const std::string ours("libwinhost.so\0", 14), theirs("libwhq7k2m.so\0", 14);
+  size_t at = bytes.find(ours);
+  ASSERT_NE(at, std::string::npos);
+  std::string rebound = bytes;
+  rebound.replace(at, ours.size(), theirs);
+  WriteWinFile(name, rebound);
+  HMODULE h = LoadLibraryA("testmod.dll");
+  ASSERT_NE(h, nullptr) << GetLastError();
+  char buf[16];
+  EXPECT_EQ(LoadStringA(h, 1, buf, sizeof buf), 5);
+  EXPECT_TRUE(FreeLibrary(h));
+  EXPECT_EQ(ReadWinFile(name), bytes);
+}
+
+// Writing to a loaded module's file would change the pages it runs from
+// (SIGBUS, a destroyed library): every way a program opens a file for
+// writing or truncation refuses a loaded module as Windows refuses a mapped
+// image, and the file stays as it was. Reading it is allowed, and so is
+// writing it once it is unloaded.
+TEST_F(ModulesTest, ALoadedModulesFileIsNotOpenedForWriting) {
+  const char* const name = "C:\\WINDOWS\\SYSTEM32\\TestMod.dll";
+  WriteWinFile("C:\\other.dll", "not a module");
+  const std::string before = ReadWinFile(name);
+  struct Case {
+    const char* how;
+    std::function<bool(const char*)> open;  // true when the file was opened or replaced
+  } cases[] = {
+      {"CreateFile for writing",
+       [](const char* n) {
+         HANDLE h = CreateFileA(n, GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+         return h != INVALID_HANDLE_VALUE && CloseHandle(h);
+       }},
+      {"CreateFile truncating",
+       [](const char* n) {
+         HANDLE h = CreateFileA(n, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+         return h != INVALID_HANDLE_VALUE && CloseHandle(h);
+       }},
+      {"_lcreat",
+       [](const char* n) {
+         HFILE f = _lcreat(n, 0);
+         return f != HFILE_ERROR && _lclose(f) == 0;
+       }},
+      {"_lopen for writing",
+       [](const char* n) {
+         HFILE f = _lopen(n, OF_WRITE);
+         return f != HFILE_ERROR && _lclose(f) == 0;
+       }},
+      {"OpenFile creating",
+       [](const char* n) {
+         OFSTRUCT of{};
+         HFILE f = OpenFile(n, &of, OF_CREATE | OF_WRITE);
+         return f != HFILE_ERROR && _lclose(f) == 0;
+       }},
+      {"a stream",
+       [](const char* n) {
+         FILE* f = wh_fopen(n, "r+b");
+         return f && fclose(f) == 0;
+       }},
+      {"CopyFile onto it", [](const char* n) { return CopyFileA("C:\\other.dll", n, FALSE) != FALSE; }},
+      {"MoveFileEx onto it",
+       [](const char* n) {
+         CopyFileA("C:\\other.dll", "C:\\aside.dll", FALSE);
+         return MoveFileExA("C:\\aside.dll", n, MOVEFILE_REPLACE_EXISTING) != FALSE;
+       }},
+  };
+  HMODULE h = LoadLibraryA("testmod.dll");
+  ASSERT_NE(h, nullptr);
+  for (const Case& c : cases) {
+    SetLastError(0);
+    errno = 0;
+    EXPECT_FALSE(c.open(name)) << c.how;
+    if (std::string(c.how) == "a stream")
+      EXPECT_EQ(errno, ETXTBSY);
+    else
+      EXPECT_EQ(GetLastError(), (DWORD)ERROR_SHARING_VIOLATION) << c.how;
+    EXPECT_EQ(ReadWinFile(name), before) << c.how;
+  }
+  HANDLE reading = CreateFileA(name, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  EXPECT_NE(reading, INVALID_HANDLE_VALUE);
+  CloseHandle(reading);
+  char buf[16];
+  EXPECT_EQ(LoadStringA(h, 1, buf, sizeof buf), 5);  // still runs
+  ASSERT_TRUE(FreeLibrary(h));
+  EXPECT_TRUE(cases[0].open(name));
+  EXPECT_TRUE(cases[6].open(name));
+  EXPECT_EQ(ReadWinFile(name), "not a module");
 }
 
 TEST_F(ModulesTest, FailedAttachGivesNull) {

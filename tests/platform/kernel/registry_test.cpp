@@ -1,11 +1,33 @@
 // The registry: exact value bytes, A and W forms, enumeration, deletion rules
 // by platform, access, persistence across processes.
+#include <dlfcn.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstring>
+#include <string>
 
 #include "winhost_test.h"
+
+// The test program's own mkdir and flock come before the C library's for
+// every object of the process, the layer included: they count the calls the
+// layer makes and pass them on.
+namespace {
+std::atomic<int> g_mkdirs{0}, g_flocks{0};
+}
+extern "C" int mkdir(const char* path, mode_t mode) {
+  static auto real = reinterpret_cast<int (*)(const char*, mode_t)>(dlsym(RTLD_NEXT, "mkdir"));
+  g_mkdirs++;
+  return real(path, mode);
+}
+extern "C" int flock(int fd, int op) {
+  static auto real = reinterpret_cast<int (*)(int, int)>(dlsym(RTLD_NEXT, "flock"));
+  g_flocks++;
+  return real(fd, op);
+}
 
 class RegistryTest : public WinhostTest {};
 class Registry9xTest : public WinhostTest {
@@ -156,6 +178,94 @@ TEST_F(Registry9xTest, KeysAreDeletedWithTheirBranchOn9x) {
   HKEY k;
   EXPECT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Maker\\Model\\sub1", 0, KEY_READ, &k), ERROR_FILE_NOT_FOUND);
   EXPECT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Maker", 0, KEY_READ, &k), ERROR_SUCCESS);
+  RegCloseKey(k);
+}
+
+// A registry call costs the same however many came before: a read makes no
+// folder and takes no lock, a change takes one lock and makes no folder once
+// the hive's folder is there.
+TEST_F(RegistryTest, ACallCostsTheSameHoweverManyCameBefore) {
+  HKEY k;
+  ASSERT_EQ(RegCreateKeyA(HKEY_CURRENT_USER, "Software\\KVPrint\\BASE", &k), ERROR_SUCCESS);
+  ASSERT_EQ(RegSetValueExA(k, "Port", 0, REG_SZ, (const BYTE*)"USB001", 7), ERROR_SUCCESS);
+  struct Cost {
+    int mkdirs, flocks;
+  };
+  auto batch = [&](bool change) {
+    const int m = g_mkdirs, f = g_flocks;
+    for (int i = 0; i < 100; i++) {
+      if (change) {
+        const std::string v = std::to_string(100000 + i);
+        EXPECT_EQ(RegSetValueExA(k, "Count", 0, REG_SZ, (const BYTE*)v.c_str(), (DWORD)v.size() + 1), ERROR_SUCCESS);
+      } else {
+        char v[16] = {};
+        DWORD size = sizeof v;
+        EXPECT_EQ(RegQueryValueExA(k, "Port", nullptr, nullptr, (BYTE*)v, &size), ERROR_SUCCESS);
+        HKEY again;
+        EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\KVPrint\\BASE", 0, KEY_READ, &again), ERROR_SUCCESS);
+        RegCloseKey(again);
+      }
+    }
+    return Cost{g_mkdirs - m, g_flocks - f};
+  };
+  const Cost firstReads = batch(false), firstChanges = batch(true);
+  for (int round = 0; round < 5; round++) batch(round % 2 == 0);
+  const Cost laterReads = batch(false), laterChanges = batch(true);
+  EXPECT_EQ(firstReads.mkdirs, 0);
+  EXPECT_EQ(firstReads.flocks, 0);
+  EXPECT_EQ(firstChanges.mkdirs, 0);
+  EXPECT_EQ(firstChanges.flocks, 100);
+  EXPECT_EQ(laterReads.mkdirs, firstReads.mkdirs);
+  EXPECT_EQ(laterReads.flocks, firstReads.flocks);
+  EXPECT_EQ(laterChanges.flocks, firstChanges.flocks);
+  RegCloseKey(k);
+}
+
+// Two processes take turns changing one value to another of the same length
+// and each reads the other's change at once: a reader that keeps the parsed
+// hive never takes an older file for the current one.
+TEST_F(RegistryTest, TwoWritersEachSeeTheOthersLatestValue) {
+  HKEY k;
+  ASSERT_EQ(RegCreateKeyA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Shared", &k), ERROR_SUCCESS);
+  RegCloseKey(k);
+  int toChild[2], toParent[2];
+  ASSERT_EQ(pipe(toChild), 0);
+  ASSERT_EQ(pipe(toParent), 0);
+  auto read = [](HKEY key) {
+    char v[16] = {};
+    DWORD size = sizeof v;
+    return RegQueryValueExA(key, "Turn", nullptr, nullptr, (BYTE*)v, &size) == ERROR_SUCCESS ? std::string(v) : "";
+  };
+  auto write = [](HKEY key, int n) {
+    const std::string v = std::to_string(1000 + n);
+    return RegSetValueExA(key, "Turn", 0, REG_SZ, (const BYTE*)v.c_str(), (DWORD)v.size() + 1) == ERROR_SUCCESS;
+  };
+  const int rounds = 200;
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    HKEY c;
+    bool ok = RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Shared", 0, KEY_ALL_ACCESS, &c) == ERROR_SUCCESS;
+    for (int n = 0; n < rounds && ok; n += 2) {
+      char go;
+      if (::read(toChild[0], &go, 1) != 1) break;
+      ok = read(c) == std::to_string(1000 + n) && write(c, n + 1);
+      (void)!::write(toParent[1], ok ? "y" : "n", 1);
+    }
+    _exit(ok ? 0 : 1);
+  }
+  ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Shared", 0, KEY_ALL_ACCESS, &k), ERROR_SUCCESS);
+  for (int n = 0; n < rounds; n += 2) {
+    ASSERT_TRUE(write(k, n));
+    (void)!::write(toChild[1], "x", 1);
+    char ok = 0;
+    ASSERT_EQ(::read(toParent[0], &ok, 1), 1);
+    ASSERT_EQ(ok, 'y') << "the other process read a stale value at round " << n;
+    ASSERT_EQ(read(k), std::to_string(1000 + n + 1)) << "round " << n;
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   RegCloseKey(k);
 }
 

@@ -1,6 +1,7 @@
 // Painting: update regions, WM_PAINT generation, erasing, clipping of
 // children and siblings, non-client frames, scrolling and screenshots.
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -258,6 +259,44 @@ TEST_F(PaintTest, ChildrenAndSiblingsClipAndTheScreenshotShowsThem) {
     fclose(f);
     EXPECT_EQ(sig[1], 'P');
     EXPECT_EQ(sig[2], 'N');
+  }
+}
+
+// A part of a window that another stops covering (hidden, moved, shrunk,
+// destroyed) is repainted by whatever lies under it now: the parent, or a
+// sibling below, not left with the pixels of the window that went.
+TEST_F(PaintTest, AnUncoveredAreaIsRepaintedByWhatLiesUnderIt) {
+  struct Case {
+    const char* what;
+    DWORD parentStyle;
+    std::function<void(HWND cover)> uncover;
+  } cases[] = {
+      {"hidden", WS_CLIPCHILDREN, [](HWND c) { ShowWindow(c, SW_HIDE); }},
+      {"hidden, parent not clipping", 0, [](HWND c) { ShowWindow(c, SW_HIDE); }},
+      {"moved away", WS_CLIPCHILDREN,
+       [](HWND c) { SetWindowPos(c, nullptr, 80, 70, 0, 0, SWP_NOSIZE | SWP_NOZORDER); }},
+      {"moved, parent not clipping", 0,
+       [](HWND c) { SetWindowPos(c, nullptr, 80, 70, 0, 0, SWP_NOSIZE | SWP_NOZORDER); }},
+      {"shrunk", WS_CLIPCHILDREN, [](HWND c) { SetWindowPos(c, nullptr, 0, 0, 5, 5, SWP_NOMOVE | SWP_NOZORDER); }},
+      {"destroyed", WS_CLIPCHILDREN, [](HWND c) { DestroyWindow(c); }},
+      {"destroyed, parent not clipping", 0, [](HWND c) { DestroyWindow(c); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HWND top = Top("White", WS_POPUP | WS_VISIBLE | c.parentStyle);
+    // A sibling below (red) and the cover above it (blue), both clipping siblings.
+    HWND below = Child(top, "Red", 10, 10, 30, 30, WS_CLIPSIBLINGS, 1);
+    HWND cover = Child(top, "Blue", 20, 20, 40, 40, WS_CLIPSIBLINGS, 2);
+    SetWindowPos(cover, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    WhUser_Pump();
+    ASSERT_EQ(WhWindow_GetPixel(top, 30, 30), RGB(0, 0, 255));
+    c.uncover(cover);
+    WhUser_Pump();
+    EXPECT_EQ(WhWindow_GetPixel(top, 30, 30), RGB(255, 0, 0)) << "the sibling below";
+    EXPECT_EQ(WhWindow_GetPixel(top, 50, 50), RGB(255, 255, 255)) << "the parent";
+    EXPECT_EQ(WhWindow_GetPixel(top, 15, 15), RGB(255, 0, 0));
+    (void)below;
+    DestroyWindow(top);
   }
 }
 

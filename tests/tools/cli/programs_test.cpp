@@ -296,6 +296,20 @@ class ScanPrograms : public Programs {
   }
 };
 
+// A file transfer naming the loaded source's own file fails as the source's
+// other failed transfers do, and the library stays whole: the layer refuses
+// a loaded module as a target, as Windows refuses a mapped image.
+TEST_F(ScanPrograms, AFileTransferOntoTheLoadedSourceFailsAndLeavesIt) {
+  const char* const ds = "C:\\WINDOWS\\TWAIN_32\\Zentro32\\Zentro32.ds";
+  const std::string before = ReadWinFile(ds);
+  RunResult r = Scan(std::string("--xfer file --out '") + ds + "'");
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_NE(r.out.find("TWCC_OPERATIONERROR"), std::string::npos) << r.out;
+  EXPECT_TRUE(ReadWinFile(ds) == before) << "the library was changed";
+  EXPECT_EQ(fs::directory_iterator(fs::path(MapPath(ds)).parent_path())->path().filename(), "Zentro32.ds");
+  EXPECT_EQ(std::distance(fs::directory_iterator(fs::path(MapPath(ds)).parent_path()), fs::directory_iterator{}), 1);
+}
+
 // Every path option follows one rule: a Windows path names a file in the
 // root, any other a file on the host; the file transfer, which the source
 // writes, takes a host path below the root as well.
