@@ -74,12 +74,45 @@ int UIV_MaxOutputResolution(const ScanJob* job) {
 
 int UIV_HighBitDepth(const ScanJob* job) { return job->highBitDepth && Job_AllowsHighBitDepth(job) ? 1 : 0; }
 
+namespace {
+
+// The orientation code of a rotation state and the two mirrors; a state
+// outside the table gives 5.
+const int kOrientationCodes[4][4] = {{0, 5, 4, 2}, {1, 6, 7, 3}, {3, 7, 6, 1}, {2, 4, 5, 0}};
+
+int OrientationCode(int r, int h, int v) {
+  if (r < 0 || r > 3 || (h != 0 && h != 1) || (v != 0 && v != 1)) return 5;
+  return kOrientationCodes[r][h * 2 + v];
+}
+
+}  // namespace
+
 int UIV_RotateFlipCode(const ScanJob* job) {
   if (UI_IsLineArt() || g_appClass == 10 || g_applyRotation == 0 || UIV_HighBitDepth(job)) return 0;
-  static const int kCodes[4][4] = {{0, 5, 4, 2}, {1, 6, 7, 3}, {3, 7, 6, 1}, {2, 4, 5, 0}};
-  const int r = g_rotation, h = g_flipHorizontal, v = g_flipVertical;
-  if (r < 0 || r > 3 || (h != 0 && h != 1) || (v != 0 && v != 1)) return 5;
-  return kCodes[r][h * 2 + v];
+  return OrientationCode(g_rotation, g_flipHorizontal, g_flipVertical);
+}
+
+void UIValue_SetOrientation(int rotation, int flipHorizontal, int flipVertical) {
+  g_rotation = rotation;
+  g_flipHorizontal = flipHorizontal;
+  g_flipVertical = flipVertical;
+  if (ScanJob* job = g_settings.currentJob) job->rotateFlip = OrientationCode(rotation, flipHorizontal, flipVertical);
+}
+
+int UIValue_SetOrientationCode(int code) {
+  if (code < 0 || code > 7) return -1;
+  // Every code has two settings of the rotation state and the mirrors; the
+  // one with fewer mirrors is taken (then the lower rotation state), so that
+  // "Rotate 180" shows as the half turn with both flip buttons off and a
+  // plain flip as that flip alone.
+  int best = -1;
+  for (int i = 0; i < 16; ++i) {
+    const int r = i / 4, h = i % 4 / 2, v = i % 2;
+    if (kOrientationCodes[r][h * 2 + v] != code) continue;
+    if (best < 0 || h + v < best % 4 / 2 + best % 2) best = i;
+  }
+  UIValue_SetOrientation(best / 4, best % 4 / 2, best % 2);
+  return 0;
 }
 
 int UIV_ColorMatch(const ScanJob* job) {

@@ -165,6 +165,9 @@ int StoreCurrentJob(const ValueRow&, ScanJob*, const void* in) {
   if (g_uiHandles.mainWnd && !g_pvwCreatingJob) UI_RefreshControls();
   return 0;
 }
+int StoreRotateFlip(const ValueRow&, ScanJob* job, const void* in) {
+  return job ? UIValue_SetOrientationCode(IntIn(in)) : -1;
+}
 int StorePortAddress(const ValueRow&, ScanJob*, const void* in) {
   int16_t port;
   memcpy(&port, in, sizeof port);
@@ -316,7 +319,7 @@ const ValueRow kValues[] = {
     {kValOutputDpi, kNoField, ReadOutputDpi, nullptr, nullptr},
     {kValScanMode, JobField<&J::scanMode>(), ReadScanMode, CopyIn, RefreshJobList},
     {kValSource, JobField<&J::source>(), ReadSource, StoreSource, nullptr},
-    {kValRotateFlip, JobField<&J::rotateFlip>(), ReadRotateFlip, CopyIn, nullptr},
+    {kValRotateFlip, JobField<&J::rotateFlip>(), ReadRotateFlip, StoreRotateFlip, nullptr},
     {kValDescreen, JobField<&J::descreen>(), ReadDescreen, CopyIn, nullptr},
     {kValFilter, JobField<&J::filter>(), nullptr, CopyIn, nullptr},
     {kValResolution, kResolutionField, nullptr, CopyIn, ResolutionChanged},

@@ -177,6 +177,13 @@ void ShowFlip(int shown, int hidden) {
   if (HWND b = Button(hidden)) ShowWindow(b, SW_HIDE);
 }
 
+// The flip-and-rotation toggle shows the orientation code in force.
+void ShowOrientationCode() {
+  int state = 0;
+  UIValue_Get(kValRotateFlip, &state);
+  SetCheckState(g_uiHandles.toggles[0].wnd, state, TRUE);
+}
+
 int ButtonAction(int kind) {
   switch (kind) {
     case 0: Prescan(); return 1;
@@ -213,20 +220,24 @@ int ButtonAction(int kind) {
       UI_SetBusy(0);
       return 1;
     case 14:
-      g_flipVertical = 0;
+      UIValue_SetOrientation(g_rotation, g_flipHorizontal, 0);
       ShowFlip(15, 14);
+      ShowOrientationCode();
       return 1;
     case 15:
-      g_flipVertical = 1;
+      UIValue_SetOrientation(g_rotation, g_flipHorizontal, 1);
       ShowFlip(14, 15);
+      ShowOrientationCode();
       return 1;
     case 16:
-      g_flipHorizontal = 0;
+      UIValue_SetOrientation(g_rotation, 0, g_flipVertical);
       ShowFlip(17, 16);
+      ShowOrientationCode();
       return 1;
     case 17:
-      g_flipHorizontal = 1;
+      UIValue_SetOrientation(g_rotation, 1, g_flipVertical);
       ShowFlip(16, 17);
+      ShowOrientationCode();
       return 1;
     case 18: UI_OpenWebPage(); return 1;
     case 27: SaveSettingAs(); return 1;
@@ -327,11 +338,21 @@ int UI_DoAction(int type, int kind, HWND control) {
     case kActToggle:
       if (kind == 0) {
         UI_SetBusy(1);
-        Dlg_ShowRotateFlip();
+        if (Dlg_ShowRotateFlip() == 1) {
+          // The dialog's choice came in as a rotation state and mirrors:
+          // the rotation popup and the flip buttons show it too.
+          UI_OnCommand(ROTATE_NONE + g_rotation);
+          if (g_flipVertical)
+            ShowFlip(14, 15);
+          else
+            ShowFlip(15, 14);
+          if (g_flipHorizontal)
+            ShowFlip(16, 17);
+          else
+            ShowFlip(17, 16);
+        }
         UI_SetBusy(0);
-        int state = 0;
-        UIValue_Get(kValRotateFlip, &state);
-        SetCheckState(g_uiHandles.toggles[0].wnd, state, TRUE);
+        ShowOrientationCode();
       } else if (kind == 1 && job) {
         job->invert = !job->invert;
         UI_RebuildToneAndRedraw(0);

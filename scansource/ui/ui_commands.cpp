@@ -572,8 +572,9 @@ int UI_OnCommand(int id) {
     case ROTATE_90:
     case ROTATE_180:
     case ROTATE_270:
-      g_rotation = id - ROTATE_NONE;
+      UIValue_SetOrientation(id - ROTATE_NONE, g_flipHorizontal, g_flipVertical);
       SelectOn(kBtnFlip, id);
+      SetCheckBox(g_uiHandles.toggles[0].wnd, ValueInt(kValRotateFlip));
       return 1;
     case CMD_PRESET1:
     case CMD_PRESET2:

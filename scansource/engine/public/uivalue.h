@@ -14,6 +14,15 @@
 int UIValue_Get(int id, void* out);
 int UIValue_Set(int id, const void* in);
 
+// The orientation the user chose: the rotation state (0-3) and the two
+// mirrors (0/1). The window's rotation commands, its flip buttons and the
+// rotation dialog all set it here, and the current job's stored code follows
+// at once, so that what the transfers apply is what the window shows.
+void UIValue_SetOrientation(int rotation, int flipHorizontal, int flipVertical);
+// The same from an orientation code 0-7 (value 7212); -1 for any other code,
+// which changes nothing.
+int UIValue_SetOrientationCode(int code);
+
 // State that only the store reads and writes, and the handles of other
 // modules that it hands out.
 extern int g_rotation;

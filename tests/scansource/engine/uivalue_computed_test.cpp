@@ -160,10 +160,21 @@ TEST_F(ComputedTest, RotationAndMirrorCode) {
   g_rotation = 1;
   g_flipVertical = 2;
   EXPECT_EQ(GetInt(kValRotateFlip), 5);
-  // Setting stores the code as given, while the getter computes the one in force.
-  const int code = 6;
-  ASSERT_EQ(UIValue_Set(kValRotateFlip, &code), 0);
-  EXPECT_EQ(job_->rotateFlip, 6);
+  // Setting a code takes it apart into the rotation state and the mirrors
+  // (fewer mirrors first), so that the getter answers it too; the job stores
+  // it. A code outside 0-7 changes nothing.
+  const int codes[8][3] = {{0, 0, 0}, {1, 0, 0}, {3, 0, 0}, {2, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 1}, {1, 1, 0}};
+  for (int code = 0; code < 8; ++code) {
+    ASSERT_EQ(UIValue_Set(kValRotateFlip, &code), 0);
+    EXPECT_EQ(job_->rotateFlip, code);
+    EXPECT_EQ(GetInt(kValRotateFlip), code);
+    EXPECT_EQ(g_rotation, codes[code][0]) << code;
+    EXPECT_EQ(g_flipHorizontal, codes[code][1]) << code;
+    EXPECT_EQ(g_flipVertical, codes[code][2]) << code;
+  }
+  const int bad = 8;
+  EXPECT_EQ(UIValue_Set(kValRotateFlip, &bad), -1);
+  EXPECT_EQ(job_->rotateFlip, 7);
 }
 
 TEST_F(ComputedTest, RotationCodeIsZeroWhenRotationDoesNotApply) {

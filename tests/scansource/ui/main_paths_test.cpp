@@ -87,13 +87,7 @@ TEST_F(MainPathsTest, TheScaleArrowsStepTheScaleAndStopAtTheEnds) {
 
 // The flip buttons on the Filters tab turn the scanned image over, each
 // button giving way to its partner.
-//
-// Disabled: the buttons set the mirror flags that value 7212 computes the
-// code in force from, but the strip reader and the image information read
-// the job's stored rotation field (xfer_strip.cpp, xfer_imageinfo.cpp,
-// xfer_save.cpp), which only the rotation dialog writes; the scanned image
-// comes out unflipped.
-TEST_F(MainPathsTest, DISABLED_TheFlipButtonsTurnTheScannedImageOver) {
+TEST_F(MainPathsTest, TheFlipButtonsTurnTheScannedImageOver) {
   Choose(1, MODE_GRAY);
   Job()->frame = RECT{1200, 1200, 1800, 1500};
   const ScannedImage plain = ScanThroughTheWindow();
@@ -122,6 +116,114 @@ TEST_F(MainPathsTest, DISABLED_TheFlipButtonsTurnTheScannedImageOver) {
   std::vector<uint8_t> reversed = Row(plain, 0);
   std::reverse(reversed.begin(), reversed.begin() + mirrored.info.ImageWidth);
   EXPECT_EQ(Row(mirrored, 0), reversed);
+}
+
+// What one scan with orientation `code` makes of the plain image: pixel
+// (r, c) of a W x H image goes to the place the code's operation gives it.
+std::vector<std::vector<uint8_t>> Oriented(const std::vector<std::vector<uint8_t>>& in, int code) {
+  const int h = static_cast<int>(in.size()), w = static_cast<int>(in[0].size());
+  const bool turned = code == 1 || code == 3 || code == 6 || code == 7;
+  std::vector<std::vector<uint8_t>> out(turned ? w : h, std::vector<uint8_t>(turned ? h : w));
+  for (int r = 0; r < h; ++r)
+    for (int c = 0; c < w; ++c) {
+      const uint8_t p = in[r][c];
+      switch (code) {
+        case 0: out[r][c] = p; break;
+        case 1: out[c][h - 1 - r] = p; break;
+        case 2: out[h - 1 - r][w - 1 - c] = p; break;
+        case 3: out[w - 1 - c][r] = p; break;
+        case 4: out[r][w - 1 - c] = p; break;
+        case 5: out[h - 1 - r][c] = p; break;
+        case 6: out[w - 1 - c][h - 1 - r] = p; break;
+        case 7: out[c][r] = p; break;
+      }
+    }
+  return out;
+}
+
+void WINAPI ClickThumbnail(HWND dialog, void* data) {
+  const int code = *static_cast<const int*>(data);
+  HWND thumbnail = GetDlgItem(dialog, 530 + code);
+  ASSERT_NE(thumbnail, nullptr);
+  RECT r{};
+  GetWindowRect(thumbnail, &r);
+  MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&r), 2);
+  WhInput_ClickWindow(dialog, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+}
+
+// The rotation popup, the rotation dialog and the flip buttons set one
+// orientation together: each keeps what the others chose, the window shows
+// the result everywhere (the orientation toggle's code, the popup's rotation,
+// the flip pair shown) and the scanned image is turned by it. (The
+// orientation toggle has no place on this layout; its action comes as the
+// toggle would send it, and the dialog is worked with the mouse.)
+TEST_F(MainPathsTest, RotationCommandsDialogAndFlipsMakeOneOrientation) {
+  enum Kind { kRotate, kFlipTopBottom, kFlipLeftRight, kDialog };
+  struct Step {
+    Kind kind;
+    int arg;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Step> steps;
+    int code, rotation, flipH, flipV;
+  };
+  const Case cases[] = {
+      {"quarter turn, then top-bottom flip", {{kRotate, ROTATE_90}, {kFlipTopBottom, 0}}, 6, 1, 0, 1},
+      {"top-bottom flip, then quarter turn", {{kFlipTopBottom, 0}, {kRotate, ROTATE_90}}, 6, 1, 0, 1},
+      {"left-right flip, then the opposite quarter turn", {{kFlipLeftRight, 0}, {kRotate, ROTATE_180}}, 6, 2, 1, 0},
+      {"dialog half turn, then left-right flip", {{kDialog, 2}, {kFlipLeftRight, 0}}, 5, 3, 1, 0},
+      {"flips, then the dialog's quarter turn", {{kFlipLeftRight, 0}, {kFlipTopBottom, 0}, {kDialog, 1}}, 1, 1, 0, 0},
+      {"dialog diagonal, then no rotation", {{kDialog, 7}, {kRotate, ROTATE_NONE}}, 4, 0, 1, 0},
+  };
+  Choose(1, MODE_GRAY);
+  Job()->frame = RECT{1200, 1200, 1800, 1500};
+  const ScannedImage plain = ScanThroughTheWindow();
+  const int rows = static_cast<int>(plain.info.ImageLength), width = static_cast<int>(plain.info.ImageWidth);
+  ASSERT_GT(rows, 2);
+  std::vector<std::vector<uint8_t>> plainRows;
+  for (int r = 0; r < rows; ++r) {
+    const std::vector<uint8_t> row = Row(plain, r);
+    plainRows.emplace_back(row.begin(), row.begin() + width);
+  }
+  ClickTab(2);
+  ASSERT_EQ(g_panelState, 2);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Choose(8, ROTATE_NONE);
+    if (IsWindowVisible(Button(14))) Click(Button(14));
+    if (IsWindowVisible(Button(16))) Click(Button(16));
+    ASSERT_EQ(ValueInt(kValRotateFlip), 0);
+    for (const Step& step : c.steps) {
+      switch (step.kind) {
+        case kRotate: Choose(8, static_cast<UINT>(step.arg)); break;
+        case kFlipTopBottom: Click(IsWindowVisible(Button(15)) ? Button(15) : Button(14)); break;
+        case kFlipLeftRight: Click(IsWindowVisible(Button(17)) ? Button(17) : Button(16)); break;
+        case kDialog:
+          WhUi_PushStep(ClickThumbnail, const_cast<int*>(&step.arg));
+          WhUi_PushClick(22000);
+          UI_DoAction(21, 0, g_uiHandles.toggles[0].wnd);
+          Pump();
+          EXPECT_EQ(WhUi_PendingSteps(), 0);
+          break;
+      }
+    }
+    EXPECT_EQ(GetWindowLongA(g_uiHandles.toggles[0].wnd, kLongState), c.code) << "the orientation toggle";
+    EXPECT_EQ(GetWindowLongA(g_uiHandles.menuButtons[11].wnd, kLongExtra), ROTATE_NONE + c.rotation)
+        << "the rotation popup";
+    EXPECT_EQ(IsWindowVisible(Button(14)) != 0, c.flipV == 1) << "the top-bottom flip pair";
+    EXPECT_EQ(IsWindowVisible(Button(16)) != 0, c.flipH == 1) << "the left-right flip pair";
+    const ScannedImage image = ScanThroughTheWindow();
+    const std::vector<std::vector<uint8_t>> want = Oriented(plainRows, c.code);
+    ASSERT_EQ(static_cast<int>(image.info.ImageLength), static_cast<int>(want.size()));
+    ASSERT_EQ(static_cast<int>(image.info.ImageWidth), static_cast<int>(want[0].size()));
+    int wrong = 0;
+    for (size_t r = 0; r < want.size(); ++r) {
+      const std::vector<uint8_t> got = Row(image, static_cast<int>(r));
+      wrong += !std::equal(want[r].begin(), want[r].end(), got.begin());
+    }
+    EXPECT_EQ(wrong, 0) << "rows turned otherwise than code " << c.code;
+  }
 }
 
 // The invert toggle on the Filters tab inverts the scanned image, and a
