@@ -421,8 +421,8 @@ TEST_F(FilesTest, ReplacesFlushTheDataBeforeTheRenameAndTheFolderAfter) {
   // The other folder lost the moved file's name: its entry is flushed too.
   WriteWinFile("C:\\other\\moved2.bmp", "new");
   TakeDiskEvents();
-  ASSERT_TRUE(
-      MoveFileExA("C:\\other\\moved2.bmp", "C:\\scans\\moved2.bmp", MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH));
+  ASSERT_TRUE(MoveFileExA("C:\\other\\moved2.bmp", "C:\\scans\\moved2.bmp",
+                          MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH));
   const auto events = TakeDiskEvents();
   EXPECT_NE(std::find(events.begin(), events.end(), "sync " + Canonical(MapPath("C:\\other"))), events.end());
 }
