@@ -17,6 +17,8 @@
 // the figures are the fastest of the five (the least disturbed on a busy
 // machine), and the ratios the plug-in's time over the copy's.
 #include <fcntl.h>
+#include <malloc.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -46,6 +48,7 @@ namespace {
 constexpr char kPrinter[] = "PCL6 Printer";
 constexpr char kDriverDir[] = "C:\\WINDOWS\\system32\\spool\\drivers\\w32x86\\2";
 constexpr int kRuns = 5;
+constexpr int kProcessRuns = 9;        // whole processes vary more on a busy machine
 constexpr size_t kImageWidth = 1024;   // grey pixels a row, a multiple of 4: no row padding
 constexpr size_t kBlockRows = 32;      // rows a ReadImage block
 constexpr size_t kCopyPiece = 131072;  // what cat reads at a time
@@ -212,8 +215,8 @@ struct Figures {
 // One run of the job as spoolrun prints it.
 bool PrintOnce(const std::string& jobFile, const std::string& outFile, Figures& f, std::vector<double>& capture,
                std::vector<double>& replay) {
-  // The layer keeps every debug line the plug-in traces: each run starts
-  // with none, as spoolrun prints and drops them as it goes.
+  // The plug-in's trace is let go as it comes, as spoolrun lets it go.
+  spoolrun::TraceDrain trace;
   WhSpool_ClearRecorder();
   WhLog_Clear();
   // The last run's output goes before the clock starts, as the copy's is
@@ -225,10 +228,7 @@ bool PrintOnce(const std::string& jobFile, const std::string& outFile, Figures& 
   std::string error;
   if (!reader.Open(jobFile, error) || !reader.CheckAll() || !output.Begin(kPrinter, outFile, error)) return false;
   printdriver::JobRecord record;
-  size_t handedOver = 0;
   spoolrun::JobResult result = spoolrun::RunJob(kPrinter, [&](std::string& readError) {
-    // spoolrun prints the trace and lets it go every 4096 records.
-    if (++handedOver % 4096 == 0) WhLog_Clear();
     if (reader.Next(record)) return &record;
     readError = reader.error();
     captured = Clock::now();
@@ -275,6 +275,12 @@ Figures Measure(const std::string& jobFile, const std::string& dir) {
   if (child < 0) return f;
   if (child == 0) {
     close(fds[0]);
+    // Memory a run frees stays for the next one, as a spooler's heap stays
+    // from job to job: the runs after the first measure the work, not the
+    // first touch of fresh pages for the job's buffers (which a whole
+    // process, below, pays).
+    mallopt(M_MMAP_THRESHOLD, 4 << 20);
+    mallopt(M_TRIM_THRESHOLD, 64 << 20);
     f.startKiB = StatusKiB("VmRSS");
     std::vector<double> capture, replay, in, out, removal;
     bool ok = true;
@@ -305,6 +311,77 @@ Figures Measure(const std::string& jobFile, const std::string& dir) {
   return f;
 }
 
+// ---- whole processes ----
+
+// Runs `argv` as a program of its own, its standard output into `out` (its
+// standard error into /dev/null): the time from the fork to its end and its
+// peak resident size. The child is forked from this small process, not
+// vforked, so that the size it starts from is its own.
+bool RunProgram(const std::vector<std::string>& argv, const std::string& out, double& ms, long& peakKiB) {
+  std::vector<char*> args;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  Clock::time_point start = Clock::now();
+  pid_t child = fork();
+  if (child < 0) return false;
+  if (child == 0) {
+    int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), e = open("/dev/null", O_WRONLY);
+    if (o < 0 || e < 0 || dup2(o, 1) < 0 || dup2(e, 2) < 0) _exit(127);
+    execv(args[0], args.data());
+    _exit(127);
+  }
+  int status = 0;
+  struct rusage usage {};
+  if (wait4(child, &status, 0, &usage) != child) return false;
+  ms = Ms(start, Clock::now());
+  peakKiB = usage.ru_maxrss;
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+struct ProcessFigures {
+  double spoolrun = 0, cat = 0, least = 0;  // ms, the fastest of the runs
+  long peakKiB = -1, catPeakKiB = -1;       // the lowest peak of the runs
+  uint64_t jobBytes = 0, outBytes = 0;
+  bool ok = false;
+};
+
+// spoolrun on the job file, cat of its output and the least, one after the
+// other, kProcessRuns times.
+ProcessFigures MeasureProcesses(const std::string& root, const std::string& jobFile, const std::string& dir) {
+  ProcessFigures f;
+  const std::string spoolrun = ExeDir() + "/spoolrun", printed = dir + "/spoolrun.out", copy = dir + "/cat.out",
+                    least = dir + "/least.out";
+  std::vector<double> spoolruns, cats, leasts;
+  std::vector<long> peaks, catPeaks;
+  for (int run = 0; run < kProcessRuns; ++run) {
+    double ms = 0;
+    long peak = 0;
+    std::remove(printed.c_str());
+    if (!RunProgram({spoolrun, "--root", root, "--printer", kPrinter, jobFile, printed}, "/dev/null", ms, peak))
+      return f;
+    spoolruns.push_back(ms);
+    peaks.push_back(peak);
+    f.outBytes = fs::file_size(printed);
+    std::remove(copy.c_str());
+    if (!RunProgram({"/bin/cat", printed}, copy, ms, peak)) return f;
+    cats.push_back(ms);
+    catPeaks.push_back(peak);
+    std::remove(least.c_str());
+    if (!RunProgram({WH_LEAST_PROGRAM, jobFile, dir + "/least.spl", least, std::to_string(f.outBytes)}, "/dev/null", ms,
+                    peak))
+      return f;
+    leasts.push_back(ms);
+  }
+  f.spoolrun = Best(spoolruns);
+  f.cat = Best(cats);
+  f.least = Best(leasts);
+  f.peakKiB = *std::min_element(peaks.begin(), peaks.end());
+  f.catPeakKiB = *std::min_element(catPeaks.begin(), catPeaks.end());
+  f.jobBytes = fs::file_size(jobFile);
+  f.ok = f.outBytes > 0;
+  return f;
+}
+
 double Ratio(double a, double b) { return b > 0 ? a / b : 0.0; }
 double Mb(uint64_t bytes) { return static_cast<double>(bytes) / 1e6; }
 
@@ -317,8 +394,10 @@ int main() {
     return 1;
   }
   std::string out = ExeDir();
+  // The plug-in, its overlay library and the driver's INI file, as a machine root has them.
   bool installed = Install(out + "/KVPCL6UM.so", std::string(kDriverDir) + "\\KVPCL6UM.DLL") &&
-                   Install(out + "/libKVPCL6O.so", std::string(kDriverDir) + "\\KVPCL6O.DLL");
+                   Install(out + "/libKVPCL6O.so", std::string(kDriverDir) + "\\KVPCL6O.DLL") &&
+                   Install(WH_DRIVER_INI, std::string(kDriverDir) + "\\KVPCL6EN.INI");
   WH_PRINTER_DEF def{kPrinter, "FILE:", "KV PCL6 Driver", "KVPCL6.DLL", "KVPCL6UM.DLL", nullptr};
   if (!installed || !WhSpool_AddPrinter(&def)) {
     std::fprintf(stderr, "print_replay_bench: cannot install the plug-in from %s\n", out.c_str());
@@ -352,19 +431,22 @@ int main() {
               "out MB", "capture", "copy-in", "ratio", "replay", "copy-out", "ratio", "rm", "+rm", "whole", "peak MB",
               "start");
   bool allOk = true;
+  const std::string job = work + "/job.kvj";
+  // The job of a case, made afresh; false (and said) when it cannot be made
+  // or `printed` says it did not print.
+  auto made = [&](const Case& c) {
+    if (MakeJobApart(job, c.pages, c.settings)) return true;
+    std::fprintf(stderr, "print_replay_bench: cannot make the job of %s\n", c.name);
+    return allOk = false;
+  };
+  auto printed = [&](const Case& c, bool ok) {
+    if (!ok) std::fprintf(stderr, "print_replay_bench: %s did not print\n", c.name);
+    allOk = allOk && ok;
+    return ok;
+  };
   for (const Case& c : cases) {
-    std::string job = work + "/job.kvj";
-    if (!MakeJobApart(job, c.pages, c.settings)) {
-      std::fprintf(stderr, "print_replay_bench: cannot make the job of %s\n", c.name);
-      allOk = false;
-      continue;
-    }
-    Figures f = Measure(job, work);
-    if (!f.ok) {
-      std::fprintf(stderr, "print_replay_bench: %s did not print\n", c.name);
-      allOk = false;
-      continue;
-    }
+    Figures f;
+    if (!made(c) || !printed(c, (f = Measure(job, work)).ok)) continue;
     std::printf("%-24s %5d %8.1f %8.1f | %8.1f %8.1f %5.2f | %8.1f %8.1f %5.2f %5.1f %5.2f | %5.2f | %7.1f %5.1f\n",
                 c.name, c.pages, Mb(f.jobBytes), Mb(f.outBytes), f.capture, f.copyIn, Ratio(f.capture, f.copyIn),
                 f.replay, f.copyOut, Ratio(f.replay, f.copyOut), f.removal, Ratio(f.replay, f.copyOut + f.removal),
@@ -376,6 +458,45 @@ int main() {
       "\nratio = the plug-in's time over the copy's; rm = removing the copy's first file, as the replay removes\n"
       "the spool file; +rm = replay / (copy-out + rm); whole = (capture + replay) / (copy-in + copy-out + rm).\n"
       "Goals: replay ratio at most 1.5; the peak the same at 10, 100 and 1000 pages.\n");
+
+  // The same jobs as a user prints them: spoolrun run on the job file.
+  const std::vector<Case> processCases = {
+      {"reverse + collated (2)", 200, {"PageOrder=1", "Collate=1", "dmCopies=2"}},
+      {"reverse + collated (2)", 1000, {"PageOrder=1", "Collate=1", "dmCopies=2"}},
+      {"reverse", 10, {"PageOrder=1"}},
+      {"manual duplex", 10, {"ManualDuplex=1"}},
+  };
+  std::printf(
+      "\nwhole processes: spoolrun on the job file, against cat of its output into a file and against the\n"
+      "least the replay must move, in a process of its own (ms, the fastest of %d runs; peak resident size\n"
+      "of spoolrun and of cat)\n\n",
+      kProcessRuns);
+  std::printf("%-24s %5s %8s %8s | %8s %8s %5s | %8s %5s | %7s %7s\n", "case", "pages", "job MB", "out MB", "spoolrun",
+              "cat", "ratio", "least", "ratio", "peak MB", "cat MB");
+  for (const Case& c : processCases) {
+    ProcessFigures f;
+    if (!made(c) || !printed(c, (f = MeasureProcesses(base, job, work)).ok)) continue;
+    std::printf("%-24s %5d %8.1f %8.1f | %8.1f %8.1f %5.2f | %8.1f %5.2f | %7.1f %7.1f\n", c.name, c.pages,
+                Mb(f.jobBytes), Mb(f.outBytes), f.spoolrun, f.cat, Ratio(f.spoolrun, f.cat), f.least,
+                Ratio(f.spoolrun, f.least), static_cast<double>(f.peakKiB) / 1024.0,
+                static_cast<double>(f.catPeakKiB) / 1024.0);
+    std::fflush(stdout);
+  }
+  // What a process costs before it does any work: each program answering --help.
+  std::vector<double> starts[2];
+  for (int run = 0; run < kProcessRuns; ++run) {
+    double ms = 0;
+    long peak = 0;
+    if (RunProgram({ExeDir() + "/spoolrun", "--help"}, "/dev/null", ms, peak)) starts[0].push_back(ms);
+    if (RunProgram({WH_LEAST_PROGRAM, "--help"}, "/dev/null", ms, peak)) starts[1].push_back(ms);
+  }
+  if (!starts[0].empty() && !starts[1].empty())
+    std::printf("%-24s %5s %8s %8s | %8.1f %8s %5s | %8.1f %5.2f |\n", "start (--help)", "", "", "", Best(starts[0]),
+                "", "", Best(starts[1]), Ratio(Best(starts[0]), Best(starts[1])));
+  std::printf(
+      "\nleast = print_least, a program that reads the job file and writes it into a spool file, reads the\n"
+      "output's bytes back from it and writes them, and removes the spool file. Goals: spoolrun at most 1.5\n"
+      "times the least; its peak the same at 10, 200 and 1000 pages. start = each program answering --help.\n");
   WhRoot_Use(nullptr);
   std::error_code ec;
   fs::remove_all(base, ec);

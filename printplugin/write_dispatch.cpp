@@ -19,15 +19,21 @@ bool IsText(const BYTE* p, DWORD n, const char* text) {
 void KeepUserId(HANDLE hPrinter) {
   WCHAR ini[MAX_PATH] = {};
   GetMultiLangINIFile(hPrinter, ini);
+  // A default no INI line can hold tells an empty entry from a missing one.
+  constexpr const WCHAR* kMissing = u"\n";
   WCHAR userId[41] = {};
-  ReadDriverIniString(ini, u"GetUserID", u"UserID", u"", userId, 41);
+  ReadDriverIniString(ini, u"GetUserID", u"UserID", kMissing, userId, 41);
+  const bool missing = userId[0] == u'\n' && userId[1] == 0;
   // Without an INI file there is nowhere to keep the id.
-  if (userId[0] != 0 || ini[0] == 0) return;
+  if ((userId[0] != 0 && !missing) || ini[0] == 0) return;
   const PrivateDevMode& dm = GlobalDevMode;
   int length = static_cast<int>(dm.UserIdLength());
   std::u16string wide(static_cast<size_t>(length) + 1, u'\0');
   int n = length > 0 ? MultiByteToWideChar(CP_ACP, 0, dm.UserIdBytes(), length, wide.data(), length + 1) : 0;
   wide.resize(static_cast<size_t>(n > 0 ? n : 0));
+  // An empty id over the empty entry already there would rewrite the whole
+  // file to the same bytes at every job.
+  if (wide.empty() && !missing) return;
   WritePrivateProfileStringW(u"GetUserID", u"UserID", wide.c_str(), ini);
 }
 

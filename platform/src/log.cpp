@@ -25,6 +25,9 @@ constexpr size_t kMaxRecords = 10000;
 constexpr size_t kMaxDebugText = 1 << 20;
 std::deque<Record> g_log;
 std::string g_debug;
+// Takes the debug output as it comes instead of the log (WhLog_SetDebugHandler).
+WH_DEBUG_HANDLER g_debugHandler = nullptr;
+void* g_debugContext = nullptr;
 
 struct ScriptEntry {
   bool any;
@@ -60,6 +63,11 @@ const char* KindName(int kind) {
 
 void AddRecord(Record r) {
   std::lock_guard<std::recursive_mutex> lock(g_mutex);
+  if (r.kind == WH_EV_DEBUG && g_debugHandler) {
+    if (Tracing()) fprintf(stderr, "[winhost debug] %s (%u)\n", r.text.c_str(), (unsigned)r.arg);
+    g_debugHandler(r.text.c_str(), g_debugContext);
+    return;
+  }
   if (r.kind == WH_EV_DEBUG) {
     g_debug += r.text;
     // The older half goes at once, so that trimming costs nothing per call.
@@ -139,6 +147,12 @@ WH_EXPORT BOOL WINAPI WhLog_Get(int kind, int index, WH_EVENT* out) {
 WH_EXPORT const char* WINAPI WhLog_DebugText(void) {
   std::lock_guard<std::recursive_mutex> lock(g_mutex);
   return g_debug.c_str();
+}
+
+WH_EXPORT void WINAPI WhLog_SetDebugHandler(WH_DEBUG_HANDLER handler, void* context) {
+  std::lock_guard<std::recursive_mutex> lock(g_mutex);
+  g_debugHandler = handler;
+  g_debugContext = context;
 }
 
 WH_EXPORT void WINAPI WhLog_Clear(void) {

@@ -92,14 +92,18 @@ bool JobFileReader::Open(const std::string& path, std::string& error) {
     return false;
   }
   size_ = static_cast<uint64_t>(st.st_size);
-  window_.clear();
   windowAt_ = 0;
+  windowLength_ = 0;
   posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
   return Rewind();
 }
 
 bool JobFileReader::CheckAll() {
   if (!Rewind()) return Fail("cannot go back to the first record");
+  // Only the length fields are looked at, through the read window: a file
+  // on the disk comes in as one sequential read (a small read at each
+  // field would cost the disk a seek a record), one in the cache as a
+  // copy, and no record's bytes are copied out.
   JobRecord record;
   while (Next(record, false)) {
   }
@@ -139,37 +143,32 @@ bool JobFileReader::ReadAt(uint64_t offset, uint8_t* out, size_t size) {
   return ReadSome(offset, out, size) == size || Fail(std::strerror(errno));
 }
 
-bool JobFileReader::Fetch(uint64_t offset, uint8_t* out, size_t size) {
-  const uint64_t windowEnd = windowAt_ + window_.size();
-  if (offset >= windowAt_ && offset + size <= windowEnd) {
-    std::memcpy(out, window_.data() + (offset - windowAt_), size);
-    return true;
+const uint8_t* JobFileReader::View(uint64_t offset, size_t size) {
+  if (offset < windowAt_ || offset + size > windowAt_ + windowLength_) {
+    // As much of the window as the file still holds: a file that got
+    // shorter since it was opened fails at the first record it cut, not
+    // before. The window is made once at its full size, so that a read into
+    // it clears nothing first.
+    if (window_.size() < kWindowSize) window_.resize(kWindowSize);
+    windowAt_ = offset;
+    windowLength_ = ReadSome(offset, window_.data(), kWindowSize);
+    if (windowLength_ < size) {
+      windowLength_ = 0;
+      Fail(std::strerror(errno));
+      return nullptr;
+    }
   }
-  // A record longer than the window is read straight into its buffer.
-  if (size >= kWindowSize) return ReadAt(offset, out, size);
-  // As much of the window as the file still holds: a file that got shorter
-  // since it was opened fails at the first record it cut, not before.
-  window_.resize(kWindowSize);
-  windowAt_ = offset;
-  window_.resize(ReadSome(offset, window_.data(), kWindowSize));
-  if (window_.size() < size) {
-    window_.clear();
-    return Fail(std::strerror(errno));
-  }
-  std::memcpy(out, window_.data(), size);
-  return true;
+  return window_.data() + (offset - windowAt_);
 }
 
 bool JobFileReader::Next(JobRecord& record, bool withBytes) {
-  // The buffer keeps its size until the new one is known: a resize to a
-  // size it had does not clear the bytes it is about to be read into.
   if (fd_ < 0 || stuck_ || pos_ >= size_) {
     record.bytes.clear();
     return false;
   }
   const uint64_t at = pos_;
-  uint8_t lengthField[4];
-  if (size_ - pos_ < 4 || !Fetch(pos_, lengthField, 4)) {
+  const uint8_t* lengthField = size_ - pos_ < 4 ? nullptr : View(pos_, 4);
+  if (!lengthField) {
     record.bytes.clear();
     return size_ - pos_ < 4 ? Fail(TruncatedLength(at)) : false;
   }
@@ -180,9 +179,19 @@ bool JobFileReader::Next(JobRecord& record, bool withBytes) {
   if (!known) return Fail(ReservedLength(at));
   if (record.kind != JobRecord::kWrite) return true;
   if (size_ - pos_ < length) return Fail(PastTheEnd(at));
-  if (withBytes) {
+  if (withBytes && length < kWindowSize) {
+    // Copied out of the window into the buffer, which keeps its capacity:
+    // no allocation and no clearing on the way.
+    const uint8_t* bytes = View(pos_, length);
+    if (!bytes) {
+      record.bytes.clear();
+      return false;
+    }
+    record.bytes.assign(bytes, bytes + length);
+  } else if (withBytes) {
+    // A record longer than the window is read straight into its buffer.
     record.bytes.resize(length);
-    if (length > 0 && !Fetch(pos_, record.bytes.data(), length)) {
+    if (!ReadAt(pos_, record.bytes.data(), length)) {
       record.bytes.clear();
       return false;
     }

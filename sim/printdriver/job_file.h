@@ -29,9 +29,10 @@ bool DecodeJobFile(std::span<const uint8_t> data, std::vector<JobRecord>& record
 
 // Reads a job file record by record, holding one record at a time, so that a
 // job of any size goes through in the memory of its largest write. The same
-// files are malformed as for DecodeJobFile, with the same messages. A write
-// is read with the length field of the record after it, straight into the
-// record's buffer: one system call a record and no copy on the way.
+// files are malformed as for DecodeJobFile, with the same messages. The
+// file is read a window at a time and each record copied out of it into the
+// record's buffer, which keeps its capacity; a write longer than the window
+// is read straight into its buffer.
 class JobFileReader {
  public:
   JobFileReader() = default;
@@ -59,16 +60,19 @@ class JobFileReader {
   bool ReadAt(uint64_t offset, uint8_t* out, size_t size);
   // Up to `size` bytes at `offset`: how many came (errno says why no more).
   size_t ReadSome(uint64_t offset, uint8_t* out, size_t size);
-  // The same through the read window: records are read from the file a
-  // window at a time, not a read each (a job is mostly small records).
-  bool Fetch(uint64_t offset, uint8_t* out, size_t size);
+  // `size` bytes at `offset` (less than the window) through the read
+  // window: records are read from the file a window at a time, not a read
+  // each (a job is mostly small records). Null with the reason in error()
+  // when fewer come; valid until the next call.
+  const uint8_t* View(uint64_t offset, size_t size);
   static constexpr size_t kWindowSize = 128 * 1024;
   int fd_ = -1;
   uint64_t size_ = 0;
   uint64_t pos_ = 0;
   bool stuck_ = false;           // a record failed: nothing more until Rewind
-  std::vector<uint8_t> window_;  // the file's bytes from windowAt_
+  std::vector<uint8_t> window_;  // windowLength_ bytes of the file from windowAt_
   uint64_t windowAt_ = 0;
+  size_t windowLength_ = 0;
   std::string error_;
 };
 

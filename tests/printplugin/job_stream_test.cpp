@@ -241,4 +241,21 @@ TEST_F(JobStreamTest, EmptyUserIdWritesAnEmptyEntry) {
   EXPECT_NE(ReadDriverFile("KVPCL6EN.INI").find("UserID="), std::string::npos);
 }
 
+// An empty entry written once is what every later job would write again:
+// a job with no id of its own changes no file (each rewrite of the INI
+// file is a whole replace, flushed to the disk).
+TEST_F(JobStreamTest, AnEmptyUserIdAlreadyKeptIsNotWrittenAgain) {
+  WriteDriverFile("KVPCL6EN.INI", "[Function]\r\nPortContention=0\r\n");
+  ASSERT_TRUE(Print({"pages=1"}).completed);
+  const std::string kept = ReadDriverFile("KVPCL6EN.INI");
+  ASSERT_NE(kept.find("UserID="), std::string::npos);
+  const long long before = WhFault_FileChanges();
+  ASSERT_TRUE(Print({"pages=1"}).completed);
+  EXPECT_EQ(WhFault_FileChanges() - before, 0);
+  EXPECT_EQ(ReadDriverFile("KVPCL6EN.INI"), kept);
+  // A job that brings an id still keeps it there.
+  ASSERT_TRUE(Print({"pages=1", "UserId=carol"}).completed);
+  EXPECT_NE(ReadDriverFile("KVPCL6EN.INI").find("UserID=carol"), std::string::npos);
+}
+
 }  // namespace

@@ -16,12 +16,13 @@ using printdriver::JobRecord;
 
 class SpoolFileTest : public PrintTest {
  protected:
-  // A three-page job in reverse order whose second page is large enough to
-  // reach the spool file in several pieces.
-  static std::vector<JobRecord> LargeJob() {
+  // A three-page job of the given settings whose second page is large
+  // enough to reach the spool file in several pieces.
+  static std::vector<JobRecord> LargeJob(std::vector<std::string> settings = {"PageOrder=1"}) {
     printdriver::JobDescription job;
     std::string error;
-    EXPECT_TRUE(printdriver::ParseDescription({"pages=3", "PageOrder=1"}, job, error)) << error;
+    settings.push_back("pages=3");
+    EXPECT_TRUE(printdriver::ParseDescription(settings, job, error)) << error;
     std::vector<JobRecord> records = printdriver::RenderJob(job);
     // A Comment of 60000 bytes, five times, after page 2's body.
     std::vector<uint8_t> comment = {0xC8, 0xC1, 0x60, 0xEA};
@@ -86,36 +87,50 @@ class SpoolFileTest : public PrintTest {
 
 // ---- killed at every file-changing call ----
 
-TEST_F(SpoolFileTest, KilledAtEveryFileChangingCallThePrinterGetsTheWholeJobOrNothing) {
-  const std::vector<JobRecord> job = LargeJob();
-  const long long before = WhFault_FileChanges();
+struct KilledJobCase {
+  const char* name;
+  std::vector<std::string> settings;
+};
+
+void PrintTo(const KilledJobCase& c, std::ostream* os) { *os << c.name; }
+
+class KilledJobTest : public SpoolFileTest, public ::testing::WithParamInterface<KilledJobCase> {};
+
+TEST_P(KilledJobTest, KilledAtEveryFileChangingCallThePrinterGetsTheWholeJobOrNothing) {
+  const std::vector<JobRecord> job = LargeJob(GetParam().settings);
   ASSERT_TRUE(PrintRecords(job).completed);
-  const long long calls = WhFault_FileChanges() - before;
-  const std::string whole = Text(DocumentBytes(0));
+  // What reached the printer itself (manual duplex prints its two passes
+  // as two documents; the watermark's nested job prints into its file).
+  std::string whole;
+  for (int d = 0; d < Documents(); ++d) {
+    WH_SPOOL_DOCUMENT doc{};
+    ASSERT_TRUE(WhSpool_GetDocument(kPrinter, d, &doc));
+    if (*doc.outputFile == 0) whole += Text(DocumentBytes(d));
+  }
   pxl::Report report = pxl::Check(Bytes(whole));
   ASSERT_TRUE(report.ok()) << pxl::FormatReport(report);
-  ASSERT_EQ(PageSummary(report), "B3 2 1");
   ASSERT_EQ(SpoolFiles(), 0);
-  // The spool file's creation, its writes and its removal at least.
-  ASSERT_GE(calls, 4);
 
   printdriver::JobDescription next;
   std::string error;
   ASSERT_TRUE(printdriver::ParseDescription({"pages=2", "PageOrder=1"}, next, error)) << error;
-  for (long long n = 1; n <= calls; ++n) {
-    SCOPED_TRACE("killed before file-changing call " + std::to_string(n) + " of " + std::to_string(calls));
+  // A call at a time until a run is no longer killed: how many calls a run
+  // makes depends on what the killed one before it left (a watermark file
+  // that is there is truncated before it is written).
+  std::string lastKilled;
+  long long n = 1;
+  for (;; ++n) {
+    SCOPED_TRACE("killed before file-changing call " + std::to_string(n));
+    ASSERT_LT(n, 100) << "the job is still killed";
     std::string output;
-    ASSERT_TRUE(RunKilled(job, n, output));
-    if (n < calls) {
-      // Killed while the job was being spooled: nothing reached the printer.
-      EXPECT_TRUE(output.empty()) << output.size() << " of " << whole.size() << " bytes";
-    } else {
-      // The last call is the spool file's removal after the replay, which
-      // had ended: the printer had the whole job (of which the recorder
-      // passes on what it had not gathered yet when the process died).
-      EXPECT_EQ(whole.compare(0, output.size(), output), 0);
-      EXPECT_GT(output.size(), 0u);
+    if (!RunKilled(job, n, output)) {
+      EXPECT_TRUE(output == whole) << "not killed: " << output.size() << " of " << whole.size() << " bytes";
+      break;
     }
+    // Killed while the job was being spooled, nothing reached the printer;
+    // killed after its replay ended, all of it.
+    EXPECT_TRUE(output.empty() || output == whole) << output.size() << " of " << whole.size() << " bytes";
+    lastKilled = output;
     // The next job prints whole, and takes away what the killed one left.
     WhSpool_ClearRecorder();
     spoolrun::JobResult result = PrintDescription(next);
@@ -123,7 +138,21 @@ TEST_F(SpoolFileTest, KilledAtEveryFileChangingCallThePrinterGetsTheWholeJobOrNo
     EXPECT_EQ(PrintedPages(0), "B2 1");
     EXPECT_EQ(SpoolFiles(), 0);
   }
+  // The spool file's creation, its writes and its removal at least; the
+  // last call, the spool file's removal, comes after the whole replay.
+  EXPECT_GT(n, 4);
+  EXPECT_TRUE(lastKilled == whole) << "killed at the last call: " << lastKilled.size() << " of " << whole.size()
+                                   << " bytes";
 }
+
+INSTANTIATE_TEST_SUITE_P(Replays, KilledJobTest,
+                         ::testing::Values(KilledJobCase{"Reverse", {"PageOrder=1"}},
+                                           KilledJobCase{"CollatedCopies", {"Collate=1", "dmCopies=2"}},
+                                           KilledJobCase{"ManualDuplex", {"ManualDuplex=1"}},
+                                           KilledJobCase{"Booklet", {"BookletOn=1", "BookletKind=2"}},
+                                           KilledJobCase{"ReverseWithWatermark",
+                                                         {"PageOrder=1", "WatermarkOn=1", "WatermarkText=DRAFT"}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---- a full disk ----
 

@@ -59,12 +59,13 @@ TEST(JobFileReaderTest, ReadsWhatTheDecoderReads) {
   for (int round = 0; round < 60; ++round) {
     std::vector<uint8_t> data;
     if (round < 50) {
-      std::vector<printdriver::JobRecord> made(next() % 12);
+      std::vector<printdriver::JobRecord> made(next() % (round % 7 == 3 ? 400 : 12));
       for (auto& r : made) {
         r.kind = static_cast<printdriver::JobRecord::Kind>(next() % 3);
-        // Records longer than the reader's window now and then.
+        // Records longer than the reader's window now and then, and runs
+        // of middling records whose length fields cross the window's end.
         if (r.kind == printdriver::JobRecord::kWrite)
-          r.bytes.resize(next() % (round % 10 == 0 ? 300000 : round % 5 == 0 ? 70000 : 40));
+          r.bytes.resize(next() % (round % 10 == 0 ? 300000 : round % 5 == 0 ? 70000 : round % 7 == 3 ? 1500 : 40));
         for (auto& b : r.bytes) b = static_cast<uint8_t>(next());
       }
       data = printdriver::EncodeJobFile(made);
@@ -153,6 +154,34 @@ TEST_F(SpoolRunTest, PrintsAJobFileAndWritesWhatReachedThePrinter) {
   EXPECT_EQ(PageSummary(report), "B3 2 1 B3 2 1");
 }
 
+// spoolrun lets the driver's trace go as it comes: every record's entry
+// traces its line during its call, the page table's lines come at the end
+// of the document, and the event log holds none of them, so that a job of
+// any length holds none of its trace.
+TEST_F(SpoolRunTest, TheTraceIsLetGoAsItComes) {
+  printdriver::JobDescription job;
+  std::string error;
+  ASSERT_TRUE(printdriver::ParseDescription({"pages=40", "PageOrder=1"}, job, error)) << error;
+  const std::vector<printdriver::JobRecord> records = printdriver::RenderJob(job);
+  spoolrun::TraceDrain trace;
+  size_t at = 0, linesBefore = 0, recordsWithoutALine = 0;
+  spoolrun::JobResult result = spoolrun::RunJob(kPrinter, [&](std::string&) -> const printdriver::JobRecord* {
+    // The record before this one has traced its entry's line, and the log kept none.
+    if (at > 0 && trace.lines() == linesBefore) ++recordsWithoutALine;
+    EXPECT_STREQ(WhLog_DebugText(), "") << "after record " << at;
+    linesBefore = trace.lines();
+    return at < records.size() ? &records[at++] : nullptr;
+  });
+  ASSERT_TRUE(result.completed) << result.failure;
+  EXPECT_EQ(recordsWithoutALine, 0u);
+  // The end of the document: its entry, the page count, the byte count and
+  // a line for each of the 41 entries of the page table; then the close.
+  EXPECT_GE(trace.lines() - linesBefore, 1u + 2u + 41u + 1u);
+  EXPECT_STREQ(WhLog_DebugText(), "");
+  EXPECT_EQ(WhLog_Count(WH_EV_DEBUG), 0);
+  EXPECT_EQ(PrintedPages(0).substr(0, 9), "B40 39 38");
+}
+
 TEST_F(SpoolRunTest, ShowsMessageBoxesAndFailsForARefusedJob) {
   InstallPortLock();
   WriteDriverFile("KVPCL6EN.INI", "[Function]\r\nPortContention=1\r\n[PORTCONTENTION]\r\nMESSAGE=Port busy\r\n");
@@ -217,6 +246,53 @@ TEST_F(SpoolRunTest, FailedJobLeavesNoOutputFile) {
   EXPECT_EQ(status, 1) << out;
   EXPECT_NE(out.find("spoolrun: write "), std::string::npos) << out;
   EXPECT_FALSE(std::ifstream(RootDir() + "/out.pxl").good());
+}
+
+// spoolrun killed at each of its file-changing calls in turn, to the last:
+// the output file is the whole job or not there, and the next run prints
+// the whole job and takes away the spool file the killed one left.
+TEST_F(SpoolRunTest, KilledAtEveryFileChangingCallTheOutputIsWholeOrAbsent) {
+  std::string job = JobFile({"pages=3", "PageOrder=1", "Collate=1", "dmCopies=2"});
+  const std::string out = RootDir() + "/out.pxl", args = job + " " + out;
+  int status = -1;
+  SpoolRun(args, &status);
+  ASSERT_EQ(status, 0);
+  const std::vector<uint8_t> whole = Output();
+  ASSERT_TRUE(pxl::Check(whole).ok());
+  // The spool files in the root's temporary folder.
+  auto spoolFiles = [] {
+    char temp[MAX_PATH] = {};
+    GetTempPathA(MAX_PATH, temp);
+    WIN32_FIND_DATAA found{};
+    HANDLE find = FindFirstFileA((std::string(temp) + "KDX*.TMP").c_str(), &found);
+    if (find == INVALID_HANDLE_VALUE) return 0;
+    int n = 0;
+    do ++n;
+    while (FindNextFileA(find, &found));
+    FindClose(find);
+    return n;
+  };
+  ASSERT_EQ(spoolFiles(), 0);
+  int killed = 0;
+  for (int n = 1; n < 100; ++n) {
+    SCOPED_TRACE("killed before file-changing call " + std::to_string(n));
+    std::filesystem::remove(out);
+    std::string said = RunMerged("WINHOST_KILL_AT_FILE_CHANGE=" + std::to_string(n) + " " + BuildOut() +
+                                     "/spoolrun --root " + RootDir() + " --printer \"PCL6 Printer\" " + args,
+                                 &status);
+    if (status == 0) {
+      EXPECT_TRUE(Output() == whole) << said;
+      break;
+    }
+    ++killed;
+    EXPECT_TRUE(!std::filesystem::exists(out) || Output() == whole) << Output().size() << " of " << whole.size();
+    SpoolRun(args, &status);
+    ASSERT_EQ(status, 0);
+    EXPECT_TRUE(Output() == whole);
+    EXPECT_EQ(spoolFiles(), 0);
+  }
+  // The spool file's creation, its writes and its removal at least.
+  EXPECT_GE(killed, 3);
 }
 
 // ---- every program: --help, and one clear line on stderr for each error ----

@@ -101,6 +101,12 @@ bool SaveDocuments(const std::string& printer, int onlyDoc, const std::string& p
   return ok;
 }
 
+TraceDrain::TraceDrain() { WhLog_SetDebugHandler(&TraceDrain::Take, this); }
+
+TraceDrain::~TraceDrain() { WhLog_SetDebugHandler(nullptr, nullptr); }
+
+void WINAPI TraceDrain::Take(const char*, void* self) { ++static_cast<TraceDrain*>(self)->lines_; }
+
 bool PrinterOutput::Begin(const std::string& printer, const std::string& path, std::string& error) {
   Discard();
   printer_ = printer;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "job_file.h"
+#include "winhost/host.h"
 
 namespace spoolrun {
 
@@ -46,6 +47,24 @@ bool SaveDocuments(const std::string& printer, int onlyDoc, const std::string& p
 // recorder passes them on to a temporary file beside `path`, which takes
 // its name when the job completed and goes away otherwise, so that a failed
 // job leaves no output file and an earlier one as it was.
+// The driver's debug trace while it lives: each line is let go during the
+// call that writes it (WINHOST_TRACE=1 prints it on stderr) and the layer's
+// event log keeps none, so that a job of any length holds none of its trace
+// (a line or more a record, and one a page at the end of a document).
+class TraceDrain {
+ public:
+  TraceDrain();
+  TraceDrain(const TraceDrain&) = delete;
+  TraceDrain& operator=(const TraceDrain&) = delete;
+  ~TraceDrain();
+  // The lines let go so far.
+  size_t lines() const { return lines_; }
+
+ private:
+  static void WINAPI Take(const char* text, void* self);
+  size_t lines_ = 0;
+};
+
 class PrinterOutput {
  public:
   PrinterOutput() = default;

@@ -124,11 +124,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "spoolrun: %s: %s\n", jobFile.c_str(), reader.error().c_str());
     return 2;
   }
-  // The layer keeps every line the driver traces (a line or more a
-  // record) in its event log, the debug stream a debugger would show
-  // (WINHOST_TRACE=1 shows it on stderr); it is let go as the job runs,
-  // the message boxes kept aside for the end, so that a long job does not
-  // pile them up.
+  // The driver traces a line or more a record (the debug stream a debugger
+  // would show; WINHOST_TRACE=1 shows it on stderr): it is let go as it
+  // comes, so that a long job does not pile it up. The message boxes are
+  // kept aside for the end, the rest of the event log let go as the job runs.
+  spoolrun::TraceDrain trace;
   std::vector<std::string> boxes;
   auto passOnLog = [&boxes]() {
     for (int i = 0, n = WhLog_Count(WH_EV_MSGBOX); i < n; ++i) {

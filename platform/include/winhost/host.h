@@ -176,6 +176,12 @@ BOOL WINAPI WhLog_Get(int kind, int index, WH_EVENT* out);
 // The debug output kept (all of it since WhLog_Clear, below the bound) as one string, byte-exact.
 const char* WINAPI WhLog_DebugText(void);
 void WINAPI WhLog_Clear(void);
+// Debug output as it comes: with a handler set, each piece goes to it during
+// the call that writes it and the log keeps none of it (WINHOST_TRACE=1
+// still prints it); NULL keeps it in the log again. For a program that
+// passes a long run's trace on, or drops it, rather than hold it.
+typedef void(WINAPI* WH_DEBUG_HANDLER)(const char* text, void* context);
+void WINAPI WhLog_SetDebugHandler(WH_DEBUG_HANDLER handler, void* context);
 
 // ---- message boxes ---------------------------------------------------------------------
 // Answers are taken in order: the first scripted entry whose match is NULL or

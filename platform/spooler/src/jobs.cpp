@@ -96,6 +96,10 @@ void FinishJob(Handle& app, bool aborted) {
   if (job->driver) {
     if (aborted) job->driver->abort(job->driverJob);
     job->driver->endDoc(job->driverJob);
+    // The driver's end of the document has sent the job: it is at the
+    // printer before the driver's close tidies up (and removes its files),
+    // so that a spooler that dies there has printed the whole job.
+    if (auto port = GetHandle(job->portHandle); port && port->document >= 0) PassOn(port->printer.name, port->document);
     job->driver->close(job->driverJob);
   }
   if (auto port = GetHandle(job->portHandle)) {

@@ -297,6 +297,14 @@ void EndDocument(const std::string& printer, int document, bool aborted) {
   if (doc->passedOn && sink != Sinks().end()) Advance(sink->second, false);
 }
 
+void PassOn(const std::string& printer, int document) {
+  std::lock_guard<std::recursive_mutex> guard(Lock());
+  Document* doc = Find(printer, document);
+  // Only a document writing to its sink: one waiting behind another keeps
+  // its bytes in its own file until its turn.
+  if (doc && doc->sink >= 0) Store(*doc);
+}
+
 void DropDocument(const std::string& printer, int document) {
   std::lock_guard<std::recursive_mutex> guard(Lock());
   auto found = Printers().find(Upper(printer));

@@ -86,6 +86,9 @@ int BeginDocument(const std::string& printer, DWORD jobId, const std::string& na
 // False when the recorder cannot keep the bytes (its host file is full).
 bool AppendWrite(const std::string& printer, int document, const void* data, DWORD size);
 void EndDocument(const std::string& printer, int document, bool aborted);
+// Passes on to the printer's sink the bytes of an open document that are
+// still gathered, when the document is the one writing there.
+void PassOn(const std::string& printer, int document);
 void DropDocument(const std::string& printer, int document);
 
 }  // namespace spool

@@ -74,7 +74,9 @@ BOOL WINAPI WhSpool_WriteDocumentTo(const char* printer, int document, int fd);
 // stands, instead of keeping them: for a tool that saves what reached the
 // printer without holding it. Documents begun while it is set go there whole
 // and in the order they began, as they are written (one that begins while
-// another is open waits in a file of its own until that one ends). Their
+// another is open waits in a file of its own until that one ends); what a
+// job's driver sent is all there when its end of the document returns,
+// before its close tidies up. Their
 // counts stay; their bytes cannot be read back (WhSpool_GetWrite fails,
 // WhSpool_GetDocumentBytes copies none). A new call, -1 to stop, first
 // passes on everything still held; FALSE when a write of that fails.
