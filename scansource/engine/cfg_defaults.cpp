@@ -135,9 +135,23 @@ void Cfg_LoadPreset(ScanSettings* settings, int slot) {
 
 // The version goes first, as into a new slot file, and in the same save as
 // the values: a slot never holds the new version over the old values.
-int Cfg_SavePreset(ScanSettings* settings, int slot) {
+int Cfg_SavePreset(ScanSettings* settings, int slot) { return Cfg_SaveNamedPreset(settings, slot, nullptr); }
+
+// A save without a name keeps the name the slot's file holds.
+int Cfg_SaveNamedPreset(ScanSettings* settings, int slot, const char* name) {
   CfgBatch out(Cfg_PresetFile(slot));
   out.Write("Zentro", "SettingVer", "300");
+  if (name) out.Write("Zentro", "SettingName", name);
   Cfg_WriteSettings(out, 1, settings);
   return Cfg_CommitReported(out);
+}
+
+void Cfg_PresetName(int slot, char* out, int size) {
+  if (!out || size <= 0) return;
+  out[0] = 0;
+  const char* file = Cfg_PresetFile(slot);
+  char version[16] = "";
+  GetPrivateProfileStringA("Zentro", "SettingVer", "0", version, sizeof version, file);
+  if (strcmp(version, "0") == 0 || strcmp(version, "0.0") == 0) return;
+  GetPrivateProfileStringA("Zentro", "SettingName", "", out, static_cast<DWORD>(size), file);
 }

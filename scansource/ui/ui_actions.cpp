@@ -17,6 +17,7 @@
 #include "records.h"
 #include "ui_actions.h"
 #include "ui_dialogs.h"
+#include "ui_preview.h"
 #include "value_access.h"
 #include "window_hooks.h"
 #include "ui_windows.h"
@@ -87,6 +88,7 @@ void Prescan() {
   EnableWindow(Button(1), TRUE);
   UI_SetBusy(0);
   UI_RebuildToneAndRedraw(1);
+  Pvw_UpdateMagnifier();
 }
 
 void Scan() {
@@ -96,7 +98,8 @@ void Scan() {
     Message(g_uiHandles.mainWnd, 21057, 21002, MB_OK | MB_ICONHAND);
     return;
   }
-  if (Job_FindDriveWithoutSpace(CurrentJob()) &&
+  // Every file job of the list counts, not only those from the current job on.
+  if (Job_FindDriveWithoutSpace(g_jobList) &&
       Message(g_uiHandles.mainWnd, 21048, 21001, MB_YESNO | MB_DEFBUTTON2 | MB_ICONQUESTION) == IDNO)
     return;
   int keep = 0;
@@ -105,6 +108,18 @@ void Scan() {
   Cfg_SavePreferences();
   if (GetPrivateProfileIntA("Debug", "TestTime", 0, CFG_WORKING_FILE)) MessageBeep(0);
   Xfer_RunJobs(1);
+}
+
+// Save As keeps the settings in the chosen slot (the fifth when none of the
+// first four is chosen) under the name the user gives it; the Saved Setting
+// popup then shows that slot, by its name. A cancelled name saves nothing.
+void SaveSettingAs() {
+  const int slot = g_presetSlot >= 1 && g_presetSlot <= 4 ? g_presetSlot : 5;
+  char name[64] = "";
+  if (!Dlg_ShowSaveSetting(slot, name, sizeof name)) return;
+  if (!Cfg_SaveNamedPreset(&g_settings, slot, name)) return;
+  g_presetSlot = slot;
+  UI_SelectOn(12, CMD_PRESET1 + slot - 1);
 }
 
 // The quick-adjust fields show channel c of the current job.
@@ -214,7 +229,7 @@ int ButtonAction(int kind) {
       ShowFlip(16, 17);
       return 1;
     case 18: UI_OpenWebPage(); return 1;
-    case 27: Cfg_SavePreset(&g_settings, g_presetSlot >= 1 && g_presetSlot <= 4 ? g_presetSlot : 5); return 1;
+    case 27: SaveSettingAs(); return 1;
     case 30: Dlg_ShowCustomUnit(); return 1;
     case 31: {
       char file[80];

@@ -48,6 +48,12 @@ int UI_CheckScaleLimit(void);
 int Cfg_ReadPresetDocumentType(int slot, const char* key);
 // The text an owner-drawn item of the scan window's menus shows.
 void UI_MenuItemText(UINT id, ULONG_PTR data, char* text, int size);
+// For a preset command (2261-2265) whose slot holds a named setting: true
+// with the name in `out`, which the Saved Setting popup shows for it.
+bool UI_SavedSettingName(int commandId, char* out, int size);
+// Makes `id` the selection of a menu button (its index in the UIHandleBlock)
+// and repaints the button.
+void UI_SelectOn(int menuButton, int id);
 extern int g_rgbPrinter;
 extern int g_cmykPrinter;
 int UI_AppendResolutionItems(HINSTANCE instance, HMENU menu, HMENU popup, int limit);

@@ -644,3 +644,5 @@ int UI_OnCommand(int id) {
   }
   return 1;
 }
+
+void UI_SelectOn(int menuButton, int id) { SelectOn(menuButton, id); }

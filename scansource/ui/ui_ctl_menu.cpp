@@ -10,6 +10,7 @@
 #include "ds_module.h"
 #include "loc_table.h"
 #include "records.h"
+#include "ui_actions.h"
 #include "ui_ctl_common.h"
 #include "ui_procs.h"
 #include "value_access.h"
@@ -55,7 +56,7 @@ std::string CommandText(int id) {
     char key[32];
     snprintf(key, sizeof key, "PrinterName%u", static_cast<unsigned>(id - 2302));
     GetPrivateProfileStringA("NVK", key, "", text, sizeof text, CFG_WORKING_FILE);
-  } else {
+  } else if (!UI_SavedSettingName(id, text, sizeof text)) {
     TextById(UI_GetCommandTextId(id), text, sizeof text);
   }
   return text;

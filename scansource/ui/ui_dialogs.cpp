@@ -8,6 +8,7 @@
 #include <initializer_list>
 #include <string.h>
 
+#include "cfg_settings.h"
 #include "dev_blocks.h"
 #include "dev_command.h"
 #include "ds_module.h"
@@ -262,6 +263,90 @@ int Dlg_CustomDpiLimit(int unit) {
     if (factor > 0) limit = static_cast<int>(limit / factor);
   }
   return limit;
+}
+
+namespace {
+
+enum { kNameEdit = 10134, kNameLongest = 31, kTitleSaveSetting = 10130, kMsgNoName = 10132, kMsgNameTaken = 10133 };
+
+// The Save As request in progress: the slot and where the name goes.
+struct SaveSettingRequest {
+  int slot;
+  char* name;
+  int size;
+} g_saveRequest;
+
+// Whether a person could not tell the name from what the Saved Setting
+// popup already shows for another slot: another slot's saved setting, or
+// the text of an empty slot (names are compared without case).
+bool NameShownElsewhere(int slot, const char* name) {
+  for (int other = 1; other <= 5; ++other) {
+    char shown[128] = "";
+    if (other != slot) Cfg_PresetName(other, shown, sizeof shown);
+    if (shown[0] && lstrcmpiA(shown, name) == 0) return true;
+    Loc_GetString(20330 + other, shown, sizeof shown);
+    if (lstrcmpiA(shown, name) == 0) return true;
+  }
+  return false;
+}
+
+// Asks for the saved setting's name, the slot's present name offered; an
+// empty name, or one the popup shows already, is refused with a message and
+// the dialog stays.
+INT_PTR CALLBACK SaveSettingProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM) {
+  INT_PTR brush;
+  if (Dlg_GreyBackground(msg, wParam, &brush)) return brush;
+  HWND edit = GetDlgItem(dialog, kNameEdit);
+  switch (msg) {
+    case WM_INITDIALOG: {
+      Dlg_SetTitle(dialog, kTitleSaveSetting);
+      Dlg_CentreOnWorkArea(dialog);
+      char name[128] = "";
+      Cfg_PresetName(g_saveRequest.slot, name, sizeof name);
+      SendMessageA(edit, EM_LIMITTEXT, kNameLongest, 0);
+      SetWindowTextA(edit, name);
+      SendMessageA(edit, EM_SETSEL, 0, -1);
+      SetFocus(edit);
+      return FALSE;
+    }
+    case WM_COMMAND: {
+      const int id = LOWORD(wParam);
+      if (id == kOk || id == IDOK) {
+        char text[kNameLongest + 2] = "";
+        GetWindowTextA(edit, text, sizeof text);
+        // Blanks around the name are not part of it (the file would drop them).
+        char* name = text;
+        while (*name == ' ' || *name == '\t') ++name;
+        for (size_t n = strlen(name); n > 0 && (name[n - 1] == ' ' || name[n - 1] == '\t'); --n) name[n - 1] = 0;
+        const int refused = !name[0] ? kMsgNoName : NameShownElsewhere(g_saveRequest.slot, name) ? kMsgNameTaken : 0;
+        if (refused) {
+          Loc_MessageBox(dialog, refused, 21002, MB_OK | MB_ICONEXCLAMATION);
+          SetFocus(edit);
+          SendMessageA(edit, EM_SETSEL, 0, -1);
+          return TRUE;
+        }
+        snprintf(g_saveRequest.name, static_cast<size_t>(g_saveRequest.size), "%s", name);
+        EndDialog(dialog, 1);
+        return TRUE;
+      }
+      if (id == kCancel || id == IDCANCEL) {
+        EndDialog(dialog, 2);
+        return TRUE;
+      }
+      return FALSE;
+    }
+    case WM_CLOSE: EndDialog(dialog, 2); return TRUE;
+    default: return FALSE;
+  }
+}
+
+}  // namespace
+
+int Dlg_ShowSaveSetting(int slot, char* name, int size) {
+  if (!name || size <= 0) return 0;
+  name[0] = 0;
+  g_saveRequest = SaveSettingRequest{slot, name, size};
+  return Loc_DialogBox(g_resInstance, "IDD_SAVE_SETTING", Dlg_Owner(), SaveSettingProc) == 1;
 }
 
 int Dlg_ShowCustomDpi(void) {

@@ -9,6 +9,9 @@ int Dlg_ShowCustomDpi(void);
 int Dlg_ShowCustomUnit(void);
 int Dlg_ShowScannerInfo(void);
 int Dlg_ShowNewFrame(void);
+// Asks for the name under which Save As keeps the settings in `slot`: 1 with
+// the name (trimmed, not empty, shown by no other slot) in `name`, 0 cancelled.
+int Dlg_ShowSaveSetting(int slot, char* name, int size);
 // The highest custom resolution for unit 2206 (dpi) or 2207 (lpi).
 int Dlg_CustomDpiLimit(int unit);
 int Dlg_ShowScale(void);

@@ -132,6 +132,8 @@ void UI_MenuItemText(UINT id, ULONG_PTR data, char* text, int size) {
     snprintf(text, static_cast<size_t>(size), "%d", job->customRes[k]);
   } else if (id >= DESCREEN_USER1 && id <= DESCREEN_USER3 && job) {
     snprintf(text, static_cast<size_t>(size), "%d", job->descreenUser[id - DESCREEN_USER1]);
+  } else if (UI_SavedSettingName(static_cast<int>(id), text, size)) {
+    // A slot with a named setting shows its name.
   } else {
     char buffer[100] = "";
     if (!Loc_GetString(static_cast<int>(data), buffer, sizeof buffer) && id >= 2302 && id < 2500) {

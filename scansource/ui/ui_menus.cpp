@@ -1,10 +1,12 @@
 // The menus of the scan window: the menu buttons and popup buttons that
 // show them, the owner-drawn items and the texts of the command ids.
+#include "cfg_settings.h"
 #include "command_ids.h"
 #include "dev_blocks.h"
 #include "ds_module.h"
 #include "loc_table.h"
 #include "records.h"
+#include "ui_actions.h"
 #include "ui_procs.h"
 #include "value_access.h"
 #include "ui_windows.h"
@@ -118,6 +120,12 @@ int UI_GetCommandTextId(int commandId) {
   for (const TextRun& run : kTextRuns)
     if (commandId >= run.first && commandId <= run.last) return run.text + (commandId - run.first);
   return 0;
+}
+
+bool UI_SavedSettingName(int commandId, char* out, int size) {
+  if (commandId < CMD_PRESET1 || commandId > CMD_PRESET5 || !out || size <= 0) return false;
+  Cfg_PresetName(commandId - CMD_PRESET1 + 1, out, size);
+  return out[0] != 0;
 }
 
 void UI_MakeMenuOwnerDrawn(HMENU menu) {

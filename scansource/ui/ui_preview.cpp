@@ -304,6 +304,7 @@ void OnMouseMove(HWND wnd, WPARAM wParam, LPARAM lParam) {
   const int tool = ValueInt(kValToolMode);
   const bool picker = tool == kToolHighlight || tool == kToolShadow;
   if (!g_pvw.dragging || picker) {
+    Pvw_UpdateMagnifier();
     if (g_uiHandles.magnifier) SendMessageA(g_uiHandles.magnifier, 1041, 0, lParam);
     if (g_uiHandles.xRuler) SendMessageA(g_uiHandles.xRuler, 1031, static_cast<WPARAM>(p.x), p.x);
     if (g_uiHandles.yRuler) SendMessageA(g_uiHandles.yRuler, 1031, static_cast<WPARAM>(p.y), p.y);
@@ -646,6 +647,10 @@ LRESULT CALLBACK Pvw_WndProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
     case WM_CREATE: {
       UIValue_Set(kValPreviewWnd, &wnd);
+      // A new window starts from a fresh border and no drag, whatever the
+      // window before it in this process left.
+      g_pvw.marqueePhase = 0;
+      g_pvw.dragging = 0;
       SetTimer(wnd, kMarqueeTimerId, kMarqueePeriod, nullptr);
       g_pvw.marqueeOn = 1;
       ReadState();

@@ -52,6 +52,9 @@ inline bool Pvw_SampleValid(DWORD sample) { return (sample >> 24) == 255; }
 
 // The magnifier's colour of a sample (0x00BBGGRR) through the tone tables.
 COLORREF Pvw_MagnifiedColor(DWORD sample, int scanMode);
+// Shows the magnifier, above the preview it lies on, while there is a
+// prescan image to look into, and hides it while there is none.
+void Pvw_UpdateMagnifier(void);
 
 void UI_UpdateCursorPosText(POINT point);
 void UI_UpdatePixelValueText(DWORD color);

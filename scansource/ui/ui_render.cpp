@@ -521,6 +521,23 @@ void MagnifierLook(HWND wnd, LPARAM lParam) {
 
 }  // namespace
 
+// The window builds the magnifier hidden: there is nothing to magnify
+// before a prescan. Once there is a prescan image, it stands over the lower
+// middle of the preview (below the bed at 100 %) and is kept in front of it,
+// since the preview paints the whole of its client area.
+void Pvw_UpdateMagnifier(void) {
+  HWND magnifier = g_uiHandles.magnifier;
+  if (!magnifier) return;
+  HGLOBAL image = nullptr;
+  UIValue_Get(kValPreviewDib, &image);
+  if (!image) {
+    if (IsWindowVisible(magnifier)) ShowWindow(magnifier, SW_HIDE);
+    return;
+  }
+  if (!IsWindowVisible(magnifier))
+    SetWindowPos(magnifier, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+}
+
 LRESULT CALLBACK Pvw_MicroWndProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
     case WM_CREATE:

@@ -156,11 +156,11 @@ std::string ClickTab(const std::string& name, unsigned index) {
     return name.empty() ? "no tab " + std::to_string(index) + " (there are " + std::to_string(count) + ", from 0)"
                         : "no tab " + name + " (there are " + captions + ")";
   }
-  // The tab control's own choice by its user (TCM_SETCURFOCUS), which sends
-  // its window the notifications a click on the tab sends. (An injected
-  // click on the tab strip does not change the selection on the
-  // application's road, where the source takes the messages first.)
-  SendMessageA(tabs, TCM_SETCURFOCUS, static_cast<WPARAM>(chosen), 0);
+  // A click on the tab, as a person chooses it.
+  RECT r{};
+  if (!SendMessageA(tabs, TCM_GETITEMRECT, static_cast<WPARAM>(chosen), reinterpret_cast<LPARAM>(&r)))
+    return "tab " + std::to_string(chosen) + " has no place on the tab strip";
+  WhInput_ClickWindow(tabs, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
   return "";
 }
 
@@ -178,12 +178,15 @@ struct ScriptState {
   std::string error;
 } g_script;
 
-// One action a call, while the queue is idle; when none is left, ten
-// seconds of waiting end the loop, unless the window is on the display,
-// where the person at it carries on for as long as they like.
+// One action a call, while the queue is idle and the input of the actions
+// before has all been taken: an action that looks for a control (click,
+// tab) finds the window as the clicks and keys before it left it. When none
+// is left, ten seconds of waiting end the loop, unless the window is on the
+// display, where the person at it carries on for as long as they like.
 BOOL WINAPI RunNextAction() {
   ScriptState& s = g_script;
   if (!s.actions) return FALSE;
+  if (WhInput_Pending()) return FALSE;
   if (s.next >= s.actions->size()) {
     if (WhDisplay_IsOn()) return FALSE;
     if (s.doneAt == 0) s.doneAt = WhClock_Now() ? WhClock_Now() : 1;

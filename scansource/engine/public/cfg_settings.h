@@ -49,3 +49,9 @@ const char* Cfg_PresetFile(int slot);
 void Cfg_LoadPreset(ScanSettings* settings, int slot);
 // 1 saved; 0 not, after a box that says so.
 int Cfg_SavePreset(ScanSettings* settings, int slot);
+// The same with the name the user gave the saved setting ([Zentro]
+// "SettingName"), in the same save as the values.
+int Cfg_SaveNamedPreset(ScanSettings* settings, int slot, const char* name);
+// The name of the setting a slot holds; empty when the slot holds none (no
+// version, or the "0" a deleted setting gets) or one saved without a name.
+void Cfg_PresetName(int slot, char* out, int size);

@@ -18,7 +18,10 @@
 #include "loc_table.h"
 #include "pvw_coords.h"
 #include "session_fixture.h"
+#include "ds_module.h"
 #include "tab_internal.h"
+#include "ui_actions.h"
+#include "ui_ctl_common.h"
 #include "ui_dialogs.h"
 #include "ui_preview.h"
 #include "ui_rulers.h"
@@ -67,13 +70,7 @@ class EventRoadTest : public SessionTest {
   // Kept in the tests' output folder when the build names one.
   void Shot(HWND wnd, const char* name) const {
     UpdateWindow(wnd);
-    std::string dir = RootDir();
-#ifdef SCANWIN_SHOT_DIR
-    dir = SCANWIN_SHOT_DIR;
-    std::error_code error;
-    std::filesystem::create_directories(dir, error);
-#endif
-    EXPECT_TRUE(WhWindow_Screenshot(wnd, (dir + "/" + name).c_str())) << name;
+    EXPECT_TRUE(WhWindow_Screenshot(wnd, ShotPath(name).c_str())) << name;
   }
 
   static std::vector<COLORREF> Strip(HWND wnd, bool vertical) {
@@ -300,12 +297,7 @@ void WINAPI ShootDialog(HWND dialog, void* data) {
 TEST_F(EventRoadTest, RotationCaptionsNameTheirThumbnails) {
   ClickThroughSource(g_uiHandles.buttons[0].wnd, 10, 10);
   std::vector<std::string> captions;
-  std::string shot = RootDir() + "/rotation_dialog.png";
-#ifdef SCANWIN_SHOT_DIR
-  std::error_code error;
-  std::filesystem::create_directories(SCANWIN_SHOT_DIR, error);
-  shot = std::string(SCANWIN_SHOT_DIR) + "/rotation_dialog.png";
-#endif
+  std::string shot = ShotPath("rotation_dialog.png");
   WhUi_PushStep(ShootDialog, &shot);
   WhUi_PushStep(ReadCaptions, &captions);
   WhUi_PushClick(22001);
@@ -397,6 +389,8 @@ TEST_F(EventRoadTest, TheBasicTabsButtonsStoreResetAndHelp) {
   Choose(1, MODE_GRAY);
   ASSERT_EQ(job->scanMode, MODE_GRAY);
   const std::string slot = "C:\\WINDOWS\\kvnew01.ini";
+  WhUi_PushType("Grey");
+  WhUi_PushClick(22000);
   ClickThroughSource(g_uiHandles.buttons[27].wnd, 10, 10);
   ASSERT_TRUE(WinFileExists(slot));
   std::string text = ReadWinFile(slot);
@@ -417,6 +411,101 @@ TEST_F(EventRoadTest, TheBasicTabsButtonsStoreResetAndHelp) {
   const std::vector<std::string> after = EventTexts(WH_EV_HELP);
   ASSERT_EQ(after.size(), helps + 1);
   EXPECT_NE(after.back().find("Zentro.hlp"), std::string::npos) << after.back();
+}
+
+}  // namespace
+
+namespace {
+
+// The Saved Setting popup: the text each of its five slots shows, as its
+// owner-drawn items paint them, and the slot the popup shows chosen.
+struct SavedSettings {
+  std::vector<std::string> items;
+  int chosen = 0;
+};
+
+SavedSettings ReadSavedSettings() {
+  SavedSettings out;
+  HWND popup = g_uiHandles.menuButtons[12].wnd;
+  HMENU menu = popup ? CtlMenuOf(GetWindowLongA(popup, kLongState)) : nullptr;
+  for (int pos = 0; menu && pos < GetMenuItemCount(menu); ++pos) {
+    // An owner-drawn item's data is the text id of its command.
+    const UINT id = GetMenuItemID(menu, pos);
+    char text[128] = "";
+    UI_MenuItemText(id, static_cast<ULONG_PTR>(UI_GetCommandTextId(static_cast<int>(id))), text, sizeof text);
+    out.items.push_back(text);
+  }
+  if (popup) out.chosen = GetWindowLongA(popup, kLongExtra) - CMD_PRESET1 + 1;
+  return out;
+}
+
+// Save As asks for a name and keeps the settings under it in the chosen
+// slot; the Saved Setting popup shows each saved setting by its name. An
+// empty name and one the popup shows already are refused with a message
+// that says so, and the dialog stays for another; Cancel saves nothing;
+// Delete empties the slot again.
+TEST_F(EventRoadTest, SaveAsKeepsTheSettingsUnderANameThePopupShows) {
+  const std::string none = Loc(20331);
+  Choose(9, CMD_PRESET2);
+  ASSERT_EQ(g_presetSlot, 2);
+  Choose(1, MODE_GRAY);
+  std::string dialogShot = ShotPath("save_setting_dialog.png");
+  WhUi_PushType("Letters");
+  WhUi_PushStep(ShootDialog, &dialogShot);
+  WhUi_PushClick(22000);
+  ClickThroughSource(g_uiHandles.buttons[27].wnd, 10, 10);
+  EXPECT_EQ(WhUi_PendingSteps(), 0) << "Save As asked for a name";
+  Shot(g_uiHandles.menuButtons[12].wnd, "saved_setting_named.png");
+
+  const std::string second = ReadWinFile("C:\\WINDOWS\\kvnew02.ini");
+  EXPECT_EQ(Ini(second, "SettingName"), "Letters");
+  EXPECT_EQ(Ini(second, "SettingVer"), "300");
+  EXPECT_EQ(Ini(second, "ScanType"), std::to_string(MODE_GRAY)) << "the settings went into the slot";
+  SavedSettings shown = ReadSavedSettings();
+  ASSERT_EQ(shown.items.size(), 5u);
+  EXPECT_EQ(shown.items, (std::vector<std::string>{none, "Letters", none, none, none}));
+  EXPECT_EQ(shown.chosen, 2);
+
+  // No name, then the name of slot 2 in other letters: each refused with
+  // its message; the third name is taken.
+  Choose(9, CMD_PRESET3);
+  Choose(1, MODE_RGB);
+  const int boxes = BoxCount();
+  WhUi_PushClick(22000);
+  WhUi_PushClick(IDOK);
+  WhUi_PushType("letters");
+  WhUi_PushClick(22000);
+  WhUi_PushClick(IDOK);
+  WhUi_PushType("Photos");
+  WhUi_PushClick(22000);
+  ClickThroughSource(g_uiHandles.buttons[27].wnd, 10, 10);
+  EXPECT_EQ(WhUi_PendingSteps(), 0);
+  ASSERT_EQ(BoxCount(), boxes + 2);
+  char text[256] = "";
+  LoadStringA(g_resInstance, 10132, text, sizeof text);
+  EXPECT_EQ(Box(boxes).text, std::string(text));
+  LoadStringA(g_resInstance, 10133, text, sizeof text);
+  EXPECT_EQ(Box(boxes + 1).text, std::string(text));
+  shown = ReadSavedSettings();
+  EXPECT_EQ(shown.items, (std::vector<std::string>{none, "Letters", "Photos", none, none}));
+  EXPECT_EQ(shown.chosen, 3);
+  EXPECT_EQ(Ini(ReadWinFile("C:\\WINDOWS\\kvnew02.ini"), "ScanType"), std::to_string(MODE_GRAY))
+      << "the other slot keeps its settings";
+
+  // Cancel keeps the slot's file as it was.
+  Choose(9, CMD_PRESET4);
+  const std::string fourth = WinFileExists("C:\\WINDOWS\\kvnew04.ini") ? ReadWinFile("C:\\WINDOWS\\kvnew04.ini") : "";
+  WhUi_PushType("Maps");
+  WhUi_PushClick(22001);
+  ClickThroughSource(g_uiHandles.buttons[27].wnd, 10, 10);
+  EXPECT_EQ(WhUi_PendingSteps(), 0);
+  EXPECT_EQ(WinFileExists("C:\\WINDOWS\\kvnew04.ini") ? ReadWinFile("C:\\WINDOWS\\kvnew04.ini") : "", fourth);
+  EXPECT_EQ(ReadSavedSettings().items[3], none);
+
+  // Delete empties slot 3: it shows the empty slot's text again.
+  Choose(9, CMD_PRESET3);
+  ClickThroughSource(g_uiHandles.buttons[11].wnd, 10, 10);
+  EXPECT_EQ(ReadSavedSettings().items, (std::vector<std::string>{none, "Letters", none, none, none}));
 }
 
 }  // namespace

@@ -104,6 +104,17 @@ class PreviewTest : public SessionTest {
     return text;
   }
 
+  // Whether the magnifier, in front of the preview, covers the preview's
+  // client point.
+  bool UnderMagnifier(int x, int y) const {
+    HWND magnifier = g_uiHandles.magnifier;
+    if (!magnifier || !IsWindowVisible(magnifier)) return false;
+    RECT r{};
+    GetWindowRect(magnifier, &r);
+    MapWindowPoints(nullptr, preview_, reinterpret_cast<POINT*>(&r), 2);
+    return PtInRect(&r, POINT{x, y});
+  }
+
   HWND preview_ = nullptr;
 };
 
@@ -122,6 +133,7 @@ TEST_F(PreviewTest, PreviewShowsThePrescanThroughTheCompositeAndMonitorTables) {
   const RECT area = Pvw_FrameToClient(g_settings.prescanArea);
   for (int y = std::max<LONG>(area.top, 0) + 2; y < std::min(area.bottom, client.bottom) - 2; y += 9)
     for (int x = std::max<LONG>(area.left, 0) + 2; x < std::min(area.right, client.right) - 2; x += 7) {
+      if (UnderMagnifier(x, y)) continue;
       POINT p{x, y};
       Pvw_ClientToDib(&p);
       const COLORREF shown = WhWindow_GetPixel(preview_, x, y);
@@ -182,6 +194,79 @@ TEST_F(PreviewTest, TheFrameToolDrawsTheFrameAndItsBorderMarches) {
   for (size_t i = 0; i + 1 < earlier.size(); ++i)
     EXPECT_EQ(later[i + 1], earlier[i]) << "the pattern moved on by one pixel at " << i;
   EXPECT_TRUE(WhWindow_Screenshot(main_, (RootDir() + "/frame.png").c_str()));
+}
+
+// A window built again in the same process starts its border where the
+// first window started it: the marching pattern of its first step is that of
+// the first window's first step, however far the first one marched.
+TEST_F(PreviewTest, AReopenedWindowStartsItsBorderAfresh) {
+  auto firstStep = [this] {
+    std::vector<COLORREF> out;
+    WhClock_Advance(600);
+    Pump();
+    const RECT r = FrameInClient();
+    for (int x = r.left; x < r.left + 16; ++x) out.push_back(WhWindow_GetPixel(preview_, x, r.top));
+    return out;
+  };
+  const std::vector<COLORREF> first = firstStep();
+  // Three more steps: the phase is no longer that of a fresh border.
+  WhClock_Advance(1500);
+  Pump();
+  ASSERT_EQ(Disable(), TWRC_SUCCESS);
+  ASSERT_EQ(Close(), TWRC_SUCCESS);
+  ASSERT_EQ(Open(), TWRC_SUCCESS) << Cc();
+  ASSERT_EQ(Enable(1), TWRC_SUCCESS) << Cc();
+  Pump();
+  preview_ = g_uiHandles.preview;
+  ASSERT_NE(preview_, nullptr);
+  EXPECT_EQ(firstStep(), first);
+}
+
+// The magnifier is hidden while there is no prescan to look into. After
+// Preview it stands on the screen, above the preview it lies on, through
+// repaints, zoom steps and scrolling of the preview, and its middle cell shows
+// the prescan pixel under the pointer, mapped as the preview maps it.
+TEST_F(PreviewTest, TheMagnifierShowsThePixelUnderThePointerAboveThePreview) {
+  HWND magnifier = g_uiHandles.magnifier;
+  ASSERT_NE(magnifier, nullptr);
+  EXPECT_FALSE(IsWindowVisible(magnifier)) << "nothing to magnify before a prescan";
+  UI_OnCommand(MODE_RGB);
+  PressPreview();
+  ASSERT_TRUE(IsWindowVisible(magnifier));
+  // The middle cell on the main window's surface, as the screen shows it.
+  auto middleCell = [&] {
+    POINT c{26, 16};
+    MapWindowPoints(magnifier, main_, &c, 1);
+    return WhWindow_GetPixel(main_, c.x, c.y);
+  };
+  const RECT area = Pvw_FrameToClient(g_settings.prescanArea);
+  const POINT points[2] = {{area.left + 40, area.top + 50}, {area.left + 90, area.top + 120}};
+  for (int step = 0; step < 3; ++step) {
+    SCOPED_TRACE(step == 0 ? "at 100 %" : step == 1 ? "zoomed in" : "zoomed in and scrolled");
+    if (step == 1) {
+      Tool(kToolZoomIn);
+      Click(POINT{120, 150});
+      ASSERT_EQ(g_settings.zoomPercent, 200);
+      Tool(kToolFrame);
+    }
+    if (step == 2) {
+      SendMessageA(preview_, WM_VSCROLL, SB_PAGEDOWN, 0);
+      Pump();
+    }
+    for (const POINT at : points) {
+      WhInput_Wait(1000);
+      WhInput_MoveToWindow(preview_, at.x, at.y);
+      Pump();
+      // The preview repaints under it; the magnifier stays in front.
+      InvalidateRect(preview_, nullptr, TRUE);
+      UpdateWindow(preview_);
+      POINT image = at;
+      Pvw_ClientToDib(&image);
+      EXPECT_EQ(middleCell(), Pvw_MagnifiedColor(ImagePixel(image.x, image.y), MODE_RGB))
+          << "the pixel at " << at.x << "," << at.y;
+    }
+  }
+  EXPECT_TRUE(WhWindow_Screenshot(main_, ShotPath("preview_magnifier.png").c_str()));
 }
 
 TEST_F(PreviewTest, ShiftKeepsTheAspectWhileACornerIsDragged) {
@@ -385,7 +470,7 @@ TEST_F(PaletteDisplayTest, AColourPrescanIsDitheredToTheCubePalette) {
   };
   for (int y = std::max<LONG>(area.top, 0) + 1; y < std::min(area.bottom, client.bottom) - 1; y += 5)
     for (int x = std::max<LONG>(area.left, 0) + 1; x < std::min(area.right, client.right) - 1; x += 3) {
-      if (onOutline(x, y)) continue;
+      if (onOutline(x, y) || UnderMagnifier(x, y)) continue;
       const COLORREF c = WhWindow_GetPixel(preview_, x, y);
       ++checked;
       for (int k = 0; k < 3; ++k) offCube += ((c >> (8 * k)) & 0xFF) % 51 != 0;
@@ -507,7 +592,6 @@ TEST_F(PreviewTest, TheMagnifierFollowsThePointer) {
   UI_OnCommand(MODE_RGB);
   PressPreview();
   HWND magnifier = g_uiHandles.magnifier;
-  SetWindowPos(magnifier, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
   const RECT area = Pvw_FrameToClient(g_settings.prescanArea);
   const POINT at{(area.left + area.right) / 2, (area.top + area.bottom) / 2};
   WhInput_Wait(1000);

@@ -4,6 +4,7 @@
 // user does with the layer's injected input.
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -77,6 +78,18 @@ class SessionTest : public ScanTest {
     std::vector<COLORREF> out;
     for (int x = 0; x < r.right; ++x) out.push_back(WhWindow_GetPixel(wnd, x, r.bottom / 2));
     return out;
+  }
+
+  // Where a screenshot to be looked at goes: the tests' output folder when
+  // the build names one, else the test's machine root.
+  std::string ShotPath(const char* name) const {
+    std::string dir = RootDir();
+#ifdef SCANWIN_SHOT_DIR
+    dir = SCANWIN_SHOT_DIR;
+    std::error_code error;
+    std::filesystem::create_directories(dir, error);
+#endif
+    return dir + "/" + name;
   }
 
   HWND main_ = nullptr;

@@ -345,15 +345,31 @@ TEST_F(ScanPrograms, WindowsPathsNameFilesInTheRootAndOthersFilesOnTheHost) {
 
 // A script chooses the Image Quality tab by its caption: its gamma field,
 // hidden on the first tab, is then there to click and type into, and the
-// script goes on to its end (closing the window); without the tab the same
+// gamma typed there reaches the scanned image (in the fresh machine root of
+// a first run, which holds no setting file yet). Without the tab the same
 // click finds no such control.
 TEST_F(ScanPrograms, AScriptChoosesATabByItsCaptionAndTypesTheGamma) {
-  const std::string gamma =
-      "click Gamma\nkey End\nkey Back\nkey Back\nkey Back\nkey Back\ntype 2.50\nwait 1500\nclose\n";
-  std::ofstream(scratch_ / "tab.script") << "wait 1000\ntab Image Quality\nwait 1000\n" << gamma;
-  std::ofstream(scratch_ / "no-tab.script") << "wait 1000\n" << gamma;
-  RunResult r = Scan("--xfer memory --ui --script " + Q(scratch_ / "tab.script") + " --out " + Q(scratch_ / "a.bmp"));
-  EXPECT_NE(r.err.find("the source asked to close (MSG_CLOSEDSREQ)"), std::string::npos) << r.err;
+  const std::string gamma = "click Gamma\nkey End\nkey Back\nkey Back\nkey Back\nkey Back\ntype 2.50\nwait 1500\n";
+  std::ofstream(scratch_ / "tab.script") << "wait 1000\ntab Image Quality\nwait 1000\n" << gamma << "click Scan\n";
+  std::ofstream(scratch_ / "plain.script") << "wait 1000\nclick Scan\n";
+  std::ofstream(scratch_ / "no-tab.script") << "wait 1000\n" << gamma << "close\n";
+  RunResult r =
+      Scan("--xfer memory --ui --script " + Q(scratch_ / "tab.script") + " --out " + Q(scratch_ / "gamma.bmp"));
+  ASSERT_EQ(r.status, 0) << r.err;
+  r = Scan("--xfer memory --ui --script " + Q(scratch_ / "plain.script") + " --out " + Q(scratch_ / "plain.bmp"));
+  ASSERT_EQ(r.status, 0) << r.err;
+  // The mean grey level of the image: a gamma of 2.50 lifts the midtones.
+  auto mean = [](const std::string& bmp) {
+    if (bmp.size() < 54) return 0.0;
+    const size_t at = static_cast<unsigned char>(bmp[10]) | static_cast<unsigned char>(bmp[11]) << 8 |
+                      static_cast<unsigned char>(bmp[12]) << 16;
+    double sum = 0;
+    for (size_t i = at; i < bmp.size(); ++i) sum += static_cast<unsigned char>(bmp[i]);
+    return bmp.size() > at ? sum / static_cast<double>(bmp.size() - at) : 0.0;
+  };
+  const double lifted = mean(Bytes(scratch_ / "gamma.bmp")), plain = mean(Bytes(scratch_ / "plain.bmp"));
+  EXPECT_GT(plain, 0);
+  EXPECT_GT(lifted, plain + 10) << "the typed gamma reached the scanned image";
   r = Scan("--xfer memory --ui --script " + Q(scratch_ / "no-tab.script") + " --out " + Q(scratch_ / "a.bmp"));
   EXPECT_NE(r.err.find("script line 2: no visible control Gamma"), std::string::npos) << r.err;
 }

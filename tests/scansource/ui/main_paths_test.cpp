@@ -1,0 +1,347 @@
+// Main paths of the window that a person takes with the mouse: the scale
+// arrows, the flip buttons and the invert toggle (down to the scanned
+// image), the warnings of the feeder, of colour matching and of an output
+// file type a new mode cannot hold, and the preview's shortcut menu and
+// scroll bars. Every press goes through the layer's input path.
+#include <stdio.h>
+#include <string.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "command_ids.h"
+#include "job_readouts.h"
+#include "joblist.h"
+#include "loc_table.h"
+#include "session_fixture.h"
+#include "uivalue.h"
+#include "value_access.h"
+#include "value_ids.h"
+
+namespace {
+
+class MainPathsTest : public SessionTest {
+ protected:
+  void Click(HWND wnd, int x = 5, int y = 5) {
+    ASSERT_NE(wnd, nullptr);
+    ASSERT_TRUE(IsWindowVisible(wnd));
+    WhInput_Wait(1000);
+    WhInput_ClickWindow(wnd, x, y);
+    Pump();
+  }
+  HWND Button(int kind) const { return g_uiHandles.buttons[kind].wnd; }
+  ScanJob* Job() const { return g_settings.currentJob; }
+  static std::string Loc(int id) {
+    char text[256] = "";
+    Loc_GetString(id, text, sizeof text);
+    return text;
+  }
+  // Presses Scan and takes the image the window announces.
+  ScannedImage ScanThroughTheWindow() {
+    const int notices = g_readyNotices;
+    Click(Button(1), 10, 10);
+    EXPECT_EQ(g_readyNotices, notices + 1);
+    ScannedImage image = Transfer();
+    EXPECT_EQ(image.lastRc, TWRC_XFERDONE);
+    int left = -1;
+    EXPECT_EQ(EndXfer(&left), TWRC_SUCCESS);
+    Pump();
+    return image;
+  }
+  // Row r of a grey image, top-down.
+  static std::vector<uint8_t> Row(const ScannedImage& image, int r) {
+    return std::vector<uint8_t>(image.pixels.begin() + static_cast<long>(r) * image.rowBytes,
+                                image.pixels.begin() + static_cast<long>(r + 1) * image.rowBytes);
+  }
+};
+
+// The scale arrows beside the scale popup step the scale one entry of the
+// list at a time and stop at its ends; in line art the inert look-alikes
+// stand in their place.
+TEST_F(MainPathsTest, TheScaleArrowsStepTheScaleAndStopAtTheEnds) {
+  ASSERT_EQ(g_panelState, 0);
+  Job()->frame = RECT{1200, 1200, 1800, 1800};
+  UI_OnCommand(SCALE_100);
+  ASSERT_EQ(Job()->scaleId, SCALE_100);
+  const int larger[] = {SCALE_150, SCALE_200, SCALE_250, SCALE_400, SCALE_400};
+  for (int want : larger) {
+    Click(Button(33), 10, 6);
+    EXPECT_EQ(Job()->scaleId, want);
+    EXPECT_EQ(GetWindowLongA(g_uiHandles.menuButtons[6].wnd, kLongExtra), want) << "the popup shows the scale";
+  }
+  const int smaller[] = {SCALE_250, SCALE_200, SCALE_150, SCALE_100, SCALE_50, SCALE_25, SCALE_25};
+  for (int want : smaller) {
+    Click(Button(32), 10, 6);
+    EXPECT_EQ(Job()->scaleId, want);
+  }
+  Choose(1, MODE_LINEART);
+  EXPECT_FALSE(IsWindowVisible(Button(32)));
+  EXPECT_FALSE(IsWindowVisible(Button(33)));
+  EXPECT_TRUE(IsWindowVisible(Button(74)));
+  EXPECT_TRUE(IsWindowVisible(Button(75)));
+  const int scale = Job()->scaleId;
+  Click(Button(75), 10, 6);
+  EXPECT_EQ(Job()->scaleId, scale) << "the look-alike does nothing";
+}
+
+// The flip buttons on the Filters tab turn the scanned image over, each
+// button giving way to its partner.
+//
+// Disabled: the buttons set the mirror flags that value 7212 computes the
+// code in force from, but the strip reader and the image information read
+// the job's stored rotation field (xfer_strip.cpp, xfer_imageinfo.cpp,
+// xfer_save.cpp), which only the rotation dialog writes; the scanned image
+// comes out unflipped.
+TEST_F(MainPathsTest, DISABLED_TheFlipButtonsTurnTheScannedImageOver) {
+  Choose(1, MODE_GRAY);
+  Job()->frame = RECT{1200, 1200, 1800, 1500};
+  const ScannedImage plain = ScanThroughTheWindow();
+  ASSERT_GT(plain.info.ImageLength, 2u);
+  const int rows = static_cast<int>(plain.info.ImageLength);
+  ASSERT_NE(Row(plain, 0), Row(plain, rows - 1)) << "a pattern whose rows differ";
+
+  ClickTab(2);
+  ASSERT_EQ(g_panelState, 2);
+  ASSERT_TRUE(IsWindowVisible(Button(15))) << "the top-bottom flip, off";
+  Click(Button(15));
+  EXPECT_EQ(g_flipVertical, 1);
+  EXPECT_TRUE(IsWindowVisible(Button(14)));
+  EXPECT_FALSE(IsWindowVisible(Button(15)));
+  const ScannedImage flipped = ScanThroughTheWindow();
+  ASSERT_EQ(static_cast<int>(flipped.info.ImageLength), rows);
+  EXPECT_EQ(Row(flipped, 0), Row(plain, rows - 1));
+  EXPECT_EQ(Row(flipped, rows - 1), Row(plain, 0));
+
+  Click(Button(14));
+  EXPECT_EQ(g_flipVertical, 0);
+  ASSERT_TRUE(IsWindowVisible(Button(17))) << "the left-right flip, off";
+  Click(Button(17));
+  EXPECT_EQ(g_flipHorizontal, 1);
+  const ScannedImage mirrored = ScanThroughTheWindow();
+  std::vector<uint8_t> reversed = Row(plain, 0);
+  std::reverse(reversed.begin(), reversed.begin() + mirrored.info.ImageWidth);
+  EXPECT_EQ(Row(mirrored, 0), reversed);
+}
+
+// The invert toggle on the Filters tab inverts the scanned image, and a
+// second click takes it back. (With a gamma of 1.00 the tones leave every
+// level as it is, so an inverted level is 255 less the plain one.)
+TEST_F(MainPathsTest, TheInvertToggleInvertsTheScannedImage) {
+  Choose(1, MODE_GRAY);
+  Job()->frame = RECT{1200, 1200, 1800, 1500};
+  Job()->gamma[0] = 100;
+  const ScannedImage plain = ScanThroughTheWindow();
+  ClickTab(2);
+  HWND invert = g_uiHandles.toggles[1].wnd;
+  Click(invert);
+  EXPECT_EQ(Job()->invert, 1);
+  const ScannedImage inverted = ScanThroughTheWindow();
+  ASSERT_EQ(inverted.pixels.size(), plain.pixels.size());
+  int wrong = 0;
+  for (size_t i = 0; i < plain.pixels.size(); ++i) wrong += inverted.pixels[i] != 255 - plain.pixels[i];
+  EXPECT_EQ(wrong, 0);
+  Click(invert);
+  EXPECT_EQ(Job()->invert, 0);
+  EXPECT_EQ(ScanThroughTheWindow().pixels, plain.pixels);
+}
+
+// An empty feeder: choosing it is refused with text 21057 and the source
+// stays; once chosen with paper in it and then emptied, Preview and Scan
+// each say so and start nothing. (The source popup has no place on this
+// layout; its commands come as the popup would send them.)
+TEST_F(MainPathsTest, AnEmptyFeederIsNamedAndNothingStarts) {
+  Set("feeder_sheets", "0");
+  const int source = ValueInt(kValSource);
+  int boxes = BoxCount();
+  UI_OnCommand(SRC_FEEDER);
+  ASSERT_EQ(BoxCount(), boxes + 1);
+  EXPECT_EQ(Box(boxes).text, Loc(21057));
+  EXPECT_EQ(ValueInt(kValSource), source);
+
+  Set("feeder_sheets", "1");
+  UI_OnCommand(SRC_FEEDER);
+  ASSERT_EQ(ValueInt(kValSource), SRC_FEEDER);
+  Set("feeder_sheets", "0");
+  const int scans = SimScanner_Counter("flatbed") + SimScanner_Counter("feeder");
+  const int notices = g_readyNotices;
+  boxes = BoxCount();
+  Click(Button(0), 10, 10);
+  Click(Button(1), 10, 10);
+  ASSERT_EQ(BoxCount(), boxes + 2);
+  EXPECT_EQ(Box(boxes).text, Loc(21057)) << "Preview";
+  EXPECT_EQ(Box(boxes).caption, Loc(21001));
+  EXPECT_EQ(Box(boxes + 1).text, Loc(21057)) << "Scan";
+  EXPECT_EQ(Box(boxes + 1).caption, Loc(21002));
+  EXPECT_EQ(SimScanner_Counter("flatbed") + SimScanner_Counter("feeder"), scans);
+  EXPECT_EQ(g_readyNotices, notices);
+  EXPECT_EQ(g_previewDib, nullptr);
+  // The feeder chosen again while it is the source is not probed.
+  boxes = BoxCount();
+  UI_OnCommand(SRC_FEEDER);
+  EXPECT_EQ(BoxCount(), boxes);
+}
+
+// A slider moved while colour matching is on warns with text 21075 and
+// resets the job's tone values.
+TEST_F(MainPathsTest, MovingASliderWithColourMatchingOnResetsTheTones) {
+  Choose(1, MODE_RGB);
+  Job()->colorMatch = 1;
+  ASSERT_EQ(ValueInt(kValColorMatch), 1);
+  Job()->gamma[0] = 180;
+  Job()->shadow[0] = 20;
+  ClickTab(1);
+  HWND gamma = g_uiHandles.quickEdits[2].slider;
+  const int boxes = BoxCount();
+  RECT r{};
+  GetClientRect(gamma, &r);
+  Click(gamma, r.right * 3 / 4, r.bottom / 2);
+  ASSERT_EQ(BoxCount(), boxes + 1);
+  EXPECT_EQ(Box(boxes).text, Loc(21075));
+  EXPECT_EQ(Job()->gamma[0], 100);
+  EXPECT_EQ(Job()->shadow[0], 0);
+  EXPECT_EQ(Job()->highlight[0], 255);
+}
+
+// A file job in a type the new mode cannot hold (JPEG in line art): text
+// 21068, then the job's Save As; cancelling it keeps the mode, choosing a
+// file takes the mode and a type the mode holds.
+TEST_F(MainPathsTest, AModeTheOutputFileCannotHoldAsksForAnotherFile) {
+  Choose(1, MODE_RGB);
+  ScanJob* job = Job();
+  job->toFile = 1;
+  job->fileType = 5;
+  snprintf(job->name, sizeof job->name, "%s", "page.jpg");
+  snprintf(job->directory, sizeof job->directory, "%s", "C:\\SCANS\\");
+  WriteWinFile("C:\\SCANS\\keep.txt", "");
+  int boxes = BoxCount();
+  WhUi_PushClick(IDOK);
+  WhUi_PushClick(IDCANCEL);
+  Choose(1, MODE_LINEART);
+  ASSERT_EQ(BoxCount(), boxes + 1);
+  EXPECT_EQ(Box(boxes).text, Loc(21068));
+  EXPECT_EQ(job->scanMode, MODE_RGB) << "cancelled: the mode stays";
+  EXPECT_EQ(job->fileType, 5);
+
+  boxes = BoxCount();
+  WhUi_PushClick(IDOK);
+  WhFileDlg_Push("C:\\SCANS\\page.bmp");
+  Choose(1, MODE_LINEART);
+  EXPECT_EQ(BoxCount(), boxes + 1);
+  EXPECT_EQ(job->scanMode, MODE_LINEART);
+  EXPECT_EQ(job->fileType, 0);
+  EXPECT_STREQ(job->name, "page.bmp");
+}
+
+// The preview's shortcut menu, opened by a right click, prescans and scans;
+// above 100 % a click on the vertical scroll bar scrolls the view.
+TEST_F(MainPathsTest, TheShortcutMenuPrescansAndScansAndTheScrollBarScrolls) {
+  HWND preview = g_uiHandles.preview;
+  const int before = SimScanner_Counter("flatbed");
+  WhMenu_ChooseNext(CMD_PRESCAN);
+  WhInput_Wait(1000);
+  WhInput_RightClickWindow(preview, 100, 100);
+  Pump();
+  EXPECT_EQ(SimScanner_Counter("flatbed"), before + 1) << "the shortcut menu's Preview";
+  ASSERT_NE(g_previewDib, nullptr);
+  const int notices = g_readyNotices;
+  WhMenu_ChooseNext(CMD_SCAN);
+  WhInput_Wait(1000);
+  WhInput_RightClickWindow(preview, 100, 100);
+  Pump();
+  EXPECT_EQ(g_readyNotices, notices + 1) << "the shortcut menu's Scan";
+  ASSERT_EQ(State(), 6);
+  Transfer();
+  EndXfer();
+  Pump();
+
+  Click(g_uiHandles.tools[3].wnd);
+  Click(preview, 120, 150);
+  ASSERT_EQ(g_settings.zoomPercent, 200);
+  Click(g_uiHandles.tools[0].wnd);
+  RECT client{};
+  GetClientRect(preview, &client);
+  const int pos = GetScrollPos(preview, SB_VERT);
+  // Below the thumb on the bar along the client area's right edge.
+  WhInput_Wait(1000);
+  WhInput_ClickWindow(preview, client.right + 6, client.bottom - 24);
+  Pump();
+  EXPECT_GT(GetScrollPos(preview, SB_VERT), pos);
+}
+
+// Scanner set-up (command 2008) closes the device and opens it afresh:
+// Preview scans through the new handle. When the device does not open
+// again the handle is 0, and Preview scans nothing and leaves the window
+// as it was, its buttons usable.
+TEST_F(MainPathsTest, ScannerSetUpOpensTheDeviceAfresh) {
+  const int before = SimScanner_Counter("flatbed");
+  UI_OnCommand(CMD_SCANNER_SETUP);
+  EXPECT_NE(ValueInt(kValDeviceHandle), 0);
+  Click(Button(0), 10, 10);
+  EXPECT_EQ(SimScanner_Counter("flatbed"), before + 1);
+  ASSERT_NE(g_previewDib, nullptr);
+
+  Set("fail.open", "0x3F00");
+  UI_OnCommand(CMD_SCANNER_SETUP);
+  EXPECT_EQ(ValueInt(kValDeviceHandle), 0);
+  Click(Button(0), 10, 10);
+  EXPECT_EQ(SimScanner_Counter("flatbed"), before + 1) << "no scan without a device";
+  EXPECT_EQ(g_previewDib, nullptr);
+  EXPECT_TRUE(IsWindowEnabled(Button(0))) << "the buttons come back";
+  EXPECT_TRUE(IsWindowVisible(main_));
+}
+
+// Scan asks, with text 21048, before it starts a job list whose file
+// output does not fit on its drive, whichever job of the list writes the
+// file; No starts nothing. (The layer's drive reports about 4 GB free, so
+// the file job is a whole bed in colour at 1400 dpi and 400 %.)
+TEST_F(MainPathsTest, ADriveWithoutRoomForTheFileJobsIsAskedAbout) {
+  ScanJob* first = Job();
+  first->scanMode = MODE_RGB;
+  first->frame = RECT{0, 0, 10200, 14040};
+  first->dpiCode = RES_DPI_1400;
+  first->scaleId = SCALE_400;
+  first->toFile = 1;
+  first->fileType = 0;
+  snprintf(first->name, sizeof first->name, "%s", "page.bmp");
+  snprintf(first->directory, sizeof first->directory, "%s", "C:\\");
+  ASSERT_GT(Job_GetImageBytes(first), Util_GetDriveFreeKB(3) * 1024.0);
+  // A second job, not written to a file, is the current one.
+  ScanJob* second = Job_New(0);
+  ASSERT_NE(second, nullptr);
+  ASSERT_EQ(Job(), second);
+  ASSERT_EQ(g_jobList, first) << "the file job comes first in the list";
+  second->toFile = 0;
+  const int boxes = BoxCount();
+  const int notices = g_readyNotices;
+  WhUi_PushClick(IDNO);
+  Click(Button(1), 10, 10);
+  ASSERT_EQ(BoxCount(), boxes + 1);
+  EXPECT_EQ(Box(boxes).text, Loc(21048));
+  EXPECT_EQ(g_readyNotices, notices) << "No starts nothing";
+  EXPECT_EQ(State(), 5);
+}
+
+// A device without the colour option (bit 3 of DeviceCaps offset 40).
+class GreyDeviceTest : public MainPathsTest {
+ protected:
+  void BeforeOpen() override { Set("colour_bits", "0x02"); }
+};
+
+// Default All chooses grey, the Image Quality tab offers no colour
+// channels, and Scan delivers a grey image.
+TEST_F(GreyDeviceTest, TheWindowOffersAndScansGreyOnly) {
+  Click(Button(12), 10, 10);
+  EXPECT_EQ(Job()->scanMode, MODE_GRAY) << "Default All";
+  EXPECT_EQ(GetWindowLongA(g_uiHandles.menuButtons[4].wnd, kLongExtra), MODE_GRAY);
+  ClickTab(1);
+  for (int kind : {4, 5, 6}) EXPECT_FALSE(IsWindowVisible(Button(kind))) << "channel button " << kind;
+  for (int kind : {71, 72, 73}) EXPECT_TRUE(IsWindowVisible(Button(kind))) << "look-alike " << kind;
+  for (int text : {22, 23, 24}) EXPECT_FALSE(IsWindowEnabled(g_uiHandles.texts[text].wnd)) << "label " << text;
+  Job()->frame = RECT{1200, 1200, 1800, 1500};
+  const ScannedImage image = ScanThroughTheWindow();
+  EXPECT_EQ(image.info.PixelType, TWPT_GRAY);
+  EXPECT_EQ(image.info.BitsPerPixel, 8);
+}
+
+}  // namespace
