@@ -39,11 +39,15 @@ void SetCur(HWND h, ComboState* s, int i) {
   Redraw(h);
 }
 
+// The combo whose list is open: one at a time, as the list goes with the focus.
+HWND g_openCombo = nullptr;
+
 void CloseUp(HWND h, bool notify) {
   ComboState* s = g_combos.Get(h);
   if (!s || !s->dropped) return;
   HWND list = s->dropped;
   s->dropped = nullptr;
+  if (g_openCombo == h) g_openCombo = nullptr;
   DestroyWindow(list);
   Redraw(h);
   if (notify) NotifyParent(h, CBN_CLOSEUP);
@@ -76,6 +80,7 @@ void DropDown(HWND h) {
                               height, top, nullptr, nullptr, (LPVOID)h);
   if (!list || !(s = g_combos.Get(h))) return;
   s->dropped = list;
+  g_openCombo = h;
   SendMessageA(list, WM_SETFONT, (WPARAM)ControlFont(h), FALSE);
   SendMessageA(list, LB_SETITEMHEIGHT, 0, MAKELPARAM(s->itemHeight, 0));
   for (auto& it : s->list.items) {
@@ -480,6 +485,17 @@ LRESULT CALLBACK ComboProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
 }
 
 }  // namespace
+
+bool PressClosesOpenList(HWND target) {
+  HWND combo = g_openCombo;
+  if (!combo || !IsWindow(combo)) return false;
+  ComboState* s = g_combos.Get(combo);
+  if (!s || !s->dropped) return false;
+  auto within = [target](HWND w) { return target == w || IsChild(w, target); };
+  if (within(s->dropped) || within(combo)) return false;
+  CloseUp(combo, true);
+  return true;
+}
 
 void RegisterComboBox() { RegisterControlClass("ComboBox", ComboProc, CS_DBLCLKS); }
 

@@ -97,6 +97,10 @@ int ShowMessageBox(HWND owner, const std::string& text, const std::string& capti
 
 // ---- classes ----
 void EnsureClasses();
+// A press outside an open drop-down list and its combo box closes the list
+// and goes no further, as the list holds the mouse while it is open: true
+// when the press at `target` did so.
+bool PressClosesOpenList(HWND target);
 void RegisterButton();
 void RegisterStatic();
 void RegisterEdit();

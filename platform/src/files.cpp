@@ -142,6 +142,35 @@ FILE* OpenWritingStream(const std::string& path, const char* mode) {
   return f;
 }
 
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == 0 || slash == std::string::npos ? "/" : path.substr(0, slash);
+}
+
+// Flushes what is written to the file or folder at `path` to the disk; false
+// with the error set when it cannot be opened or its flush fails.
+bool FlushPath(const std::string& path, int flags) {
+  int fd = open(path.c_str(), flags | O_CLOEXEC);
+  if (fd < 0) {
+    SetError(ErrnoToError(errno));
+    return false;
+  }
+  int rc;
+  while ((rc = fsync(fd)) != 0 && errno == EINTR) {
+  }
+  if (rc != 0) SetError(errno == EIO ? ERROR_WRITE_FAULT : ErrnoToError(errno));
+  close(fd);
+  return rc == 0;
+}
+
+// After a rename: the folders that lost and gained the name reach the disk.
+// A failure is reported though the name has moved: the caller cannot count
+// on the new file having survived a power cut.
+bool FlushFoldersOfMove(const std::string& from, const std::string& to) {
+  const std::string gained = FolderOf(to), lost = FolderOf(from);
+  return FlushPath(gained, O_RDONLY | O_DIRECTORY) && (lost == gained || FlushPath(lost, O_RDONLY | O_DIRECTORY));
+}
+
 }  // namespace
 }  // namespace wh
 
@@ -345,9 +374,27 @@ WH_EXPORT BOOL WINAPI SetEndOfFile(HANDLE h) {
   return TRUE;
 }
 
+// The file's data reaches the disk before this returns; a failed flush (a
+// full disk, an I/O error) is reported, so that a caller never puts a file
+// in place that is not on the disk. A device has nothing held back.
 WH_EXPORT BOOL WINAPI FlushFileBuffers(HANDLE h) {
   if (!HandleGet(h)) {
     SetError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  auto f = AsFile(h);
+  if (!f) return TRUE;
+  if (!(f->access & GENERIC_WRITE)) {
+    SetError(ERROR_ACCESS_DENIED);
+    return FALSE;
+  }
+  if (WhFault_Check("FlushFileBuffers")) {
+    SetError(ERROR_WRITE_FAULT);
+    return FALSE;
+  }
+  while (fsync(f->fd) != 0) {
+    if (errno == EINTR) continue;
+    SetError(errno == EIO ? ERROR_WRITE_FAULT : ErrnoToError(errno));
     return FALSE;
   }
   return TRUE;
@@ -515,7 +562,14 @@ WH_EXPORT BOOL WINAPI MoveFileExA(LPCSTR source, LPCSTR target, DWORD flags) {
   if (!MoveEnds(source, target, from, to, st)) return FALSE;
   struct stat tst {};
   const bool targetExists = stat(to.c_str(), &tst) == 0;
-  if (!targetExists || from == to) return MoveFileA(source, target);
+  const bool through = (flags & MOVEFILE_WRITE_THROUGH) != 0;
+  if (!targetExists || from == to) {
+    // A plain move, written through as well when asked: the file's data
+    // first, then the folders that lost and gained its name.
+    if (through && !S_ISDIR(st.st_mode) && !FlushPath(from, O_RDONLY)) return FALSE;
+    if (!MoveFileA(source, target)) return FALSE;
+    return !through || FlushFoldersOfMove(from, to);
+  }
   // A folder, a read-only file or a file open without delete sharing is
   // not replaced.
   if (S_ISDIR(st.st_mode) || S_ISDIR(tst.st_mode) || (AttrGet(to) & FILE_ATTRIBUTE_READONLY)) {
@@ -536,10 +590,7 @@ WH_EXPORT BOOL WINAPI MoveFileExA(LPCSTR source, LPCSTR target, DWORD flags) {
   }
   // Written through: the new file's data reaches the disk before it takes
   // the old one's name, so a power cut leaves the one or the other whole.
-  if (flags & MOVEFILE_WRITE_THROUGH) {
-    int fd = open(from.c_str(), O_RDONLY);
-    if (fd >= 0) fsync(fd), close(fd);
-  }
+  if (through && !FlushPath(from, O_RDONLY)) return FALSE;
   FileChange();
   if (rename(from.c_str(), to.c_str()) != 0) {
     SetError(ErrnoToError(errno));
@@ -548,12 +599,7 @@ WH_EXPORT BOOL WINAPI MoveFileExA(LPCSTR source, LPCSTR target, DWORD flags) {
   AttrMove(from, to);
   ForgetProfileFile(from);
   ForgetProfileFile(to);
-  if (flags & MOVEFILE_WRITE_THROUGH) {
-    const std::string folder = to.substr(0, to.rfind('/'));
-    int fd = open(folder.empty() ? "/" : folder.c_str(), O_RDONLY | O_DIRECTORY);
-    if (fd >= 0) fsync(fd), close(fd);
-  }
-  return TRUE;
+  return !through || FlushFoldersOfMove(from, to);
 }
 
 WH_EXPORT BOOL WINAPI MoveFileW(LPCWSTR source, LPCWSTR target) {

@@ -12,6 +12,7 @@
 #include <deque>
 #include <set>
 
+#include "dlg_internal.h"
 #include "user_internal.h"
 
 namespace wh::user {
@@ -141,6 +142,7 @@ bool CookMouse(Event& e) {
   if (e.kind == kDown) message = ButtonBase(e.button);
   if (e.kind == kUp) message = ButtonBase(e.button) + 1;
   if (!capture) {
+    if (e.kind == kDown && wh::dlg::PressClosesOpenList(target)) return false;
     Send(target, WM_SETCURSOR, (WPARAM)target, MAKELPARAM(hit, message));
     if (hit == HTERROR || !IsWindow(target)) return false;  // a disabled window: the press is lost
     if (e.kind == kDown) {

@@ -56,11 +56,16 @@ class CPropertySheet : public CWnd {
  protected:
   DECLARE_MESSAGE_MAP()
   BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
   void PostNcDestroy() override;
 
  private:
+  friend class CTabCtrl;
   BOOL ShowPage(int index);
   RECT PageRect();
+  // Puts the active page in the tab control's display area again, after
+  // the sheet's size or the tab strip's height changed.
+  void PlaceActivePage();
   CString m_caption;
   std::vector<CPropertyPage*> m_pages;
   int m_active = -1;

@@ -174,11 +174,28 @@ BOOL CPropertySheet::ShowPage(int index) {
   CPropertyPage* old = GetActivePage();
   m_active = index;
   page->OnSetActive();
-  RECT r = PageRect();
-  ::SetWindowPos(page->m_hWnd, HWND_TOP, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_NOACTIVATE);
+  PlaceActivePage();
   page->ShowWindow(SW_SHOWNA);
   if (old && old != page && old->m_hWnd) old->ShowWindow(SW_HIDE);
   return TRUE;
+}
+
+void CPropertySheet::PlaceActivePage() {
+  CPropertyPage* page = GetActivePage();
+  if (!m_hWnd || !m_tab.m_hWnd || !page || !page->m_hWnd) return;
+  RECT r = PageRect(), now;
+  ::GetWindowRect(page->m_hWnd, &now);
+  ScreenToClient(&now);
+  if (EqualRect(&r, &now) && ::GetWindow(m_hWnd, GW_CHILD) == page->m_hWnd) return;
+  ::SetWindowPos(page->m_hWnd, HWND_TOP, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_NOACTIVATE);
+}
+
+// A page placed before the sheet was sized or its tabs got their images
+// would lie over the tab strip's lower edge: it follows the display area.
+LRESULT CPropertySheet::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  LRESULT result = CWnd::WindowProc(message, wParam, lParam);
+  if (message == WM_SIZE) PlaceActivePage();
+  return result;
 }
 
 BOOL CPropertySheet::SetActivePage(int index) {
@@ -250,6 +267,9 @@ CImageList* CTabCtrl::SetImageList(CImageList* list) {
   CImageList* old = m_list;
   m_list = list;
   SendMessage(TCM_SETIMAGELIST, 0, (LPARAM)(list ? list->m_hImageList : NULL));
+  // Images can make the strip taller, and so the display area of a sheet's pages smaller.
+  if (auto* sheet = dynamic_cast<CPropertySheet*>(CWnd::FromHandlePermanent(::GetParent(m_hWnd))))
+    sheet->PlaceActivePage();
   return old;
 }
 

@@ -125,6 +125,47 @@ TEST_F(ControlsInputTest, AClickOnAnItemOfTheOpenListChoosesIt) {
   EXPECT_EQ(GetActiveWindow(), dialog_);
 }
 
+// A press outside the open list and its combo closes the list, as the list
+// holds the mouse while it is open, and goes no further: the control under
+// it takes nothing, and what the list covered shows the dialog again.
+TEST_F(ControlsInputTest, APressOutsideTheOpenListClosesItAndGoesNoFurther) {
+  // A point of the dialog's own background, and one on the list box.
+  RECT client{};
+  GetClientRect(dialog_, &client);
+  POINT bare{-1, -1};
+  for (int y = client.bottom - 2; y > 0 && bare.x < 0; y -= 3)
+    for (int x = client.right - 2; x > 0 && bare.x < 0; x -= 3)
+      if (ChildWindowFromPoint(dialog_, POINT{x, y}) == dialog_) bare = POINT{x, y};
+  ASSERT_GE(bare.x, 0);
+  const struct {
+    const char* where;
+    HWND window;
+    POINT at;
+  } kPresses[] = {{"the dialog's background", dialog_, bare}, {"another control", list_, POINT{10, 5}}};
+  for (const auto& p : kPresses) {
+    SCOPED_TRACE(p.where);
+    WhInput_ClickWindow(combo_, 10, 5);
+    Run();
+    HWND list = DroppedList();
+    ASSERT_NE(list, nullptr);
+    RECT covered{};
+    GetWindowRect(list, &covered);
+    WhInput_ClickWindow(p.window, p.at.x, p.at.y);
+    Run();
+    EXPECT_EQ(DroppedList(), nullptr) << "the list stayed open";
+    EXPECT_EQ(SendMessageA(combo_, CB_GETCURSEL, 0, 0), 0);
+    EXPECT_EQ(SendMessageA(list_, LB_GETCURSEL, 0, 0), LB_ERR) << "the press went on to the control";
+    EXPECT_EQ(GetFocus(), combo_);
+    // The last row the list covered, right of the field: the dialog's colour
+    // or a control's, never the list's white.
+    POINT probe{covered.right - 3, covered.bottom - 3};
+    ScreenToClient(dialog_, &probe);
+    if (ChildWindowFromPoint(dialog_, probe) == dialog_) {
+      EXPECT_EQ(WhWindow_GetPixel(dialog_, probe.x, probe.y), GetSysColor(COLOR_BTNFACE));
+    }
+  }
+}
+
 // Esc and Enter with the list open are the list's: Esc closes it and Enter
 // chooses, and the dialog stays.
 TEST_F(ControlsInputTest, EscAndEnterWithTheListOpenLeaveTheDialogOpen) {

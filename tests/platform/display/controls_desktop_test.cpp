@@ -147,12 +147,12 @@ class ControlsDesktopTest : public WinhostTest {
 // page's cassette paper size combo (its field and the area its open list
 // covers), the Phonebook tab and its list of 40 one-touch keys (the rows
 // above the last one it shows, and that last one).
-constexpr POINT kCombo{230, 91}, kPhonebookTab{248, 58}, kRowOne{100, 135}, kListMiddle{200, 200};
-constexpr int kItemLegalY = 134;
+constexpr POINT kCombo{230, 94}, kPhonebookTab{248, 58}, kRowOne{100, 135}, kListMiddle{200, 200};
+constexpr int kItemLegalY = 137;
 
 TEST_F(ControlsDesktopTest, APersonChoosesFromADropDownListAndClosesItWithEsc) {
   StartPanel();
-  const RECT field = Box(169, 80, 260, 92), below = Box(169, 100, 260, 140);
+  const RECT field = Box(169, 83, 260, 95), below = Box(169, 103, 260, 143);
   Shot before = Capture();
   Click(kCombo.x, kCombo.y);
   ASSERT_TRUE(Shows([&](const Shot& s) { return s.Area(below) != before.Area(below); })) << "the list did not open";

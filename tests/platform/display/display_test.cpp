@@ -522,7 +522,7 @@ TEST_F(DesktopTest, APersonChangesAPanelSettingAndATab) {
   ASSERT_EQ(system(("'" + mkroot + "' '" + machine + "' >/dev/null").c_str()), 0);
   // Places in the panel, from its title bar: the "Auto journal" box, Apply
   // and the Advanced tab.
-  const POINT box{322, 196}, apply{380, 325}, advanced{155, 59};
+  const POINT box{322, 199}, apply{380, 328}, advanced{155, 59};
   auto ticked = [&](const Image& i, POINT at) {
     return Dark(i, at.x + box.x - 3, at.y + box.y - 3, at.x + box.x + 4, at.y + box.y + 4);
   };

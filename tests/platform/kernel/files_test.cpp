@@ -1,17 +1,108 @@
 // Files under the root: dispositions, sharing (also between processes),
 // attributes, find order, temp and short names, the 16-bit family, devices.
+#include <dlfcn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "winhost_test.h"
 
 namespace fs = std::filesystem;
 
-class FilesTest : public WinhostTest {};
+// The test program's own fsync, fdatasync and rename come before the C
+// library's for every object of the process, the layer included: they note
+// what reaches the disk and in which order, and can fail a flush as a full
+// disk does.
+namespace {
+std::mutex g_diskMutex;
+std::vector<std::string> g_diskEvents;  // "sync <path>" and "rename <from> <to>"
+int g_syncErrno = 0;
+
+std::string Canonical(const std::string& path) { return fs::weakly_canonical(path).string(); }
+
+int NoteSync(int fd) {
+  char link[64], path[4096];
+  snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+  ssize_t n = readlink(link, path, sizeof path - 1);
+  std::lock_guard<std::mutex> lock(g_diskMutex);
+  if (n > 0) g_diskEvents.push_back("sync " + std::string(path, (size_t)n));
+  if (!g_syncErrno) return 0;
+  errno = g_syncErrno;
+  return -1;
+}
+}  // namespace
+
+extern "C" int fsync(int fd) {
+  static auto real = reinterpret_cast<int (*)(int)>(dlsym(RTLD_NEXT, "fsync"));
+  return NoteSync(fd) == 0 ? real(fd) : -1;
+}
+extern "C" int fdatasync(int fd) {
+  static auto real = reinterpret_cast<int (*)(int)>(dlsym(RTLD_NEXT, "fdatasync"));
+  return NoteSync(fd) == 0 ? real(fd) : -1;
+}
+extern "C" int rename(const char* from, const char* to) {
+  static auto real = reinterpret_cast<int (*)(const char*, const char*)>(dlsym(RTLD_NEXT, "rename"));
+  {
+    const std::string note = "rename " + Canonical(from) + " " + Canonical(to);
+    std::lock_guard<std::mutex> lock(g_diskMutex);
+    g_diskEvents.push_back(note);
+  }
+  return real(from, to);
+}
+
+class FilesTest : public WinhostTest {
+ protected:
+  void SetUp() override {
+    WinhostTest::SetUp();
+    std::lock_guard<std::mutex> lock(g_diskMutex);
+    g_diskEvents.clear();
+    g_syncErrno = 0;
+  }
+  void TearDown() override {
+    {
+      std::lock_guard<std::mutex> lock(g_diskMutex);
+      g_syncErrno = 0;
+    }
+    WinhostTest::TearDown();
+  }
+  static std::vector<std::string> TakeDiskEvents() {
+    std::lock_guard<std::mutex> lock(g_diskMutex);
+    return std::exchange(g_diskEvents, {});
+  }
+  // Empty when the file named `winPath` got its name by a rename whose
+  // source was flushed before it and whose folder was flushed after it;
+  // otherwise what is missing, with the events seen.
+  std::string FlushedAroundRename(const std::string& winPath) const {
+    const std::string target = Canonical(MapPath(winPath)), folder = fs::path(target).parent_path().string();
+    const auto events = TakeDiskEvents();
+    std::string seen;
+    for (const auto& e : events) seen += "\n  " + e;
+    size_t at = events.size();
+    std::string from;
+    for (size_t i = 0; i < events.size(); i++)
+      if (events[i].compare(0, 7, "rename ") == 0 && events[i].size() > target.size() &&
+          events[i].compare(events[i].size() - target.size() - 1, std::string::npos, " " + target) == 0) {
+        at = i;
+        from = events[i].substr(7, events[i].size() - target.size() - 8);
+      }
+    if (at == events.size()) return "no rename onto " + target + seen;
+    bool dataFirst = false, folderAfter = false;
+    for (size_t i = 0; i < at; i++) dataFirst = dataFirst || events[i] == "sync " + from;
+    for (size_t i = at + 1; i < events.size(); i++) folderAfter = folderAfter || events[i] == "sync " + folder;
+    if (!dataFirst) return "the data was not flushed before the rename" + seen;
+    if (!folderAfter) return "the folder was not flushed after the rename" + seen;
+    return "";
+  }
+};
 
 namespace {
 HANDLE Open(const char* name, DWORD access, DWORD share, DWORD disposition = OPEN_EXISTING) {
@@ -280,6 +371,107 @@ TEST_F(FilesTest, MoveReplacingTheTarget) {
   EXPECT_EQ(ReadWinFile("C:\\b.txt"), "a");
   EXPECT_FALSE(MoveFileExA("C:\\a.txt", "C:\\b.txt", 0x4));  // no delayed moves
   EXPECT_EQ(GetLastError(), (DWORD)ERROR_INVALID_PARAMETER);
+}
+
+// Every replace the layer offers as safe puts the new file's data on the
+// disk before it takes the name, and the folder's new entry after: a first
+// save to a new name as well as a save over an old file.
+TEST_F(FilesTest, ReplacesFlushTheDataBeforeTheRenameAndTheFolderAfter) {
+  CreateDirectoryA("C:\\scans", nullptr);
+  CreateDirectoryA("C:\\other", nullptr);
+  WriteWinFile("C:\\scans\\old.bmp", "old");
+  const struct {
+    const char* what;
+    const char* target;
+    std::function<bool()> save;
+  } kCases[] = {
+      {"a written-through move onto a new name", "C:\\scans\\new.bmp",
+       [&] {
+         WriteWinFile("C:\\scans\\new.bmp.new", "new");
+         return MoveFileExA("C:\\scans\\new.bmp.new", "C:\\scans\\new.bmp",
+                            MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != FALSE;
+       }},
+      {"a written-through move over an old file", "C:\\scans\\old.bmp",
+       [&] {
+         WriteWinFile("C:\\scans\\old.bmp.new", "new");
+         return MoveFileExA("C:\\scans\\old.bmp.new", "C:\\scans\\old.bmp",
+                            MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != FALSE;
+       }},
+      {"a written-through move from another folder", "C:\\scans\\moved.bmp",
+       [&] {
+         WriteWinFile("C:\\other\\moved.bmp", "new");
+         return MoveFileExA("C:\\other\\moved.bmp", "C:\\scans\\moved.bmp",
+                            MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != FALSE;
+       }},
+      {"WhFile_Replace onto a new name", "C:\\scans\\state.dat",
+       [&] { return WhFile_Replace(MapPath("C:\\scans\\state.dat").c_str(), "new", 3) != FALSE; }},
+      {"WhFile_Replace over an old file", "C:\\scans\\old.bmp",
+       [&] { return WhFile_Replace(MapPath("C:\\scans\\old.bmp").c_str(), "new", 3) != FALSE; }},
+      {"CopyFile onto a new name", "C:\\scans\\copy.bmp",
+       [&] { return CopyFileA("C:\\scans\\old.bmp", "C:\\scans\\copy.bmp", FALSE) != FALSE; }},
+      {"a profile write", "C:\\scans\\a.ini",
+       [&] { return WritePrivateProfileStringA("s", "k", "new", "C:\\scans\\a.ini") != FALSE; }},
+  };
+  for (const auto& c : kCases) {
+    TakeDiskEvents();
+    ASSERT_TRUE(c.save()) << c.what;
+    EXPECT_EQ(FlushedAroundRename(c.target), "") << c.what;
+    EXPECT_NE(ReadWinFile(c.target).find("new"), std::string::npos) << c.what;
+  }
+  // The other folder lost the moved file's name: its entry is flushed too.
+  WriteWinFile("C:\\other\\moved2.bmp", "new");
+  TakeDiskEvents();
+  ASSERT_TRUE(MoveFileExA("C:\\other\\moved2.bmp", "C:\\scans\\moved2.bmp",
+                          MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH));
+  const auto events = TakeDiskEvents();
+  EXPECT_NE(std::find(events.begin(), events.end(), "sync " + Canonical(MapPath("C:\\other"))), events.end());
+}
+
+// FlushFileBuffers puts what was written through the handle on the disk
+// before it returns, and says when it could not: a save that checks it
+// never reports a file written that is not there.
+TEST_F(FilesTest, FlushFileBuffersFlushesAndReportsFailure) {
+  HANDLE h = Open("C:\\scan.bmp.new", GENERIC_WRITE, 0, CREATE_ALWAYS);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  DWORD put = 0;
+  ASSERT_TRUE(WriteFile(h, "BM", 2, &put, nullptr));
+  TakeDiskEvents();
+  EXPECT_TRUE(FlushFileBuffers(h));
+  EXPECT_EQ(TakeDiskEvents(), std::vector<std::string>{"sync " + Canonical(MapPath("C:\\scan.bmp.new"))});
+  // The 16-bit family's handles are the same handles.
+  HFILE f16 = _lcreat("C:\\scan16.bmp", 0);
+  ASSERT_NE(f16, HFILE_ERROR);
+  EXPECT_TRUE(FlushFileBuffers((HANDLE)(intptr_t)f16));
+  EXPECT_EQ(TakeDiskEvents().size(), 1u);
+  _lclose(f16);
+
+  g_syncErrno = ENOSPC;  // the disk filled before the cache reached it
+  SetLastError(0);
+  EXPECT_FALSE(FlushFileBuffers(h));
+  EXPECT_EQ(GetLastError(), (DWORD)ERROR_DISK_FULL);
+  SetLastError(0);
+  g_syncErrno = EIO;
+  EXPECT_FALSE(FlushFileBuffers(h));
+  EXPECT_EQ(GetLastError(), (DWORD)ERROR_WRITE_FAULT);
+  // A written-through move whose data cannot be flushed moves nothing.
+  CloseHandle(h);
+  EXPECT_FALSE(MoveFileExA("C:\\scan.bmp.new", "C:\\scan.bmp", MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH));
+  EXPECT_EQ(GetLastError(), (DWORD)ERROR_WRITE_FAULT);
+  EXPECT_TRUE(WinFileExists("C:\\scan.bmp.new"));
+  EXPECT_FALSE(WinFileExists("C:\\scan.bmp"));
+  g_syncErrno = 0;
+
+  HANDLE reading = Open("C:\\scan.bmp.new", GENERIC_READ, FILE_SHARE_READ);
+  ASSERT_NE(reading, INVALID_HANDLE_VALUE);
+  SetLastError(0);
+  EXPECT_FALSE(FlushFileBuffers(reading));
+  EXPECT_EQ(GetLastError(), (DWORD)ERROR_ACCESS_DENIED);
+  CloseHandle(reading);
+  SetLastError(0);
+  EXPECT_FALSE(FlushFileBuffers(reading));
+  EXPECT_EQ(GetLastError(), (DWORD)ERROR_INVALID_HANDLE);
+  EXPECT_FALSE(FlushFileBuffers(INVALID_HANDLE_VALUE));
+  EXPECT_EQ(GetLastError(), (DWORD)ERROR_INVALID_HANDLE);
 }
 
 // Names Windows refuses (a character 0-31, or <>:"|?* in a name part) are

@@ -1,6 +1,7 @@
 // The main dialog driven by script against the simulated machine: pages,
 // menu states, help, the about box and the frames each page sends.
 #include <cstring>
+#include <vector>
 
 #include "advanced.h"
 #include "machine_data.h"
@@ -144,6 +145,57 @@ TEST_F(MainDialogTest, DialogIsSizedAroundTheSheet) {
   EXPECT_EQ(dialog.bottom - dialog.top,
             h + 6 * textHeight + GetSystemMetrics(SM_CYMENU) + GetSystemMetrics(SM_CYCAPTION));
   EXPECT_NE(dragIcon, (HANDLE)NULL);
+}
+
+// The tab strip's lower edge as the screen shows it: the white pixels of the
+// rows just above the display area, right of the selected tab (where the
+// edge runs unbroken), and the top of the page's first control on the screen.
+struct StripEdge {
+  int white = 0, width = 0;
+  int controlTop = 0;
+};
+StripEdge ReadStripEdge(int control) {
+  StripEdge edge;
+  CTabCtrl* tab = g_sheet.GetTabControl();
+  RECT area{}, item{};
+  tab->GetClientRect(&area);
+  tab->AdjustRect(FALSE, &area);
+  tab->GetItemRect(tab->GetCurSel(), &item);
+  POINT origin{0, 0};
+  ClientToScreen(tab->m_hWnd, &origin);
+  const int w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
+  std::vector<DWORD> screen((size_t)w * h);
+  WhScreen_Compose(screen.data(), w, h);
+  for (int y = area.top - 4; y < area.top; y++)
+    for (int x = item.right + 4; x < area.right - 4; x++) {
+      const DWORD p = screen[(size_t)(origin.y + y) * w + origin.x + x] & 0xFFFFFF;
+      edge.white += p == 0xFFFFFF;
+    }
+  edge.width = area.right - 4 - item.right - 4;
+  RECT r{};
+  GetWindowRect(GetDlgItem(g_sheet.GetActivePage()->m_hWnd, control), &r);
+  edge.controlTop = r.top;
+  return edge;
+}
+
+// The first page lies in the tab control's display area from the start:
+// it does not cover the strip's lower edge (the strip grew when the tabs got
+// their images), and it stays where it is when the user goes to another tab
+// and back.
+TEST_F(MainDialogTest, TheFirstPageLeavesTheTabStripsEdgeAndStaysInPlace) {
+  StripEdge atStart, afterTabs;
+  Step([&](HWND) { atStart = ReadStripEdge(IDC_CASSETTE_SIZE); });
+  ClickTab(1);
+  ClickTab(0);
+  Step([&](HWND) {
+    afterTabs = ReadStripEdge(IDC_CASSETTE_SIZE);
+    ClickControl(Main(), IDC_EXIT);
+  });
+  EXPECT_EQ(RunApp(), 0);
+  ASSERT_GT(atStart.width, 100);
+  EXPECT_GE(atStart.white, atStart.width) << "the page covers the strip's edge";
+  EXPECT_EQ(afterTabs.white, atStart.white);
+  EXPECT_EQ(afterTabs.controlTop, atStart.controlTop) << "the page moved when its tab came back";
 }
 
 TEST_F(MainDialogTest, EscapeClosesTheDialog) {
