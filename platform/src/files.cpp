@@ -147,6 +147,17 @@ std::string FolderOf(const std::string& path) {
   return slash == 0 || slash == std::string::npos ? "/" : path.substr(0, slash);
 }
 
+// Flushes what is written through `fd` to the disk; false with the error
+// set (an I/O error as ERROR_WRITE_FAULT) when the flush fails.
+bool FlushDescriptor(int fd) {
+  while (fsync(fd) != 0) {
+    if (errno == EINTR) continue;
+    SetError(errno == EIO ? ERROR_WRITE_FAULT : ErrnoToError(errno));
+    return false;
+  }
+  return true;
+}
+
 // Flushes what is written to the file or folder at `path` to the disk; false
 // with the error set when it cannot be opened or its flush fails.
 bool FlushPath(const std::string& path, int flags) {
@@ -155,12 +166,9 @@ bool FlushPath(const std::string& path, int flags) {
     SetError(ErrnoToError(errno));
     return false;
   }
-  int rc;
-  while ((rc = fsync(fd)) != 0 && errno == EINTR) {
-  }
-  if (rc != 0) SetError(errno == EIO ? ERROR_WRITE_FAULT : ErrnoToError(errno));
+  bool ok = FlushDescriptor(fd);
   close(fd);
-  return rc == 0;
+  return ok;
 }
 
 // After a rename: the folders that lost and gained the name reach the disk.
@@ -392,12 +400,7 @@ WH_EXPORT BOOL WINAPI FlushFileBuffers(HANDLE h) {
     SetError(ERROR_WRITE_FAULT);
     return FALSE;
   }
-  while (fsync(f->fd) != 0) {
-    if (errno == EINTR) continue;
-    SetError(errno == EIO ? ERROR_WRITE_FAULT : ErrnoToError(errno));
-    return FALSE;
-  }
-  return TRUE;
+  return FlushDescriptor(f->fd) ? TRUE : FALSE;
 }
 
 WH_EXPORT BOOL WINAPI DeleteFileA(LPCSTR name) {

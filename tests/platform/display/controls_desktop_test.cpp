@@ -40,22 +40,14 @@ struct Shot : Image {
   }
 };
 
-class ControlsDesktopTest : public WinhostTest {
+class ControlsDesktopTest : public XServerTest {
  protected:
-  void SetUp() override {
-    WinhostTest::SetUp();
-    if (std::string tool = MissingTool(); !tool.empty())
-      GTEST_SKIP() << tool << " is not installed: no X server to show the screen on";
-    display_ = StartXvfb(&xvfb_);
-    if (display_.empty()) GTEST_SKIP() << "no X server could be started";
-  }
   void TearDown() override {
-    for (pid_t* p : {&panel_, &xvfb_})
-      if (*p > 0) {
-        kill(*p, p == &panel_ ? SIGKILL : SIGTERM);
-        waitpid(*p, nullptr, 0);
-      }
-    WinhostTest::TearDown();
+    if (panel_ > 0) {
+      kill(panel_, SIGKILL);
+      waitpid(panel_, nullptr, 0);
+    }
+    XServerTest::TearDown();
   }
 
   // The remote panel on a fresh simulated machine, its window found by its title.
@@ -138,8 +130,8 @@ class ControlsDesktopTest : public WinhostTest {
     return Eventually([&] { return ok(Capture()); });
   }
 
-  std::string display_, window_;
-  pid_t xvfb_ = 0, panel_ = 0;
+  std::string window_;
+  pid_t panel_ = 0;
   POINT origin_{};
 };
 

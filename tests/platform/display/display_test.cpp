@@ -139,14 +139,11 @@ using namespace xdesktop;
 
 std::string Shell(const std::string& command) { return RunCommand(command).out; }
 
-class DesktopTest : public WinhostTest {
+class DesktopTest : public XServerTest {
  protected:
   void SetUp() override {
-    WinhostTest::SetUp();
-    if (std::string tool = MissingTool(); !tool.empty())
-      GTEST_SKIP() << tool << " is not installed: no X server to show the screen on";
-    display_ = StartXvfb(&xvfb_);
-    if (display_.empty()) GTEST_SKIP() << "no X server could be started";
+    XServerTest::SetUp();
+    if (IsSkipped()) return;
     setenv("DISPLAY", display_.c_str(), 1);
   }
   void TearDown() override {
@@ -155,11 +152,7 @@ class DesktopTest : public WinhostTest {
       kill(program_, SIGKILL);
       waitpid(program_, nullptr, 0);
     }
-    if (xvfb_ > 0) {
-      kill(xvfb_, SIGTERM);
-      waitpid(xvfb_, nullptr, 0);
-    }
-    WinhostTest::TearDown();
+    XServerTest::TearDown();
   }
 
   // The TWAIN host on a fresh machine root, scanning through the source's
@@ -272,8 +265,8 @@ class DesktopTest : public WinhostTest {
     return r == program_ || program_ == 0;
   }
 
-  std::string display_, output_;
-  pid_t xvfb_ = 0, program_ = 0;
+  std::string output_;
+  pid_t program_ = 0;
   int input_ = -1;
 };
 

@@ -4,7 +4,9 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <spawn.h>
+#include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -15,6 +17,7 @@
 #include <vector>
 
 #include "winhost/types.h"
+#include "winhost_test.h"
 
 extern char** environ;
 
@@ -108,5 +111,29 @@ inline bool ParsePpm(const std::string& data, Image* out) {
   out->rgb.resize(size);
   return in.read(reinterpret_cast<char*>(out->rgb.data()), (std::streamsize)size) && size > 0;
 }
+
+// A test on its own virtual X server, skipped where the machine has none.
+// A fixture built on it ends its own programs before its TearDown calls
+// this one, which ends the server.
+class XServerTest : public WinhostTest {
+ protected:
+  void SetUp() override {
+    WinhostTest::SetUp();
+    if (std::string tool = MissingTool(); !tool.empty())
+      GTEST_SKIP() << tool << " is not installed: no X server to show the screen on";
+    display_ = StartXvfb(&xvfb_);
+    if (display_.empty()) GTEST_SKIP() << "no X server could be started";
+  }
+  void TearDown() override {
+    if (xvfb_ > 0) {
+      kill(xvfb_, SIGTERM);
+      waitpid(xvfb_, nullptr, 0);
+    }
+    WinhostTest::TearDown();
+  }
+
+  std::string display_;
+  pid_t xvfb_ = 0;
+};
 
 }  // namespace xdesktop
