@@ -127,6 +127,9 @@ TEST_P(StateTable, AnswersAndMoves) {
     record.memXfer.Memory.TheMem = buffer.data();
   }
   if (r.dat == DAT_IDENTITY) record.identity = source_;
+  // The default name is a bare one, which the source writes in the process's
+  // working folder; the test's file goes into its own machine root instead.
+  if (r.dat == DAT_IMAGEFILEXFER) strcpy(g_xferFileName, "C:\\QORNXFER.BMP");
   const TW_UINT16 rc = Call(r.dg, r.dat, r.msg, &record);
   if (r.dat == DAT_IMAGENATIVEXFER && rc == TWRC_XFERDONE) GlobalFree(record.native);
   const bool accepted = strchr(r.accepted, '0' + state) != nullptr;
