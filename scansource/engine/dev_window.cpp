@@ -25,13 +25,13 @@ static int CurrentInt(int id, int fallback) {
 
 static uint16_t U16(long v) { return static_cast<uint16_t>(v < 0 ? 0 : v > 0xFFFF ? 0xFFFF : v); }
 
-static bool IsFileRun(void) { return g_runKind == 5 || g_runKind == 6; }
+static bool IsFileRun(void) { return g_runKind == kRunFromBatchFile || g_runKind == kRunFromTempFile; }
 
 // The batch file of a one-pass batch holds the bed as the device sees it:
 // each job's own levels and tones apply once, when it is read back. Film
 // is the exception: its inversion comes from the device gamma set, which
 // only a scan from the device can apply.
-static bool IsRawBatchWrite(bool negative) { return g_runKind == 3 && !negative; }
+static bool IsRawBatchWrite(bool negative) { return g_runKind == kRunBatchFileWrite && !negative; }
 
 static bool IsNegative(const ScanJob* job) { return UI_SourceCodeOf(job->source) == QX_SOURCE_NEGATIVE; }
 
@@ -103,7 +103,7 @@ static int FillLevels(ScanWindowBlock* w, const ScanJob* job, int mode) {
     lv[2 * c + 1] = U16(job->shadow[from]);
   }
   const bool negative = IsNegative(job);
-  if (g_runKind == 2 || IsFileRun() || IsRawBatchWrite(negative) || (Inverted(job) && !negative)) {
+  if (g_runKind == kRunBatchOrder || IsFileRun() || IsRawBatchWrite(negative) || (Inverted(job) && !negative)) {
     for (int c = 0; c < 4; ++c) lv[2 * c] = 255, lv[2 * c + 1] = 0;
     return 1;
   }
@@ -297,16 +297,16 @@ int Dev_BuildScanWindow(WindowRoot* root, ScanSettings* settings, ScanJob* job, 
   w->brightness = U16(Img_BrightnessToLevel(brightness));
   const int levelsFlag = FillLevels(w, job, mode);
   w->one46 = 1;
-  w->quality = g_runKind == 0 ? 0 : g_prefs.qualityScan == 0 ? 3 : 2;
+  w->quality = g_runKind == kRunPrescan ? 0 : g_prefs.qualityScan == 0 ? 3 : 2;
   if (!job->autoLamp) {
     int lamp = ((job->calLamp + 100) * 256) / 200;
     lamp = lamp < 1 ? 1 : lamp > 255 ? 255 : lamp;
     w->lamp = static_cast<uint16_t>(lamp);
     w->lampInverse = static_cast<uint16_t>(256 - lamp);
   }
-  w->imageSource = g_runKind == 2 ? 2 : IsFileRun() ? 1 : 0;
+  w->imageSource = g_runKind == kRunBatchOrder ? 2 : IsFileRun() ? 1 : 0;
   w->depthCode = job->scanMode == MODE_16GRAY || job->scanMode == MODE_12BIT_COLOR ? 4 : 8;
-  if (g_runKind == 2 && !Job_DiffersFromNext(job)) {
+  if (g_runKind == kRunBatchOrder && !Job_DiffersFromNext(job)) {
     const ScanJob* next = Job_NextInBatch(job);
     if (next) w->nextTop = U16(ToDevicePixels(next->frame.top));
   }
@@ -320,7 +320,7 @@ int Dev_BuildScanWindow(WindowRoot* root, ScanSettings* settings, ScanJob* job, 
     if (o->filter == 6) o->unsharpAmount = U16(job->usmAmount);
     o->screenRuling = U16(UI_DescreenLpiOf(job->descreen));
   }
-  if (g_runKind == 0) {
+  if (g_runKind == kRunPrescan) {
     ScanSizeReply reply;
     if (SendSizeRequest(&request, &reply) == 0)
       o->prescanWidth = U16((static_cast<long>(reply.bytesPerLine) * g_viewDpi + 1023) >> 10);
@@ -339,9 +339,9 @@ int Dev_BuildScanWindow(WindowRoot* root, ScanSettings* settings, ScanJob* job, 
   // file, and for a prescan only where the preview must show the film or the
   // current settings.
   const bool wanted = bits > 1 && !IsFileRun() && !IsRawBatchWrite(negative) &&
-                      (g_runKind != 0 || negative || g_prefs.prevCurrentParam);
+                      (g_runKind != kRunPrescan || negative || g_prefs.prevCurrentParam);
   const bool accepted = Dev_CapsU8(42) & QX_GAMMA_ACCEPTED;
-  g_hostToneMap = (wanted && !accepted) || g_runKind == 5 ? 1 : 0;
+  g_hostToneMap = (wanted && !accepted) || g_runKind == kRunFromBatchFile ? 1 : 0;
   const bool build = wanted && accepted;
 
   int flags = Img_ToneFlagsForScan(0);
@@ -350,7 +350,7 @@ int Dev_BuildScanWindow(WindowRoot* root, ScanSettings* settings, ScanJob* job, 
     flags &= ~1;
     if (Inverted(job)) flags &= ~4;
   }
-  Img_BuildOutputTables(256, g_runKind == 6 ? 0 : 1);
+  Img_BuildOutputTables(256, g_runKind == kRunFromTempFile ? 0 : 1);
   Img_BuildToneTables(256, flags, levelsFlag);
   if (negative && w->imageSource != 1) Img_BuildDeviceTables(1);
 

@@ -243,7 +243,7 @@ TW_UINT16 DS_EnableSource(int showUI) {
   if (!showUI) {
     // Without the scan window the application's transfer is a scan of the
     // current job, not a prescan.
-    g_runKind = 1;
+    g_runKind = kRunSingleJobs;
     Xfer_ProgressNewRun();
     return TWRC_SUCCESS;
   }
@@ -283,7 +283,7 @@ TW_UINT16 DS_OpUserInterface(DsOperation* op) {
   switch (op->msg) {
     case MSG_ENABLEDS: {
       // Enabling needs an open source: in state 3 no device is bound.
-      if (g_dsState < 400) return Fail(TWCC_SEQERROR);
+      if (g_dsState < kDsOpen) return Fail(TWCC_SEQERROR);
       if (!ui) return Fail(TWCC_BADVALUE);
       // A client of the Linux source manager passes the source none of its
       // window's messages (it has no DAT_EVENT loop; it waits for the
@@ -304,20 +304,20 @@ TW_UINT16 DS_OpUserInterface(DsOperation* op) {
       }
       DS_EnableSource(ui->ShowUI);
       if (!ui->ShowUI) {
-        g_dsState = 600;
+        g_dsState = kDsXferReady;
         DS_SendXferReady();
       } else {
-        g_dsState = 500;
+        g_dsState = kDsEnabled;
       }
       return TWRC_SUCCESS;
     }
     case MSG_DISABLEDS:
       // Disabling a source that was never opened would claim an open one.
-      if (g_dsState < 400) return Fail(TWCC_SEQERROR);
+      if (g_dsState < kDsOpen) return Fail(TWCC_SEQERROR);
       Xfer_EndDeviceScan();  // a transfer broken off ends as at MSG_ENDXFER
       DS_HideUI(ui ? ui->ShowUI : 0);
       g_disabledOnce = 1;
-      g_dsState = 400;
+      g_dsState = kDsOpen;
       return TWRC_SUCCESS;
     default: return Fail(TWCC_BADPROTOCOL);  // MSG_ENABLEDSUIONLY and others
   }

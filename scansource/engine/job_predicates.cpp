@@ -39,7 +39,7 @@ int Job_IsBatchMode(void) { return CurrentInt(kValJobCount, 0) > 1 && CurrentInt
 int Job_AllowsHighBitDepth(const ScanJob* job) {
   if (!job) return 0;
   if (!(Dev_CapsU16(12) & (0x200 | 0x800))) return 0;
-  const bool toApplication = g_appClass == 1 && !job->toFile;
+  const bool toApplication = g_appClass == kAppClassPhotoshop && !job->toFile;
   const bool toPsdFile = job->toFile && job->fileType == 3;
   if (!toApplication && !toPsdFile) return 0;
   if (Job_IsBatchMode()) return 0;

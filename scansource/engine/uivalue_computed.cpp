@@ -88,7 +88,7 @@ int OrientationCode(int r, int h, int v) {
 }  // namespace
 
 int UIV_RotateFlipCode(const ScanJob* job) {
-  if (UI_IsLineArt() || g_appClass == 10 || g_applyRotation == 0 || UIV_HighBitDepth(job)) return 0;
+  if (UI_IsLineArt() || g_appClass == kAppClassXscan || g_applyRotation == 0 || UIV_HighBitDepth(job)) return 0;
   return OrientationCode(g_rotation, g_flipHorizontal, g_flipVertical);
 }
 
@@ -124,7 +124,7 @@ int UIV_ColorMatch(const ScanJob* job) {
 
 int UIV_Invert(const ScanJob* job) {
   if (UIV_ColorMatch(job) != 0 || UIV_HighBitDepth(job)) return 0;
-  return g_appClass == 11 ? !job->invert : job->invert;
+  return g_appClass == kAppClassCaere ? !job->invert : job->invert;
 }
 
 int UIV_AppIsNotMarshaler(void) { return strncmp(g_appIdentity.ProductName, "PHOTO MARSHALER", 15) == 0 ? 0 : 1; }

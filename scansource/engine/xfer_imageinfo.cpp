@@ -87,8 +87,8 @@ TW_UINT16 Xfer_GetImageInfo(pTW_IMAGEINFO info) {
   info->XResolution = Whole(resolution);
   info->YResolution = Whole(resolution);
   const int rotation = job->rotateFlip;
-  const bool exchanged =
-      (rotation == 1 || rotation == 3 || rotation == 6 || rotation == 7) && g_runKind != 3 && g_runKind != 4;
+  const bool exchanged = (rotation == 1 || rotation == 3 || rotation == 6 || rotation == 7) &&
+                         g_runKind != kRunBatchFileWrite && g_runKind != kRunTempFileWrite;
   info->ImageWidth = exchanged ? length : width;
   info->ImageLength = exchanged ? width : length;
 
@@ -140,10 +140,10 @@ TW_UINT16 Xfer_GetImageInfo(pTW_IMAGEINFO info) {
 }
 
 TW_UINT16 DS_OpImageInfo(DsOperation* op) {
-  if (g_dsState != 600) return Fail(TWCC_SEQERROR);
+  if (g_dsState != kDsXferReady) return Fail(TWCC_SEQERROR);
   if (op->msg != MSG_GET) return Fail(TWCC_BADPROTOCOL);
   if (!op->data) return Fail(TWCC_BADVALUE);
-  if (g_appClass == 1) Xfer_SetWatchdog(1);
+  if (g_appClass == kAppClassPhotoshop) Xfer_SetWatchdog(1);
   return Xfer_GetImageInfo(static_cast<pTW_IMAGEINFO>(op->data));
 }
 
@@ -188,8 +188,8 @@ static TW_UINT16 SetLayout(pTW_IMAGELAYOUT layout, ScanJob* job, double bedWidth
 
 TW_UINT16 DS_OpImageLayout(DsOperation* op) {
   pTW_IMAGELAYOUT layout = static_cast<pTW_IMAGELAYOUT>(op->data);
-  const bool readable = g_dsState >= 400 && g_dsState <= 600;
-  const bool writable = g_dsState == 400;
+  const bool readable = g_dsState >= kDsOpen && g_dsState <= kDsXferReady;
+  const bool writable = g_dsState == kDsOpen;
   switch (op->msg) {
     case MSG_GET:
     case MSG_GETDEFAULT:
@@ -222,7 +222,7 @@ TW_UINT16 DS_OpImageLayout(DsOperation* op) {
 }
 
 TW_UINT16 DS_OpPalette8(DsOperation* op) {
-  if (g_dsState < 400 || g_dsState > 700 || op->msg != MSG_GET) return Fail(TWCC_BADPROTOCOL);
+  if (g_dsState < kDsOpen || g_dsState > kDsTransferring || op->msg != MSG_GET) return Fail(TWCC_BADPROTOCOL);
   pTW_PALETTE8 palette = static_cast<pTW_PALETTE8>(op->data);
   if (!palette) return Fail(TWCC_BADVALUE);
   palette->NumColors = 256;

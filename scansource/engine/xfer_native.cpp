@@ -542,13 +542,13 @@ TW_UINT16 Xfer_FileImage(const char* name) {
 }
 
 TW_UINT16 DS_OpImageNativeXfer(DsOperation* op) {
-  if (g_dsState < 600) return Fail(TWCC_SEQERROR);
+  if (g_dsState < kDsXferReady) return Fail(TWCC_SEQERROR);
   if (op->msg != MSG_GET) return Fail(TWCC_BADPROTOCOL);
   if (!op->data) return Fail(TWCC_BADVALUE);
   HGLOBAL* handle = static_cast<HGLOBAL*>(op->data);
   const TW_UINT16 rc = Xfer_NativeImage(handle);
   if (rc == TWRC_XFERDONE) {
-    g_dsState = 700;
+    g_dsState = kDsTransferring;
     return rc;
   }
   // A transfer that did not complete ends this image: no transfer is left
@@ -567,9 +567,9 @@ TW_UINT16 DS_OpImageNativeXfer(DsOperation* op) {
 }
 
 TW_UINT16 DS_OpImageFileXfer(DsOperation* op) {
-  if (g_dsState < 600) return Fail(TWCC_SEQERROR);
+  if (g_dsState < kDsXferReady) return Fail(TWCC_SEQERROR);
   if (op->msg != MSG_GET) return Fail(TWCC_BADPROTOCOL);
   const TW_UINT16 rc = Xfer_FileImage(g_xferFileName);
-  if (rc == TWRC_XFERDONE) g_dsState = 700;
+  if (rc == TWRC_XFERDONE) g_dsState = kDsTransferring;
   return rc;
 }

@@ -71,7 +71,7 @@ void RepaintStrip(ScanJob* remembered, ScanJob* preview, RECT strip) {
 }  // namespace
 
 int Xfer_PreviewScan(void) {
-  g_runKind = 0;
+  g_runKind = kRunPrescan;
   ScanJob* remembered = g_settings.currentJob;
   ScanJob* preview = Job_MakePreviewJob();
   if (!preview) return 0;

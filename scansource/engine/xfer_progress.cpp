@@ -70,7 +70,7 @@ int Xfer_Progress(int code) {
       break;
     case 201:
       ShowText(21066);
-      if (g_appClass == 7 && ++g_parkingCount >= 2) Xfer_EndTransferUI();
+      if (g_appClass == kAppClassPicturePublisher && ++g_parkingCount >= 2) Xfer_EndTransferUI();
       break;
     case 202: ShowText(21063); break;
     case 204: ShowText(21067); break;
