@@ -119,7 +119,7 @@ TW_UINT32 PixelTypeIndexOf(const ScanJob* job) {
 // The row of a slot; false for a slot without a capability.
 bool RowOf(int index, const uint8_t* caps, const ScanJob* job, Row* r) {
   const int opticalRaw = U16(caps, 10);
-  const double optical = opticalRaw ? opticalRaw : 1200;  // not yet read: pixels are 1/1200 inch
+  const double optical = opticalRaw ? opticalRaw : kBedUnitsPerInch;  // not yet read: pixels are 1/1200 inch
   const int maxResolution = U16(caps, 4);
   const double width = U16(caps, 24) / optical, height = U16(caps, 26) / optical;
   const int colorBits = caps[40], probeBits = caps[15];

@@ -19,7 +19,7 @@
 static int AreaInch1200(int id) {
   int v = 0;
   UIValue_Get(id, &v);
-  return (v & 0xFFFF) * 1200 / Dev_OpticalResolution();
+  return (v & 0xFFFF) * kBedUnitsPerInch / Dev_OpticalResolution();
 }
 
 int Cfg_InitSettings(DeviceInfo* info, ScanSettings* settings, Preferences* prefs) {

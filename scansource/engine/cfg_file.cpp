@@ -72,7 +72,7 @@ static float ReadScale(const char* base, int index, float fallback, const char* 
 static int AreaInch1200(int id) {
   int v = 0;
   UIValue_Get(id, &v);
-  return (v & 0xFFFF) * 1200 / Dev_OpticalResolution();
+  return (v & 0xFFFF) * kBedUnitsPerInch / Dev_OpticalResolution();
 }
 
 static int AreaRaw(int id) {
@@ -305,15 +305,16 @@ static void ReadJobKeys(ScanJob* job, int i, const char* path) {
   // A frame is kept on the bed; an empty one is refused.
   const int w = AreaInch1200(kValScanAreaWidth), h = AreaInch1200(kValScanAreaHeight);
   RECT f;
-  f.left = ReadIndexed("job", "JFrmL", i, 1200, path);
-  f.top = ReadIndexed("job", "JFrmT", i, 1200, path);
+  f.left = ReadIndexed("job", "JFrmL", i, kBedUnitsPerInch, path);
+  f.top = ReadIndexed("job", "JFrmT", i, kBedUnitsPerInch, path);
   f.right = ReadIndexed("job", "JFrmR", i, 3600, path);
   f.bottom = ReadIndexed("job", "JFrmB", i, 3600, path);
   f.left = Clamp(f.left, 0, w > 0 ? w : 0x7FFF);
   f.right = Clamp(f.right, 0, w > 0 ? w : 0x7FFF);
   f.top = Clamp(f.top, 0, h > 0 ? h : 0x7FFF);
   f.bottom = Clamp(f.bottom, 0, h > 0 ? h : 0x7FFF);
-  if (f.left >= f.right || f.top >= f.bottom) f = RECT{1200, 1200, 3600, 3600};
+  if (f.left >= f.right || f.top >= f.bottom)
+    f = RECT{kBedUnitsPerInch, kBedUnitsPerInch, 3 * kBedUnitsPerInch, 3 * kBedUnitsPerInch};
   job->frame = f;
 
   char key[64], fallback[MAX_PATH + 2];

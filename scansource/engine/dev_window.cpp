@@ -42,7 +42,7 @@ static bool Inverted(const ScanJob* job) { return UIV_Invert(job) != 0; }
 // A 1/1200-inch coordinate in pixels at the optical resolution.
 static long ToDevicePixels(long v) {
   const int r = Dev_OpticalResolution();
-  return r == 1200 ? v : v * r / 1200;
+  return r == kBedUnitsPerInch ? v : v * r / kBedUnitsPerInch;
 }
 
 int Dev_BuildSizeRequest(ScanSizeRequest* request, ScanJob* job) {

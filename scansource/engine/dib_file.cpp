@@ -131,12 +131,14 @@ int Dib_CheckFits(HFILE file) {
   UIValue_Get(kValScanAreaHeight, &bedHeight);
   const double inchesWide = static_cast<double>(h.biWidth) / dpi;
   const double inchesHigh = static_cast<double>(h.biHeight) / dpi;
-  if (bedWidth / 1200.0 < inchesWide + area.left / 1200.0) return 0;
-  if (bedHeight / 1200.0 < inchesHigh + area.top / 1200.0) return 0;
+  if (bedWidth / static_cast<double>(kBedUnitsPerInch) < inchesWide + area.left / static_cast<double>(kBedUnitsPerInch))
+    return 0;
+  if (bedHeight / static_cast<double>(kBedUnitsPerInch) < inchesHigh + area.top / static_cast<double>(kBedUnitsPerInch))
+    return 0;
 
   UIValue_Set(kValPreviewDpi, &dpi);
-  area.right = static_cast<LONG>(inchesWide * 1200 + area.left);
-  area.bottom = static_cast<LONG>(inchesHigh * 1200 + area.top);
+  area.right = static_cast<LONG>(inchesWide * kBedUnitsPerInch + area.left);
+  area.bottom = static_cast<LONG>(inchesHigh * kBedUnitsPerInch + area.top);
   UIValue_Set(kValPrescanArea, &area);
   // Back to where the image starts (the file's start, as Dib_Load opens it).
   _llseek(file, start, FILE_BEGIN);

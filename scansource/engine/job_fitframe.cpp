@@ -15,7 +15,7 @@
 
 static int ToBed(int raw) {
   const int optical = Dev_OpticalResolution();
-  return optical == 1200 ? raw : static_cast<int>(static_cast<long long>(raw) * 1200 / optical);
+  return optical == kBedUnitsPerInch ? raw : static_cast<int>(static_cast<long long>(raw) * kBedUnitsPerInch / optical);
 }
 
 static bool IsLineArtMode(int mode) {
@@ -114,7 +114,7 @@ int Job_ShiftFrameForLens(int add) {
   Pvw_ClientToScanner(&corners[1]);
   bed = RECT{corners[0].x, corners[0].y, corners[1].x, corners[1].y};
   const int optical = Dev_OpticalResolution();
-  const int dx = Dev_CapsU16(32) * 1200 / optical, dy = Dev_CapsU16(34) * 1200 / optical;
+  const int dx = Dev_CapsU16(32) * kBedUnitsPerInch / optical, dy = Dev_CapsU16(34) * kBedUnitsPerInch / optical;
   OffsetRect(&job->frame, add == 1 ? dx : -dx, add == 1 ? dy : -dy);
   RECT clipped;
   IntersectRect(&clipped, &job->frame, &bed);

@@ -177,5 +177,5 @@ void Job_SetNewDefaults(ScanJob* job) {
   job->highBitDepth = d.highBitDepth;
   static const int32_t kGroup[3] = {65, 150, 250};
   for (int i = 0; i < 9; ++i) job->descreenUser[i] = kGroup[i % 3];
-  job->frame = RECT{1200, 1200, 3600, 3600};
+  job->frame = RECT{kBedUnitsPerInch, kBedUnitsPerInch, 3 * kBedUnitsPerInch, 3 * kBedUnitsPerInch};
 }

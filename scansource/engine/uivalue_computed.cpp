@@ -27,11 +27,11 @@ RECT UIV_HighLensArea(const ScanJob* job) {
   }
   r = RECT{x, y, x + w - 1, y + h - 1};
   const int optical = Dev_OpticalResolution();
-  if (optical != 1200) {
-    r.left = r.left * 1200 / optical;
-    r.top = r.top * 1200 / optical;
-    r.right = r.right * 1200 / optical;
-    r.bottom = r.bottom * 1200 / optical;
+  if (optical != kBedUnitsPerInch) {
+    r.left = r.left * kBedUnitsPerInch / optical;
+    r.top = r.top * kBedUnitsPerInch / optical;
+    r.right = r.right * kBedUnitsPerInch / optical;
+    r.bottom = r.bottom * kBedUnitsPerInch / optical;
   }
   return r;
 }
@@ -152,8 +152,9 @@ void UIV_SetUnit(int unit) {
 
 void UIV_SetPreviewWidth(int width) {
   g_settings.previewWidth = width;
-  const int bedWidth = static_cast<int>(static_cast<unsigned>(UIV_ScanAreaWidth(g_settings.currentJob)) * 1200u /
-                                        static_cast<unsigned>(Dev_OpticalResolution()));
+  const int bedWidth =
+      static_cast<int>(static_cast<unsigned>(UIV_ScanAreaWidth(g_settings.currentJob)) *
+                       static_cast<unsigned>(kBedUnitsPerInch) / static_cast<unsigned>(Dev_OpticalResolution()));
   RECT& area = g_settings.previewArea;
   switch (g_settings.previewAlign) {
     case 1:

@@ -76,8 +76,8 @@ TW_UINT16 Xfer_GetImageInfo(pTW_IMAGEINFO info) {
   int width = pixels;
   int length = static_cast<int>(reply.lines);
   if (job->scaleId == SCALE_CUSTOM) {
-    const float frameWidth = (job->frame.right - job->frame.left) / 1200.0f;
-    const float frameHeight = (job->frame.bottom - job->frame.top) / 1200.0f;
+    const float frameWidth = (job->frame.right - job->frame.left) / static_cast<float>(kBedUnitsPerInch);
+    const float frameHeight = (job->frame.bottom - job->frame.top) / static_cast<float>(kBedUnitsPerInch);
     width = static_cast<int>(Unit_Convert(job->scaleX, kUnitPixel, job->widthUnit, frameWidth, resolution));
     length = static_cast<int>(Unit_Convert(job->scaleY, kUnitPixel, job->heightUnit, frameHeight, resolution));
     if (width <= 0 || length <= 0) return Fail(TWCC_OPERATIONERROR);
@@ -164,25 +164,25 @@ static TW_UINT16 SetLayout(pTW_IMAGELAYOUT layout, ScanJob* job, double bedWidth
   double left = Inches(layout->Frame.Left);
   if (left > bedWidth) left = bedWidth, adjusted = true;
   if (left < 0) left = 0, adjusted = true;
-  job->frame.left = static_cast<LONG>(left * 1200);
+  job->frame.left = static_cast<LONG>(left * kBedUnitsPerInch);
   double right = Inches(layout->Frame.Right);
   if (right > bedWidth) {
     right = bedWidth, adjusted = true;
   } else if (!(right > left)) {
     return Fail(TWCC_BADVALUE);
   }
-  job->frame.right = static_cast<LONG>(right * 1200);
+  job->frame.right = static_cast<LONG>(right * kBedUnitsPerInch);
   double top = Inches(layout->Frame.Top);
   if (top > bedHeight) top = bedHeight, adjusted = true;
   if (top < 0) top = 0, adjusted = true;
-  job->frame.top = static_cast<LONG>(top * 1200);
+  job->frame.top = static_cast<LONG>(top * kBedUnitsPerInch);
   double bottom = Inches(layout->Frame.Bottom);
   if (bottom > bedHeight) {
     bottom = bedHeight, adjusted = true;
   } else if (!(bottom > top)) {
     return Fail(TWCC_BADVALUE);
   }
-  job->frame.bottom = static_cast<LONG>(bottom * 1200);
+  job->frame.bottom = static_cast<LONG>(bottom * kBedUnitsPerInch);
   return adjusted ? TWRC_CHECKSTATUS : TWRC_SUCCESS;
 }
 
@@ -211,12 +211,12 @@ TW_UINT16 DS_OpImageLayout(DsOperation* op) {
     case MSG_GETDEFAULT: FillLayout(layout, 0, 0, bedW / r, bedH / r); return TWRC_SUCCESS;
     case MSG_SET: return SetLayout(layout, job, static_cast<double>(bedW) / r, static_cast<double>(bedH) / r);
     case MSG_RESET:
-      job->frame = RECT{0, 0, static_cast<LONG>(static_cast<int64_t>(bedW) * 1200 / r),
-                        static_cast<LONG>(static_cast<int64_t>(bedH) * 1200 / r)};
+      job->frame = RECT{0, 0, static_cast<LONG>(static_cast<int64_t>(bedW) * kBedUnitsPerInch / r),
+                        static_cast<LONG>(static_cast<int64_t>(bedH) * kBedUnitsPerInch / r)};
       [[fallthrough]];
     default:  // MSG_GET
-      FillLayout(layout, job->frame.left / 1200, job->frame.top / 1200, job->frame.right / 1200,
-                 job->frame.bottom / 1200);
+      FillLayout(layout, job->frame.left / kBedUnitsPerInch, job->frame.top / kBedUnitsPerInch,
+                 job->frame.right / kBedUnitsPerInch, job->frame.bottom / kBedUnitsPerInch);
       return TWRC_SUCCESS;
   }
 }

@@ -263,7 +263,7 @@ void Enh_PaintSample(HDC dc, int n) {
   const int e =
       static_cast<int>(std::min(static_cast<float>(r2.right) / (fw * k), static_cast<float>(r2.bottom) / (fh * k)));
   if (e <= 0) return;
-  OffsetRect(&r2, e * (frame.left - prescan.left) / 1200, e * (frame.top - prescan.top) / 1200);
+  OffsetRect(&r2, e * (frame.left - prescan.left) / kBedUnitsPerInch, e * (frame.top - prescan.top) / kBedUnitsPerInch);
   if (image) Pvw_PaintImage(dc, image, e, &r2, &r);
 }
 

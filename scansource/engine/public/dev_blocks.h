@@ -5,6 +5,8 @@
 
 #include <stdint.h>
 
+#include "records.h"
+
 enum { kDeviceCapsSize = 72, kDeviceAreasSize = 52 };
 
 extern uint8_t g_deviceCaps[kDeviceCapsSize];
@@ -15,9 +17,9 @@ inline int Dev_CapsU16(int offset) { return g_deviceCaps[offset] | (g_deviceCaps
 inline int Dev_AreasU16(int offset) { return g_deviceAreas[offset] | (g_deviceAreas[offset + 1] << 8); }
 
 // The optical resolution R; every area is in pixels at R. A descriptor not
-// yet read counts as 1200, where pixels and 1/1200 inch coincide.
+// yet read counts as kBedUnitsPerInch, where pixels and 1/1200 inch coincide.
 inline int Dev_OpticalResolution(void) {
   const int r = Dev_CapsU16(10);
-  return r ? r : 1200;
+  return r ? r : kBedUnitsPerInch;
 }
 inline int Dev_LensCount(void) { return Dev_CapsU8(14); }
