@@ -84,7 +84,7 @@ static int ResetCurrentJob(ScanSettings* settings, const ScanJob& kept) {
   Job_SetDefaults(job);
   job->frame = kept.frame;
   job->toFile = kept.toFile;
-  const bool warm = Dev_CapsU8(15) & 0x10;
+  const bool warm = Dev_Caps().probeBits & QX_PROBE_QUALITY_GAMMAS;
   job->gamma[0] = 150;
   job->gamma[1] = warm ? 120 : 100;
   job->gamma[2] = warm ? 105 : 100;
@@ -95,7 +95,7 @@ static int ResetCurrentJob(ScanSettings* settings, const ScanJob& kept) {
   job->lpiCode = kept.lpiCode;
   job->thirdResCode = kept.thirdResCode;
   job->resolutionKind = kept.resolutionKind;
-  job->scanMode = Dev_CapsU8(40) & 0x08 ? MODE_RGB : MODE_GRAY;
+  job->scanMode = Dev_Caps().colorBits & QX_COLOR_1PASS ? MODE_RGB : MODE_GRAY;
   UI_OnCommand(RES_DPI_300);
   return 1;
 }

@@ -34,7 +34,7 @@ static bool Probe(uint32_t handle, uint32_t value, int bit, DevStatus* status) {
   status->length = sizeof(DevStatus);
   Dev_InitBlocks();
   if (Command(handle, QX_CMD_DESCRIPTOR, nullptr, &g_deviceInfo, status) != 0) return false;
-  return (Dev_CapsU8(15) >> bit) & 1;
+  return (Dev_Caps().probeBits >> bit) & 1;
 }
 
 bool Dev_IsPaperInFeeder(uint32_t handle, DevStatus* status) { return Probe(handle, QX_WAIT_FEEDER_PROBE, 1, status); }

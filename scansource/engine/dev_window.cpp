@@ -61,13 +61,13 @@ int Dev_BuildSizeRequest(ScanSizeRequest* request, ScanJob* job) {
 
   long left = ToDevicePixels(job->frame.left), top = ToDevicePixels(job->frame.top);
   long right = ToDevicePixels(job->frame.right), bottom = ToDevicePixels(job->frame.bottom);
-  const long w = Dev_CapsU16(24), h = Dev_CapsU16(26);
+  const long w = Dev_Caps().areaWidth, h = Dev_Caps().areaHeight;
   if (w > 0 && right > w - 1) right = w - 1;
   if (h > 0 && bottom > h - 1) bottom = h - 1;
   const int lens = UI_LensOf();
   if (lens == 2 && CurrentInt(kValLensControl, 0) != 1) {
     // The high-power lens has its own origin on the bed.
-    const long ox = Dev_CapsU16(32), oy = Dev_CapsU16(34);
+    const long ox = Dev_Caps().lens2OriginX, oy = Dev_Caps().lens2OriginY;
     left -= ox, right -= ox, top -= oy, bottom -= oy;
   }
   // A frame off the bed (a damaged setting file) is held at its edge rather
@@ -130,13 +130,13 @@ static uint8_t ChannelIndexOf(int channel) {
 }
 
 int Dev_GammaInputBits(void) {
-  const int depth = Dev_CapsU8(44);
+  const int depth = Dev_Caps().inputDepthBits;
   return depth & QX_INPUT_12BIT ? 12 : depth & QX_INPUT_10BIT ? 10 : 8;
 }
 
 static int GammaOutputBits(const ScanJob* job) {
   if (!job->highBitDepth) return 8;
-  const int flags = Dev_CapsU16(12);
+  const int flags = Dev_Caps().outputDepthFlags;
   return flags & QX_OUTPUT_12BIT ? 12 : flags & QX_OUTPUT_10BIT ? 10 : 8;
 }
 
@@ -340,12 +340,12 @@ int Dev_BuildScanWindow(WindowRoot* root, ScanSettings* settings, ScanJob* job, 
   // current settings.
   const bool wanted = bits > 1 && !IsFileRun() && !IsRawBatchWrite(negative) &&
                       (g_runKind != kRunPrescan || negative || g_prefs.prevCurrentParam);
-  const bool accepted = Dev_CapsU8(42) & QX_GAMMA_ACCEPTED;
+  const bool accepted = Dev_Caps().gammaFlags & QX_GAMMA_ACCEPTED;
   g_hostToneMap = (wanted && !accepted) || g_runKind == kRunFromBatchFile ? 1 : 0;
   const bool build = wanted && accepted;
 
   int flags = Img_ToneFlagsForScan(0);
-  if (build && (Dev_CapsU8(44) & (QX_INPUT_10BIT | QX_INPUT_12BIT)) && !negative) {
+  if (build && (Dev_Caps().inputDepthBits & (QX_INPUT_10BIT | QX_INPUT_12BIT)) && !negative) {
     // The gamma block applies levels and inversion at the device's depth.
     flags &= ~1;
     if (Inverted(job)) flags &= ~4;

@@ -119,7 +119,8 @@ int Dib_CheckFits(HFILE file) {
   // A resolution that rounds to nothing (or below) places no image.
   if (dpi <= 0) return 0;
   // Nor does one finer than the scanner's finest: no prescan of it has that.
-  if (Dev_CapsU16(4) > 0 && dpi > Dev_CapsU16(4)) return 0;
+  const int maxResolution = Dev_Caps().maxResolution;
+  if (maxResolution > 0 && dpi > maxResolution) return 0;
   WORD colors = 0;
   uint32_t imageBytes = 0;
   if (!SoundImage(file, start, pixelOffset, h, &colors, &imageBytes)) return 0;

@@ -27,12 +27,12 @@ int Job_IsOversizedForHighLens(void) {
   if (!job || Dev_LensCount() <= 1 || job->lensControl != 0) return 0;
   int x = 0, y = 0;
   UI_GetOutputDpi(&x, &y, job, 1);
-  return x > 8 * Dev_CapsU16(28) || y > 8 * Dev_CapsU16(30);
+  return x > 8 * Dev_Caps().lens2WidthLimit || y > 8 * Dev_Caps().lens2HeightLimit;
 }
 
 int Job_NeedsWholeImagePass(void) {
   const ScanJob* job = g_settings.currentJob;
-  if (!job || ((Dev_CapsU8(40) >> 2) & 3) != 1) return 0;
+  if (!job || (Dev_Caps().colorBits & QX_COLOR_METHOD_MASK) != QX_COLOR_3PASS) return 0;
   switch (job->scanMode) {
     case MODE_CMYK:
     case MODE_256COLOR:

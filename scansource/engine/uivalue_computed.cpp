@@ -17,13 +17,14 @@ static bool HasTwoLenses(void) { return Dev_LensCount() > 1; }
 RECT UIV_HighLensArea(const ScanJob* job) {
   RECT r{0, 0, 0, 0};
   if (!HasTwoLenses() || job->lensControl != 0) return r;
+  const DeviceCaps caps = Dev_Caps();
+  const DeviceAreas areas = Dev_Areas();
   int x, y, w, h;
   if (job->source == SRC_REFLECTIVE) {
-    x = Dev_CapsU16(32), y = Dev_CapsU16(34), w = Dev_CapsU16(36), h = Dev_CapsU16(38);
-  } else if (job->source == SRC_FEEDER) {
-    x = Dev_AreasU16(44), y = Dev_AreasU16(46), w = Dev_AreasU16(48), h = Dev_AreasU16(50);
+    x = caps.lens2OriginX, y = caps.lens2OriginY, w = caps.lens2AreaWidth, h = caps.lens2AreaHeight;
   } else {
-    x = Dev_AreasU16(20), y = Dev_AreasU16(22), w = Dev_AreasU16(24), h = Dev_AreasU16(26);
+    const DeviceArea& a = job->source == SRC_FEEDER ? areas.feederHighLens : areas.otherHighLens;
+    x = a.x, y = a.y, w = a.width, h = a.height;
   }
   r = RECT{x, y, x + w - 1, y + h - 1};
   const int optical = Dev_OpticalResolution();
@@ -38,23 +39,33 @@ RECT UIV_HighLensArea(const ScanJob* job) {
 
 int UIV_LensLimit(const ScanJob* job, bool yAxis) {
   const bool high = job->lensControl == 1 || (job->lensControl == 0 && Job_FitsHighLensArea());
-  return Dev_CapsU16((high ? 28 : 16) + (yAxis ? 2 : 0));
+  const DeviceCaps caps = Dev_Caps();
+  if (high) return yAxis ? caps.lens2HeightLimit : caps.lens2WidthLimit;
+  return yAxis ? caps.lens1HeightLimit : caps.lens1WidthLimit;
 }
 
-static int ScanAreaSide(const ScanJob* job, int side) {
+// The width (height false) or height of the job's source's scan area.
+static int ScanAreaSide(const ScanJob* job, bool height) {
   const bool highLens = HasTwoLenses() && job->lensControl == 1;
-  if (job->source == SRC_REFLECTIVE) return Dev_CapsU16((highLens ? 36 : 24) + side);
-  if (job->source == SRC_FEEDER) return Dev_AreasU16((highLens ? 48 : 36) + side);
-  return Dev_AreasU16((highLens ? 24 : 12) + side);
+  if (job->source == SRC_REFLECTIVE) {
+    const DeviceCaps caps = Dev_Caps();
+    if (highLens) return height ? caps.lens2AreaHeight : caps.lens2AreaWidth;
+    return height ? caps.areaHeight : caps.areaWidth;
+  }
+  const DeviceAreas areas = Dev_Areas();
+  const DeviceArea& a = job->source == SRC_FEEDER ? (highLens ? areas.feederHighLens : areas.feeder)
+                                                  : (highLens ? areas.otherHighLens : areas.other);
+  return height ? a.height : a.width;
 }
 
-int UIV_ScanAreaWidth(const ScanJob* job) { return job ? ScanAreaSide(job, 0) : 9600; }
-int UIV_ScanAreaHeight(const ScanJob* job) { return job ? ScanAreaSide(job, 2) : 14160; }
+int UIV_ScanAreaWidth(const ScanJob* job) { return job ? ScanAreaSide(job, false) : 9600; }
+int UIV_ScanAreaHeight(const ScanJob* job) { return job ? ScanAreaSide(job, true) : 14160; }
 
 int UIV_MaxOutputResolution(const ScanJob* job) {
-  const int maximum = Dev_CapsU16(4);
-  const int lowX = Dev_CapsU16(16);
-  const int highX = Dev_CapsU16(28);
+  const DeviceCaps caps = Dev_Caps();
+  const int maximum = caps.maxResolution;
+  const int lowX = caps.lens1WidthLimit;
+  const int highX = caps.lens2WidthLimit;
   // Without a high-lens limit there is nothing to reduce by.
   const int reduced = highX ? static_cast<int>(static_cast<double>(lowX) * maximum / highX) : maximum;
   int r;

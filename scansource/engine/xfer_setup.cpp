@@ -86,7 +86,7 @@ TW_UINT16 DS_OpPendingXfers(DsOperation* op) {
     case MSG_GET:
       if (!StateIn(kDsOpen, kDsTransferring)) return Fail(TWCC_SEQERROR);
       // The feeder's paper as the device last reported it.
-      if (Dev_CapsU8(15) & QX_PROBE_FEEDER_PAPER) {
+      if (Dev_Caps().probeBits & QX_PROBE_FEEDER_PAPER) {
         g_dsState = kDsXferReady;
         pending->Count = static_cast<TW_UINT16>(-1);
       } else {

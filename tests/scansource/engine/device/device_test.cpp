@@ -52,19 +52,19 @@ TEST_F(DeviceTest, DescriptorFillsTheBlocksTheValueStoreReads) {
   Open();
   Dev_InitBlocks();
   ASSERT_EQ(g_cmdEntries.command(handle_, QX_CMD_DESCRIPTOR, nullptr, &g_deviceInfo, &g_devStatus), 0);
-  EXPECT_EQ(Dev_CapsU16(4), 4800);
+  EXPECT_EQ(Dev_Caps().maxResolution, 4800);
   EXPECT_EQ(Dev_OpticalResolution(), 600);
-  EXPECT_EQ(Dev_CapsU16(12) & 0x800, 0x800);
+  EXPECT_EQ(Dev_Caps().outputDepthFlags & 0x800, 0x800);
   EXPECT_EQ(Dev_LensCount(), 2);
-  EXPECT_EQ(Dev_CapsU16(24), 5100);
-  EXPECT_EQ(Dev_CapsU16(26), 7020);
-  EXPECT_EQ(Dev_CapsU16(32), 300);
-  EXPECT_EQ(Dev_CapsU16(34), 400);
-  EXPECT_EQ(Dev_CapsU8(40) & 0x0C, 0x04);
-  EXPECT_EQ(Dev_CapsU8(44), 0x04);
-  EXPECT_EQ(Dev_CapsU8(66), 0x04);
-  EXPECT_EQ(Dev_AreasU16(36), 5000);
-  EXPECT_EQ(Dev_AreasU16(38), 8000);
+  EXPECT_EQ(Dev_Caps().areaWidth, 5100);
+  EXPECT_EQ(Dev_Caps().areaHeight, 7020);
+  EXPECT_EQ(Dev_Caps().lens2OriginX, 300);
+  EXPECT_EQ(Dev_Caps().lens2OriginY, 400);
+  EXPECT_EQ(Dev_Caps().colorBits & QX_COLOR_METHOD_MASK, QX_COLOR_3PASS);
+  EXPECT_EQ(Dev_Caps().inputDepthBits, 0x04);
+  EXPECT_EQ(Dev_Caps().optionBits, 0x04);
+  EXPECT_EQ(Dev_Areas().feeder.width, 5000);
+  EXPECT_EQ(Dev_Areas().feeder.height, 8000);
   EXPECT_STREQ(std::string(g_deviceInquiry.vendor, 4).c_str(), "QORN");
 }
 
@@ -160,7 +160,7 @@ TEST_F(DeviceTest, ProbesReadTheRefreshedDescriptor) {
   Set("max_dpi", "1600");
   g_devStatus.length = 0;  // the probe sets the length again before reading
   EXPECT_FALSE(Dev_IsPaperInFeeder(handle_, &g_devStatus));
-  EXPECT_EQ(Dev_CapsU16(4), 1600);  // every field refreshed
+  EXPECT_EQ(Dev_Caps().maxResolution, 1600);  // every field refreshed
   EXPECT_EQ(g_devStatus.length, 24u);
   EXPECT_FALSE(Dev_IsAdapterReady(handle_, &g_devStatus));
   Set("adapter", "absent");
