@@ -15,9 +15,6 @@ enum { kDeviceCapsSize = 72, kDeviceAreasSize = 52 };
 extern uint8_t g_deviceCaps[kDeviceCapsSize];
 extern uint8_t g_deviceAreas[kDeviceAreasSize];
 
-inline int Dev_CapsU8(int offset) { return g_deviceCaps[offset]; }
-inline int Dev_CapsU16(int offset) { return g_deviceCaps[offset] | (g_deviceCaps[offset + 1] << 8); }
-
 static_assert(sizeof(DeviceCaps) == kDeviceCapsSize && sizeof(DeviceAreas) == kDeviceAreasSize);
 
 // Block B at `block` as its record. A copy: the bytes stay the command
