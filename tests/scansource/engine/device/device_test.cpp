@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "device_fixture.h"
+#include "value_access.h"
 #include "value_ids.h"
 
 namespace {
@@ -206,6 +207,33 @@ TEST_F(DeviceTest, IdentifyAndPortAddress) {
   EXPECT_EQ(Dev_GetPortAddress(), 640);
   WriteWinFile("C:\\WINDOWS\\QORNDRV.INI", "[QORN_SCSI]\r\n");
   EXPECT_EQ(Dev_GetPortAddress(), 0);
+}
+
+// The window's scanner set-up: the old handle is released and closed, a new
+// one opened and reserved and stored; a device that does not open leaves 0.
+TEST_F(DeviceTest, ReopenReleasesClosesAndTakesANewHandle) {
+  Open();
+  SetValueInt(kValDeviceHandle, static_cast<int>(handle_));
+  SimScanner_ClearLog();
+  Dev_ReopenScanner();
+  const std::vector<std::string> opens = Log("open"), closes = Log("close");
+  ASSERT_EQ(opens.size(), 1u);
+  ASSERT_EQ(closes.size(), 1u);
+  std::vector<std::string> names;
+  for (const std::string& line : Log("cmd")) names.push_back(line.substr(line.find("name=")));
+  ASSERT_GE(names.size(), 2u);  // the port address may ask the device in between
+  EXPECT_EQ(names.front().compare(0, 12, "name=release"), 0) << names.front();
+  EXPECT_EQ(names.back().compare(0, 12, "name=reserve"), 0) << names.back();
+  EXPECT_NE(ValueInt(kValDeviceHandle), 0);
+
+  Set("fail.open", "0x3F00");
+  Dev_ReopenScanner();
+  EXPECT_EQ(ValueInt(kValDeviceHandle), 0);
+  // Without a handle there is nothing to release: the next set-up only opens.
+  SimScanner_ClearLog();
+  Dev_ReopenScanner();
+  EXPECT_TRUE(Log("close").empty());
+  EXPECT_EQ(Log("open").size(), 1u);
 }
 
 TEST_F(DeviceTest, DeviceMessagesFromTheMessageFile) {
