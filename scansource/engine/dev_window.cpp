@@ -12,16 +12,11 @@
 #include "uivalue.h"
 #include "uivalue_internal.h"
 #include "unit_codes.h"
+#include "value_access.h"
 #include "value_ids.h"
 
 int g_hostToneMap;
 int g_windowPassesLeft = 3;
-
-static int CurrentInt(int id, int fallback) {
-  int value = fallback;
-  UIValue_Get(id, &value);
-  return value;
-}
 
 static uint16_t U16(long v) { return static_cast<uint16_t>(v < 0 ? 0 : v > 0xFFFF ? 0xFFFF : v); }
 
@@ -65,7 +60,7 @@ int Dev_BuildSizeRequest(ScanSizeRequest* request, ScanJob* job) {
   if (w > 0 && right > w - 1) right = w - 1;
   if (h > 0 && bottom > h - 1) bottom = h - 1;
   const int lens = UI_LensOf();
-  if (lens == 2 && CurrentInt(kValLensControl, 0) != 1) {
+  if (lens == 2 && ValueInt(kValLensControl) != 1) {
     // The high-power lens has its own origin on the bed.
     const long ox = Dev_Caps().lens2OriginX, oy = Dev_Caps().lens2OriginY;
     left -= ox, right -= ox, top -= oy, bottom -= oy;
