@@ -11,6 +11,7 @@
 #include "job_predicates.h"
 #include "joblist.h"
 #include "records.h"
+#include "text_ids.h"
 #include "window_hooks.h"
 #include "uivalue.h"
 #include "value_ids.h"
@@ -58,9 +59,9 @@ int Cfg_InitSettings(DeviceInfo* info, ScanSettings* settings, Preferences* pref
     prefs->keepPreview = prefs->keepSetting = prefs->colorPreview = prefs->qualityScan = 1;
     prefs->autoDetectFrame = prefs->prevCurrentParam = prefs->enableAuto = 0;
     prefs->qualityFactor = 1.5f;
-    prefs->autoMode = 22134;
-    prefs->autoDeskew = 22141;
-    prefs->autoCrop = 22138;
+    prefs->autoMode = kTxtDlgAutoModeOff;
+    prefs->autoDeskew = kTxtDlgAutoDeskewOff;
+    prefs->autoCrop = kTxtDlgAutoCropOff;
   }
   return 1;
 }

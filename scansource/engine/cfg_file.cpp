@@ -15,6 +15,7 @@
 #include "joblist.h"
 #include "engine_helpers.h"
 #include "records.h"
+#include "text_ids.h"
 #include "window_hooks.h"
 #include "uivalue.h"
 #include "value_ids.h"
@@ -373,7 +374,9 @@ int Cfg_LoadFile(const char* path, int append, ScanSettings* settings) {
   // convert, so nothing is asked and nothing is written.
   const bool exists = FileExists(path);
   if (exists && ReadInt("Zentro", "SettingVer", 0, path) < kCurrentVersion) {
-    if (Loc_MessageBox(g_uiHandles.mainWnd, 21056, 21001, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDNO) return 0;
+    if (Loc_MessageBox(g_uiHandles.mainWnd, kTxtMsgSettingFileOutOfDate, kTxtMsgWarning,
+                       MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDNO)
+      return 0;
   }
   if (exists) WritePrivateProfileStringA("Zentro", "SettingVer", "300", path);
 
@@ -614,7 +617,7 @@ int Cfg_SaveFile(const char* path, int allJobs, ScanSettings* settings) {
 
 int Cfg_CommitReported(CfgBatch& out) {
   if (out.Commit()) return 1;
-  Loc_MessageBox(GetFocus(), 21007, 21002, MB_OK | MB_ICONHAND);
+  Loc_MessageBox(GetFocus(), kTxtMsgErrorWriteFile, kTxtMsgError, MB_OK | MB_ICONHAND);
   return 0;
 }
 
@@ -643,9 +646,9 @@ const PreferenceKey kPreferenceKeys[] = {
     {"PreviewRes", &Preferences::previewRes, 1, false},
     {"QualityScan", &Preferences::qualityScan, 1, true},
     {"EnableAuto", &Preferences::enableAuto, 0, true},
-    {"AutoMode", &Preferences::autoMode, 22134, false},
-    {"AutoDeskew", &Preferences::autoDeskew, 22141, false},
-    {"AutoCrop", &Preferences::autoCrop, 22138, false},
+    {"AutoMode", &Preferences::autoMode, kTxtDlgAutoModeOff, false},
+    {"AutoDeskew", &Preferences::autoDeskew, kTxtDlgAutoDeskewOff, false},
+    {"AutoCrop", &Preferences::autoCrop, kTxtDlgAutoCropOff, false},
 };
 }  // namespace
 

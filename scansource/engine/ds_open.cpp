@@ -17,6 +17,7 @@
 #include "loc_table.h"
 #include "engine_helpers.h"
 #include "pvw_coords.h"
+#include "text_ids.h"
 #include "tone_sets.h"
 #include "window_hooks.h"
 #include "uivalue.h"
@@ -69,7 +70,7 @@ static void FileBox(const char* format, const char* path) {
 static void LibraryBox(int formatId, const char* path) {
   char format[256], caption[129], text[600];
   Loc_GetString(formatId, format, sizeof format);
-  Loc_GetString(21002, caption, sizeof caption);
+  Loc_GetString(kTxtMsgError, caption, sizeof caption);
   FormatWithPath(format, path, text, sizeof text);
   MessageBeep(0xFFFFFFFF);
   MessageBoxA(UIFx_FocusWindow(), text, caption, MB_OK);
@@ -137,13 +138,13 @@ TW_UINT16 DS_OpenSource(void) {
   char libraryPath[MAX_PATH];
   Dev_GetCommandDllPath(libraryPath, sizeof libraryPath, g_networkMode);
   if (!Path_FileExists(libraryPath)) {
-    LibraryBox(21089, libraryPath);
+    LibraryBox(kTxtMsgQxNotFound, libraryPath);
     Loc_Free();
     Dev_ReleasePort(2);
     return TWRC_FAILURE;
   }
   if (!Dev_LoadCommandDll(libraryPath, g_networkMode)) {
-    LibraryBox(21217, libraryPath);
+    LibraryBox(kTxtMsgLoadFileError, libraryPath);
     Dev_FreeCommandDll();
     Loc_Free();
     Dev_ReleasePort(2);

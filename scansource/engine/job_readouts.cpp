@@ -8,6 +8,7 @@
 #include "dev_blocks.h"
 #include "ds_state.h"
 #include "job_predicates.h"
+#include "text_ids.h"
 #include "txt_helpers.h"
 #include "records.h"
 #include "unit_codes.h"
@@ -46,10 +47,11 @@ int Dev_IsFeatureSupported(int kind) { return !(kind == 0 || kind == 1 || kind =
 
 int Cfg_IsAutoSetupActive(void) {
   if (CurrentInt(kValJobCount, 0) > 1 || !g_prefs.enableAuto) return 0;
-  return g_prefs.autoMode == 22133 || g_prefs.autoDeskew == 22140 || g_prefs.autoCrop == 22136;
+  return g_prefs.autoMode == kTxtDlgAutoModeOn || g_prefs.autoDeskew == kTxtDlgAutoDeskewOn ||
+         g_prefs.autoCrop == kTxtDlgAutoCropOn;
 }
 
-int Cfg_IsAutoDeskewOn(void) { return Cfg_IsAutoSetupActive() && g_prefs.autoDeskew == 22140; }
+int Cfg_IsAutoDeskewOn(void) { return Cfg_IsAutoSetupActive() && g_prefs.autoDeskew == kTxtDlgAutoDeskewOn; }
 
 int Rul_IsUnitWithoutSubdivision(int kind) { return !((kind >= 0 && kind <= 3) || kind == 6 || kind == 7); }
 

@@ -6,6 +6,7 @@
 #include "ds_state.h"
 #include "job_predicates.h"
 #include "engine_helpers.h"
+#include "text_ids.h"
 #include "window_hooks.h"
 #include "records.h"
 #include "uivalue.h"
@@ -202,7 +203,8 @@ void UIV_SetTone(int id, const int values[4]) {
   ScanJob* job = g_settings.currentJob;
   int given[4];
   memcpy(given, values, sizeof given);
-  if (UIValue_ToneConflictsWithMatch(id, given)) Loc_MessageBox(UIFx_FocusWindow(), 21075, 21001, 0);
+  if (UIValue_ToneConflictsWithMatch(id, given))
+    Loc_MessageBox(UIFx_FocusWindow(), kTxtMsgResetMatchSetting, kTxtMsgWarning, 0);
   int* field = id == kValHighlight ? job->highlight : id == kValShadow ? job->shadow : job->gamma;
   memcpy(field, given, sizeof given);
   for (int c = 0; c < 4; ++c) {

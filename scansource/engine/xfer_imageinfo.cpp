@@ -11,6 +11,7 @@
 #include "joblist.h"
 #include "engine_helpers.h"
 #include "pvw_palettes.h"
+#include "text_ids.h"
 #include "util_timers.h"
 #include "window_hooks.h"
 #include "unit_codes.h"
@@ -52,7 +53,7 @@ TW_UINT16 Xfer_GetImageInfo(pTW_IMAGEINFO info) {
   int highest = 0;
   if (UIValue_Get(kValMaxOutputDpi, &highest) == 0 &&
       (request.xResolution > highest || request.yResolution > highest)) {
-    Loc_MessageBox(UIFx_FocusWindow(), 21026, 21002, MB_OK);
+    Loc_MessageBox(UIFx_FocusWindow(), kTxtMsgDpiOutOfRange, kTxtMsgError, MB_OK);
     return Fail(TWCC_OPERATIONERROR);
   }
 

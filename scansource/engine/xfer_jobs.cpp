@@ -15,6 +15,7 @@
 #include "job_readouts.h"
 #include "joblist.h"
 #include "loc_table.h"
+#include "text_ids.h"
 #include "tone_sets.h"
 #include "records.h"
 #include "window_hooks.h"
@@ -106,7 +107,7 @@ int Xfer_WriteTempFile(const char* path, ScanJob* job) {
     if (Xfer_GetImageInfo(&info) != TWRC_SUCCESS) break;
     if (info.ImageWidth <= 0 || info.ImageLength <= 0) {
       MessageBeep(0xFFFFFFFFu);
-      Loc_MessageBox(GetFocus(), 21030, 21002, MB_OK);
+      Loc_MessageBox(GetFocus(), kTxtMsgScanAreaTooSmall, kTxtMsgError, MB_OK);
       break;
     }
     WindowRoot root{};
@@ -120,7 +121,7 @@ int Xfer_WriteTempFile(const char* path, ScanJob* job) {
     // Read as well as written: a three-pass file is interleaved in place.
     file = path && path[0] ? OpenFile(path, &where, OF_CREATE | OF_READWRITE) : HFILE_ERROR;
     if (file == HFILE_ERROR) {
-      Loc_MessageBox(GetFocus(), 21006, 21002, MB_OK);
+      Loc_MessageBox(GetFocus(), kTxtMsgErrorOpenFile, kTxtMsgError, MB_OK);
       break;
     }
     uint8_t header[kTempHeaderBytes];

@@ -21,6 +21,7 @@
 #include "joblist.h"
 #include "loc_table.h"
 #include "records.h"
+#include "text_ids.h"
 #include "util_path.h"
 #include "util_save.h"
 #include "util_timers.h"
@@ -252,11 +253,11 @@ TW_UINT16 PlanDib(DibPlan* plan) {
   const int width = info.ImageWidth, length = info.ImageLength, bits = info.BitsPerPixel;
   if (width <= 0 || length <= 0) {
     MessageBeep(0xFFFFFFFFu);
-    Loc_MessageBox(GetFocus(), 21030, 21002, MB_OK);
+    Loc_MessageBox(GetFocus(), kTxtMsgScanAreaTooSmall, kTxtMsgError, MB_OK);
     return TWRC_FAILURE;
   }
   if (info.PixelType > TWPT_PALETTE) {
-    Loc_MessageBox(GetFocus(), 21069, 21002, MB_ICONHAND);
+    Loc_MessageBox(GetFocus(), kTxtMsgUnknownImageMode, kTxtMsgError, MB_ICONHAND);
     return Fail(TWCC_BADDEST);
   }
   // A DIB holds 1, 8 or 24 bits a pixel here: the 4-bit grey of scan mode
