@@ -395,9 +395,10 @@ TEST_F(MainPathsTest, ScannerSetUpOpensTheDeviceAfresh) {
 
 // Scan asks, with text 21048, before it starts a job list whose file
 // output does not fit on its drive, whichever job of the list writes the
-// file; No starts nothing. (The layer's drive reports about 4 GB free, so
-// the file job is a whole bed in colour at 1400 dpi and 400 %.)
+// file; No starts nothing. (The machine's drive C has 4 GB free, so the
+// file job is a whole bed in colour at 1400 dpi and 400 %.)
 TEST_F(MainPathsTest, ADriveWithoutRoomForTheFileJobsIsAskedAbout) {
+  WhProfile_SetDiskFree('C', 8, 512, 1000000, 2000000);
   ScanJob* first = Job();
   first->scanMode = MODE_RGB;
   first->frame = RECT{0, 0, 10200, 14040};
@@ -414,6 +415,27 @@ TEST_F(MainPathsTest, ADriveWithoutRoomForTheFileJobsIsAskedAbout) {
   ASSERT_EQ(Job(), second);
   ASSERT_EQ(g_jobList, first) << "the file job comes first in the list";
   second->toFile = 0;
+  const int boxes = BoxCount();
+  const int notices = g_readyNotices;
+  WhUi_PushClick(IDNO);
+  Click(Button(1), 10, 10);
+  ASSERT_EQ(BoxCount(), boxes + 1);
+  EXPECT_EQ(Box(boxes).text, Loc(21048));
+  EXPECT_EQ(g_readyNotices, notices) << "No starts nothing";
+  EXPECT_EQ(State(), 5);
+}
+
+// On a full disk the check asks about a small file job too: the drive
+// reports the room the writes will meet, not its size.
+TEST_F(MainPathsTest, AFullDiskIsAskedAboutBeforeAFileJob) {
+  ScanJob* job = Job();
+  job->frame = RECT{0, 0, 1200, 1200};
+  job->toFile = 1;
+  job->fileType = 0;
+  snprintf(job->name, sizeof job->name, "%s", "page.bmp");
+  snprintf(job->directory, sizeof job->directory, "%s", "C:\\");
+  ASSERT_GT(Job_GetImageBytes(job), 4096.0);
+  WhFault_SetDiskFree(4096);
   const int boxes = BoxCount();
   const int notices = g_readyNotices;
   WhUi_PushClick(IDNO);
