@@ -392,6 +392,13 @@ WH_EXPORT DWORD WINAPI WhRoot_MapPath(const char* winPath, char* out, DWORD size
   return CopyOut(linuxPath, out, size);
 }
 
+WH_EXPORT BOOL WINAPI WhRoot_IsWindowsPath(const char* path) {
+  if (!path) return FALSE;
+  const char c = path[0];
+  const bool drive = ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) && path[1] == ':';
+  return drive || strchr(path, '\\') != nullptr;
+}
+
 WH_EXPORT BOOL WINAPI WhFile_Replace(const char* linuxPath, const void* data, DWORD size) {
   DWORD error = ERROR_INVALID_PARAMETER;
   if (!linuxPath || !*linuxPath || (size && !data) ||
