@@ -253,8 +253,8 @@ namespace {
 // average character width (per thousand; the OS/2 table's early rule).
 // Newer fonts, the Liberation ones among them, store the average of all
 // their glyphs instead, a width Windows' own faces never report.
-const int kAverageWeights[27] = {64, 14, 27, 35, 100, 20, 14, 42, 63, 3, 6, 35, 20, 56,
-                                 56, 17, 4,  49, 56, 71,  31, 10, 18, 3,  18, 2, 166};
+const int kAverageWeights[27] = {64, 14, 27, 35, 100, 20, 14, 42, 63, 3, 6,  35, 20, 56,
+                                 56, 17, 4,  49, 56,  71, 31, 10, 18, 3, 18, 2,  166};
 
 long AverageWidth(FT_Face probe, long stored) {
   auto* os2 = (TT_OS2*)FT_Get_Sfnt_Table(probe, FT_SFNT_OS2);

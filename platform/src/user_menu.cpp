@@ -210,8 +210,8 @@ const BYTE* ParseItemsEx(HMENU menu, const BYTE* base, const BYTE* p, const BYTE
 HFONT MenuFont() {
   static HFONT font = nullptr;
   LOGFONTA lf{};
-  if (!font || GetObjectType(font) != OBJ_FONT || GetObjectA(font, sizeof lf, &lf) != sizeof lf ||
-      lf.lfHeight != -11 || strcmp(lf.lfFaceName, "MS Sans Serif") != 0) {
+  if (!font || GetObjectType(font) != OBJ_FONT || GetObjectA(font, sizeof lf, &lf) != sizeof lf || lf.lfHeight != -11 ||
+      strcmp(lf.lfFaceName, "MS Sans Serif") != 0) {
     lf = LOGFONTA{};
     lf.lfHeight = -11;
     lf.lfWeight = 400;
