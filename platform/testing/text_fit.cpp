@@ -140,8 +140,8 @@ void CheckOne(HWND w, const std::string& where, const Rules& rules, std::vector<
       SIZE size{};
       GetTextExtentPoint32A(dc, shown.c_str(), (int)shown.size(), &size);
       if (size.cx > r.right - r.left - 6 || r.right > c.right)
-        say(shown, "tab " + std::to_string(i) + " is " + std::to_string(r.right - r.left) + " wide for " +
-                       std::to_string(size.cx) + " pixels of text");
+        say(shown, "tab " + std::to_string(i) + " at x " + std::to_string(r.left) + ".." + std::to_string(r.right) +
+                       " of " + std::to_string(c.right) + " for " + std::to_string(size.cx) + " pixels of text");
     }
   } else if (std::string text = TextOf(w); !text.empty()) {
     Need n = RoomOf(w, cls, style, (int)tm.tmHeight, own);
