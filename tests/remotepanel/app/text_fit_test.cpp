@@ -1,6 +1,7 @@
 // Every text of the panel fits its control in the control's own font: each
 // page as the user clicks its tab, the phone book's entry and group dial
 // dialogs and the about box as they open.
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -38,10 +39,17 @@ class TextFitTest : public PanelAppTest {
 
 TEST_F(TextFitTest, EveryPageAndDialogOfThePanelFits) {
   Faults().clear();
+  std::error_code error;
+  std::filesystem::create_directories(PANEL_SHOT_DIR, error);
   const char* pages[] = {"Settings", "Advanced", "Phonebook", "Information", "Firmware"};
   for (int page = 0; page < 5; ++page) {
     ClickTab(page);
-    Step([page, &pages](HWND) { Measure(Main(), std::string("panel, page ") + pages[page]); });
+    Step([page, &pages](HWND) {
+      Measure(Main(), std::string("panel, page ") + pages[page]);
+      // Each page as it looks, kept in the tests' output folder.
+      std::string shot = std::string(PANEL_SHOT_DIR) + "/panel_page_" + std::to_string(page) + ".png";
+      WhWindow_Screenshot(Main(), shot.c_str());
+    });
     if (page == 2) {
       // The first slot of the list, then its editor and the group dial dialog.
       Step([](HWND) {
