@@ -1307,11 +1307,22 @@ WH_EXPORT LRESULT WINAPI DefWindowProcA(HWND window, UINT message, WPARAM wParam
         case SC_VSCROLL: TrackScrollBar(window, HTVSCROLL, p); break;
         case SC_HSCROLL: TrackScrollBar(window, HTHSCROLL, p); break;
         case SC_MOUSEMENU: TrackMenuBar(window, p); break;
+        case SC_KEYMENU: KeyMenu(window, (UINT)lParam); break;
       }
       return 0;
     }
     case WM_SYSKEYDOWN:
       if (wParam == 0x73 /*VK_F4*/ && (lParam & (1L << 29))) Send(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+      return 0;
+    case WM_SYSKEYUP:
+      // Alt or F10 pressed and released alone enters the top-level window's menu bar.
+      if ((wParam == VK_MENU || wParam == VK_F10) && TakeMenuKey((UINT)wParam) &&
+          !(wParam == VK_F10 && GetKeyState(VK_SHIFT) < 0))
+        Send(TopLevelOf(window), WM_SYSCOMMAND, SC_KEYMENU, 0);
+      return 0;
+    case WM_SYSCHAR:
+      // Alt and a letter: the menu bar item with that mnemonic.
+      if ((lParam & (1L << 29)) && wParam > ' ') Send(TopLevelOf(window), WM_SYSCOMMAND, SC_KEYMENU, wParam);
       return 0;
     case WM_WINDOWPOSCHANGED: {
       auto* pos = reinterpret_cast<const WINDOWPOS*>(lParam);
