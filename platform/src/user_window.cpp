@@ -966,6 +966,8 @@ WH_EXPORT BOOL WINAPI ShowWindow(HWND window, int command) {
   bool activates = show && !w->parent && command != SW_SHOWNOACTIVATE && command != SW_SHOWNA &&
                    command != SW_SHOWMINNOACTIVE && command != SW_MINIMIZE;
   if (activates) SetActiveWindow(window);
+  // What it uncovers is found while the z-order is still the one it was seen in.
+  if (!show && was) WindowHidden(window);
   if (!show) {
     bool wasActive;
     {
@@ -975,12 +977,7 @@ WH_EXPORT BOOL WINAPI ShowWindow(HWND window, int command) {
     }
     if (wasActive) ActivateNext(window);  // e.g. the owner after a modal box: it takes the focus again
   }
-  if (show != was) {
-    if (show)
-      InvalidateWholeWindow(window, true, true);
-    else
-      WindowHidden(window);
-  }
+  if (show && !was) InvalidateWholeWindow(window, true, true);
   return was;
 }
 
@@ -1368,7 +1365,8 @@ WH_EXPORT LRESULT WINAPI DefWindowProcA(HWND window, UINT message, WPARAM wParam
       }
       return 0;
     case WM_NCACTIVATE:
-      if (!w->parent) InvalidateWholeWindow(window, false, true);
+      // The caption shows the change; the client area stays as it is.
+      if (!w->parent) w->ncPaint = true;
       return TRUE;
     case WM_MOUSEWHEEL:
       // A window's own scroll bar takes the wheel; otherwise it goes up to
