@@ -607,7 +607,13 @@ bool Key(Loop& loop, UINT vk) {
       return true;
     case VK_UP:
     case VK_DOWN:
-      Select(loop, level, Next(*m, l.selected < 0 && vk == VK_DOWN ? -1 : l.selected, vk == VK_UP ? -1 : 1));
+      // With nothing selected Down goes to the first item and Up to the last.
+      Select(loop, level,
+             Next(*m,
+                  l.selected >= 0 ? l.selected
+                  : vk == VK_DOWN ? -1
+                                  : (int)m->items.size(),
+                  vk == VK_UP ? -1 : 1));
       return true;
     case VK_LEFT:
       if (level > 0)
@@ -920,6 +926,8 @@ void TrackMenuBar(HWND h, POINT screen) {
   }
   TrackBar(h, index, true, false);
 }
+
+bool MenuLoopRunning() { return g_loop != nullptr; }
 
 void KeyMenu(HWND h, UINT ch) {
   auto w = Find(h);

@@ -419,6 +419,11 @@ TEST_F(MenuTest, StepsRunInsideThePopupMenuLoop) {
   ASSERT_FALSE(idle.empty());
   EXPECT_EQ(idle[0].wParam, (WPARAM)MSGF_MENU);
   EXPECT_EQ((HWND)idle[0].lParam, openAtStep);
+  // Key steps are pressed at the open menu.
+  WhUi_PushKey(VK_UP, 0);
+  WhUi_PushKey(VK_RETURN, 0);
+  EXPECT_EQ((UINT)TrackPopupMenu(file, TPM_RETURNCMD, 120, 90, 0, owner, nullptr), 102u);
+  EXPECT_EQ(WhUi_PendingSteps(), 0);
   DestroyMenu(bar);
 }
 
