@@ -102,6 +102,13 @@ void Mnemonic(HWND dialog, char ch, bool alt) {
     return;
   }
   if (!alt) return;
+  // A dialog with a menu bar: the bar's item with that letter.
+  HWND root = dialog;
+  while (GetParent(root) && (GetWindowLongA(root, GWL_STYLE) & WS_CHILD)) root = GetParent(root);
+  if (GetMenu(root)) {
+    SendMessageA(root, WM_SYSCOMMAND, SC_KEYMENU, (LPARAM)(BYTE)ch);
+    return;
+  }
   LRESULT r = SendMessageA(dialog, WM_MENUCHAR, MAKEWPARAM((BYTE)ch, 0), 0);
   if (HIWORD(r) != MNC_CLOSE) MessageBeep(0);
 }

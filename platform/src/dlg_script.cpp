@@ -5,6 +5,10 @@
 
 #include "dlg_internal.h"
 
+namespace wh::user {
+bool MenuLoopRunning();  // user_menu.cpp
+}
+
 namespace wh::dlg {
 namespace {
 
@@ -119,7 +123,13 @@ bool RunStep(HWND dialog) {
       for (unsigned char ch : s.text) PostMessageA(to, WM_CHAR, ch, 1);
       break;
     }
-    case kKey: Key(dialog, s.vk, s.mods); break;
+    case kKey:
+      // An open menu takes the keys from the queue: the key is pressed there.
+      if (wh::user::MenuLoopRunning())
+        WhInput_Key(s.vk, s.mods);
+      else
+        Key(dialog, s.vk, s.mods);
+      break;
   }
   return true;
 }

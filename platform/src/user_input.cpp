@@ -50,6 +50,7 @@ struct Input {
   DWORD lastTime = 0;
   POINT lastPt{};
   HWND tracked = nullptr;  // TrackMouseEvent(TME_LEAVE)
+  UINT menuKey = 0;        // Alt or F10 pressed with no key or button since
 };
 
 Input& In() {
@@ -272,11 +273,22 @@ void Apply(const Event& e) {
     k = down ? (BYTE)(k | 0x80) : (BYTE)(k & ~0x80);
   };
   switch (e.kind) {
-    case kDown: set(ButtonKey(e.button), true); break;
+    case kDown:
+      set(ButtonKey(e.button), true);
+      in.menuKey = 0;
+      break;
     case kUp: set(ButtonKey(e.button), false); break;
     case kKeyDown:
     case kKeyUp: {
       bool down = e.kind == kKeyDown;
+      if (down) {
+        bool menu = e.vk == VK_MENU || e.vk == VK_LMENU || e.vk == VK_RMENU;
+        if (menu || e.vk == VK_F10) {
+          if (!(in.keys[e.vk & 0xFF] & 0x80)) in.menuKey = menu ? VK_MENU : VK_F10;  // a repeat keeps it
+        } else {
+          in.menuKey = 0;
+        }
+      }
       set((int)e.vk, down);
       // The sided keys and their common key move together.
       if (e.vk == VK_SHIFT || e.vk == VK_LSHIFT || e.vk == VK_RSHIFT) set(VK_SHIFT, down);
@@ -344,6 +356,13 @@ HWND MouseTarget(POINT pt, int* hit) {
     return IsWindow(h) ? h : nullptr;
   }
   return nullptr;
+}
+
+bool TakeMenuKey(UINT vk) {
+  std::lock_guard<std::recursive_mutex> lock(Lock());
+  if (In().menuKey != vk) return false;
+  In().menuKey = 0;
+  return true;
 }
 
 bool NextInput(MSG* out, HWND window, UINT first, UINT last, bool remove) {

@@ -164,6 +164,14 @@ void PaintScrollBars(HWND h, HDC hdc, const NcLayout& layout);
 
 // ---- menus (user_menu.cpp) ----
 void TrackMenuBar(HWND h, POINT screen);
+// SC_KEYMENU: the keyboard on a window's menu bar; `ch` 0 for Alt or F10
+// alone (the first item selected), else the letter of an item to open.
+void KeyMenu(HWND h, UINT ch);
+// A menu's modal loop runs on this process (menus are modal: one at a time).
+bool MenuLoopRunning();
+// TRUE once when `vk` (VK_MENU or VK_F10) was the last key pressed, with no
+// other key or button since: the release that enters the menu bar.
+bool TakeMenuKey(UINT vk);
 void DestroyWindowMenus(HWND h);
 int MenuBarHeight(HWND h, int width);
 void PaintMenuBar(HWND h, HDC hdc, const RECT& bar);

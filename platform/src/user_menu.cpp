@@ -4,8 +4,10 @@
 #include <algorithm>
 #include <cstring>
 #include <deque>
+#include <functional>
 
 #include "user_internal.h"
+#include "winhost/dialog.h"
 #include "winhost/resources.h"
 
 namespace wh::user {
@@ -272,6 +274,26 @@ void DrawOwnerItem(HWND owner, HDC dc, HMENU menu, const Item& it, const RECT& r
   if (old) SelectObject(dc, old);
 }
 
+// ---- menu bars ----
+
+void LayoutBar(HWND h, const RECT& bar) {
+  auto w = Find(h);
+  auto m = w ? Get(w->menu) : nullptr;
+  if (!m) return;
+  int x = bar.left;
+  for (auto& it : m->items) {
+    int width = (it.flags & MF_OWNERDRAW) ? (int)it.width : TextWidth(it.text) + 16;
+    it.rect = RECT{x, bar.top, x + width, bar.bottom};
+    x += width;
+  }
+}
+
+RECT BarRect(HWND h) {
+  auto w = Find(h);
+  if (!w) return RECT{};
+  return Layout(*w).menuBar;
+}
+
 // ---- the popup menu loop ----
 
 struct Level {
@@ -287,6 +309,11 @@ struct Loop {
   bool done = false;
   UINT chosen = 0;
   bool haveChoice = false;
+  // A loop on a window's menu bar: the bar item selected. With no popup
+  // open the bar is in keyboard mode (arrows move along it, Down, Enter or
+  // a mnemonic open the item, Esc leaves).
+  HMENU bar = nullptr;
+  int barIndex = -1;
 };
 
 Loop* g_loop = nullptr;  // the loop running now (menus are modal: one at a time)
@@ -504,62 +531,158 @@ int Next(const Menu& m, int from, int dir) {
   return -1;
 }
 
-void Key(Loop& loop, UINT vk) {
+// The bar item under a screen point (-1: none).
+int BarItemAt(const Loop& loop, POINT screen) {
+  if (!loop.bar) return -1;
+  auto m = Get(loop.bar);
+  if (!m) return -1;
+  RECT wr = ScreenRect(loop.owner);
+  POINT p{screen.x - wr.left, screen.y - wr.top};
+  for (size_t i = 0; i < m->items.size(); i++)
+    if (PtInRect(&m->items[i].rect, p)) return (int)i;
+  return -1;
+}
+
+// Selects a bar item; with `open` its popup opens under it (and its first
+// item is selected when `first`, its last when `last`), closing the one open.
+void SelectBar(Loop& loop, int index, bool open, bool first = false, bool last = false) {
+  auto m = Get(loop.bar);
+  if (!m || index < 0 || index >= (int)m->items.size()) return;
+  bool reopen = open && !(loop.barIndex == index && !loop.levels.empty());
+  if (reopen || loop.barIndex != index) CloseFrom(loop, 0);
+  if (loop.barIndex != index) {
+    loop.barIndex = index;
+    DrawMenuBar(loop.owner);
+  }
+  const Item it = m->items[(size_t)index];
+  if (!(loop.flags & TPM_NONOTIFY)) {
+    UINT f = (it.flags & (MF_GRAYED | MF_DISABLED | MF_POPUP | MF_OWNERDRAW)) | MF_HILITE;
+    UINT idOrIndex = (it.flags & MF_POPUP) ? (UINT)index : (UINT)it.id;
+    SendMessageA(loop.owner, WM_MENUSELECT, MAKEWPARAM((WORD)idOrIndex, (WORD)f), (LPARAM)loop.bar);
+  }
+  if (!reopen || !(it.flags & MF_POPUP) || (it.flags & (MF_GRAYED | MF_DISABLED))) return;
+  RECT wr = ScreenRect(loop.owner);
+  if (!Open(loop, it.popup, wr.left + it.rect.left, wr.top + it.rect.bottom, TPM_LEFTALIGN | TPM_TOPALIGN, index))
+    return;
+  auto p = Get(it.popup);
+  if (p && (first || last)) Select(loop, 0, Next(*p, first ? -1 : 0, first ? 1 : -1));
+}
+
+// Moves the bar's selection by one item, keeping its popup open if one was.
+void StepBar(Loop& loop, int dir) {
+  auto m = Get(loop.bar);
+  if (!m || m->items.empty()) return;
+  bool open = !loop.levels.empty();
+  SelectBar(loop, Next(*m, loop.barIndex, dir), open, open);
+}
+
+// Enter, Down or Up on the bar item: its popup opens, or its command is chosen.
+void EnterBar(Loop& loop, bool last) {
+  auto m = Get(loop.bar);
+  if (!m || loop.barIndex < 0 || loop.barIndex >= (int)m->items.size()) return;
+  const Item& it = m->items[(size_t)loop.barIndex];
+  if (it.flags & MF_POPUP)
+    SelectBar(loop, loop.barIndex, true, !last, last);
+  else if (Choosable(it))
+    Choose(loop, it);
+}
+
+// Answers whether the key was one the menu acts on.
+bool Key(Loop& loop, UINT vk) {
+  if (loop.levels.empty()) {  // the bar in keyboard mode
+    switch (vk) {
+      case VK_ESCAPE: loop.done = true; return true;
+      case VK_LEFT: StepBar(loop, -1); return true;
+      case VK_RIGHT: StepBar(loop, 1); return true;
+      case VK_DOWN:
+      case VK_RETURN: EnterBar(loop, false); return true;
+      case VK_UP: EnterBar(loop, true); return true;
+    }
+    return false;
+  }
   size_t level = loop.levels.size() - 1;
   Level& l = loop.levels[level];
   auto m = Get(l.menu);
-  if (!m) return;
+  if (!m) return false;
   switch (vk) {
     case VK_ESCAPE:
-      if (level == 0)
+      // A popup of the bar closes and leaves its bar item selected.
+      if (level == 0 && !loop.bar)
         loop.done = true;
       else
         CloseFrom(loop, level);
-      return;
+      return true;
     case VK_UP:
     case VK_DOWN:
-      Select(loop, level, Next(*m, l.selected < 0 && vk == VK_DOWN ? -1 : l.selected, vk == VK_UP ? -1 : 1));
-      return;
+      // With nothing selected Down goes to the first item and Up to the last.
+      Select(loop, level,
+             Next(*m,
+                  l.selected >= 0 ? l.selected
+                  : vk == VK_DOWN ? -1
+                                  : (int)m->items.size(),
+                  vk == VK_UP ? -1 : 1));
+      return true;
     case VK_LEFT:
-      if (level > 0) CloseFrom(loop, level);
-      return;
+      if (level > 0)
+        CloseFrom(loop, level);
+      else if (loop.bar)
+        StepBar(loop, -1);
+      return true;
     case VK_RIGHT:
-      if (l.selected >= 0) {
+      if (l.selected >= 0 && (m->items[(size_t)l.selected].flags & MF_POPUP)) {
         OpenSub(loop, level, l.selected);
         if (loop.levels.size() > level + 1) Select(loop, level + 1, Next(*Get(loop.levels[level + 1].menu), -1, 1));
+      } else if (loop.bar) {
+        StepBar(loop, 1);
       }
-      return;
+      return true;
     case VK_RETURN:
-      if (l.selected < 0) return;
+      if (l.selected < 0) return true;
       if (m->items[(size_t)l.selected].flags & MF_POPUP) {
         Key(loop, VK_RIGHT);
       } else if (Choosable(m->items[(size_t)l.selected])) {
         Choose(loop, m->items[(size_t)l.selected]);
       }
-      return;
+      return true;
   }
+  return false;
+}
+
+// The item whose '&' letter is c (-1: none).
+int MnemonicItem(const Menu& m, char c) {
+  for (size_t i = 0; i < m.items.size(); i++) {
+    const std::string& t = m.items[i].text;
+    size_t amp = t.find('&');
+    if (amp == std::string::npos || amp + 1 >= t.size()) continue;
+    if (toupper((unsigned char)t[amp + 1]) == toupper((unsigned char)c)) return (int)i;
+  }
+  return -1;
 }
 
 void Mnemonic(Loop& loop, char c) {
+  if (loop.levels.empty()) {
+    auto bar = Get(loop.bar);
+    int i = bar ? MnemonicItem(*bar, c) : -1;
+    if (i < 0) return;
+    loop.barIndex = i;
+    EnterBar(loop, false);
+    return;
+  }
   size_t level = loop.levels.size() - 1;
   auto m = Get(loop.levels[level].menu);
   if (!m) return;
-  for (size_t i = 0; i < m->items.size(); i++) {
-    const std::string& t = m->items[i].text;
-    size_t amp = t.find('&');
-    if (amp == std::string::npos || amp + 1 >= t.size()) continue;
-    if (toupper((unsigned char)t[amp + 1]) != toupper((unsigned char)c)) continue;
-    Select(loop, level, (int)i);
-    if (m->items[i].flags & MF_POPUP)
-      Key(loop, VK_RIGHT);
-    else if (Choosable(m->items[i]))
-      Choose(loop, m->items[i]);
-    return;
-  }
+  int i = MnemonicItem(*m, c);
+  if (i < 0) return;
+  Select(loop, level, i);
+  if (m->items[(size_t)i].flags & MF_POPUP)
+    Key(loop, VK_RIGHT);
+  else if (Choosable(m->items[(size_t)i]))
+    Choose(loop, m->items[(size_t)i]);
 }
 
 // A scripted choice for the menu that has just opened.
 bool ScriptStep(Loop& loop) {
+  if (loop.levels.empty()) return false;
   UINT id;
   {
     std::lock_guard<std::recursive_mutex> lock(Lock());
@@ -581,30 +704,80 @@ bool ScriptStep(Loop& loop) {
   return true;
 }
 
-UINT RunLoop(HMENU menu, UINT flags, int x, int y, HWND owner, bool* chosen) {
+// The mouse in the loop: over an open level it selects (and a release
+// chooses); over the bar it switches menus; a press anywhere else closes.
+void Mouse(Loop& loop, const MSG& m) {
+  UINT msg = m.message;
+  bool down = msg == WM_LBUTTONDOWN || msg == WM_RBUTTONDOWN || msg == WM_LBUTTONDBLCLK || msg == WM_RBUTTONDBLCLK ||
+              msg == WM_NCLBUTTONDOWN || msg == WM_NCRBUTTONDOWN || msg == WM_MBUTTONDOWN;
+  bool up = msg == WM_LBUTTONUP || (msg == WM_RBUTTONUP && (loop.flags & TPM_RIGHTBUTTON)) || msg == WM_NCLBUTTONUP;
+  // The deepest open level under the cursor.
+  int level = -1, index = -1;
+  for (int i = (int)loop.levels.size() - 1; i >= 0 && level < 0; i--) {
+    RECT wr = ScreenRect(loop.levels[(size_t)i].window);
+    if (PtInRect(&wr, m.pt))
+      level = i, index = ItemAt(loop.levels[(size_t)i].menu, loop.levels[(size_t)i].window, m.pt);
+  }
+  if (level < 0) {
+    int bar = BarItemAt(loop, m.pt);
+    if (bar < 0) {
+      if (down) loop.done = true;  // a click elsewhere closes the menu and is used up
+      return;
+    }
+    auto menu = Get(loop.bar);
+    bool command = menu && !(menu->items[(size_t)bar].flags & MF_POPUP);
+    if (down && bar == loop.barIndex && !loop.levels.empty())
+      loop.done = true;  // a press on the open menu's own item closes it
+    else if (down || (!loop.levels.empty() && bar != loop.barIndex))
+      SelectBar(loop, bar, true);
+    else if (up && command && bar == loop.barIndex && Choosable(menu->items[(size_t)bar]))
+      Choose(loop, menu->items[(size_t)bar]);
+    return;
+  }
+  if (index < 0) return;
+  Select(loop, (size_t)level, index);
+  OpenSub(loop, (size_t)level, index);
+  if (up) {
+    auto menuObj = Get(loop.levels[(size_t)level].menu);
+    if (menuObj && Choosable(menuObj->items[(size_t)index])) Choose(loop, menuObj->items[(size_t)index]);
+  }
+}
+
+// The modal loop of a popup menu, or of a window's menu bar (loop.bar set),
+// until a choice, Esc, a click elsewhere or EndMenu. `open` runs first.
+UINT RunLoop(Loop& loop, const std::function<bool()>& open, bool* chosen) {
   *chosen = false;
-  if (g_loop || !Get(menu) || !IsWindow(owner)) return 0;
-  Loop loop;
-  loop.owner = owner;
-  loop.flags = flags;
+  HWND owner = loop.owner;
+  if (g_loop || !IsWindow(owner)) return 0;
   g_loop = &loop;
   {
     std::lock_guard<std::recursive_mutex> lock(Lock());
     M().endMenu = false;
   }
-  if (!(flags & TPM_NONOTIFY)) SendMessageA(owner, WM_ENTERMENULOOP, TRUE, 0);
-  if (!Open(loop, menu, x, y, flags, 0)) {
+  const bool notify = !(loop.flags & TPM_NONOTIFY);
+  if (notify) SendMessageA(owner, WM_ENTERMENULOOP, loop.bar ? FALSE : TRUE, 0);
+  if (!open()) {
+    CloseFrom(loop, 0);
+    if (notify && IsWindow(owner)) SendMessageA(owner, WM_EXITMENULOOP, loop.bar ? FALSE : TRUE, 0);
     g_loop = nullptr;
     return 0;
   }
-  HWND capture = loop.levels[0].window;
-  SetCapture(capture);
+  // The mouse goes to the menu while it runs: its first popup, or the bar's window.
+  auto captureTarget = [&] { return loop.levels.empty() ? owner : loop.levels[0].window; };
+  SetCapture(captureTarget());
   ScriptStep(loop);
   while (!loop.done) {
-    if (M().endMenu || !IsWindow(owner) || loop.levels.empty()) break;
+    if (M().endMenu || !IsWindow(owner) || (loop.levels.empty() && !loop.bar)) break;
     MSG m;
     if (!PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
       if (ScriptStep(loop)) continue;
+      // The owner hears that the menu waits for input; a test's steps act
+      // here as they do in a dialog's loop.
+      if (notify)
+        SendMessageA(owner, WM_ENTERIDLE, MSGF_MENU,
+                     (LPARAM)(loop.levels.empty() ? nullptr : loop.levels.back().window));
+      if (loop.done || M().endMenu) break;
+      if (WhUi_RunStep(TopLevelOf(owner))) continue;
       if (!WhUser_Idle()) break;  // nothing will ever happen: closed
       continue;
     }
@@ -615,40 +788,19 @@ UINT RunLoop(HMENU menu, UINT flags, int x, int y, HWND owner, bool* chosen) {
     bool mouse = (m.message >= WM_MOUSEFIRST && m.message <= WM_MOUSELAST) ||
                  (m.message >= WM_NCMOUSEMOVE && m.message <= WM_NCMBUTTONDBLCLK);
     if (mouse) {
-      if (GetCapture() != capture) SetCapture(capture);
-      // The deepest open level under the cursor.
-      int level = -1, index = -1;
-      for (int i = (int)loop.levels.size() - 1; i >= 0 && level < 0; i--) {
-        RECT wr = ScreenRect(loop.levels[(size_t)i].window);
-        if (PtInRect(&wr, m.pt))
-          level = i, index = ItemAt(loop.levels[(size_t)i].menu, loop.levels[(size_t)i].window, m.pt);
-      }
-      UINT msg = m.message;
-      bool down = msg == WM_LBUTTONDOWN || msg == WM_RBUTTONDOWN || msg == WM_LBUTTONDBLCLK ||
-                  msg == WM_RBUTTONDBLCLK || msg == WM_NCLBUTTONDOWN || msg == WM_NCRBUTTONDOWN ||
-                  msg == WM_MBUTTONDOWN;
-      bool up = msg == WM_LBUTTONUP || (msg == WM_RBUTTONUP && (flags & TPM_RIGHTBUTTON)) || msg == WM_NCLBUTTONUP;
-      if (level < 0) {
-        if (down) loop.done = true;  // a click elsewhere closes the menu and is used up
-        continue;
-      }
-      if (index >= 0) {
-        Select(loop, (size_t)level, index);
-        OpenSub(loop, (size_t)level, index);
-        if (up) {
-          auto menuObj = Get(loop.levels[(size_t)level].menu);
-          if (menuObj && Choosable(menuObj->items[(size_t)index])) Choose(loop, menuObj->items[(size_t)index]);
-        }
-      }
+      if (GetCapture() != captureTarget()) SetCapture(captureTarget());
+      Mouse(loop, m);
       continue;
     }
     if (m.message == WM_KEYDOWN || m.message == WM_SYSKEYDOWN) {
       if (m.wParam == VK_MENU || m.wParam == VK_F10) {
+        TakeMenuKey(m.wParam == VK_MENU ? VK_MENU : VK_F10);  // its release does not enter the bar again
         loop.done = true;
         continue;
       }
-      Key(loop, (UINT)m.wParam);
-      TranslateMessage(&m);
+      // Keys the menu acts on make no character; the others may be mnemonics.
+      if (!Key(loop, (UINT)m.wParam) && !loop.done) TranslateMessage(&m);
+      if (!loop.done && GetCapture() != captureTarget()) SetCapture(captureTarget());
       continue;
     }
     if (m.message == WM_CHAR || m.message == WM_SYSCHAR) {
@@ -658,11 +810,16 @@ UINT RunLoop(HMENU menu, UINT flags, int x, int y, HWND owner, bool* chosen) {
     if (m.message == WM_KEYUP || m.message == WM_SYSKEYUP) continue;
     DispatchMessageA(&m);  // timers, paints and posted messages go on
   }
-  if (GetCapture() == capture) ReleaseCapture();
+  HWND capture = GetCapture();
+  if (capture && (capture == owner || capture == captureTarget())) ReleaseCapture();
   CloseFrom(loop, 0);
-  if (!(flags & TPM_NONOTIFY) && IsWindow(owner)) {
+  if (loop.bar && loop.barIndex >= 0 && IsWindow(owner)) {
+    loop.barIndex = -1;
+    DrawMenuBar(owner);
+  }
+  if (notify && IsWindow(owner)) {
     SendMessageA(owner, WM_MENUSELECT, MAKEWPARAM(0, 0xFFFF), 0);
-    SendMessageA(owner, WM_EXITMENULOOP, TRUE, 0);
+    SendMessageA(owner, WM_EXITMENULOOP, loop.bar ? FALSE : TRUE, 0);
   }
   g_loop = nullptr;
   *chosen = loop.haveChoice;
@@ -670,8 +827,13 @@ UINT RunLoop(HMENU menu, UINT flags, int x, int y, HWND owner, bool* chosen) {
 }
 
 UINT Track(HMENU menu, UINT flags, int x, int y, HWND owner) {
+  if (!Get(menu)) return 0;
+  Loop loop;
+  loop.owner = owner;
+  loop.flags = flags;
   bool chosen;
-  UINT id = RunLoop(menu, flags, x, y, owner, &chosen);
+  UINT id = RunLoop(
+      loop, [&] { return Open(loop, menu, x, y, flags, 0); }, &chosen);
   if (!chosen) return 0;
   if (flags & TPM_RETURNCMD) return id;
   // The choice arrives after the menu has closed.
@@ -679,24 +841,29 @@ UINT Track(HMENU menu, UINT flags, int x, int y, HWND owner) {
   return TRUE;
 }
 
-// ---- menu bars ----
-
-void LayoutBar(HWND h, const RECT& bar) {
+// The loop on a window's bar from item `index`: its popup opened (with its
+// first item selected when `first`), or the item only selected.
+void TrackBar(HWND h, int index, bool open, bool first) {
   auto w = Find(h);
-  auto m = w ? Get(w->menu) : nullptr;
-  if (!m) return;
-  int x = bar.left;
-  for (auto& it : m->items) {
-    int width = (it.flags & MF_OWNERDRAW) ? (int)it.width : TextWidth(it.text) + 16;
-    it.rect = RECT{x, bar.top, x + width, bar.bottom};
-    x += width;
-  }
-}
-
-RECT BarRect(HWND h) {
-  auto w = Find(h);
-  if (!w) return RECT{};
-  return Layout(*w).menuBar;
+  if (!w || !Get(w->menu)) return;
+  HMENU bar = w->menu;
+  LayoutBar(h, BarRect(h));
+  SendMessageA(h, WM_INITMENU, (WPARAM)bar, 0);
+  auto m = Get(bar);
+  if (!m || index < 0 || index >= (int)m->items.size()) return;
+  Loop loop;
+  loop.owner = h;
+  loop.flags = TPM_LEFTALIGN | TPM_TOPALIGN;
+  loop.bar = bar;
+  bool chosen;
+  UINT id = RunLoop(
+      loop,
+      [&] {
+        SelectBar(loop, index, open, first);
+        return true;
+      },
+      &chosen);
+  if (chosen && IsWindow(h)) PostMessageA(h, WM_COMMAND, MAKEWPARAM((WORD)id, 0), 0);
 }
 
 }  // namespace
@@ -726,13 +893,21 @@ void PaintMenuBar(HWND h, HDC dc, const RECT& bar) {
   LayoutBar(h, bar);
   auto m = Get(w->menu);
   if (!m) return;
-  for (auto& it : m->items) {
+  // The item a menu loop on this bar has selected is drawn in the selection colours.
+  int selected = g_loop && g_loop->bar == w->menu && g_loop->owner == h ? g_loop->barIndex : -1;
+  for (size_t i = 0; i < m->items.size(); i++) {
+    const Item& it = m->items[i];
+    bool sel = (int)i == selected;
     if (it.flags & MF_OWNERDRAW) {
-      DrawOwnerItem(h, dc, w->menu, it, it.rect, false, ODA_DRAWENTIRE);
+      DrawOwnerItem(h, dc, w->menu, it, it.rect, sel, ODA_DRAWENTIRE);
       continue;
     }
+    if (sel) FillRect(dc, &it.rect, GetSysColorBrush(COLOR_HIGHLIGHT));
     bool grey = (it.flags & (MF_GRAYED | MF_DISABLED)) != 0;
-    DrawLabel(dc, it.text, it.rect, DT_CENTER, GetSysColor(grey ? COLOR_GRAYTEXT : COLOR_MENUTEXT));
+    DrawLabel(dc, it.text, it.rect, DT_CENTER,
+              GetSysColor(grey  ? COLOR_GRAYTEXT
+                          : sel ? COLOR_HIGHLIGHTTEXT
+                                : COLOR_MENUTEXT));
   }
 }
 
@@ -748,16 +923,35 @@ void TrackMenuBar(HWND h, POINT screen) {
   for (size_t i = 0; i < m->items.size(); i++)
     if (PtInRect(&m->items[i].rect, p)) index = (int)i;
   if (index < 0) return;
-  SendMessageA(h, WM_INITMENU, (WPARAM)bar, 0);
-  if (!(m = Get(bar)) || index >= (int)m->items.size()) return;
   Item it = m->items[(size_t)index];
   if (it.flags & (MF_GRAYED | MF_DISABLED)) return;
   if (!(it.flags & MF_POPUP)) {
     // A command on the bar itself: chosen when the button comes up over it.
+    SendMessageA(h, WM_INITMENU, (WPARAM)bar, 0);
     PostMessageA(h, WM_COMMAND, MAKEWPARAM((WORD)it.id, 0), 0);
     return;
   }
-  Track(it.popup, TPM_LEFTALIGN | TPM_TOPALIGN, wr.left + it.rect.left, wr.top + it.rect.bottom, h);
+  TrackBar(h, index, true, false);
+}
+
+bool MenuLoopRunning() { return g_loop != nullptr; }
+
+void KeyMenu(HWND h, UINT ch) {
+  auto w = Find(h);
+  auto bar = w && !(w->style & WS_CHILD) ? Get(w->menu) : nullptr;
+  if (!ch) {
+    // Alt or F10 alone: the bar's first item selected, nothing opened.
+    if (bar && !bar->items.empty()) TrackBar(h, 0, false, false);
+    return;
+  }
+  int index = bar ? MnemonicItem(*bar, (char)ch) : -1;
+  if (index >= 0) {
+    TrackBar(h, index, true, true);
+    return;
+  }
+  // No item has the letter: the window may still take it.
+  LRESULT r = SendMessageA(h, WM_MENUCHAR, MAKEWPARAM((WORD)(BYTE)ch, MF_POPUP), (LPARAM)(bar ? w->menu : nullptr));
+  if (HIWORD(r) != 1 /* MNC_CLOSE */) MessageBeep(0);
 }
 
 void DestroyWindowMenus(HWND h) {

@@ -35,8 +35,10 @@ std::map<HDC, HeldDC>& Held() {
   return *m;
 }
 
+std::shared_ptr<Surface>* g_desktop = new std::shared_ptr<Surface>;  // made when it first draws or reads
+
 std::shared_ptr<Surface>& Desktop() {
-  static auto* s = new std::shared_ptr<Surface>;
+  auto* s = g_desktop;
   int cx = GetSystemMetrics(SM_CXSCREEN), cy = GetSystemMetrics(SM_CYSCREEN);
   if (!*s || (*s)->width != cx || (*s)->height != cy)
     *s = wh::gdi::SurfaceCreate(cx, cy, wh::gdi::ToPixel(wh::gdi::SysColor(COLOR_BACKGROUND)));
@@ -164,6 +166,7 @@ void RefreshDCs() {
 // children's unless it clips them.
 void InvalidateArea(HWND h, const Region& area, bool erase, bool children, bool frame, bool evenClipped = false) {
   std::vector<std::pair<HWND, Region>> next;
+  bool clips = false;
   {
     std::lock_guard<std::recursive_mutex> lock(Lock());
     auto w = Find(h);
@@ -175,7 +178,8 @@ void InvalidateArea(HWND h, const Region& area, bool erase, bool children, bool 
       w->paintsUnvalidated = 0;
     }
     if (frame) w->ncPaint = true;
-    if (!children || ((w->style & WS_CLIPCHILDREN) && !evenClipped)) return;
+    clips = (w->style & WS_CLIPCHILDREN) != 0;
+    if (!children || (clips && !evenClipped)) return;
     for (HWND c : w->children) {
       auto cw = Find(c);
       if (!cw || !area.Intersects(cw->rect)) continue;
@@ -186,7 +190,10 @@ void InvalidateArea(HWND h, const Region& area, bool erase, bool children, bool 
       next.emplace_back(c, sub);
     }
   }
-  for (auto& [c, sub] : next) InvalidateArea(c, sub, erase, true, false, evenClipped);
+  // What a window that does not clip its children paints over covers their
+  // children too, whether those clip theirs or not.
+  const bool coversAll = evenClipped || !clips;
+  for (auto& [c, sub] : next) InvalidateArea(c, sub, erase, true, false, coversAll);
 }
 
 void ValidateArea(HWND h, const Region* area, bool children) {
@@ -334,11 +341,54 @@ void ForgetWindowInPaint(HWND h) {
   for (HDC dc : dcs) ReleaseDC(h, dc);
 }
 
+namespace {
+// What a top-level window no longer covers (screen coordinates): each visible
+// top-level window beneath it repaints the part of it that now shows (frame,
+// client and every child there), from the top down, and the desktop shows its
+// background where no window is.
+void Uncover(HWND h, Region area) {
+  std::vector<HWND> below;
+  {
+    std::lock_guard<std::recursive_mutex> lock(Lock());
+    const auto& tops = TopLevel();
+    auto at = std::find(tops.begin(), tops.end(), h);
+    below.assign(at == tops.end() ? tops.begin() : at + 1, tops.end());
+  }
+  for (HWND t : below) {
+    if (area.Empty()) return;
+    Region part;
+    {
+      std::lock_guard<std::recursive_mutex> lock(Lock());
+      auto w = Find(t);
+      if (!w || !PaintsOn(*w)) continue;
+      RECT wr = ScreenRect(t), client = ClientScreen(t);
+      part = area.And(Region(wr));
+      if (part.Empty()) continue;
+      if (!part.Diff(Region(client)).Empty()) w->ncPaint = true;
+      area = area.Diff(Region(wr));
+      part.Offset(-client.left, -client.top);
+    }
+    InvalidateArea(t, part, true, true, false, true);
+  }
+  std::lock_guard<std::recursive_mutex> lock(Lock());
+  if (area.Empty() || !*g_desktop) return;
+  Surface& desk = **g_desktop;
+  const uint32_t fill = wh::gdi::ToPixel(wh::gdi::SysColor(COLOR_BACKGROUND));
+  area = area.And(Region(RECT{0, 0, desk.width, desk.height}));
+  for (const RECT& r : area.Rects())
+    for (int y = r.top; y < r.bottom; y++) std::fill(desk.Row(y) + r.left, desk.Row(y) + r.right, fill);
+}
+}  // namespace
+
 void WindowHidden(HWND h) {
   auto w = Find(h);
   if (!w) return;
-  // The parent and the siblings beneath show through where it was.
-  if (w->parent) InvalidateArea(w->parent, Region(w->rect), true, true, false, true);
+  // The parent and the siblings beneath show through where it was; for a
+  // top-level window, the windows beneath it and the desktop.
+  if (w->parent)
+    InvalidateArea(w->parent, Region(w->rect), true, true, false, true);
+  else
+    Uncover(h, Region(ScreenRect(h)));
   RefreshDCs();
 }
 
@@ -355,10 +405,13 @@ void WindowMoved(HWND h, const RECT& oldRect, const RECT& oldClient, UINT flags)
   RefreshDCs();
   if (flags & SWP_NOREDRAW) return;
   if (!IsWindowVisible(h)) return;
-  // What the child uncovered in its parent.
-  if (w->parent && (moved || sized)) {
+  // What the window uncovered in its parent, or on the screen.
+  if (moved || sized) {
     Region gone = Region(oldRect).Diff(Region(w->rect));
-    InvalidateArea(w->parent, gone, true, true, false, true);
+    if (w->parent)
+      InvalidateArea(w->parent, gone, true, true, false, true);
+    else
+      Uncover(h, gone);
   }
   if ((moved && w->parent) || (sized && (w->cls->style & (CS_HREDRAW | CS_VREDRAW)))) {
     InvalidateWholeWindow(h, true, true);

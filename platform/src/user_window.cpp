@@ -980,6 +980,8 @@ WH_EXPORT BOOL WINAPI ShowWindow(HWND window, int command) {
   bool activates = show && !w->parent && command != SW_SHOWNOACTIVATE && command != SW_SHOWNA &&
                    command != SW_SHOWMINNOACTIVE && command != SW_MINIMIZE;
   if (activates) SetActiveWindow(window);
+  // What it uncovers is found while the z-order is still the one it was seen in.
+  if (!show && was) WindowHidden(window);
   if (!show) {
     bool wasActive;
     {
@@ -989,12 +991,7 @@ WH_EXPORT BOOL WINAPI ShowWindow(HWND window, int command) {
     }
     if (wasActive) ActivateNext(window);  // e.g. the owner after a modal box: it takes the focus again
   }
-  if (show != was) {
-    if (show)
-      InvalidateWholeWindow(window, true, true);
-    else
-      WindowHidden(window);
-  }
+  if (show && !was) InvalidateWholeWindow(window, true, true);
   return was;
 }
 
@@ -1321,11 +1318,22 @@ WH_EXPORT LRESULT WINAPI DefWindowProcA(HWND window, UINT message, WPARAM wParam
         case SC_VSCROLL: TrackScrollBar(window, HTVSCROLL, p); break;
         case SC_HSCROLL: TrackScrollBar(window, HTHSCROLL, p); break;
         case SC_MOUSEMENU: TrackMenuBar(window, p); break;
+        case SC_KEYMENU: KeyMenu(window, (UINT)lParam); break;
       }
       return 0;
     }
     case WM_SYSKEYDOWN:
       if (wParam == 0x73 /*VK_F4*/ && (lParam & (1L << 29))) Send(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+      return 0;
+    case WM_SYSKEYUP:
+      // Alt or F10 pressed and released alone enters the top-level window's menu bar.
+      if ((wParam == VK_MENU || wParam == VK_F10) && TakeMenuKey((UINT)wParam) &&
+          !(wParam == VK_F10 && GetKeyState(VK_SHIFT) < 0))
+        Send(TopLevelOf(window), WM_SYSCOMMAND, SC_KEYMENU, 0);
+      return 0;
+    case WM_SYSCHAR:
+      // Alt and a letter: the menu bar item with that mnemonic.
+      if ((lParam & (1L << 29)) && wParam > ' ') Send(TopLevelOf(window), WM_SYSCOMMAND, SC_KEYMENU, wParam);
       return 0;
     case WM_WINDOWPOSCHANGED: {
       auto* pos = reinterpret_cast<const WINDOWPOS*>(lParam);
@@ -1371,7 +1379,8 @@ WH_EXPORT LRESULT WINAPI DefWindowProcA(HWND window, UINT message, WPARAM wParam
       }
       return 0;
     case WM_NCACTIVATE:
-      if (!w->parent) InvalidateWholeWindow(window, false, true);
+      // The caption shows the change; the client area stays as it is.
+      if (!w->parent) w->ncPaint = true;
       return TRUE;
     case WM_MOUSEWHEEL:
       // A window's own scroll bar takes the wheel; otherwise it goes up to

@@ -8,6 +8,8 @@
 #include <set>
 #include <sstream>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include "job_file.h"
@@ -293,6 +295,50 @@ TEST_F(SpoolRunTest, KilledAtEveryFileChangingCallTheOutputIsWholeOrAbsent) {
   }
   // The spool file's creation, its writes and its removal at least.
   EXPECT_GE(killed, 3);
+}
+
+// The part files of out.pxl beside it.
+std::vector<std::string> PartFiles(const std::string& folder) {
+  std::vector<std::string> parts;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    std::string name = entry.path().filename().string();
+    if (name.rfind("out.pxl.part-", 0) == 0) parts.push_back(name);
+  }
+  return parts;
+}
+
+// A killed spoolrun leaves its part file; the next run writing the same file
+// takes it away. A part file whose writer still holds its lock stays.
+TEST_F(SpoolRunTest, TheNextRunRemovesTheKilledRunsPartFileButNotALiveOne) {
+  // Collated copies go through a spool file, whose writes the layer can be killed at.
+  std::string job = JobFile({"pages=3", "PageOrder=1", "Collate=1", "dmCopies=2"});
+  const std::string out = RootDir() + "/out.pxl", args = job + " " + out;
+  int status = -1;
+  std::string left;
+  for (int n = 1; n < 100 && left.empty(); ++n) {
+    std::string said = RunMerged("WINHOST_KILL_AT_FILE_CHANGE=" + std::to_string(n) + " " + BuildOut() +
+                                     "/spoolrun --root " + RootDir() + " --printer \"PCL6 Printer\" " + args,
+                                 &status);
+    if (status == 0) break;
+    auto parts = PartFiles(RootDir());
+    if (!parts.empty()) left = parts.front();
+  }
+  ASSERT_FALSE(left.empty()) << "no kill left a part file";
+
+  // A part file a live writer holds (this process), beside the dead one.
+  const std::string live = RootDir() + "/out.pxl.part-LIVE01";
+  int fd = open(live.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(flock(fd, LOCK_EX), 0);
+  SpoolRun(args, &status);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(PartFiles(RootDir()), std::vector<std::string>{"out.pxl.part-LIVE01"});
+  close(fd);
+  // Its writer gone, the next run takes it away too.
+  SpoolRun(args, &status);
+  EXPECT_EQ(status, 0);
+  EXPECT_TRUE(PartFiles(RootDir()).empty());
+  EXPECT_TRUE(pxl::Check(Output()).ok());
 }
 
 // ---- every program: --help, and one clear line on stderr for each error ----

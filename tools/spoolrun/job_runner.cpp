@@ -1,11 +1,14 @@
 #include "job_runner.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 #include "winhost/spoolhost.h"
 #include "winhost/winspool.h"
@@ -107,47 +110,92 @@ TraceDrain::~TraceDrain() { WhLog_SetDebugHandler(nullptr, nullptr); }
 
 void WINAPI TraceDrain::Take(const char*, void* self) { ++static_cast<TraceDrain*>(self)->lines_; }
 
+namespace {
+
+// Whether the open file `fd` is still the one the name `path` leads to.
+bool StillNamed(int fd, const std::string& path) {
+  struct stat open {
+  }, named{};
+  return fstat(fd, &open) == 0 && stat(path.c_str(), &named) == 0 && open.st_dev == named.st_dev &&
+         open.st_ino == named.st_ino;
+}
+
+// The part files a killed run writing `path` left beside it: each one whose
+// lock can be taken has no living writer and goes; one a running spoolrun
+// holds stays.
+void RemoveDeadParts(const std::string& path) {
+  namespace fs = std::filesystem;
+  const fs::path target(path);
+  const std::string stem = target.filename().string() + ".part-";
+  const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+  std::error_code error;
+  for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+    const std::string name = it->path().filename().string();
+    if (name.size() != stem.size() + 6 || name.compare(0, stem.size(), stem) != 0) continue;
+    const std::string part = it->path().string();
+    int fd = open(part.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) continue;
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0 && StillNamed(fd, part)) unlink(part.c_str());
+    close(fd);
+  }
+}
+
+}  // namespace
+
 bool PrinterOutput::Begin(const std::string& printer, const std::string& path, std::string& error) {
   Discard();
   printer_ = printer;
   path_ = path;
-  temporary_ = path + ".part-XXXXXX";
-  fd_ = mkostemp(temporary_.data(), O_CLOEXEC);
+  RemoveDeadParts(path);
+  // The part file is locked while it is written, so that a later run can
+  // tell it from one a killed run left. A run that removed it between its
+  // making and its locking is answered with a new one.
+  for (int attempt = 0; attempt < 8 && fd_ < 0; ++attempt) {
+    temporary_ = path + ".part-XXXXXX";
+    fd_ = mkostemp(temporary_.data(), O_CLOEXEC);
+    if (fd_ < 0) break;
+    if (flock(fd_, LOCK_EX) == 0 && StillNamed(fd_, temporary_)) break;
+    close(fd_);
+    fd_ = -1;
+  }
   if (fd_ < 0 || !WhSpool_SetSink(printer.c_str(), fd_)) {
-    error = std::strerror(errno);
+    error = std::strerror(fd_ < 0 && errno == 0 ? EAGAIN : errno);
     Discard();
     return false;
   }
   return true;
 }
 
-// Ends the sink, passing on what the recorder still holds, and closes the file.
+// Ends the sink, passing on what the recorder still holds, and puts the
+// file's data on the disk. The file stays open, and locked.
 bool PrinterOutput::Stop() {
   if (fd_ < 0) return false;
   bool ok = WhSpool_SetSink(printer_.c_str(), -1) != FALSE;
-  int error = errno;
-  if (close(fd_) != 0 && ok) {
-    ok = false;
-    error = errno;
-  }
-  fd_ = -1;
-  errno = error;
+  if (ok && fsync(fd_) != 0) ok = false;
   return ok;
 }
 
+void PrinterOutput::Close() {
+  if (fd_ >= 0) close(fd_);
+  fd_ = -1;
+}
+
 bool PrinterOutput::Finish(std::string& error) {
+  // Renamed while still locked: no other run takes it for a dead one's.
   bool ok = Stop() && std::rename(temporary_.c_str(), path_.c_str()) == 0;
   if (!ok) {
     error = std::strerror(errno);
     std::remove(temporary_.c_str());
   }
+  Close();
   temporary_.clear();
   return ok;
 }
 
 void PrinterOutput::Discard() {
-  Stop();
+  if (fd_ >= 0) WhSpool_SetSink(printer_.c_str(), -1);
   if (!temporary_.empty()) std::remove(temporary_.c_str());
+  Close();
   temporary_.clear();
 }
 

@@ -46,7 +46,10 @@ bool SaveDocuments(const std::string& printer, int onlyDoc, const std::string& p
 // documents printed to the printer itself, one after the other): the
 // recorder passes them on to a temporary file beside `path`, which takes
 // its name when the job completed and goes away otherwise, so that a failed
-// job leaves no output file and an earlier one as it was.
+// job leaves no output file and an earlier one as it was. The temporary file
+// (`path` + ".part-" and six characters) is locked (flock) while it is
+// written; Begin removes those of `path` whose lock is free, which a killed
+// run left, and leaves those a running one holds.
 // The driver's debug trace while it lives: each line is let go during the
 // call that writes it (WINHOST_TRACE=1 prints it on stderr) and the layer's
 // event log keeps none, so that a job of any length holds none of its trace
@@ -78,6 +81,7 @@ class PrinterOutput {
 
  private:
   bool Stop();
+  void Close();
   std::string printer_, path_, temporary_;
   int fd_ = -1;
 };

@@ -468,7 +468,8 @@ HWND WINAPI WhDialog_Current(void);
 
 // Steps that act for the user: taken one at a time, in order, at the idle
 // points of the layer's modal loops (when the loop's queue is empty), on the
-// dialog of the innermost loop. A message box or a file dialog that its own
+// dialog of the innermost loop; in a menu's loop, on the menu owner's
+// top-level window, where a key step is pressed at the menu. A message box or a file dialog that its own
 // script does not answer is driven by these steps too.
 typedef void(WINAPI* WH_UI_STEP)(HWND dialog, void* data);
 void WINAPI WhUi_PushStep(WH_UI_STEP step, void* data);

@@ -159,6 +159,9 @@ typedef struct tagMSG {
 #define WM_MENUSELECT 0x011F
 #define WM_MENUCHAR 0x0120
 #define WM_ENTERIDLE 0x0121
+// WM_ENTERIDLE: the kind of modal loop that waits
+#define MSGF_DIALOGBOX 0
+#define MSGF_MENU 2
 #define WM_UNINITMENUPOPUP 0x0125
 #define WM_ENTERMENULOOP 0x0211
 #define WM_EXITMENULOOP 0x0212

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "winhost_test.h"
+#include "winhost/dialog.h"
 #include "winhost/user.h"
 
 namespace {
@@ -16,7 +17,7 @@ TEXTMETRICA g_drawFont;  // the font of the DC the last WM_DRAWITEM gave
 
 bool Interesting(UINT m) {
   return m == WM_COMMAND || m == WM_INITMENUPOPUP || m == WM_MEASUREITEM || m == WM_DRAWITEM || m == WM_TIMER ||
-         m == WM_INITMENU || m == WM_ENTERMENULOOP || m == WM_EXITMENULOOP;
+         m == WM_INITMENU || m == WM_ENTERMENULOOP || m == WM_EXITMENULOOP || m == WM_ENTERIDLE;
 }
 
 LRESULT CALLBACK Proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
@@ -333,6 +334,103 @@ TEST_F(MenuTest, MenuBarTakesClientSpaceAndOpensItsPopup) {
   DestroyWindow(owner);
   EXPECT_FALSE(IsMenu(bar));
   EXPECT_FALSE(IsMenu(file));
+}
+
+// The keyboard on a window's menu bar: Alt or F10 alone selects File,
+// Alt+letter opens an item, arrows move along the bar and in the popup,
+// Esc closes the popup first and leaves the bar second.
+TEST_F(MenuTest, KeysWorkTheMenuBar) {
+  HMENU bar = Build();
+  ASSERT_TRUE(SetMenu(owner, bar));
+  WhUser_Pump();
+  SetFocus(owner);
+  struct Key {
+    UINT vk, mods;
+  };
+  const Key kAlt{VK_MENU, 0}, kF10{VK_F10, 0}, kDown{VK_DOWN, 0}, kUp{VK_UP, 0}, kLeft{VK_LEFT, 0}, kRight{VK_RIGHT, 0},
+      kEnter{VK_RETURN, 0}, kEsc{VK_ESCAPE, 0};
+  const Key kAltF{'F', WH_MOD_ALT}, kAltX{'X', WH_MOD_ALT}, kX{'X', 0};
+  struct Case {
+    const char* name;
+    bool click;  // File opened by a click first
+    std::vector<Key> keys;
+    UINT command;  // 0: none
+    int beeps;
+  } cases[] = {
+      {"Alt, Down opens File, Enter chooses Open", false, {kAlt, kDown, kEnter}, 101, 0},
+      {"F10, Enter opens File, Enter chooses Open", false, {kF10, kEnter, kEnter}, 101, 0},
+      {"Alt+F, Up wraps to Exit", false, {kAltF, kUp, kEnter}, 102, 0},
+      {"Alt+F, Right moves to the Help command", false, {kAltF, kRight, kEnter}, 200, 0},
+      {"Alt+F, Down, Right opens Recent", false, {kAltF, kDown, kRight, kEnter}, 111, 0},
+      {"Alt+F, X mnemonic in the popup", false, {kAltF, kX}, 102, 0},
+      {"click, Esc keeps the bar, Left wraps to Help", true, {kEsc, kLeft, kEnter}, 200, 0},
+      {"click, Esc, Esc leaves the menus", true, {kEsc, kEsc}, 0, 0},
+      {"Alt, Esc leaves the menus", false, {kAlt, kEsc}, 0, 0},
+      {"Alt, Alt leaves the menus", false, {kAlt, kAlt}, 0, 0},
+      {"Alt+X: no bar item has the letter", false, {kAltX}, 0, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    g_msgs.clear();
+    int beeps = Events(WH_EV_BEEP);
+    if (c.click) {
+      RECT item;
+      ASSERT_TRUE(WhMenu_ItemRect(bar, 0, &item));
+      WhInput_Click(item.left + 3, item.top + 3);
+    }
+    for (const Key& k : c.keys) {
+      if (k.vk == VK_MENU) {
+        WhInput_KeyDown(VK_MENU);
+        WhInput_KeyUp(VK_MENU);
+      } else {
+        WhInput_Key(k.vk, k.mods);
+      }
+    }
+    WhUser_Pump();
+    EXPECT_EQ(WhMenu_OpenWindow(), nullptr);
+    auto cmd = Of(WM_COMMAND);
+    if (c.command) {
+      ASSERT_EQ(cmd.size(), 1u);
+      EXPECT_EQ(LOWORD(cmd[0].wParam), c.command);
+    } else {
+      EXPECT_TRUE(cmd.empty());
+    }
+    EXPECT_EQ(Events(WH_EV_BEEP) - beeps, c.beeps);
+    // Menu mode ended with its own key: the window has the keys again.
+    EXPECT_EQ(GetFocus(), owner);
+  }
+  DestroyWindow(owner);
+}
+
+// A test's steps run inside a popup menu's loop, where the owner hears
+// WM_ENTERIDLE for the menu, as they run inside a dialog's loop.
+TEST_F(MenuTest, StepsRunInsideThePopupMenuLoop) {
+  HMENU bar = Build();
+  HMENU file = GetSubMenu(bar, 0);
+  static HWND openAtStep;
+  static HMENU menu;
+  openAtStep = nullptr;
+  menu = file;
+  WhUi_PushStep(
+      [](HWND, void*) {
+        openAtStep = WhMenu_OpenWindow();
+        RECT r;
+        if (WhMenu_ItemRect(menu, 3, &r)) WhInput_Click((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+      },
+      nullptr);
+  EXPECT_EQ((UINT)TrackPopupMenu(file, TPM_RETURNCMD, 120, 90, 0, owner, nullptr), 102u);
+  EXPECT_NE(openAtStep, nullptr);
+  EXPECT_EQ(WhUi_PendingSteps(), 0);
+  auto idle = Of(WM_ENTERIDLE);
+  ASSERT_FALSE(idle.empty());
+  EXPECT_EQ(idle[0].wParam, (WPARAM)MSGF_MENU);
+  EXPECT_EQ((HWND)idle[0].lParam, openAtStep);
+  // Key steps are pressed at the open menu.
+  WhUi_PushKey(VK_UP, 0);
+  WhUi_PushKey(VK_RETURN, 0);
+  EXPECT_EQ((UINT)TrackPopupMenu(file, TPM_RETURNCMD, 120, 90, 0, owner, nullptr), 102u);
+  EXPECT_EQ(WhUi_PendingSteps(), 0);
+  DestroyMenu(bar);
 }
 
 TEST_F(MenuTest, SystemMenuCloseCanBeGreyed) {

@@ -300,6 +300,68 @@ TEST_F(PaintTest, AnUncoveredAreaIsRepaintedByWhatLiesUnderIt) {
   }
 }
 
+// A parent that does not clip its children paints over all of them, so its
+// invalidation reaches a grandchild even through a child that clips its own.
+TEST_F(PaintTest, AParentThatDoesNotClipRepaintsEveryDescendant) {
+  HWND top = Top("White");
+  HWND mid = Child(top, "Red", 10, 10, 80, 80, WS_CLIPCHILDREN);
+  HWND inner = Child(mid, "Blue", 10, 10, 30, 30);
+  WhUser_Pump();
+  ASSERT_EQ(WhWindow_GetPixel(inner, 15, 15), RGB(0, 0, 255));
+  g_paints.clear();
+  InvalidateRect(top, nullptr, TRUE);
+  WhUser_Pump();
+  EXPECT_EQ(PaintsOf(mid), 1);
+  EXPECT_EQ(PaintsOf(inner), 1);
+  EXPECT_EQ(WhWindow_GetPixel(inner, 15, 15), RGB(0, 0, 255)) << "the grandchild shows again";
+  DestroyWindow(top);
+}
+
+// A top-level window that goes, moves or shrinks uncovers what was beneath
+// it: the window there is told to repaint just that part, and the desktop
+// shows its background where no window is.
+TEST_F(PaintTest, ATopLevelWindowThatGoesUncoversTheWindowsAndTheDesktop) {
+  struct Case {
+    const char* what;
+    std::function<void(HWND cover)> uncover;
+  } cases[] = {
+      {"hidden", [](HWND c) { ShowWindow(c, SW_HIDE); }},
+      {"destroyed", [](HWND c) { DestroyWindow(c); }},
+      {"moved away", [](HWND c) { SetWindowPos(c, nullptr, 400, 400, 0, 0, SWP_NOSIZE | SWP_NOZORDER); }},
+      {"shrunk", [](HWND c) { SetWindowPos(c, nullptr, 0, 0, 1, 1, SWP_NOMOVE | SWP_NOZORDER); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // The window beneath spans (50, 40)-(170, 140) on the screen, the cover (100, 80)-(200, 180).
+    HWND beneath = Top("White");
+    HWND cover = CreateWindowExA(0, "Blue", "cover", WS_POPUP | WS_VISIBLE, 100, 80, 100, 100, nullptr, nullptr,
+                                 nullptr, nullptr);
+    WhUser_Pump();
+    HDC screen = GetDC(nullptr);
+    RECT mark{185, 165, 195, 175};  // on the desktop, under the cover alone
+    FillRect(screen, &mark, (HBRUSH)GetStockObject(BLACK_BRUSH));
+    ReleaseDC(nullptr, screen);
+    g_paints.clear();
+    c.uncover(cover);
+    WhUser_Pump();
+    ASSERT_EQ(PaintsOf(beneath), 1);
+    for (const Paint& p : g_paints)
+      if (p.window == beneath) {
+        EXPECT_EQ(p.rc.left, 50);
+        EXPECT_EQ(p.rc.top, 40);
+        EXPECT_EQ(p.rc.right, 120);
+        EXPECT_EQ(p.rc.bottom, 100);
+      }
+    std::vector<DWORD> pixels(1024 * 768);
+    ASSERT_TRUE(WhScreen_Compose(pixels.data(), 1024, 768));
+    EXPECT_EQ(pixels[170 * 1024 + 190] & 0xFFFFFF, pixels[5 * 1024 + 5] & 0xFFFFFF) << "the desktop's background";
+    EXPECT_EQ(pixels[90 * 1024 + 110] & 0xFFFFFF, 0xFFFFFFu) << "the window beneath";
+    if (IsWindow(cover)) DestroyWindow(cover);
+    DestroyWindow(beneath);
+    WhUser_Pump();
+  }
+}
+
 TEST_F(PaintTest, UpdateWindowPaintsAtOnceAndTheRedrawFlagSuspends) {
   HWND top = Top();
   HWND child = Child(top, "Red", 10, 10, 20, 20);
