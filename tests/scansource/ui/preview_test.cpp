@@ -663,6 +663,52 @@ TEST_F(PreviewTest, TheCustomPreviewSizeDoesNotDivideByAZeroUnitFactor) {
   EXPECT_EQ(g_settings.previewWidth, 3600);
 }
 
+// A double click on the current job's frame asks for the job's information
+// dialog, which this window's resources do not hold: nothing opens, the job
+// stays as it is, and the window answers the next click.
+TEST_F(PreviewTest, ADoubleClickOnTheCurrentFrameOpensNothingAndLeavesTheWindowWorking) {
+  PressPreview();
+  Tool(kToolFrame);
+  Drag(POINT{40, 50}, POINT{110, 95});
+  ScanJob* job = g_settings.currentJob;
+  const RECT frame = job->frame;
+  const int jobs = g_settings.jobCount, boxes = BoxCount();
+  int windows = 0;
+  EnumWindows([](HWND, LPARAM n) -> BOOL { return ++*reinterpret_cast<int*>(n), TRUE; },
+              reinterpret_cast<LPARAM>(&windows));
+  const RECT c = FrameInClient();
+  POINT at{(c.left + c.right) / 2, (c.top + c.bottom) / 2};
+  ClientToScreen(preview_, &at);
+  // The preview is watched for the double click itself, so that the test
+  // knows the press arrived as one.
+  static WNDPROC previewProc;
+  static int doubleClicks;
+  doubleClicks = 0;
+  previewProc = reinterpret_cast<WNDPROC>(SetWindowLongPtrA(
+      preview_, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(+[](HWND w, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
+        if (m == WM_LBUTTONDBLCLK) ++doubleClicks;
+        return CallWindowProcA(previewProc, w, m, wp, lp);
+      })));
+  WhInput_Wait(1000);
+  WhInput_DoubleClick(at.x, at.y);
+  Pump();
+  SetWindowLongPtrA(preview_, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(previewProc));
+  EXPECT_EQ(doubleClicks, 1);
+  int after = 0;
+  EnumWindows([](HWND, LPARAM n) -> BOOL { return ++*reinterpret_cast<int*>(n), TRUE; },
+              reinterpret_cast<LPARAM>(&after));
+  EXPECT_EQ(after, windows) << "no window opened";
+  EXPECT_EQ(BoxCount(), boxes);
+  EXPECT_EQ(GetCapture(), nullptr);
+  EXPECT_TRUE(IsWindowEnabled(main_));
+  EXPECT_EQ(g_settings.currentJob, job);
+  EXPECT_EQ(g_settings.jobCount, jobs);
+  EXPECT_TRUE(EqualRect(&job->frame, &frame)) << "the frame did not move";
+  // The window still answers: a click on a tab shows its panel.
+  ClickTab(2);
+  EXPECT_EQ(g_panelState, 2);
+}
+
 // Each job keeps its own orientation: a double click on a job's frame makes
 // it current and the window shows that job's rotation and flips (the
 // orientation toggle, the rotation popup, the flip pair shown), so that the
