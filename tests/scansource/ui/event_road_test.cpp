@@ -328,6 +328,18 @@ void WINAPI ReadCaptions(HWND dialog, void* data) {
         char text[128] = "";
         GetDlgItemTextA(dialog, id, text, sizeof text);
         found = text;
+        // The whole caption shows: wrapped in its control's width with its
+        // font, it needs no more lines than the control is high.
+        HWND caption = GetDlgItem(dialog, id);
+        RECT client{};
+        GetClientRect(caption, &client);
+        HDC dc = GetDC(caption);
+        HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageA(caption, WM_GETFONT, 0, 0)));
+        RECT need{0, 0, client.right, 0};
+        DrawTextA(dc, text, -1, &need, DT_CALCRECT | DT_WORDBREAK | DT_CENTER);
+        SelectObject(dc, old);
+        ReleaseDC(caption, dc);
+        if (need.bottom > client.bottom) found += " (cut)";
       }
     }
     out->push_back(found);
