@@ -173,11 +173,6 @@ LRESULT DefaultProcessing(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
 
 LRESULT CALLBACK DialogClassProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) { return DefDlgProcA(h, msg, wp, lp); }
 
-// The layer's registrations happen at load and again after a reset of the window system.
-struct AutoRegister {
-  AutoRegister() { EnsureClasses(); }
-} g_autoRegister;
-
 }  // namespace
 
 void RegisterControlClass(const char* name, WNDPROC proc, UINT style, int extra, HBRUSH background) {

@@ -2,8 +2,10 @@
 // attribute and disposition rules.
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -760,38 +762,111 @@ WH_EXPORT UINT WINAPI GetTempFileNameW(LPCWSTR folder, LPCWSTR prefix, UINT uniq
   return r;
 }
 
+namespace {
+
+// What a drive holds: its cluster geometry and its free and total bytes. The
+// profile's `disk<letter>` line sets all of it; without one the drive's folder
+// reports the host file system's own figures (4 KiB clusters). A full disk
+// (WhFault_SetDiskFree) is what the writes will meet, so its figure is the
+// free space whatever the profile says.
+struct DriveSpace {
+  DWORD sectorsPerCluster = 8;
+  DWORD bytesPerSector = 512;
+  ULONGLONG freeBytes = 0;
+  ULONGLONG totalBytes = 0;
+  bool fromProfile = false;
+};
+
+bool QueryDrive(char letter, DriveSpace& out) {
+  if (!isalpha((unsigned char)letter)) {
+    SetError(ERROR_INVALID_NAME);
+    return false;
+  }
+  if (WhFault_Check("GetDiskFreeSpace")) {
+    SetError(ERROR_NOT_READY);
+    return false;
+  }
+  std::string value = ProfileGet(std::string("disk") + (char)tolower((unsigned char)letter), "");
+  if (!value.empty()) {
+    unsigned long v[4] = {0, 0, 0, 0};
+    if (sscanf(value.c_str(), "%lu,%lu,%lu,%lu", &v[0], &v[1], &v[2], &v[3]) != 4) {
+      SetError(ERROR_NOT_READY);
+      return false;
+    }
+    out.sectorsPerCluster = (DWORD)v[0];
+    out.bytesPerSector = (DWORD)v[1];
+    const ULONGLONG cluster = (ULONGLONG)out.sectorsPerCluster * out.bytesPerSector;
+    out.freeBytes = cluster * v[2];
+    out.totalBytes = cluster * v[3];
+    out.fromProfile = true;
+  } else {
+    std::string dir = Root() + "/" + std::string(1, (char)toupper((unsigned char)letter));
+    struct statvfs fs {};
+    if (Root().empty() || statvfs(dir.c_str(), &fs) != 0) {
+      SetError(ERROR_PATH_NOT_FOUND);
+      return false;
+    }
+    out.freeBytes = (ULONGLONG)fs.f_bavail * fs.f_frsize;
+    out.totalBytes = (ULONGLONG)fs.f_blocks * fs.f_frsize;
+  }
+  const long long fault = WhFault_DiskFree();
+  if (fault >= 0) {
+    out.freeBytes = (ULONGLONG)fault;
+    out.totalBytes = std::max(out.totalBytes, out.freeBytes);
+    out.fromProfile = false;
+  }
+  return true;
+}
+
+// The drive letter of a path as the layer resolves it (NULL: the current
+// directory's drive).
+char DriveOf(LPCSTR path) {
+  std::string full;
+  if (!path || !*path) return CurrentDir()[0];
+  if (!FullPath(path, full) || full.size() < 2 || full[1] != ':') return 0;
+  return full[0];
+}
+
+}  // namespace
+
 WH_EXPORT BOOL WINAPI GetDiskFreeSpaceA(LPCSTR rootPath, LPDWORD sectorsPerCluster, LPDWORD bytesPerSector,
                                         LPDWORD freeClusters, LPDWORD totalClusters) {
   std::string r = rootPath && *rootPath ? rootPath : CurrentDir().substr(0, 3);
-  if (WhFault_Check("GetDiskFreeSpace")) {
-    SetError(ERROR_NOT_READY);
-    return FALSE;
-  }
-  if (r.size() < 2 || r[1] != ':' || !isalpha((unsigned char)r[0])) {
+  DriveSpace space;
+  if (r.size() < 2 || r[1] != ':') {
     SetError(ERROR_INVALID_NAME);
     return FALSE;
   }
-  std::string key = "disk";
-  key += (char)tolower((unsigned char)r[0]);
-  std::string value = ProfileGet(key, "");
-  std::string dir = Root() + "/" + std::string(1, (char)toupper((unsigned char)r[0]));
-  struct stat st {};
-  if (value.empty()) {
-    if (Root().empty() || stat(dir.c_str(), &st) != 0) {
-      SetError(ERROR_PATH_NOT_FOUND);
-      return FALSE;
-    }
-    value = "8,512,1000000,2000000";
+  if (!QueryDrive(r[0], space)) return FALSE;
+  const ULONGLONG cluster = std::max<ULONGLONG>(1, (ULONGLONG)space.sectorsPerCluster * space.bytesPerSector);
+  ULONGLONG freeC = space.freeBytes / cluster, totalC = space.totalBytes / cluster;
+  if (!space.fromProfile) {
+    // The 32-bit fields: cluster counts stop at 0xFFFFFFFF, and the 9x family
+    // reports no more than 2 GB of either, as its own call does for large
+    // drives. A profile's figures are answered as they are written.
+    ULONGLONG limit = IsNt() ? 0xFFFFFFFFull : 0x7FFFFFFFull / cluster;
+    freeC = std::min(freeC, limit);
+    totalC = std::min(totalC, limit);
   }
-  unsigned long v[4] = {0, 0, 0, 0};
-  if (sscanf(value.c_str(), "%lu,%lu,%lu,%lu", &v[0], &v[1], &v[2], &v[3]) != 4) {
-    SetError(ERROR_NOT_READY);
+  if (sectorsPerCluster) *sectorsPerCluster = space.sectorsPerCluster;
+  if (bytesPerSector) *bytesPerSector = space.bytesPerSector;
+  if (freeClusters) *freeClusters = (DWORD)freeC;
+  if (totalClusters) *totalClusters = (DWORD)totalC;
+  return TRUE;
+}
+
+WH_EXPORT BOOL WINAPI GetDiskFreeSpaceExA(LPCSTR directory, PULARGE_INTEGER freeToCaller, PULARGE_INTEGER totalBytes,
+                                          PULARGE_INTEGER totalFree) {
+  const char letter = DriveOf(directory);
+  DriveSpace space;
+  if (!letter) {
+    SetError(ERROR_INVALID_NAME);
     return FALSE;
   }
-  if (sectorsPerCluster) *sectorsPerCluster = (DWORD)v[0];
-  if (bytesPerSector) *bytesPerSector = (DWORD)v[1];
-  if (freeClusters) *freeClusters = (DWORD)v[2];
-  if (totalClusters) *totalClusters = (DWORD)v[3];
+  if (!QueryDrive(letter, space)) return FALSE;
+  if (freeToCaller) freeToCaller->QuadPart = space.freeBytes;
+  if (totalBytes) totalBytes->QuadPart = space.totalBytes;
+  if (totalFree) totalFree->QuadPart = space.freeBytes;
   return TRUE;
 }
 

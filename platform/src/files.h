@@ -16,14 +16,13 @@ void AttrMove(const std::string& from, const std::string& to);
 void AttrDrop(const std::string& linuxPath);
 
 // A claim on a file for one open: what it accesses and what it denies to
-// others. Kept as open-file-description locks on a lock file per path, so
-// every open (in this process or another) sees every other one; released
-// when the claim is destroyed (or its process dies).
+// others. Kept as open-file-description locks in the path's slot of the
+// root's one claims file, so every open (in this process or another) sees
+// every other one; released when the claim is destroyed (or its process dies).
 class ShareClaim {
  public:
   ~ShareClaim();
   int fd = -1;
-  std::string lockFile, guardFile;
 };
 // access: GENERIC_READ / GENERIC_WRITE / DELETE_ACCESS; share: FILE_SHARE_*.
 constexpr DWORD kDeleteAccess = 0x00010000;

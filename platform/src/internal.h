@@ -70,6 +70,11 @@ bool FullPath(const std::string& in, std::string& out);
 // a caller which error that is: ERROR_INVALID_NAME, else ERROR_PATH_NOT_FOUND.
 bool BadName(const std::string& winPath, bool wildcards);
 DWORD PathError(const char* winPath);
+// The canonical host path of an existing file or folder (symbolic links
+// resolved), as realpath gives it but in a fixed few system calls however
+// deep the path (realpath reads every part's link); `path` itself when it
+// cannot be resolved.
+std::string RealPath(const std::string& path);
 // Maps a full Windows path to the Linux path (case-insensitive on existing parts).
 bool MapFull(const std::string& full, std::string& out);
 // FullPath + MapFull.

@@ -90,9 +90,9 @@ Module* FromAnchor(const void* anchor) {
   if (!dladdr(anchor, &info) || !info.dli_fbase) return nullptr;
   uintptr_t base = (uintptr_t)info.dli_fbase;
   if (Module* m = ByBase(base)) return m;
-  char real[4096];
   std::string path = info.dli_fname && *info.dli_fname ? info.dli_fname : ExePath();
-  bool exe = path == program_invocation_name || (realpath(path.c_str(), real) ? real : path) == ExePath();
+  const std::string real = RealPath(path);
+  bool exe = path == program_invocation_name || real == ExePath();
   if (exe)
     for (auto& x : Modules())
       if (x->handle == kExeHandle) {
@@ -101,7 +101,7 @@ Module* FromAnchor(const void* anchor) {
       }
   auto m = std::make_unique<Module>();
   m->base = base;
-  m->linuxPath = exe ? ExePath() : (realpath(path.c_str(), real) ? real : path);
+  m->linuxPath = exe ? ExePath() : real;
   if (exe) {
     m->handle = kExeHandle;
     m->winPath = ImagePath();
@@ -395,8 +395,7 @@ WH_EXPORT HMODULE WINAPI LoadLibraryA(LPCSTR name) {
     SetError(ERROR_MOD_NOT_FOUND);
     return nullptr;
   }
-  char real[4096];
-  if (realpath(linuxPath.c_str(), real)) linuxPath = real;
+  linuxPath = RealPath(linuxPath);
   for (auto& m : Modules())
     if (!m->builtin && m->linuxPath == linuxPath && (m->refs > 0 || m->dl)) {
       m->refs++;

@@ -158,6 +158,24 @@ bool FullPath(const std::string& in, std::string& out) {
   return out.size() < MAX_PATH;
 }
 
+std::string RealPath(const std::string& path) {
+  // The kernel names what a descriptor opened: the path with its links
+  // resolved (an O_PATH open reads nothing and needs no permission on the
+  // file). Without /proc, realpath's own walk.
+  int fd = open(path.c_str(), O_PATH | O_CLOEXEC);
+  if (fd >= 0) {
+    char link[32], buf[4096];
+    snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    ssize_t n = readlink(link, buf, sizeof buf);
+    close(fd);
+    if (n > 0 && (size_t)n < sizeof buf && buf[0] == '/') return std::string(buf, (size_t)n);
+  } else {
+    return path;
+  }
+  char real[4096];
+  return realpath(path.c_str(), real) ? real : path;
+}
+
 bool MapFull(const std::string& full, std::string& out) {
   const std::string& root = Root();
   if (root.empty() || full.size() < 3 || full[1] != ':') return false;
@@ -374,6 +392,13 @@ WH_EXPORT DWORD WINAPI WhRoot_MapPath(const char* winPath, char* out, DWORD size
   return CopyOut(linuxPath, out, size);
 }
 
+WH_EXPORT BOOL WINAPI WhRoot_IsWindowsPath(const char* path) {
+  if (!path) return FALSE;
+  const char c = path[0];
+  const bool drive = ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) && path[1] == ':';
+  return drive || strchr(path, '\\') != nullptr;
+}
+
 WH_EXPORT BOOL WINAPI WhFile_Replace(const char* linuxPath, const void* data, DWORD size) {
   DWORD error = ERROR_INVALID_PARAMETER;
   if (!linuxPath || !*linuxPath || (size && !data) ||
@@ -386,9 +411,7 @@ WH_EXPORT BOOL WINAPI WhFile_Replace(const char* linuxPath, const void* data, DW
 
 WH_EXPORT DWORD WINAPI WhRoot_UnmapPath(const char* linuxPath, char* out, DWORD size) {
   const std::string& root = Root();
-  std::string p = linuxPath ? linuxPath : "";
-  char real[4096];
-  if (realpath(p.c_str(), real)) p = real;
+  std::string p = RealPath(linuxPath ? linuxPath : "");
   std::string result;
   if (!root.empty() && p.size() >= root.size() + 2 && p.compare(0, root.size(), root) == 0 && p[root.size()] == '/' &&
       isalpha((unsigned char)p[root.size() + 1]) && (p.size() == root.size() + 2 || p[root.size() + 2] == '/')) {

@@ -121,8 +121,7 @@ const std::string& Root() {
     g_rootChosen = true;
     const char* env = getenv("WINHOST_ROOT");
     if (env && *env) {
-      char real[4096];
-      g_root = realpath(env, real) ? real : env;
+      g_root = RealPath(env);
     } else {
       g_root = DefaultRoot();
     }
@@ -188,8 +187,7 @@ WH_EXPORT BOOL WINAPI WhRoot_Use(const char* dir) {
   if (!dir || !*dir) {
     g_root.clear();
   } else {
-    char real[4096];
-    g_root = realpath(dir, real) ? real : dir;
+    g_root = RealPath(dir);
   }
   g_profileSize = -1;
   g_profile.clear();
@@ -252,7 +250,6 @@ WH_EXPORT BOOL WINAPI WhRoot_Create(const char* dir, const char* osCode) {
   p["screenheight"] = "768";
   p["screenbpp"] = "24";
   p["availphys"] = ToDec(256ul * 1024 * 1024);
-  p["diskc"] = "8,512,1000000,2000000";
   p["startmenu"] = startMenu;
   p["commonstartmenu"] = commonStartMenu;
   if (!SaveProfile(root, p)) return FALSE;

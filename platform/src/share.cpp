@@ -13,34 +13,41 @@
 namespace wh {
 namespace {
 
-// Byte offsets in a path's lock file.
+// Every claim of the root is a set of open-file-description locks in one
+// file, `winhost/locks/share.claims`, in the slot of its path: eight bytes at
+// an offset from the hash of the path's lower-case form. The file is made
+// once and stays, so a claim neither makes nor removes a file (making a file
+// costs a new inode, dear on a busy disk); the kernel lets a claim's locks go
+// when its descriptor closes, a dying process's too, and nothing piles up.
+// Byte offsets in a slot:
 enum { kHasRead, kHasWrite, kHasDelete, kDeniesRead, kDeniesWrite, kDeniesDelete };
 
-bool Held(int fd, int byte) {
+bool Held(int fd, off_t at) {
   struct flock fl {};
   fl.l_type = F_WRLCK;
   fl.l_whence = SEEK_SET;
-  fl.l_start = byte;
+  fl.l_start = at;
   fl.l_len = 1;
   if (fcntl(fd, F_OFD_GETLK, &fl) != 0) return false;
   return fl.l_type != F_UNLCK;
 }
 
-bool Take(int fd, int byte) {
+bool Take(int fd, off_t at) {
   struct flock fl {};
   fl.l_type = F_RDLCK;
   fl.l_whence = SEEK_SET;
-  fl.l_start = byte;
+  fl.l_start = at;
   fl.l_len = 1;
   return fcntl(fd, F_OFD_SETLK, &fl) == 0;
 }
 
-std::string LockFileFor(const std::string& linuxPath) {
+std::string ClaimsFile() { return Root() + "/winhost/locks/share.claims"; }
+
+off_t SlotOf(const std::string& linuxPath) {
   std::string key = linuxPath;
   for (auto& c : key) c = (char)tolower((unsigned char)c);
-  char name[32];
-  snprintf(name, sizeof name, "%016zx", std::hash<std::string>{}(key));
-  return Root() + "/winhost/locks/share/" + name;
+  const unsigned long long h = std::hash<std::string>{}(key);
+  return (off_t)((h & ((1ull << 56) - 1)) * 8);
 }
 
 std::string Relative(const std::string& linuxPath) {
@@ -94,50 +101,42 @@ void EditAttrs(F edit) {
 }
 }  // namespace
 
-// The last holder of a path's lock file removes it, under the guard that
-// claims take too, so a claim never takes a lock file on its way out.
 ShareClaim::~ShareClaim() {
-  if (fd < 0) return;
-  struct stat there {};
-  if (stat(guardFile.c_str(), &there) != 0) {  // its root is gone: nothing to tidy, nothing to make again
-    close(fd);
-    return;
-  }
-  FileLock guard(guardFile);
-  bool others = false;
-  for (int byte = kHasRead; byte <= kDeniesDelete && !others; byte++) others = Held(fd, byte);
-  if (!others) unlink(lockFile.c_str());
-  close(fd);
+  if (fd >= 0) close(fd);
 }
 
 std::unique_ptr<ShareClaim> ClaimShare(const std::string& linuxPath, DWORD access, DWORD share, DWORD* error) {
   auto claim = std::make_unique<ShareClaim>();
   if (Root().empty()) return claim;
-  std::string dir = Root() + "/winhost/locks/share";
-  MakeDirs(dir);
-  claim->guardFile = Root() + "/winhost/locks/share.guard";
-  claim->lockFile = LockFileFor(linuxPath);
-  FileLock guard(claim->guardFile);
-  claim->fd = open(claim->lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-  if (claim->fd < 0) return claim;  // no lock file: sharing cannot be enforced, the open goes on
+  const std::string file = ClaimsFile();
+  // Each claim opens the file for itself: its locks are its descriptor's.
+  claim->fd = open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  if (claim->fd < 0 && errno == ENOENT && MakeDirs(file.substr(0, file.rfind('/'))))
+    claim->fd = open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  if (claim->fd < 0) return claim;  // no claims file: sharing cannot be enforced, the open goes on
+  const off_t slot = SlotOf(linuxPath);
+  const int fd = claim->fd;
+  // Claims are looked at and taken under the file's flock (which the byte
+  // locks do not meet), so that two opens cannot both find the other absent.
+  while (flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+  }
   if (access & GENERIC_ALL) access |= GENERIC_READ | GENERIC_WRITE;
   bool r = access & GENERIC_READ, w = access & GENERIC_WRITE, d = access & kDeleteAccess;
-  bool conflict = (r && Held(claim->fd, kDeniesRead)) || (w && Held(claim->fd, kDeniesWrite)) ||
-                  (d && Held(claim->fd, kDeniesDelete)) || (!(share & FILE_SHARE_READ) && Held(claim->fd, kHasRead)) ||
-                  (!(share & FILE_SHARE_WRITE) && Held(claim->fd, kHasWrite)) ||
-                  (!(share & FILE_SHARE_DELETE) && Held(claim->fd, kHasDelete));
+  bool conflict = (r && Held(fd, slot + kDeniesRead)) || (w && Held(fd, slot + kDeniesWrite)) ||
+                  (d && Held(fd, slot + kDeniesDelete)) || (!(share & FILE_SHARE_READ) && Held(fd, slot + kHasRead)) ||
+                  (!(share & FILE_SHARE_WRITE) && Held(fd, slot + kHasWrite)) ||
+                  (!(share & FILE_SHARE_DELETE) && Held(fd, slot + kHasDelete));
   if (conflict) {
     if (error) *error = ERROR_SHARING_VIOLATION;
-    close(claim->fd);  // others hold the file: it stays, and the guard is held here already
-    claim->fd = -1;
-    return nullptr;
+    return nullptr;  // closing the descriptor lets the flock go
   }
-  if (r) Take(claim->fd, kHasRead);
-  if (w) Take(claim->fd, kHasWrite);
-  if (d) Take(claim->fd, kHasDelete);
-  if (!(share & FILE_SHARE_READ)) Take(claim->fd, kDeniesRead);
-  if (!(share & FILE_SHARE_WRITE)) Take(claim->fd, kDeniesWrite);
-  if (!(share & FILE_SHARE_DELETE)) Take(claim->fd, kDeniesDelete);
+  if (r) Take(fd, slot + kHasRead);
+  if (w) Take(fd, slot + kHasWrite);
+  if (d) Take(fd, slot + kHasDelete);
+  if (!(share & FILE_SHARE_READ)) Take(fd, slot + kDeniesRead);
+  if (!(share & FILE_SHARE_WRITE)) Take(fd, slot + kDeniesWrite);
+  if (!(share & FILE_SHARE_DELETE)) Take(fd, slot + kDeniesDelete);
+  flock(fd, LOCK_UN);
   return claim;
 }
 

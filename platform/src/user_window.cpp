@@ -22,6 +22,7 @@ struct Tables {
   std::vector<HWND> topLevel;
   HWND active = nullptr;
   HWND focus = nullptr;
+  bool systemClasses = false;  // the system's classes are in `classes`
 };
 Tables& T() {
   static auto* t = new Tables;
@@ -40,7 +41,19 @@ std::string ClassKey(LPCSTR name) {
   return Upper(name);
 }
 
+// The system's own classes (dialog, button, edit, ...) are registered when
+// the class table is first used (a window made, a class registered or asked
+// for), not when the layer loads: a program that makes no window pays for
+// none, and one that asks for a system class before any window finds it.
+// Called with the lock held; the registrations come back here.
+void EnsureSystemClassesLocked() {
+  if (T().systemClasses) return;
+  T().systemClasses = true;
+  wh::dlg::EnsureClasses();
+}
+
 std::shared_ptr<WindowClass> FindClass(LPCSTR name) {
+  EnsureSystemClassesLocked();
   std::string key = ClassKey(name);
   for (auto& c : T().classes)
     if (ClassKey(c->name.c_str()) == key) return c;
@@ -678,8 +691,9 @@ WH_EXPORT void WINAPI WhUser_Reset(void) {
   T().active = T().focus = nullptr;
   ResetQueue();
   ResetInput();
-  // The system's own classes (dialog, button, edit, ...) are there again.
-  wh::dlg::EnsureClasses();
+  // The system's own classes (dialog, button, edit, ...) come again at the
+  // next use of the class table.
+  T().systemClasses = false;
 }
 
 WH_EXPORT BOOL WINAPI WhWindow_RemoveForeign(HWND window) {

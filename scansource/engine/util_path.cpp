@@ -41,9 +41,3 @@ int Path_GetRoot(const char* path, char* out, size_t size) {
   out[n] = '\0';
   return 1;
 }
-
-int Path_IsWindowsForm(const char* path) {
-  if (!path) return 0;
-  const bool drive = ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z')) && path[1] == ':';
-  return drive || strchr(path, '\\') != nullptr;
-}

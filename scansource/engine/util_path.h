@@ -11,7 +11,3 @@ int Path_FileExists(const char* path);
 // has fewer); empty when it has none. A root that does not fit leaves `out`
 // empty and returns 0.
 int Path_GetRoot(const char* path, char* out, size_t size);
-// A path in one of the Windows forms, a drive letter or a backslash in it
-// ("C:\\PAGE.BMP", "\\PAGE.BMP", "scans\\page.bmp"), which the layer maps
-// under the machine. Any other path is a path of the Linux host.
-int Path_IsWindowsForm(const char* path);

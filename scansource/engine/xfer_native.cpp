@@ -24,6 +24,7 @@
 #include "util_path.h"
 #include "util_save.h"
 #include "util_timers.h"
+#include "winhost/hostpath.h"
 #include "xfer.h"
 #include "xfer_run.h"
 
@@ -360,7 +361,7 @@ namespace {
 // was there as it was.
 class TransferFile {
  public:
-  explicit TransferFile(const char* name) : name_(name), windows_(Path_IsWindowsForm(name) != 0) {
+  explicit TransferFile(const char* name) : name_(name), windows_(WhRoot_IsWindowsPath(name) != FALSE) {
     if (!name[0] || !Path_AsideName(name, aside_, sizeof aside_) || !Replaceable()) return;
     if (windows_) {
       OFSTRUCT where{};

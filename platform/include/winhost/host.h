@@ -1,7 +1,8 @@
 // The layer's own control interface: the machine root and its profile, the
 // virtual clock, fault injection, the event log, scripted message-box answers,
-// the identity of the running process, memory accounting, built-in modules
-// and the token table (winhost/token.h, which the system's own code uses too).
+// the identity of the running process, memory accounting, built-in modules,
+// the token table (winhost/token.h) and the path rule (winhost/hostpath.h),
+// which the system's own code uses too.
 // Used by tools, stand-ins and tests; the system's own code never calls it.
 //
 // Strings are ANSI bytes; Windows paths may use '\' or '/'.
@@ -10,6 +11,7 @@
 #include <stdio.h>
 
 #include "winhost/kernel.h"
+#include "winhost/hostpath.h"
 #include "winhost/token.h"
 
 WH_BEGIN_C
@@ -31,6 +33,7 @@ const char* WINAPI WhRoot_Dir(void);
 DWORD WINAPI WhRoot_MapPath(const char* winPath, char* out, DWORD size);
 // The reverse: the Windows path of a Linux path under the root ("" if outside).
 DWORD WINAPI WhRoot_UnmapPath(const char* linuxPath, char* out, DWORD size);
+// WhRoot_IsWindowsPath: winhost/hostpath.h.
 // The folder device stand-ins are loaded from (<root>/winhost/devices).
 const char* WINAPI WhHost_DeviceFolder(void);
 

@@ -264,6 +264,10 @@ DWORD WINAPI SearchPathA(LPCSTR path, LPCSTR file, LPCSTR extension, DWORD size,
 DWORD WINAPI SearchPathW(LPCWSTR path, LPCWSTR file, LPCWSTR extension, DWORD size, LPWSTR buffer, LPWSTR* filePart);
 BOOL WINAPI GetDiskFreeSpaceA(LPCSTR root, LPDWORD sectorsPerCluster, LPDWORD bytesPerSector, LPDWORD freeClusters,
                               LPDWORD totalClusters);
+// The free and total bytes of the drive that holds `directory` (NULL: the
+// current directory's), 64-bit, uncapped.
+BOOL WINAPI GetDiskFreeSpaceExA(LPCSTR directory, PULARGE_INTEGER freeToCaller, PULARGE_INTEGER totalBytes,
+                                PULARGE_INTEGER totalFree);
 
 typedef struct _WIN32_FIND_DATAA {
   DWORD dwFileAttributes;

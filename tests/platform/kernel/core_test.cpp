@@ -44,6 +44,31 @@ TEST_F(CoreTest, RootLayoutFollowsThePlatform) {
   EXPECT_FALSE(WhRoot_Create((RootDir() + "/bad").c_str(), "os2"));
 }
 
+// The one rule between a file of the machine and the host's own: a drive
+// letter or a backslash anywhere makes a Windows path.
+TEST_F(CoreTest, WindowsPathsAreToldFromHostPaths) {
+  const struct {
+    const char* path;
+    BOOL windows;
+  } cases[] = {
+      {"C:\\PAGE.BMP", TRUE},
+      {"c:page.bmp", TRUE},
+      {"z:/scans/page.bmp", TRUE},
+      {"\\PAGE.BMP", TRUE},
+      {"scans\\page.bmp", TRUE},
+      {"/tmp/scans\\page.bmp", TRUE},
+      {"/tmp/page.bmp", FALSE},
+      {"page.bmp", FALSE},
+      {"./C:page.bmp", FALSE},
+      {"1:\\page.bmp", TRUE},
+      {"1:/page.bmp", FALSE},
+      {"", FALSE},
+      {"C", FALSE},
+  };
+  for (const auto& c : cases) EXPECT_EQ(WhRoot_IsWindowsPath(c.path), c.windows) << c.path;
+  EXPECT_FALSE(WhRoot_IsWindowsPath(nullptr));
+}
+
 TEST_F(CoreTest, PathMappingIsCaseInsensitiveAndKeepsCase) {
   WriteWinFile("C:\\WINDOWS\\Bronvik.Dll", "x");
   struct Case {

@@ -1,6 +1,7 @@
 // Files under the root: dispositions, sharing (also between processes),
 // attributes, find order, temp and short names, the 16-bit family, devices.
 #include <dlfcn.h>
+#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -239,13 +240,14 @@ TEST_F(FilesTest, SharingIsEnforcedBetweenProcesses) {
   CloseHandle(h);
   int status = 0;
   waitpid(pid, &status, 0);
-  // The last holder took the lock file with it.
-  EXPECT_TRUE(fs::is_empty(fs::path(RootDir()) / "winhost/locks/share"));
+  // The claims live in the root's one claims file: no file a path.
+  EXPECT_FALSE(fs::exists(fs::path(RootDir()) / "winhost/locks/share"));
 }
 
-// The lock files behind sharing claims and INI writers go with their last
-// holder: a long run that opens many distinct files leaves none behind, and
-// a holder's close leaves the claims of the others in force.
+// Sharing claims make no file of their own and the lock files of INI
+// writers go with their last holder: a long run that opens many distinct
+// files leaves none behind, and a holder's close leaves the claims of the
+// others in force.
 TEST_F(FilesTest, LockFilesGoWithTheirLastHolder) {
   const fs::path locks = fs::path(RootDir()) / "winhost/locks";
   auto leftovers = [&] {
@@ -274,9 +276,12 @@ TEST_F(FilesTest, LockFilesGoWithTheirLastHolder) {
   CloseHandle(a);
   EXPECT_EQ(Open("C:\\scan1.bmp", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE), INVALID_HANDLE_VALUE);
   EXPECT_EQ(GetLastError(), (DWORD)ERROR_SHARING_VIOLATION);
-  EXPECT_EQ(leftovers(), 1);
+  EXPECT_EQ(leftovers(), 0) << "a held claim is a lock in the claims file";
   CloseHandle(b);
   EXPECT_EQ(leftovers(), 0);
+  HANDLE c = Open("C:\\scan1.bmp", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE);
+  EXPECT_NE(c, INVALID_HANDLE_VALUE) << "the last reader's close let the claim go";
+  CloseHandle(c);
 }
 
 TEST_F(FilesTest, DeleteRules) {
@@ -602,6 +607,71 @@ TEST_F(FilesTest, SearchPathAndDiskFreeSpace) {
   Fault("GetDiskFreeSpace", 1);
   EXPECT_FALSE(GetDiskFreeSpaceA("C:\\", &spc, &bps, &freeC, &total));
   EXPECT_TRUE(GetDiskFreeSpaceA("C:\\", &spc, &bps, &freeC, &total));
+}
+
+// What the drive reports: a full disk's bytes whatever the profile says (a
+// program that checks the room first meets the full disk the writes meet),
+// else the profile's line, else the host's own file system; the 32-bit call
+// caps its counts (at 2 GB on the 9x family), the 64-bit one does not.
+class DiskSpaceTest : public FilesTest {
+ protected:
+  static ULONGLONG FreeBytes(const char* root) {
+    DWORD spc = 0, bps = 0, freeC = 0, total = 0;
+    EXPECT_TRUE(GetDiskFreeSpaceA(root, &spc, &bps, &freeC, &total));
+    EXPECT_LE(freeC, total);
+    return (ULONGLONG)spc * bps * freeC;
+  }
+  static ULONGLONG FreeBytesEx(const char* dir) {
+    ULARGE_INTEGER caller{}, total{}, free{};
+    EXPECT_TRUE(GetDiskFreeSpaceExA(dir, &caller, &total, &free));
+    EXPECT_EQ(caller.QuadPart, free.QuadPart);
+    EXPECT_LE(free.QuadPart, total.QuadPart);
+    return free.QuadPart;
+  }
+};
+
+TEST_F(DiskSpaceTest, AFullDiskIsReportedByBothCalls) {
+  CreateDirectoryA("C:\\scans", nullptr);
+  for (const ULONGLONG bytes : {0ull, 4096ull * 3, 1000000ull}) {
+    for (const bool profile : {false, true}) {
+      if (profile) WhProfile_SetDiskFree('C', 8, 512, 1000000, 2000000);  // 4 GB of room
+      WhFault_SetDiskFree((long long)bytes);
+      SCOPED_TRACE(std::to_string(bytes) + (profile ? " over the profile" : " over the host"));
+      EXPECT_EQ(FreeBytes("C:\\"), bytes / 4096 * 4096) << "whole clusters";
+      EXPECT_EQ(FreeBytesEx("C:\\scans\\"), bytes);
+      EXPECT_EQ(FreeBytesEx(nullptr), bytes) << "the current directory's drive";
+    }
+  }
+  WhFault_SetDiskFree(-1);
+  EXPECT_EQ(FreeBytes("C:\\"), 4096ull * 1000000) << "the profile again";
+  EXPECT_EQ(FreeBytesEx("c:/scans"), 4096ull * 1000000);
+}
+
+TEST_F(DiskSpaceTest, WithoutAProfileTheHostsFileSystemAnswers) {
+  struct statvfs fs {};
+  ASSERT_EQ(statvfs(MapPath("C:\\").c_str(), &fs), 0);
+  const double host = (double)fs.f_bavail * fs.f_frsize;
+  // Other programs write to the same disk meanwhile: a gigabyte either way.
+  EXPECT_NEAR((double)FreeBytesEx("C:\\"), host, 1e9);
+  EXPECT_NEAR((double)FreeBytes("C:\\"), std::min(host, 4096.0 * 0xFFFFFFFFu), 1e9);
+  ULARGE_INTEGER total{};
+  ASSERT_TRUE(GetDiskFreeSpaceExA("C:\\", nullptr, &total, nullptr));
+  EXPECT_EQ(total.QuadPart, (ULONGLONG)fs.f_blocks * fs.f_frsize);
+  EXPECT_FALSE(GetDiskFreeSpaceExA("Q:\\", nullptr, &total, nullptr)) << "a drive without its folder";
+  EXPECT_EQ(GetLastError(), (DWORD)ERROR_PATH_NOT_FOUND);
+}
+
+class DiskSpace9xTest : public DiskSpaceTest {
+ protected:
+  const char* OsCode() const override { return "win98"; }
+};
+
+TEST_F(DiskSpace9xTest, TheOldCallStopsAtTwoGigabytes) {
+  WhFault_SetDiskFree(5ll << 30);
+  EXPECT_EQ(FreeBytes("C:\\"), 0x7FFFFFFFull / 4096 * 4096);
+  EXPECT_EQ(FreeBytesEx("C:\\"), 5ull << 30);
+  WhFault_SetDiskFree(1 << 20);
+  EXPECT_EQ(FreeBytes("C:\\"), 1ull << 20);
 }
 
 TEST_F(FilesTest, SixteenBitFamily) {

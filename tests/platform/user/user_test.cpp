@@ -535,6 +535,14 @@ TEST_F(UserTest, NoWindowHandleReadsAsTheDesktop) {
 
 TEST_F(UserTest, ResetKeepsTheSystemClasses) {
   WhUser_Reset();
+  // The system's classes are there for a program's first call, whichever
+  // it is: registering one of their names is refused as before any window.
+  WNDCLASSA mine{};
+  mine.lpfnWndProc = DefWindowProcA;
+  mine.lpszClassName = "Button";
+  EXPECT_EQ(RegisterClassA(&mine), 0);
+  EXPECT_EQ(GetLastError(), (DWORD)ERROR_CLASS_ALREADY_EXISTS);
+  WhUser_Reset();
   WNDCLASSA info{};
   EXPECT_FALSE(GetClassInfoA(nullptr, "Rec", &info));  // the program's class is gone
   for (const char* cls : {"#32770", "button", "edit", "static", "listbox", "combobox", "scrollbar"}) {

@@ -37,6 +37,25 @@ class MainPathsTest : public SessionTest {
     Loc_GetString(id, text, sizeof text);
     return text;
   }
+  // Makes `job` a file job of a BMP file in C:\.
+  static void WriteToC(ScanJob* job) {
+    job->toFile = 1;
+    job->fileType = 0;
+    snprintf(job->name, sizeof job->name, "%s", "page.bmp");
+    snprintf(job->directory, sizeof job->directory, "%s", "C:\\");
+  }
+  // Presses Scan, answers No to the question about the room on the drive
+  // (text 21048), and checks that nothing started.
+  void ScanIsAskedAboutTheRoomAndNoStartsNothing() {
+    const int boxes = BoxCount();
+    const int notices = g_readyNotices;
+    WhUi_PushClick(IDNO);
+    Click(Button(1), 10, 10);
+    ASSERT_EQ(BoxCount(), boxes + 1);
+    EXPECT_EQ(Box(boxes).text, Loc(21048));
+    EXPECT_EQ(g_readyNotices, notices) << "No starts nothing";
+    EXPECT_EQ(State(), 5);
+  }
   // Presses Scan and takes the image the window announces.
   ScannedImage ScanThroughTheWindow() {
     const int notices = g_readyNotices;
@@ -447,18 +466,16 @@ TEST_F(MainPathsTest, ScannerSetUpOpensTheDeviceAfresh) {
 
 // Scan asks, with text 21048, before it starts a job list whose file
 // output does not fit on its drive, whichever job of the list writes the
-// file; No starts nothing. (The layer's drive reports about 4 GB free, so
-// the file job is a whole bed in colour at 1400 dpi and 400 %.)
+// file; No starts nothing. (The machine's drive C has 4 GB free, so the
+// file job is a whole bed in colour at 1400 dpi and 400 %.)
 TEST_F(MainPathsTest, ADriveWithoutRoomForTheFileJobsIsAskedAbout) {
+  WhProfile_SetDiskFree('C', 8, 512, 1000000, 2000000);
   ScanJob* first = Job();
   first->scanMode = MODE_RGB;
   first->frame = RECT{0, 0, 10200, 14040};
   first->dpiCode = RES_DPI_1400;
   first->scaleId = SCALE_400;
-  first->toFile = 1;
-  first->fileType = 0;
-  snprintf(first->name, sizeof first->name, "%s", "page.bmp");
-  snprintf(first->directory, sizeof first->directory, "%s", "C:\\");
+  WriteToC(first);
   ASSERT_GT(Job_GetImageBytes(first), Util_GetDriveFreeKB(3) * 1024.0);
   // A second job, not written to a file, is the current one.
   ScanJob* second = Job_New(0);
@@ -466,14 +483,18 @@ TEST_F(MainPathsTest, ADriveWithoutRoomForTheFileJobsIsAskedAbout) {
   ASSERT_EQ(Job(), second);
   ASSERT_EQ(g_jobList, first) << "the file job comes first in the list";
   second->toFile = 0;
-  const int boxes = BoxCount();
-  const int notices = g_readyNotices;
-  WhUi_PushClick(IDNO);
-  Click(Button(1), 10, 10);
-  ASSERT_EQ(BoxCount(), boxes + 1);
-  EXPECT_EQ(Box(boxes).text, Loc(21048));
-  EXPECT_EQ(g_readyNotices, notices) << "No starts nothing";
-  EXPECT_EQ(State(), 5);
+  ScanIsAskedAboutTheRoomAndNoStartsNothing();
+}
+
+// On a full disk the check asks about a small file job too: the drive
+// reports the room the writes will meet, not its size.
+TEST_F(MainPathsTest, AFullDiskIsAskedAboutBeforeAFileJob) {
+  ScanJob* job = Job();
+  job->frame = RECT{0, 0, 1200, 1200};
+  WriteToC(job);
+  ASSERT_GT(Job_GetImageBytes(job), 4096.0);
+  WhFault_SetDiskFree(4096);
+  ScanIsAskedAboutTheRoomAndNoStartsNothing();
 }
 
 // A device without the colour option (bit 3 of DeviceCaps offset 40).

@@ -261,6 +261,7 @@ TEST_F(PredicateTest, ImageBytesAndTheirText) {
 TEST_F(PredicateTest, DriveWithoutSpace) {
   // Drive C of the machine has room for a small image but not for one of
   // several terabytes; the free space is only asked for drives jobs use.
+  WhProfile_SetDiskFree('C', 8, 512, 1000000, 2000000);
   const int freeKB = Util_GetDriveFreeKB(3);
   ASSERT_GT(freeKB, 0);
   EXPECT_EQ(Util_GetDriveFreeKB(0), 0);
