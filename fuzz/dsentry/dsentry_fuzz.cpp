@@ -160,13 +160,13 @@ void Send(TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 msg, const uint8_t* block, size
 // The application ends the session as TWAIN orders it.
 void EndSession() {
   TW_PENDINGXFERS pending{};
-  for (int i = 0; i < 3 && g_dsState >= 600; ++i) Call(DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, &pending);
-  if (g_dsState >= 600) Call(DG_CONTROL, DAT_PENDINGXFERS, MSG_RESET, &pending);
+  for (int i = 0; i < 3 && g_dsState >= kDsXferReady; ++i) Call(DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, &pending);
+  if (g_dsState >= kDsXferReady) Call(DG_CONTROL, DAT_PENDINGXFERS, MSG_RESET, &pending);
   TW_USERINTERFACE ui{};
-  if (g_dsState >= 500) Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &ui);
+  if (g_dsState >= kDsEnabled) Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &ui);
   TW_IDENTITY self{};
-  if (g_dsState >= 400) Call(DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, &self);
-  if (g_dsState != 300 || g_appIdentity.Id != 0) {
+  if (g_dsState >= kDsOpen) Call(DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, &self);
+  if (g_dsState != kDsClosed || g_appIdentity.Id != 0) {
     fprintf(stderr, "DS_Entry: the session does not end (state %d)\n", g_dsState);
     abort();
   }

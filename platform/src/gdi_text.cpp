@@ -1,4 +1,4 @@
-// Fonts: LOGFONT objects, Windows face names mapped to the DejaVu families,
+// Fonts: LOGFONT objects, Windows face names mapped to the Liberation faces,
 // realisation with FreeType (unhinted outlines and monochrome rendering, so
 // that every run draws the same pixels), glyph bitmaps and outlines.
 #include <ft2build.h>
@@ -60,37 +60,69 @@ std::shared_ptr<FontObj> StockFont(int index) {
 }
 
 // ---- face names ----
+//
+// The faces programs ask for are drawn with the Liberation faces, which keep
+// the advance widths and heights of Arial, Times New Roman and Courier New.
+// Two Windows faces are bitmap faces whose metrics no outline face keeps:
+// MS Sans Serif (the dialogs' and menus' 8-point face) and System (the bold
+// face of dialogs that name no font). On the screen they come in a few fixed
+// sizes; a request takes the largest size that is not taller than it asked
+// for (the smallest when every size is), and the substitute is drawn at that
+// size's character height and narrowed so that its widths add up as the
+// Windows face's do (the 52 Latin letters of MS Sans Serif 8 are 303 pixels
+// wide: dialog base units 6 by 13; System's give 8 by 16). On a printer,
+// which has no bitmap faces, they are the plain substitute.
+// DejaVu draws the faces nobody maps.
 
 namespace {
+// One size of a bitmap face at 96 dots per inch: the cell height, the
+// character height (the cell without its internal leading) and the descent.
+struct BitmapSize {
+  int cell, em, descent;
+};
+// MS Sans Serif: 8, 10, 12, 14, 18 and 24 points.
+const BitmapSize kSansSerifSizes[] = {{13, 11, 2}, {16, 13, 3}, {20, 16, 4}, {24, 19, 5}, {29, 24, 6}, {37, 30, 8}};
+// System: one size, bold.
+const BitmapSize kSystemSizes[] = {{16, 13, 3}};
+
 struct Alias {
   const char* windows;
   const char* family;
+  const BitmapSize* sizes = nullptr;  // a bitmap face: its sizes on the screen
+  int sizeCount = 0;
+  double narrow = 1.0;  // the width of the substitute's characters on the screen, as a share of its own
+  bool bold = false;    // always bold (System)
 };
 const Alias kAliases[] = {
-    {"MS Sans Serif", "DejaVu Sans"},
-    {"Microsoft Sans Serif", "DejaVu Sans"},
-    {"MS Shell Dlg", "DejaVu Sans"},
-    {"MS Shell Dlg 2", "DejaVu Sans"},
-    {"Arial", "DejaVu Sans"},
-    {"Tahoma", "DejaVu Sans"},
-    {"Verdana", "DejaVu Sans"},
-    {"Helvetica", "DejaVu Sans"},
-    {"Small Fonts", "DejaVu Sans"},
-    {"System", "DejaVu Sans"},
-    {"Segoe UI", "DejaVu Sans"},
-    {"Gulim", "DejaVu Sans"},
-    {"Dotum", "DejaVu Sans"},
-    {"Courier New", "DejaVu Sans Mono"},
-    {"Courier", "DejaVu Sans Mono"},
-    {"Lucida Console", "DejaVu Sans Mono"},
-    {"Fixedsys", "DejaVu Sans Mono"},
-    {"Terminal", "DejaVu Sans Mono"},
-    {"GulimChe", "DejaVu Sans Mono"},
-    {"DotumChe", "DejaVu Sans Mono"},
-    {"Times New Roman", "DejaVu Serif"},
-    {"Times", "DejaVu Serif"},
-    {"MS Serif", "DejaVu Serif"},
-    {"Georgia", "DejaVu Serif"},
+    {"MS Sans Serif", "Liberation Sans", kSansSerifSizes, 6, 0.905},
+    // The TrueType face drawn like it, and the names Windows substitutes by it.
+    {"Microsoft Sans Serif", "Liberation Sans", kSansSerifSizes, 6, 0.905},
+    {"MS Shell Dlg", "Liberation Sans", kSansSerifSizes, 6, 0.905},
+    {"Helv", "Liberation Sans", kSansSerifSizes, 6, 0.905},
+    {"System", "Liberation Sans", kSystemSizes, 1, 1.0, true},
+    {"Arial", "Liberation Sans"},
+    {"Helvetica", "Liberation Sans"},
+    {"MS Shell Dlg 2", "Liberation Sans"},
+    {"Tahoma", "Liberation Sans"},
+    {"Verdana", "Liberation Sans"},
+    {"Segoe UI", "Liberation Sans"},
+    {"Small Fonts", "Liberation Sans"},
+    {"Gulim", "Liberation Sans"},
+    {"Dotum", "Liberation Sans"},
+    {"Courier New", "Liberation Mono"},
+    {"Courier", "Liberation Mono"},
+    {"Lucida Console", "Liberation Mono"},
+    {"Fixedsys", "Liberation Mono"},
+    {"Terminal", "Liberation Mono"},
+    {"GulimChe", "Liberation Mono"},
+    {"DotumChe", "Liberation Mono"},
+    {"Times New Roman", "Liberation Serif"},
+    {"Times", "Liberation Serif"},
+    {"MS Serif", "Liberation Serif"},
+    {"Georgia", "Liberation Serif"},
+    {"Liberation Sans", "Liberation Sans"},
+    {"Liberation Mono", "Liberation Mono"},
+    {"Liberation Serif", "Liberation Serif"},
     {"DejaVu Sans", "DejaVu Sans"},
     {"DejaVu Sans Mono", "DejaVu Sans Mono"},
     {"DejaVu Serif", "DejaVu Serif"},
@@ -108,24 +140,55 @@ bool SameName(const std::u16string& a, const char* b) {
   }
   return true;
 }
+
+const Alias* FindAlias(const std::u16string& face) {
+  for (const Alias& a : kAliases)
+    if (SameName(face, a.windows)) return &a;
+  return nullptr;
+}
+
+bool IsMono(const std::string& family) { return family.find("Mono") != std::string::npos; }
+bool IsSerif(const std::string& family) { return family.find("Serif") != std::string::npos; }
 }  // namespace
 
 std::string MapFamily(const std::u16string& face, BYTE pitchAndFamily, bool* known) {
-  if (known) *known = false;
-  for (const Alias& a : kAliases)
-    if (SameName(face, a.windows)) {
-      if (known) *known = true;
-      return a.family;
-    }
+  const Alias* a = FindAlias(face);
+  if (known) *known = a != nullptr;
+  if (a) return a->family;
   // An unknown or empty face: the pitch and family decide, else Sans.
   if ((pitchAndFamily & 3) == FIXED_PITCH || (pitchAndFamily & 0xF0) == FF_MODERN) return "DejaVu Sans Mono";
   if ((pitchAndFamily & 0xF0) == FF_ROMAN) return "DejaVu Serif";
   return "DejaVu Sans";
 }
 
+static bool Readable(const std::string& file) {
+  std::lock_guard<std::recursive_mutex> lock(Lock());
+  static auto& known = *new std::map<std::string, bool>;
+  auto it = known.find(file);
+  if (it != known.end()) return it->second;
+  FILE* f = std::fopen(file.c_str(), "rb");
+  if (f) std::fclose(f);
+  return known[file] = f != nullptr;
+}
+
+// The font file of a family and style. WINHOST_FONT_DIR names one folder
+// that holds them all; without the Liberation files the DejaVu ones stand in.
 static std::string FontFile(const std::string& family, bool bold, bool italic) {
   const char* dir = std::getenv("WINHOST_FONT_DIR");
-  std::string base = std::string(dir && *dir ? dir : "/usr/share/fonts/truetype/dejavu") + "/";
+  bool own = dir && *dir;
+  if (family.rfind("Liberation", 0) == 0) {
+    std::string stem = family == "Liberation Mono" ? "LiberationMono"
+                       : IsSerif(family)           ? "LiberationSerif"
+                                                   : "LiberationSans";
+    std::string style = bold && italic ? "-BoldItalic" : bold ? "-Bold" : italic ? "-Italic" : "-Regular";
+    std::string file = std::string(own ? dir : "/usr/share/fonts/truetype/liberation") + "/" + stem + style + ".ttf";
+    if (Readable(file)) return file;
+    return FontFile(family == "Liberation Mono" ? "DejaVu Sans Mono"
+                    : IsSerif(family)           ? "DejaVu Serif"
+                                                : "DejaVu Sans",
+                    bold, italic);
+  }
+  std::string base = std::string(own ? dir : "/usr/share/fonts/truetype/dejavu") + "/";
   std::string stem = family == "DejaVu Sans Mono" ? "DejaVuSansMono"
                      : family == "DejaVu Serif"   ? "DejaVuSerif"
                                                   : "DejaVuSans";
@@ -151,10 +214,11 @@ FT_Library Library() {
   return lib;
 }
 
-FT_Face NewFace(const std::string& file, int ppem) {
+// A face at `ppem` pixels to the em, `ppemX` across (a narrowed face).
+FT_Face NewFace(const std::string& file, int ppem, int ppemX = 0) {
   FT_Face face = nullptr;
   if (!Library() || FT_New_Face(Library(), file.c_str(), 0, &face)) face = nullptr;
-  if (face && FT_Set_Pixel_Sizes(face, 0, (FT_UInt)ppem)) {
+  if (face && FT_Set_Pixel_Sizes(face, (FT_UInt)(ppemX > 0 ? ppemX : ppem), (FT_UInt)ppem)) {
     FT_Done_Face(face);
     face = nullptr;
   }
@@ -184,6 +248,41 @@ Realized::~Realized() {
   g_realized--;
 }
 
+namespace {
+// The weights of the lower-case letters and the space in a Windows
+// average character width (per thousand; the OS/2 table's early rule).
+// Newer fonts, the Liberation ones among them, store the average of all
+// their glyphs instead, a width Windows' own faces never report.
+const int kAverageWeights[27] = {64, 14, 27, 35, 100, 20, 14, 42, 63, 3, 6,  35, 20, 56,
+                                 56, 17, 4,  49, 56,  71, 31, 10, 18, 3, 18, 2,  166};
+
+long AverageWidth(FT_Face probe, long stored) {
+  auto* os2 = (TT_OS2*)FT_Get_Sfnt_Table(probe, FT_SFNT_OS2);
+  if (os2 && os2->version < 3) return stored;
+  long sum = 0;
+  for (int i = 0; i < 27; ++i) {
+    char32_t ch = i < 26 ? (char32_t)('a' + i) : U' ';
+    FT_UInt index = FT_Get_Char_Index(probe, ch);
+    if (!index || FT_Load_Glyph(probe, index, FT_LOAD_NO_SCALE)) return stored;
+    sum += probe->glyph->advance.x * kAverageWeights[i];
+  }
+  return sum / 1000;
+}
+
+// The bitmap size a request gets: the largest that is not taller than the
+// request (its character height for a negative lfHeight, its cell for a
+// positive one), else the smallest; none when the request is far above the
+// largest size (drawn as an outline face then).
+const BitmapSize* PickSize(const Alias& a, int devH, bool em) {
+  const BitmapSize* best = nullptr;
+  for (int i = 0; i < a.sizeCount; ++i)
+    if ((em ? a.sizes[i].em : a.sizes[i].cell) <= devH) best = &a.sizes[i];
+  const BitmapSize& last = a.sizes[a.sizeCount - 1];
+  if (best == &last && devH > (em ? last.em : last.cell) * 5 / 4) return nullptr;
+  return best ? best : &a.sizes[0];
+}
+}  // namespace
+
 std::shared_ptr<Realized> RealizeFont(Dc& dc) {
   // Most recently used last. Fonts that are deleted leave it as newer ones
   // come, so a long-running process keeps a bounded number of faces and glyphs.
@@ -192,15 +291,21 @@ std::shared_ptr<Realized> RealizeFont(Dc& dc) {
   const LOGFONTW& lf = font->lf;
   std::u16string face(lf.lfFaceName, WLen(lf.lfFaceName));
   std::string family = MapFamily(face, lf.lfPitchAndFamily);
-  bool bold = lf.lfWeight >= 600, italic = lf.lfItalic != 0;
+  const Alias* alias = FindAlias(face);
+  bool bold = lf.lfWeight >= 600 || (alias && alias->bold), italic = lf.lfItalic != 0;
   std::string file = FontFile(family, bold, italic);
   // The height in device pixels.
   int h = lf.lfHeight;
   if (h == 0) h = 16;
   int devH = std::max(1, ScaleY(dc, std::abs(h)));
+  // A bitmap face on the screen keeps the sizes and widths of the Windows face.
+  bool screen = dc.Raster() && alias && alias->sizes;
+  const BitmapSize* size = screen ? PickSize(*alias, devH, h < 0) : nullptr;
+  double narrow = screen ? alias->narrow : 1.0;
   int esc = ((lf.lfEscapement % 3600) + 3600) % 3600;
   std::string key = file + "|" + std::to_string(h < 0 ? -devH : devH) + "|" + std::to_string(esc) + "|" +
-                    std::to_string(lf.lfUnderline) + std::to_string(lf.lfStrikeOut) + "|" + std::to_string(lf.lfWeight);
+                    std::to_string(lf.lfUnderline) + std::to_string(lf.lfStrikeOut) + "|" +
+                    std::to_string(lf.lfWeight) + "|" + (screen ? alias->windows : "");
   for (auto it = cache.begin(); it != cache.end(); ++it)
     if (it->first == key) {
       auto found = *it;
@@ -211,17 +316,18 @@ std::shared_ptr<Realized> RealizeFont(Dc& dc) {
   auto r = std::make_shared<Realized>();
   r->file = file;
   r->family = family;
-  r->fixedPitch = family == "DejaVu Sans Mono";
-  r->weight = lf.lfWeight ? (int)lf.lfWeight : FW_NORMAL;
+  r->fixedPitch = IsMono(family);
+  r->weight = lf.lfWeight ? (int)lf.lfWeight : bold ? FW_BOLD : FW_NORMAL;
   r->italic = italic;
   r->underline = lf.lfUnderline != 0;
   r->strikeOut = lf.lfStrikeOut != 0;
   r->escapement = esc;
   r->charSet = lf.lfCharSet;
-  r->pitchAndFamily = (BYTE)((r->fixedPitch ? 0 : TMPF_FIXED_PITCH) | TMPF_VECTOR | TMPF_TRUETYPE |
-                             (family == "DejaVu Serif" ? FF_ROMAN
-                              : r->fixedPitch          ? FF_MODERN
-                                                       : FF_SWISS));
+  // A bitmap face is neither an outline nor a TrueType face.
+  r->pitchAndFamily = (BYTE)((r->fixedPitch ? 0 : TMPF_FIXED_PITCH) | (size ? 0 : TMPF_VECTOR | TMPF_TRUETYPE) |
+                             (IsSerif(family) ? FF_ROMAN
+                              : r->fixedPitch ? FF_MODERN
+                                              : FF_SWISS));
   // Windows sizes from the OS/2 table: a negative height is the em, a
   // positive one the whole cell (ascent + descent).
   FT_Face probe = ProbeFace(file);
@@ -234,17 +340,26 @@ std::shared_ptr<Realized> RealizeFont(Dc& dc) {
     } else {
       winAsc = probe->ascender, winDesc = -probe->descender;
     }
+    avg = AverageWidth(probe, avg);
   }
-  r->ppem = h < 0 ? devH : std::max(1, (int)std::lround((double)devH * upem / (double)(winAsc + winDesc)));
-  r->ascent = Scale(winAsc, r->ppem, upem);
-  r->descent = Scale(winDesc, r->ppem, upem);
+  if (size) {
+    r->ppem = size->em;
+    r->ascent = size->cell - size->descent;
+    r->descent = size->descent;
+  } else {
+    r->ppem = h < 0 ? devH : std::max(1, (int)std::lround((double)devH * upem / (double)(winAsc + winDesc)));
+    r->ascent = Scale(winAsc, r->ppem, upem);
+    r->descent = Scale(winDesc, r->ppem, upem);
+  }
+  // The narrowed face: a whole number of pixels across the em.
+  int ppemX = std::max(1, (int)std::lround(r->ppem * narrow));
   r->internalLeading = std::max(0, r->Height() - r->ppem);
-  r->aveWidth = std::max(1, Scale(avg, r->ppem, upem));
   r->strikePos = Scale(strike, r->ppem, upem);
-  FT_Face f = NewFace(file, r->ppem);
+  FT_Face f = NewFace(file, r->ppem, ppemX);
   r->face = f;
+  r->aveWidth = std::max(1, Scale(avg, ppemX, upem));
   if (f) {
-    r->maxWidth = Scale(f->max_advance_width, r->ppem, upem);
+    r->maxWidth = Scale(f->max_advance_width, ppemX, upem);
     r->underlinePos = std::max(1, Scale(-f->underline_position, r->ppem, upem));
     r->underlineThickness = std::max(1, Scale(f->underline_thickness, r->ppem, upem));
   } else {
@@ -252,6 +367,8 @@ std::shared_ptr<Realized> RealizeFont(Dc& dc) {
     r->underlinePos = std::max(1, r->descent / 2);
   }
   cache.emplace_back(key, r);
+  // A bitmap face's average width is the width of its "x".
+  if (size && f) r->aveWidth = std::max(1, GetGlyph(*r, U'x').advance);
   for (size_t i = 0; cache.size() > kCachedFonts && i < cache.size();) {
     if (cache[i].second.use_count() == 1)
       cache.erase(cache.begin() + (ptrdiff_t)i);

@@ -30,7 +30,7 @@ struct Glyph {
 // A font at one pixel size and angle.
 struct Realized {
   std::string file;
-  std::string family;  // "DejaVu Sans" ...
+  std::string family;  // "Liberation Sans" ...
   bool fixedPitch = false;
   int ppem = 0;
   int ascent = 0, descent = 0, internalLeading = 0, externalLeading = 0;
@@ -60,7 +60,8 @@ const Glyph& GetGlyphBitmap(Realized& r, char32_t ch);
 // at `origin`), rotated by the font's escapement, as path points.
 bool GlyphOutline(Realized& r, char32_t ch, double originX, double originY, std::vector<POINT>& points,
                   std::vector<BYTE>& types);
-// Face name mapping: the DejaVu family for a Windows face name.
+// Face name mapping: the family drawn for a Windows face name (`known`: the
+// name is one the layer maps; others get a DejaVu family by pitch and family).
 std::string MapFamily(const std::u16string& face, BYTE pitchAndFamily, bool* known = nullptr);
 
 // Text through a DC: the widths of the characters with the DC's extra spacing.

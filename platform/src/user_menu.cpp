@@ -205,10 +205,14 @@ const BYTE* ParseItemsEx(HMENU menu, const BYTE* base, const BYTE* p, const BYTE
 
 // ---- drawing ----
 
+// Windows' default menu font: MS Sans Serif 8, normal weight. Made again
+// when the layer's objects were reset under it (a test's fresh machine).
 HFONT MenuFont() {
   static HFONT font = nullptr;
-  if (!font) {
-    LOGFONTA lf{};
+  LOGFONTA lf{};
+  if (!font || GetObjectType(font) != OBJ_FONT || GetObjectA(font, sizeof lf, &lf) != sizeof lf || lf.lfHeight != -11 ||
+      strcmp(lf.lfFaceName, "MS Sans Serif") != 0) {
+    lf = LOGFONTA{};
     lf.lfHeight = -11;
     lf.lfWeight = 400;
     strcpy(lf.lfFaceName, "MS Sans Serif");
@@ -262,7 +266,10 @@ void DrawOwnerItem(HWND owner, HDC dc, HMENU menu, const Item& it, const RECT& r
   dis.hDC = dc;
   dis.rcItem = r;
   dis.itemData = it.data;
+  // The owner draws on a DC that holds the menu font, as plain items are drawn.
+  HGDIOBJ old = MenuFont() ? SelectObject(dc, MenuFont()) : nullptr;
   SendMessageA(owner, WM_DRAWITEM, 0, (LPARAM)&dis);
+  if (old) SelectObject(dc, old);
 }
 
 // ---- the popup menu loop ----

@@ -16,7 +16,7 @@ TW_UINT16 DS_OpCapability(DsOperation* op) {
   }
   // A transfer ready or under way keeps the values it was announced with:
   // what the capabilities read is what it delivers. Their sets wait for it.
-  if ((op->msg == MSG_SET || op->msg == MSG_RESET) && (g_dsState == 600 || g_dsState == 700)) {
+  if ((op->msg == MSG_SET || op->msg == MSG_RESET) && (g_dsState == kDsXferReady || g_dsState == kDsTransferring)) {
     g_conditionCode = TWCC_SEQERROR;
     return TWRC_FAILURE;
   }

@@ -35,7 +35,7 @@ bool IsFeederSlot(int index) { return index == 8 || index == 9 || index == 13; }
 // feeder, and for CAP_FEEDERENABLED only while the job scans from the feeder.
 // The stored value is also what the next enable applies.
 void RefreshFeederValue(int index, TW_ONEVALUE* one) {
-  TW_UINT32 value = (Dev_CapsU8(15) >> 1) & 1;
+  TW_UINT32 value = (Dev_Caps().probeBits & QX_PROBE_FEEDER_PAPER) ? 1 : 0;
   if (index == 8) {
     int source = 0;
     UIValue_Get(kValSource, &source);
@@ -74,14 +74,14 @@ bool Cap_MakeOneValue(pTW_CAPABILITY cap, TW_UINT16 itemType, TW_UINT32 value) {
   // The feeder capabilities answer the value the feeder rule refreshed
   // (paper in the feeder, and for CAP_FEEDERENABLED the job scanning from
   // it), so that they say what the next scan does.
-  if (g_appClass == 15) {
+  if (g_appClass == kAppClassPhotoEditor) {
     one->Item = 0;
   } else if (cap->Cap == CAP_FEEDERENABLED || cap->Cap == CAP_AUTOFEED) {
-    one->Item = (Dev_CapsU8(15) & 0x40) ? 0 : value;
+    one->Item = (Dev_Caps().probeBits & QX_PROBE_NO_AUTOFEED) ? 0 : value;
   } else {
     one->Item = value;
   }
-  if (cap->Cap == CAP_FEEDERLOADED) one->Item = g_appClass == 9 ? 0 : value;
+  if (cap->Cap == CAP_FEEDERLOADED) one->Item = g_appClass == kAppClassPageManager ? 0 : value;
   GlobalUnlock(handle);
   return true;
 }

@@ -73,8 +73,6 @@ struct Row {
   TW_UINT32 count = 0, current = 0, defaultIndex = 0;
 };
 
-int U16(const uint8_t* b, int offset) { return b[offset] | (b[offset + 1] << 8); }
-
 void OneValue(Row* r, uint16_t id, uint16_t type, TW_UINT32 item, int settable = 1) {
   r->id = id;
   r->conType = TWON_ONEVALUE;
@@ -118,18 +116,19 @@ TW_UINT32 PixelTypeIndexOf(const ScanJob* job) {
 
 // The row of a slot; false for a slot without a capability.
 bool RowOf(int index, const uint8_t* caps, const ScanJob* job, Row* r) {
-  const int opticalRaw = U16(caps, 10);
-  const double optical = opticalRaw ? opticalRaw : 1200;  // not yet read: pixels are 1/1200 inch
-  const int maxResolution = U16(caps, 4);
-  const double width = U16(caps, 24) / optical, height = U16(caps, 26) / optical;
-  const int colorBits = caps[40], probeBits = caps[15];
+  const DeviceCaps device = Dev_CapsOf(caps);
+  const int opticalRaw = device.opticalResolution;
+  const double optical = opticalRaw ? opticalRaw : kBedUnitsPerInch;  // not yet read: pixels are 1/1200 inch
+  const int maxResolution = device.maxResolution;
+  const double width = device.areaWidth / optical, height = device.areaHeight / optical;
+  const int colorBits = device.colorBits, probeBits = device.probeBits;
   const bool colorMethod = (colorBits & 0x0C) != 0;
   const TW_UINT32 feederPaper = (probeBits >> 1) & 1;
   switch (index) {
     case 1: OneValue(r, CAP_XFERCOUNT, TWTY_INT16, 0xFFFFFFFFu); return true;  // -1: any number of images
     case 2: Enumeration(r, ICAP_COMPRESSION, {TWCP_NONE}); return true;
     case 3: {
-      const uint16_t type = g_appClass == 30 ? TWTY_INT16 : TWTY_UINT16;
+      const uint16_t type = g_appClass == kAppClassScanManager ? TWTY_INT16 : TWTY_UINT16;
       if (!(colorBits & 0x02)) {
         Enumeration(r, ICAP_PIXELTYPE, {TWPT_BW}, 0, type);
       } else if (!colorMethod) {

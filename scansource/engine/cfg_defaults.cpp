@@ -11,6 +11,7 @@
 #include "job_predicates.h"
 #include "joblist.h"
 #include "records.h"
+#include "text_ids.h"
 #include "window_hooks.h"
 #include "uivalue.h"
 #include "value_ids.h"
@@ -19,7 +20,7 @@
 static int AreaInch1200(int id) {
   int v = 0;
   UIValue_Get(id, &v);
-  return (v & 0xFFFF) * 1200 / Dev_OpticalResolution();
+  return (v & 0xFFFF) * kBedUnitsPerInch / Dev_OpticalResolution();
 }
 
 int Cfg_InitSettings(DeviceInfo* info, ScanSettings* settings, Preferences* prefs) {
@@ -58,9 +59,9 @@ int Cfg_InitSettings(DeviceInfo* info, ScanSettings* settings, Preferences* pref
     prefs->keepPreview = prefs->keepSetting = prefs->colorPreview = prefs->qualityScan = 1;
     prefs->autoDetectFrame = prefs->prevCurrentParam = prefs->enableAuto = 0;
     prefs->qualityFactor = 1.5f;
-    prefs->autoMode = 22134;
-    prefs->autoDeskew = 22141;
-    prefs->autoCrop = 22138;
+    prefs->autoMode = kTxtDlgAutoModeOff;
+    prefs->autoDeskew = kTxtDlgAutoDeskewOff;
+    prefs->autoCrop = kTxtDlgAutoCropOff;
   }
   return 1;
 }
@@ -84,7 +85,7 @@ static int ResetCurrentJob(ScanSettings* settings, const ScanJob& kept) {
   Job_SetDefaults(job);
   job->frame = kept.frame;
   job->toFile = kept.toFile;
-  const bool warm = Dev_CapsU8(15) & 0x10;
+  const bool warm = Dev_Caps().probeBits & QX_PROBE_QUALITY_GAMMAS;
   job->gamma[0] = 150;
   job->gamma[1] = warm ? 120 : 100;
   job->gamma[2] = warm ? 105 : 100;
@@ -95,7 +96,7 @@ static int ResetCurrentJob(ScanSettings* settings, const ScanJob& kept) {
   job->lpiCode = kept.lpiCode;
   job->thirdResCode = kept.thirdResCode;
   job->resolutionKind = kept.resolutionKind;
-  job->scanMode = Dev_CapsU8(40) & 0x08 ? MODE_RGB : MODE_GRAY;
+  job->scanMode = Dev_Caps().colorBits & QX_COLOR_1PASS ? MODE_RGB : MODE_GRAY;
   UI_OnCommand(RES_DPI_300);
   return 1;
 }

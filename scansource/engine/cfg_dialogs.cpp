@@ -7,6 +7,7 @@
 #include "cfg_settings.h"
 #include "ds_state.h"
 #include "loc_table.h"
+#include "text_ids.h"
 #include "uivalue.h"
 #include "util_path.h"
 #include "winhost/win32.h"
@@ -28,8 +29,10 @@ struct Choice {
   int* result;               // 0 first, 1 second
 };
 
-const Choice kLoadChoice = {22322, 22320, 22321, kLoadOverwrite, kLoadAppend, &g_loadAppend};
-const Choice kSaveChoice = {22316, 22314, 22315, kSaveCurrentJob, kSaveAllJobs, &g_saveAllJobs};
+const Choice kLoadChoice = {kTxtDlgLoadGroup, kTxtDlgLoadOverwrite, kTxtDlgLoadAppend,
+                            kLoadOverwrite,   kLoadAppend,          &g_loadAppend};
+const Choice kSaveChoice = {kTxtDlgSaveGroup, kTxtDlgSaveCurrentJob, kTxtDlgSaveAllJobs,
+                            kSaveCurrentJob,  kSaveAllJobs,          &g_saveAllJobs};
 const Choice* g_choice;
 
 void Text(int id, char* buffer, int size) {

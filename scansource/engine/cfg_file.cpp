@@ -15,6 +15,7 @@
 #include "joblist.h"
 #include "engine_helpers.h"
 #include "records.h"
+#include "text_ids.h"
 #include "window_hooks.h"
 #include "uivalue.h"
 #include "value_ids.h"
@@ -72,7 +73,7 @@ static float ReadScale(const char* base, int index, float fallback, const char* 
 static int AreaInch1200(int id) {
   int v = 0;
   UIValue_Get(id, &v);
-  return (v & 0xFFFF) * 1200 / Dev_OpticalResolution();
+  return (v & 0xFFFF) * kBedUnitsPerInch / Dev_OpticalResolution();
 }
 
 static int AreaRaw(int id) {
@@ -305,15 +306,16 @@ static void ReadJobKeys(ScanJob* job, int i, const char* path) {
   // A frame is kept on the bed; an empty one is refused.
   const int w = AreaInch1200(kValScanAreaWidth), h = AreaInch1200(kValScanAreaHeight);
   RECT f;
-  f.left = ReadIndexed("job", "JFrmL", i, 1200, path);
-  f.top = ReadIndexed("job", "JFrmT", i, 1200, path);
+  f.left = ReadIndexed("job", "JFrmL", i, kBedUnitsPerInch, path);
+  f.top = ReadIndexed("job", "JFrmT", i, kBedUnitsPerInch, path);
   f.right = ReadIndexed("job", "JFrmR", i, 3600, path);
   f.bottom = ReadIndexed("job", "JFrmB", i, 3600, path);
   f.left = Clamp(f.left, 0, w > 0 ? w : 0x7FFF);
   f.right = Clamp(f.right, 0, w > 0 ? w : 0x7FFF);
   f.top = Clamp(f.top, 0, h > 0 ? h : 0x7FFF);
   f.bottom = Clamp(f.bottom, 0, h > 0 ? h : 0x7FFF);
-  if (f.left >= f.right || f.top >= f.bottom) f = RECT{1200, 1200, 3600, 3600};
+  if (f.left >= f.right || f.top >= f.bottom)
+    f = RECT{kBedUnitsPerInch, kBedUnitsPerInch, 3 * kBedUnitsPerInch, 3 * kBedUnitsPerInch};
   job->frame = f;
 
   char key[64], fallback[MAX_PATH + 2];
@@ -379,7 +381,9 @@ int Cfg_LoadFile(const char* path, int append, ScanSettings* settings) {
   // convert, so nothing is asked and nothing is written.
   const bool exists = FileExists(path);
   if (exists && ReadInt("Zentro", "SettingVer", 0, path) < kCurrentVersion) {
-    if (Loc_MessageBox(g_uiHandles.mainWnd, 21056, 21001, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDNO) return 0;
+    if (Loc_MessageBox(g_uiHandles.mainWnd, kTxtMsgSettingFileOutOfDate, kTxtMsgWarning,
+                       MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDNO)
+      return 0;
   }
   if (exists) WritePrivateProfileStringA("Zentro", "SettingVer", "300", path);
 
@@ -621,7 +625,7 @@ int Cfg_SaveFile(const char* path, int allJobs, ScanSettings* settings) {
 
 int Cfg_CommitReported(CfgBatch& out) {
   if (out.Commit()) return 1;
-  Loc_MessageBox(GetFocus(), 21007, 21002, MB_OK | MB_ICONHAND);
+  Loc_MessageBox(GetFocus(), kTxtMsgErrorWriteFile, kTxtMsgError, MB_OK | MB_ICONHAND);
   return 0;
 }
 
@@ -650,9 +654,9 @@ const PreferenceKey kPreferenceKeys[] = {
     {"PreviewRes", &Preferences::previewRes, 1, false},
     {"QualityScan", &Preferences::qualityScan, 1, true},
     {"EnableAuto", &Preferences::enableAuto, 0, true},
-    {"AutoMode", &Preferences::autoMode, 22134, false},
-    {"AutoDeskew", &Preferences::autoDeskew, 22141, false},
-    {"AutoCrop", &Preferences::autoCrop, 22138, false},
+    {"AutoMode", &Preferences::autoMode, kTxtDlgAutoModeOff, false},
+    {"AutoDeskew", &Preferences::autoDeskew, kTxtDlgAutoDeskewOff, false},
+    {"AutoCrop", &Preferences::autoCrop, kTxtDlgAutoCropOff, false},
 };
 }  // namespace
 

@@ -4,6 +4,7 @@
 
 #include "dev_blocks.h"
 #include "dev_command.h"
+#include "value_access.h"
 
 int Dev_InterfaceFilePath(char* buffer, int size);
 
@@ -34,7 +35,7 @@ static bool Probe(uint32_t handle, uint32_t value, int bit, DevStatus* status) {
   status->length = sizeof(DevStatus);
   Dev_InitBlocks();
   if (Command(handle, QX_CMD_DESCRIPTOR, nullptr, &g_deviceInfo, status) != 0) return false;
-  return (Dev_CapsU8(15) >> bit) & 1;
+  return (Dev_Caps().probeBits >> bit) & 1;
 }
 
 bool Dev_IsPaperInFeeder(uint32_t handle, DevStatus* status) { return Probe(handle, QX_WAIT_FEEDER_PROBE, 1, status); }
@@ -67,4 +68,20 @@ int Dev_GetPortAddress(void) {
   const int fallback = Dev_Identify() == 1 ? 0x300 : 0;
   if (!Dev_InterfaceFilePath(file, sizeof file)) return fallback;
   return static_cast<int>(GetPrivateProfileIntA("QORN_SCSI", "PortAddress", fallback, file));
+}
+
+void Dev_ReopenScanner(void) {
+  uint32_t handle = static_cast<uint32_t>(ValueInt(kValDeviceHandle));
+  if (handle && g_cmdEntries.command) {
+    uint32_t token = g_reserveToken;
+    g_cmdEntries.command(handle, QX_CMD_RELEASE, &token, nullptr, &g_devStatus);
+    if (g_cmdEntries.close) g_cmdEntries.close(handle, &g_devStatus);
+  }
+  handle = 0;
+  if (g_cmdEntries.open && g_cmdEntries.open(&handle, static_cast<uint32_t>(Dev_GetPortAddress()), &g_devStatus) == 0) {
+    if (g_cmdEntries.command) g_cmdEntries.command(handle, QX_CMD_RESERVE, nullptr, &g_reserveToken, &g_devStatus);
+  } else {
+    handle = 0;
+  }
+  SetValueInt(kValDeviceHandle, static_cast<int>(handle));
 }

@@ -12,26 +12,21 @@
 #include "uivalue.h"
 #include "uivalue_internal.h"
 #include "unit_codes.h"
+#include "value_access.h"
 #include "value_ids.h"
 
 int g_hostToneMap;
 int g_windowPassesLeft = 3;
 
-static int CurrentInt(int id, int fallback) {
-  int value = fallback;
-  UIValue_Get(id, &value);
-  return value;
-}
-
 static uint16_t U16(long v) { return static_cast<uint16_t>(v < 0 ? 0 : v > 0xFFFF ? 0xFFFF : v); }
 
-static bool IsFileRun(void) { return g_runKind == 5 || g_runKind == 6; }
+static bool IsFileRun(void) { return g_runKind == kRunFromBatchFile || g_runKind == kRunFromTempFile; }
 
 // The batch file of a one-pass batch holds the bed as the device sees it:
 // each job's own levels and tones apply once, when it is read back. Film
 // is the exception: its inversion comes from the device gamma set, which
 // only a scan from the device can apply.
-static bool IsRawBatchWrite(bool negative) { return g_runKind == 3 && !negative; }
+static bool IsRawBatchWrite(bool negative) { return g_runKind == kRunBatchFileWrite && !negative; }
 
 static bool IsNegative(const ScanJob* job) { return UI_SourceCodeOf(job->source) == QX_SOURCE_NEGATIVE; }
 
@@ -42,7 +37,7 @@ static bool Inverted(const ScanJob* job) { return UIV_Invert(job) != 0; }
 // A 1/1200-inch coordinate in pixels at the optical resolution.
 static long ToDevicePixels(long v) {
   const int r = Dev_OpticalResolution();
-  return r == 1200 ? v : v * r / 1200;
+  return r == kBedUnitsPerInch ? v : v * r / kBedUnitsPerInch;
 }
 
 int Dev_BuildSizeRequest(ScanSizeRequest* request, ScanJob* job) {
@@ -61,13 +56,13 @@ int Dev_BuildSizeRequest(ScanSizeRequest* request, ScanJob* job) {
 
   long left = ToDevicePixels(job->frame.left), top = ToDevicePixels(job->frame.top);
   long right = ToDevicePixels(job->frame.right), bottom = ToDevicePixels(job->frame.bottom);
-  const long w = Dev_CapsU16(24), h = Dev_CapsU16(26);
+  const long w = Dev_Caps().areaWidth, h = Dev_Caps().areaHeight;
   if (w > 0 && right > w - 1) right = w - 1;
   if (h > 0 && bottom > h - 1) bottom = h - 1;
   const int lens = UI_LensOf();
-  if (lens == 2 && CurrentInt(kValLensControl, 0) != 1) {
+  if (lens == 2 && ValueInt(kValLensControl) != 1) {
     // The high-power lens has its own origin on the bed.
-    const long ox = Dev_CapsU16(32), oy = Dev_CapsU16(34);
+    const long ox = Dev_Caps().lens2OriginX, oy = Dev_Caps().lens2OriginY;
     left -= ox, right -= ox, top -= oy, bottom -= oy;
   }
   // A frame off the bed (a damaged setting file) is held at its edge rather
@@ -103,7 +98,7 @@ static int FillLevels(ScanWindowBlock* w, const ScanJob* job, int mode) {
     lv[2 * c + 1] = U16(job->shadow[from]);
   }
   const bool negative = IsNegative(job);
-  if (g_runKind == 2 || IsFileRun() || IsRawBatchWrite(negative) || (Inverted(job) && !negative)) {
+  if (g_runKind == kRunBatchOrder || IsFileRun() || IsRawBatchWrite(negative) || (Inverted(job) && !negative)) {
     for (int c = 0; c < 4; ++c) lv[2 * c] = 255, lv[2 * c + 1] = 0;
     return 1;
   }
@@ -130,13 +125,13 @@ static uint8_t ChannelIndexOf(int channel) {
 }
 
 int Dev_GammaInputBits(void) {
-  const int depth = Dev_CapsU8(44);
+  const int depth = Dev_Caps().inputDepthBits;
   return depth & QX_INPUT_12BIT ? 12 : depth & QX_INPUT_10BIT ? 10 : 8;
 }
 
 static int GammaOutputBits(const ScanJob* job) {
   if (!job->highBitDepth) return 8;
-  const int flags = Dev_CapsU16(12);
+  const int flags = Dev_Caps().outputDepthFlags;
   return flags & QX_OUTPUT_12BIT ? 12 : flags & QX_OUTPUT_10BIT ? 10 : 8;
 }
 
@@ -297,16 +292,16 @@ int Dev_BuildScanWindow(WindowRoot* root, ScanSettings* settings, ScanJob* job, 
   w->brightness = U16(Img_BrightnessToLevel(brightness));
   const int levelsFlag = FillLevels(w, job, mode);
   w->one46 = 1;
-  w->quality = g_runKind == 0 ? 0 : g_prefs.qualityScan == 0 ? 3 : 2;
+  w->quality = g_runKind == kRunPrescan ? 0 : g_prefs.qualityScan == 0 ? 3 : 2;
   if (!job->autoLamp) {
     int lamp = ((job->calLamp + 100) * 256) / 200;
     lamp = lamp < 1 ? 1 : lamp > 255 ? 255 : lamp;
     w->lamp = static_cast<uint16_t>(lamp);
     w->lampInverse = static_cast<uint16_t>(256 - lamp);
   }
-  w->imageSource = g_runKind == 2 ? 2 : IsFileRun() ? 1 : 0;
+  w->imageSource = g_runKind == kRunBatchOrder ? 2 : IsFileRun() ? 1 : 0;
   w->depthCode = job->scanMode == MODE_16GRAY || job->scanMode == MODE_12BIT_COLOR ? 4 : 8;
-  if (g_runKind == 2 && !Job_DiffersFromNext(job)) {
+  if (g_runKind == kRunBatchOrder && !Job_DiffersFromNext(job)) {
     const ScanJob* next = Job_NextInBatch(job);
     if (next) w->nextTop = U16(ToDevicePixels(next->frame.top));
   }
@@ -320,7 +315,7 @@ int Dev_BuildScanWindow(WindowRoot* root, ScanSettings* settings, ScanJob* job, 
     if (o->filter == 6) o->unsharpAmount = U16(job->usmAmount);
     o->screenRuling = U16(UI_DescreenLpiOf(job->descreen));
   }
-  if (g_runKind == 0) {
+  if (g_runKind == kRunPrescan) {
     ScanSizeReply reply;
     if (SendSizeRequest(&request, &reply) == 0)
       o->prescanWidth = U16((static_cast<long>(reply.bytesPerLine) * g_viewDpi + 1023) >> 10);
@@ -339,18 +334,18 @@ int Dev_BuildScanWindow(WindowRoot* root, ScanSettings* settings, ScanJob* job, 
   // file, and for a prescan only where the preview must show the film or the
   // current settings.
   const bool wanted = bits > 1 && !IsFileRun() && !IsRawBatchWrite(negative) &&
-                      (g_runKind != 0 || negative || g_prefs.prevCurrentParam);
-  const bool accepted = Dev_CapsU8(42) & QX_GAMMA_ACCEPTED;
-  g_hostToneMap = (wanted && !accepted) || g_runKind == 5 ? 1 : 0;
+                      (g_runKind != kRunPrescan || negative || g_prefs.prevCurrentParam);
+  const bool accepted = Dev_Caps().gammaFlags & QX_GAMMA_ACCEPTED;
+  g_hostToneMap = (wanted && !accepted) || g_runKind == kRunFromBatchFile ? 1 : 0;
   const bool build = wanted && accepted;
 
   int flags = Img_ToneFlagsForScan(0);
-  if (build && (Dev_CapsU8(44) & (QX_INPUT_10BIT | QX_INPUT_12BIT)) && !negative) {
+  if (build && (Dev_Caps().inputDepthBits & (QX_INPUT_10BIT | QX_INPUT_12BIT)) && !negative) {
     // The gamma block applies levels and inversion at the device's depth.
     flags &= ~1;
     if (Inverted(job)) flags &= ~4;
   }
-  Img_BuildOutputTables(256, g_runKind == 6 ? 0 : 1);
+  Img_BuildOutputTables(256, g_runKind == kRunFromTempFile ? 0 : 1);
   Img_BuildToneTables(256, flags, levelsFlag);
   if (negative && w->imageSource != 1) Img_BuildDeviceTables(1);
 

@@ -109,35 +109,34 @@ int Dib_PaletteBytes(const void* header) {
   return Dib_ColorCount(header, core) * (core ? 3 : 4);
 }
 
-int Dib_CheckFits(HFILE file) {
+int Dib_CheckFits(HFILE file, int bedWidth, int bedHeight, DibFit* fit) {
   LONG start = 0;
   DWORD pixelOffset = 0;
   BITMAPINFOHEADER h;
-  if (!ReadHeaders(file, &start, &pixelOffset, &h)) return 0;
+  if (!fit || !ReadHeaders(file, &start, &pixelOffset, &h)) return 0;
   if (h.biXPelsPerMeter == 0 || h.biXPelsPerMeter != h.biYPelsPerMeter) return 0;
   const int dpi = DpiOf(h.biXPelsPerMeter);
   // A resolution that rounds to nothing (or below) places no image.
   if (dpi <= 0) return 0;
   // Nor does one finer than the scanner's finest: no prescan of it has that.
-  if (Dev_CapsU16(4) > 0 && dpi > Dev_CapsU16(4)) return 0;
+  const int maxResolution = Dev_Caps().maxResolution;
+  if (maxResolution > 0 && dpi > maxResolution) return 0;
   WORD colors = 0;
   uint32_t imageBytes = 0;
   if (!SoundImage(file, start, pixelOffset, h, &colors, &imageBytes)) return 0;
 
-  RECT area{};
-  int bedWidth = 0, bedHeight = 0;
-  UIValue_Get(kValPrescanArea, &area);
-  UIValue_Get(kValScanAreaWidth, &bedWidth);
-  UIValue_Get(kValScanAreaHeight, &bedHeight);
+  RECT area = fit->area;
   const double inchesWide = static_cast<double>(h.biWidth) / dpi;
   const double inchesHigh = static_cast<double>(h.biHeight) / dpi;
-  if (bedWidth / 1200.0 < inchesWide + area.left / 1200.0) return 0;
-  if (bedHeight / 1200.0 < inchesHigh + area.top / 1200.0) return 0;
+  if (bedWidth / static_cast<double>(kBedUnitsPerInch) < inchesWide + area.left / static_cast<double>(kBedUnitsPerInch))
+    return 0;
+  if (bedHeight / static_cast<double>(kBedUnitsPerInch) < inchesHigh + area.top / static_cast<double>(kBedUnitsPerInch))
+    return 0;
 
-  UIValue_Set(kValPreviewDpi, &dpi);
-  area.right = static_cast<LONG>(inchesWide * 1200 + area.left);
-  area.bottom = static_cast<LONG>(inchesHigh * 1200 + area.top);
-  UIValue_Set(kValPrescanArea, &area);
+  area.right = static_cast<LONG>(inchesWide * kBedUnitsPerInch + area.left);
+  area.bottom = static_cast<LONG>(inchesHigh * kBedUnitsPerInch + area.top);
+  fit->dpi = dpi;
+  fit->area = area;
   // Back to where the image starts (the file's start, as Dib_Load opens it).
   _llseek(file, start, FILE_BEGIN);
   return 1;
@@ -174,10 +173,6 @@ HGLOBAL Dib_ReadFile(HFILE file) {
     rows = reachable && _llseek(file, target, FILE_BEGIN) == target;
   }
   if (rows) _lread(file, p + kInfoHeaderBytes + tableBytes, imageBytes);
-  const int dpi = DpiOf(h.biXPelsPerMeter);
-  // An image without a usable resolution leaves the preview resolution as
-  // it is rather than making it zero.
-  if (dpi > 0) UIValue_Set(kValPreviewDpi, &dpi);
   GlobalUnlock(block);
   _lclose(file);
   return block;
@@ -186,11 +181,22 @@ HGLOBAL Dib_ReadFile(HFILE file) {
 HGLOBAL Dib_Load(LPCSTR path) {
   const HFILE file = _lopen(path, OF_READ);
   if (file == HFILE_ERROR) return nullptr;
-  if (!Dib_CheckFits(file)) {
+  // The reader only checks and reads; the placement it found goes into the
+  // settings here, once the image is read whole.
+  DibFit fit{0, RECT{}};
+  int bedWidth = 0, bedHeight = 0;
+  UIValue_Get(kValPrescanArea, &fit.area);
+  UIValue_Get(kValScanAreaWidth, &bedWidth);
+  UIValue_Get(kValScanAreaHeight, &bedHeight);
+  if (!Dib_CheckFits(file, bedWidth, bedHeight, &fit)) {
     _lclose(file);
     return nullptr;
   }
-  return Dib_ReadFile(file);
+  HGLOBAL dib = Dib_ReadFile(file);
+  if (!dib) return nullptr;
+  UIValue_Set(kValPreviewDpi, &fit.dpi);
+  UIValue_Set(kValPrescanArea, &fit.area);
+  return dib;
 }
 
 // The file is written whole beside the old one and replaces it once complete:

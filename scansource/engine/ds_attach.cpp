@@ -20,7 +20,7 @@ static void JoinPath(char (&out)[256], const char* dir, const char* name) {
 void DS_ProcessAttach(HINSTANCE instance) {
   g_instance = instance;
   g_resInstance = instance;
-  g_dsState = 300;
+  g_dsState = kDsClosed;
   g_conditionCode = TWCC_SUCCESS;
   g_appIdentity.Id = 0;
   g_dsIdentity.Id = 0;

@@ -3,7 +3,7 @@
 #include "ds_state.h"
 #include "window_hooks.h"
 
-int g_dsState = 300;
+int g_dsState = kDsClosed;
 TW_UINT16 g_conditionCode;
 TW_IDENTITY g_dsIdentity;
 TW_IDENTITY g_appIdentity;
@@ -52,7 +52,7 @@ TW_UINT16 DS_DispatchTable(DsOperation* op, const DsOpEntry* table, TW_UINT16 da
 // loop while the source is enabled; the scan window's dialog handling may
 // take it.
 static TW_UINT16 DS_ProcessEvent(TW_MEMREF data) {
-  if (g_dsState < 500 || g_dsState > 700) {
+  if (g_dsState < kDsEnabled || g_dsState > kDsTransferring) {
     g_conditionCode = TWCC_SEQERROR;
     return TWRC_FAILURE;
   }

@@ -15,7 +15,7 @@ static void AddNetworkSuffix(char (&name)[34]) {
 }
 
 static TW_UINT16 OpenDs(DsOperation* op) {
-  if (g_dsState != 300) {
+  if (g_dsState != kDsClosed) {
     g_conditionCode = TWCC_SEQERROR;
     return TWRC_FAILURE;
   }
@@ -35,17 +35,17 @@ static TW_UINT16 OpenDs(DsOperation* op) {
     g_conditionCode = TWCC_OPERATIONERROR;
     return TWRC_FAILURE;
   }
-  g_dsState = 400;
+  g_dsState = kDsOpen;
   return TWRC_SUCCESS;
 }
 
 static TW_UINT16 CloseDs(void) {
-  if (g_dsState < 400 || g_dsState > 700) {
+  if (g_dsState < kDsOpen || g_dsState > kDsTransferring) {
     g_conditionCode = TWCC_SEQERROR;
     return TWRC_FAILURE;
   }
   g_appIdentity.Id = 0;
-  g_dsState = 300;
+  g_dsState = kDsClosed;
   UIFx_PumpMessages();
   DS_CloseSource();
   return TWRC_SUCCESS;
@@ -74,32 +74,32 @@ int DS_ClassifyApplication(const char* productName) {
     int appClass;
   };
   static const ClassEntry kClasses[] = {
-      {"Photoshop", 1},
-      {"TypeReader", 6},
-      {"OmniPage", 2},
-      {"Caere Application", 11},
-      {"WinFax", 3},
-      {"ImagePals Enhancer", 4},
-      {"PhotoStyler", 5},
-      {"Micrografx Picture Publisher", 7},
-      {"VX9", 30},
-      {"Velmora Scan Manager", 30},
-      {"TextBridge", 8},
-      {"<?>", 8},
-      {"Microsoft Publisher", 8},
-      {"Laserfax", 8},
-      {"Imaging", 8},
-      {" Imaging", 8},
-      {"PageManager", 9},
-      {"Copier", 9},
-      {"Xscan Module", 10},
-      {"Microsoft Photo Editor", 15},
+      {"Photoshop", kAppClassPhotoshop},
+      {"TypeReader", kAppClassTypeReader},
+      {"OmniPage", kAppClassOmniPage},
+      {"Caere Application", kAppClassCaere},
+      {"WinFax", kAppClassWinFax},
+      {"ImagePals Enhancer", kAppClassImagePals},
+      {"PhotoStyler", kAppClassPhotoStyler},
+      {"Micrografx Picture Publisher", kAppClassPicturePublisher},
+      {"VX9", kAppClassScanManager},
+      {"Velmora Scan Manager", kAppClassScanManager},
+      {"TextBridge", kAppClassTextBridge},
+      {"<?>", kAppClassTextBridge},
+      {"Microsoft Publisher", kAppClassTextBridge},
+      {"Laserfax", kAppClassTextBridge},
+      {"Imaging", kAppClassTextBridge},
+      {" Imaging", kAppClassTextBridge},
+      {"PageManager", kAppClassPageManager},
+      {"Copier", kAppClassPageManager},
+      {"Xscan Module", kAppClassXscan},
+      {"Microsoft Photo Editor", kAppClassPhotoEditor},
   };
   char name[51] = {};
   if (productName) strncpy(name, productName, 50);
-  int appClass = 0;
+  int appClass = kAppClassNone;
   if (name[0] == 0) {
-    appClass = 8;
+    appClass = kAppClassTextBridge;
   } else {
     for (const ClassEntry& entry : kClasses) {
       if (strncmp(name, entry.prefix, strlen(entry.prefix)) == 0) {
@@ -108,6 +108,6 @@ int DS_ClassifyApplication(const char* productName) {
       }
     }
   }
-  if (memcmp(name + 8, "WinFax", 6) == 0) appClass = 3;
+  if (memcmp(name + 8, "WinFax", 6) == 0) appClass = kAppClassWinFax;
   return appClass;
 }

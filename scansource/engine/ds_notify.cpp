@@ -34,7 +34,7 @@ static void SendNotice(TW_UINT16 msg) {
 int DS_NoticesGoToLinuxManager(void) { return !SendToHost(0) && SendToLinuxManager(0); }
 
 void DS_SendXferReady(void) {
-  g_dsState = 600;
+  g_dsState = kDsXferReady;
   SendNotice(MSG_XFERREADY);
 }
 

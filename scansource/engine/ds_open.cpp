@@ -17,6 +17,7 @@
 #include "loc_table.h"
 #include "engine_helpers.h"
 #include "pvw_coords.h"
+#include "text_ids.h"
 #include "tone_sets.h"
 #include "window_hooks.h"
 #include "uivalue.h"
@@ -69,7 +70,7 @@ static void FileBox(const char* format, const char* path) {
 static void LibraryBox(int formatId, const char* path) {
   char format[256], caption[129], text[600];
   Loc_GetString(formatId, format, sizeof format);
-  Loc_GetString(21002, caption, sizeof caption);
+  Loc_GetString(kTxtMsgError, caption, sizeof caption);
   FormatWithPath(format, path, text, sizeof text);
   MessageBeep(0xFFFFFFFF);
   MessageBoxA(UIFx_FocusWindow(), text, caption, MB_OK);
@@ -137,13 +138,13 @@ TW_UINT16 DS_OpenSource(void) {
   char libraryPath[MAX_PATH];
   Dev_GetCommandDllPath(libraryPath, sizeof libraryPath, g_networkMode);
   if (!Path_FileExists(libraryPath)) {
-    LibraryBox(21089, libraryPath);
+    LibraryBox(kTxtMsgQxNotFound, libraryPath);
     Loc_Free();
     Dev_ReleasePort(2);
     return TWRC_FAILURE;
   }
   if (!Dev_LoadCommandDll(libraryPath, g_networkMode)) {
-    LibraryBox(21217, libraryPath);
+    LibraryBox(kTxtMsgLoadFileError, libraryPath);
     Dev_FreeCommandDll();
     Loc_Free();
     Dev_ReleasePort(2);
@@ -243,7 +244,7 @@ TW_UINT16 DS_EnableSource(int showUI) {
   if (!showUI) {
     // Without the scan window the application's transfer is a scan of the
     // current job, not a prescan.
-    g_runKind = 1;
+    g_runKind = kRunSingleJobs;
     Xfer_ProgressNewRun();
     return TWRC_SUCCESS;
   }
@@ -283,7 +284,7 @@ TW_UINT16 DS_OpUserInterface(DsOperation* op) {
   switch (op->msg) {
     case MSG_ENABLEDS: {
       // Enabling needs an open source: in state 3 no device is bound.
-      if (g_dsState < 400) return Fail(TWCC_SEQERROR);
+      if (g_dsState < kDsOpen) return Fail(TWCC_SEQERROR);
       if (!ui) return Fail(TWCC_BADVALUE);
       // A client of the Linux source manager passes the source none of its
       // window's messages (it has no DAT_EVENT loop; it waits for the
@@ -304,20 +305,20 @@ TW_UINT16 DS_OpUserInterface(DsOperation* op) {
       }
       DS_EnableSource(ui->ShowUI);
       if (!ui->ShowUI) {
-        g_dsState = 600;
+        g_dsState = kDsXferReady;
         DS_SendXferReady();
       } else {
-        g_dsState = 500;
+        g_dsState = kDsEnabled;
       }
       return TWRC_SUCCESS;
     }
     case MSG_DISABLEDS:
       // Disabling a source that was never opened would claim an open one.
-      if (g_dsState < 400) return Fail(TWCC_SEQERROR);
+      if (g_dsState < kDsOpen) return Fail(TWCC_SEQERROR);
       Xfer_EndDeviceScan();  // a transfer broken off ends as at MSG_ENDXFER
       DS_HideUI(ui ? ui->ShowUI : 0);
       g_disabledOnce = 1;
-      g_dsState = 400;
+      g_dsState = kDsOpen;
       return TWRC_SUCCESS;
     default: return Fail(TWCC_BADPROTOCOL);  // MSG_ENABLEDSUIONLY and others
   }

@@ -8,11 +8,39 @@
 #include "twain.h"
 #include "winhost/win32.h"
 
-extern int g_dsState;              // TWAIN state x 100: 300 .. 700
+// The TWAIN state times 100, the value g_dsState holds (states 3 to 7).
+enum DsState : int {
+  kDsClosed = 300,        // 3: the source manager is open, the source is not
+  kDsOpen = 400,          // 4: open, capabilities negotiable
+  kDsEnabled = 500,       // 5: enabled, waiting for its user or a scan
+  kDsXferReady = 600,     // 6: a transfer is ready
+  kDsTransferring = 700,  // 7: a transfer is under way
+};
+
+// The calling application's class, the value g_appClass holds, decided at
+// MSG_OPENDS from the product name (DS_ClassifyApplication).
+enum AppClass : int {
+  kAppClassNone = 0,  // none of the known applications
+  kAppClassPhotoshop = 1,
+  kAppClassOmniPage = 2,
+  kAppClassWinFax = 3,
+  kAppClassImagePals = 4,
+  kAppClassPhotoStyler = 5,
+  kAppClassTypeReader = 6,
+  kAppClassPicturePublisher = 7,
+  kAppClassTextBridge = 8,  // and the other readers of text, or an empty name
+  kAppClassPageManager = 9,
+  kAppClassXscan = 10,
+  kAppClassCaere = 11,
+  kAppClassPhotoEditor = 15,
+  kAppClassScanManager = 30,  // the maker's own scan manager
+};
+
+extern int g_dsState;              // a DsState
 extern TW_UINT16 g_conditionCode;  // reported (and cleared) by DAT_STATUS
 extern TW_IDENTITY g_dsIdentity;   // the source's own identity
 extern TW_IDENTITY g_appIdentity;  // the connected application; Id 0 when none
-extern int g_appClass;             // calling-application class, 0 = none known
+extern int g_appClass;             // an AppClass
 extern int g_networkMode;          // decided once at process attach
 extern int g_platform;             // 1 Win32s, 2 Windows 9x, 3 NT family
 extern char g_tempFilePath[256];

@@ -107,7 +107,7 @@ int Img_PixelUnit(int colourMode) {
 
 int Img_ApplyToneLine(uint8_t* data, int bytesPerLine, int lines, int colourMode, int channelSelect, int bgr) {
   if (colourMode == 0 || colourMode == 1) return 1;
-  const bool device = Job_IsNegativeSource() && g_runKind != 5 && g_runKind != 6;
+  const bool device = Job_IsNegativeSource() && g_runKind != kRunFromBatchFile && g_runKind != kRunFromTempFile;
   const ToneTableSet& set = g_toneSets[device ? kToneDeviceGamma : kToneComposite];
   const uint16_t* t[4] = {};
   bool locked = true;

@@ -15,7 +15,7 @@
 
 static int ToBed(int raw) {
   const int optical = Dev_OpticalResolution();
-  return optical == 1200 ? raw : static_cast<int>(static_cast<long long>(raw) * 1200 / optical);
+  return optical == kBedUnitsPerInch ? raw : static_cast<int>(static_cast<long long>(raw) * kBedUnitsPerInch / optical);
 }
 
 static bool IsLineArtMode(int mode) {
@@ -87,7 +87,8 @@ int Job_FitFrameToSource(int freePreview) {
   const bool negative = Job_IsNegativeSource();
   if (negative && IsLineArtMode(job->scanMode)) UI_OnCommand(MODE_RGB);
   EnableItems(4, {MODE_LINEART, MODE_HALFTONE, MODE_FAX_STANDARD, MODE_FAX_FINE}, !negative);
-  const bool threePassFeeder = job->source == SRC_FEEDER && ((Dev_CapsU8(40) >> 2) & 3) == 1;
+  const bool threePassFeeder =
+      job->source == SRC_FEEDER && (Dev_Caps().colorBits & QX_COLOR_METHOD_MASK) == QX_COLOR_3PASS;
   if (threePassFeeder && IsColourMode(job->scanMode)) UI_OnCommand(MODE_GRAY);
   EnableItems(4, {MODE_RGB, MODE_CMYK}, !threePassFeeder);
 
@@ -114,7 +115,8 @@ int Job_ShiftFrameForLens(int add) {
   Pvw_ClientToScanner(&corners[1]);
   bed = RECT{corners[0].x, corners[0].y, corners[1].x, corners[1].y};
   const int optical = Dev_OpticalResolution();
-  const int dx = Dev_CapsU16(32) * 1200 / optical, dy = Dev_CapsU16(34) * 1200 / optical;
+  const int dx = Dev_Caps().lens2OriginX * kBedUnitsPerInch / optical,
+            dy = Dev_Caps().lens2OriginY * kBedUnitsPerInch / optical;
   OffsetRect(&job->frame, add == 1 ? dx : -dx, add == 1 ? dy : -dy);
   RECT clipped;
   IntersectRect(&clipped, &job->frame, &bed);

@@ -38,8 +38,8 @@ int Job_IsBatchMode(void) { return CurrentInt(kValJobCount, 0) > 1 && CurrentInt
 
 int Job_AllowsHighBitDepth(const ScanJob* job) {
   if (!job) return 0;
-  if (!(Dev_CapsU16(12) & (0x200 | 0x800))) return 0;
-  const bool toApplication = g_appClass == 1 && !job->toFile;
+  if (!(Dev_Caps().outputDepthFlags & (QX_OUTPUT_10BIT | QX_OUTPUT_12BIT))) return 0;
+  const bool toApplication = g_appClass == kAppClassPhotoshop && !job->toFile;
   const bool toPsdFile = job->toFile && job->fileType == 3;
   if (!toApplication && !toPsdFile) return 0;
   if (Job_IsBatchMode()) return 0;
@@ -155,10 +155,10 @@ int Job_ResetTone(ScanSettings* settings) {
   return 1;
 }
 
-int Dev_BatchInOnePass(void) { return !(Dev_CapsU8(66) & 0x08); }
+int Dev_BatchInOnePass(void) { return !(Dev_Caps().optionBits & QX_OPTION_BATCH_PASSES); }
 
 int Job_ExceedsLowLensLimit(void) {
   int x = 0, y = 0;
   UI_GetOutputDpi(&x, &y, g_settings.currentJob, 1);
-  return x > Dev_CapsU16(16) || y > Dev_CapsU16(18);
+  return x > Dev_Caps().lens1WidthLimit || y > Dev_Caps().lens1HeightLimit;
 }

@@ -8,6 +8,7 @@
 #include "dev_blocks.h"
 #include "ds_state.h"
 #include "job_predicates.h"
+#include "text_ids.h"
 #include "txt_helpers.h"
 #include "records.h"
 #include "unit_codes.h"
@@ -27,12 +28,12 @@ int Job_IsOversizedForHighLens(void) {
   if (!job || Dev_LensCount() <= 1 || job->lensControl != 0) return 0;
   int x = 0, y = 0;
   UI_GetOutputDpi(&x, &y, job, 1);
-  return x > 8 * Dev_CapsU16(28) || y > 8 * Dev_CapsU16(30);
+  return x > 8 * Dev_Caps().lens2WidthLimit || y > 8 * Dev_Caps().lens2HeightLimit;
 }
 
 int Job_NeedsWholeImagePass(void) {
   const ScanJob* job = g_settings.currentJob;
-  if (!job || ((Dev_CapsU8(40) >> 2) & 3) != 1) return 0;
+  if (!job || (Dev_Caps().colorBits & QX_COLOR_METHOD_MASK) != QX_COLOR_3PASS) return 0;
   switch (job->scanMode) {
     case MODE_CMYK:
     case MODE_256COLOR:
@@ -46,10 +47,11 @@ int Dev_IsFeatureSupported(int kind) { return !(kind == 0 || kind == 1 || kind =
 
 int Cfg_IsAutoSetupActive(void) {
   if (CurrentInt(kValJobCount, 0) > 1 || !g_prefs.enableAuto) return 0;
-  return g_prefs.autoMode == 22133 || g_prefs.autoDeskew == 22140 || g_prefs.autoCrop == 22136;
+  return g_prefs.autoMode == kTxtDlgAutoModeOn || g_prefs.autoDeskew == kTxtDlgAutoDeskewOn ||
+         g_prefs.autoCrop == kTxtDlgAutoCropOn;
 }
 
-int Cfg_IsAutoDeskewOn(void) { return Cfg_IsAutoSetupActive() && g_prefs.autoDeskew == 22140; }
+int Cfg_IsAutoDeskewOn(void) { return Cfg_IsAutoSetupActive() && g_prefs.autoDeskew == kTxtDlgAutoDeskewOn; }
 
 int Rul_IsUnitWithoutSubdivision(int kind) { return !((kind >= 0 && kind <= 3) || kind == 6 || kind == 7); }
 

@@ -75,7 +75,7 @@ void Job_BuildBatch(void) {
 }
 
 int Job_DiffersFromNext(ScanJob* job) {
-  if (!job || g_runKind != 2) return 0;
+  if (!job || g_runKind != kRunBatchOrder) return 0;
   ScanJob* next = Job_NextInBatch(job);
   if (!next) return 1;
   if (Dev_LensCount() <= 1) return 0;

@@ -3,6 +3,7 @@
 #include "joblist.h"
 #include "loc_table.h"
 #include "records.h"
+#include "text_ids.h"
 #include "window_hooks.h"
 #include "uivalue.h"
 #include "value_ids.h"
@@ -17,7 +18,7 @@ static void AddToJobCount(int delta) {
   // The scan button says whether it scans the one job or runs the list.
   if (HWND scan = g_uiHandles.buttons[1].wnd) {
     char caption[128] = "";
-    Loc_GetString(g_settings.jobCount > 1 ? 22014 : 22013, caption, sizeof caption);
+    Loc_GetString(g_settings.jobCount > 1 ? kTxtDlgButtonDoJob : kTxtDlgButtonScan, caption, sizeof caption);
     SetWindowTextA(scan, caption);
     InvalidateRect(scan, nullptr, TRUE);
     UpdateWindow(scan);
@@ -177,5 +178,5 @@ void Job_SetNewDefaults(ScanJob* job) {
   job->highBitDepth = d.highBitDepth;
   static const int32_t kGroup[3] = {65, 150, 250};
   for (int i = 0; i < 9; ++i) job->descreenUser[i] = kGroup[i % 3];
-  job->frame = RECT{1200, 1200, 3600, 3600};
+  job->frame = RECT{kBedUnitsPerInch, kBedUnitsPerInch, 3 * kBedUnitsPerInch, 3 * kBedUnitsPerInch};
 }

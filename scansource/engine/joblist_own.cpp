@@ -59,7 +59,7 @@ ScanJob* Job_MakePreviewJob(void) {
   job->frame = area;
   job->dpiCode = RES_DPI_USER1;
   const int wanted = Cfg_IsAutoSetupActive() ? g_viewDpi : 75;
-  const int limit = Dev_CapsU16(8);
+  const int limit = Dev_Caps().previewDpiCap;
   job->customRes[0] = limit < wanted ? limit : wanted;
   if (current) job->lensControl = current->lensControl;
   return job;
@@ -103,17 +103,17 @@ ScanJob* Job_MakeBoundingJob(void) {
   }
   job->scanMode = mode;
 
-  int limitX = Dev_CapsU16(16), limitY = Dev_CapsU16(18);
+  int limitX = Dev_Caps().lens1WidthLimit, limitY = Dev_Caps().lens1HeightLimit;
   if (Dev_LensCount() > 1 && Dev_BatchInOnePass() && head && head->lensControl == 1) {
     job->lensControl = 1;
-    limitX = Dev_CapsU16(28);
-    limitY = Dev_CapsU16(30);
+    limitX = Dev_Caps().lens2WidthLimit;
+    limitY = Dev_Caps().lens2HeightLimit;
   }
   if (maxX > limitX) maxX = limitX;
   if (maxY > limitY) maxY = limitY;
   // Descreening needs the device's own descreening resolution at least.
   if (descreened) {
-    const int descreen = Dev_CapsU16(8);
+    const int descreen = Dev_Caps().previewDpiCap;
     if (maxX < descreen) maxX = descreen;
     if (maxY < descreen) maxY = descreen;
   }

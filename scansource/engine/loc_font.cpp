@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include "loc_table.h"
+#include "text_ids.h"
 #include "txt_helpers.h"
 
 LOGFONTA g_uiLogFont;
@@ -34,12 +35,12 @@ void Loc_BuildUIFont(void) {
   const char* face = strncmp(language, "Korean", 6) == 0 ? kKoreanFace : "MS Sans Serif";
   strncpy(g_uiLogFont.lfFaceName, face, sizeof g_uiLogFont.lfFaceName - 1);
   g_uiLogFont.lfWeight = 500;
-  int points = TextNumber(20003, 8);
+  int points = TextNumber(kTxtDlgLocalFontSize, 8);
   if (points < 0) points = 8;
   if (points > 20) points = 20;
   const int dpi = ScreenPixelsPerInchY();
   g_uiLogFont.lfHeight = -(((points * dpi + 71) / 72 + 1) / 2 * 2);
-  int charSet = TextNumber(20004, 0);
+  int charSet = TextNumber(kTxtDlgLocalFontCharSet, 0);
   if (charSet < 0) charSet = 0;
   if (charSet > 255) charSet = 255;
   g_uiLogFont.lfCharSet = static_cast<BYTE>(charSet);

@@ -32,6 +32,10 @@ int Dib_GetDpi(HGLOBAL dib) {
 
 namespace {
 
+// A bed unit times the view's dots per inch times the zoom in percent, over
+// this, is a client pixel.
+constexpr long long kPerZoomedInch = kBedUnitsPerInch * 100LL;
+
 struct View {
   long long dpi, zoom, margin, scrollX, scrollY;
 };
@@ -46,8 +50,8 @@ View CurrentView(void) {
 
 void Pvw_ScannerToClient(POINT* p) {
   const View v = CurrentView();
-  p->x = static_cast<LONG>((p->x * v.dpi * v.zoom + 60000) / 120000 + v.margin - v.scrollX);
-  p->y = static_cast<LONG>((p->y * v.dpi * v.zoom + 60000) / 120000 + v.margin - v.scrollY);
+  p->x = static_cast<LONG>((p->x * v.dpi * v.zoom + kPerZoomedInch / 2) / kPerZoomedInch + v.margin - v.scrollX);
+  p->y = static_cast<LONG>((p->y * v.dpi * v.zoom + kPerZoomedInch / 2) / kPerZoomedInch + v.margin - v.scrollY);
 }
 
 void Pvw_ClientToScanner(POINT* p) {
@@ -55,8 +59,8 @@ void Pvw_ClientToScanner(POINT* p) {
   const long long scale = v.zoom * v.dpi;
   // Without a view resolution or zoom there is no scale to undo.
   if (scale <= 0) return;
-  p->x = static_cast<LONG>(((v.scrollX + p->x - v.margin) * 120000 + scale / 2) / scale);
-  p->y = static_cast<LONG>(((v.scrollY + p->y - v.margin) * 120000 + scale / 2) / scale);
+  p->x = static_cast<LONG>(((v.scrollX + p->x - v.margin) * kPerZoomedInch + scale / 2) / scale);
+  p->y = static_cast<LONG>(((v.scrollY + p->y - v.margin) * kPerZoomedInch + scale / 2) / scale);
 }
 
 static LONG Round(double value) { return static_cast<LONG>(value + 0.5); }
@@ -64,14 +68,14 @@ static LONG Round(double value) { return static_cast<LONG>(value + 0.5); }
 void Pvw_DibToScanner(POINT* p) {
   const int d = Dib_GetDpi(g_previewDib);
   if (d <= 0) return;
-  p->x = Round(p->x * 1200.0 / d) + g_settings.prescanArea.left;
-  p->y = Round(p->y * 1200.0 / d) + g_settings.prescanArea.top;
+  p->x = Round(p->x * static_cast<double>(kBedUnitsPerInch) / d) + g_settings.prescanArea.left;
+  p->y = Round(p->y * static_cast<double>(kBedUnitsPerInch) / d) + g_settings.prescanArea.top;
 }
 
 void Pvw_ScannerToDib(POINT* p) {
   const int d = Dib_GetDpi(g_previewDib);
   if (d <= 0) return;
-  const float perInch = 1.0f / 1200.0f;
+  const float perInch = 1.0f / static_cast<float>(kBedUnitsPerInch);
   p->x = Round(static_cast<double>(d) * (p->x - g_settings.prescanArea.left) * perInch);
   p->y = Round(static_cast<double>(d) * (p->y - g_settings.prescanArea.top) * perInch);
 }

@@ -22,7 +22,7 @@ void Job_SetDefaults(ScanJob* job) {
   const int32_t highlight = Job_GetDefaultHighlight();
 
   job->toFile = 0;
-  job->frame = RECT{1200, 1200, 3600, 3600};
+  job->frame = RECT{kBedUnitsPerInch, kBedUnitsPerInch, 3 * kBedUnitsPerInch, 3 * kBedUnitsPerInch};
   for (int c = 0; c < 4; ++c) {
     const bool inUse = color ? c != 0 : c == 0;
     job->highlight[c] = inUse ? highlight : 255;

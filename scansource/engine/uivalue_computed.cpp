@@ -6,6 +6,7 @@
 #include "ds_state.h"
 #include "job_predicates.h"
 #include "engine_helpers.h"
+#include "text_ids.h"
 #include "window_hooks.h"
 #include "records.h"
 #include "uivalue.h"
@@ -17,44 +18,55 @@ static bool HasTwoLenses(void) { return Dev_LensCount() > 1; }
 RECT UIV_HighLensArea(const ScanJob* job) {
   RECT r{0, 0, 0, 0};
   if (!HasTwoLenses() || job->lensControl != 0) return r;
+  const DeviceCaps caps = Dev_Caps();
+  const DeviceAreas areas = Dev_Areas();
   int x, y, w, h;
   if (job->source == SRC_REFLECTIVE) {
-    x = Dev_CapsU16(32), y = Dev_CapsU16(34), w = Dev_CapsU16(36), h = Dev_CapsU16(38);
-  } else if (job->source == SRC_FEEDER) {
-    x = Dev_AreasU16(44), y = Dev_AreasU16(46), w = Dev_AreasU16(48), h = Dev_AreasU16(50);
+    x = caps.lens2OriginX, y = caps.lens2OriginY, w = caps.lens2AreaWidth, h = caps.lens2AreaHeight;
   } else {
-    x = Dev_AreasU16(20), y = Dev_AreasU16(22), w = Dev_AreasU16(24), h = Dev_AreasU16(26);
+    const DeviceArea& a = job->source == SRC_FEEDER ? areas.feederHighLens : areas.otherHighLens;
+    x = a.x, y = a.y, w = a.width, h = a.height;
   }
   r = RECT{x, y, x + w - 1, y + h - 1};
   const int optical = Dev_OpticalResolution();
-  if (optical != 1200) {
-    r.left = r.left * 1200 / optical;
-    r.top = r.top * 1200 / optical;
-    r.right = r.right * 1200 / optical;
-    r.bottom = r.bottom * 1200 / optical;
+  if (optical != kBedUnitsPerInch) {
+    r.left = r.left * kBedUnitsPerInch / optical;
+    r.top = r.top * kBedUnitsPerInch / optical;
+    r.right = r.right * kBedUnitsPerInch / optical;
+    r.bottom = r.bottom * kBedUnitsPerInch / optical;
   }
   return r;
 }
 
 int UIV_LensLimit(const ScanJob* job, bool yAxis) {
   const bool high = job->lensControl == 1 || (job->lensControl == 0 && Job_FitsHighLensArea());
-  return Dev_CapsU16((high ? 28 : 16) + (yAxis ? 2 : 0));
+  const DeviceCaps caps = Dev_Caps();
+  if (high) return yAxis ? caps.lens2HeightLimit : caps.lens2WidthLimit;
+  return yAxis ? caps.lens1HeightLimit : caps.lens1WidthLimit;
 }
 
-static int ScanAreaSide(const ScanJob* job, int side) {
+// The width (height false) or height of the job's source's scan area.
+static int ScanAreaSide(const ScanJob* job, bool height) {
   const bool highLens = HasTwoLenses() && job->lensControl == 1;
-  if (job->source == SRC_REFLECTIVE) return Dev_CapsU16((highLens ? 36 : 24) + side);
-  if (job->source == SRC_FEEDER) return Dev_AreasU16((highLens ? 48 : 36) + side);
-  return Dev_AreasU16((highLens ? 24 : 12) + side);
+  if (job->source == SRC_REFLECTIVE) {
+    const DeviceCaps caps = Dev_Caps();
+    if (highLens) return height ? caps.lens2AreaHeight : caps.lens2AreaWidth;
+    return height ? caps.areaHeight : caps.areaWidth;
+  }
+  const DeviceAreas areas = Dev_Areas();
+  const DeviceArea& a = job->source == SRC_FEEDER ? (highLens ? areas.feederHighLens : areas.feeder)
+                                                  : (highLens ? areas.otherHighLens : areas.other);
+  return height ? a.height : a.width;
 }
 
-int UIV_ScanAreaWidth(const ScanJob* job) { return job ? ScanAreaSide(job, 0) : 9600; }
-int UIV_ScanAreaHeight(const ScanJob* job) { return job ? ScanAreaSide(job, 2) : 14160; }
+int UIV_ScanAreaWidth(const ScanJob* job) { return job ? ScanAreaSide(job, false) : 9600; }
+int UIV_ScanAreaHeight(const ScanJob* job) { return job ? ScanAreaSide(job, true) : 14160; }
 
 int UIV_MaxOutputResolution(const ScanJob* job) {
-  const int maximum = Dev_CapsU16(4);
-  const int lowX = Dev_CapsU16(16);
-  const int highX = Dev_CapsU16(28);
+  const DeviceCaps caps = Dev_Caps();
+  const int maximum = caps.maxResolution;
+  const int lowX = caps.lens1WidthLimit;
+  const int highX = caps.lens2WidthLimit;
   // Without a high-lens limit there is nothing to reduce by.
   const int reduced = highX ? static_cast<int>(static_cast<double>(lowX) * maximum / highX) : maximum;
   int r;
@@ -88,7 +100,7 @@ int OrientationCode(int r, int h, int v) {
 }  // namespace
 
 int UIV_RotateFlipCode(const ScanJob* job) {
-  if (UI_IsLineArt() || g_appClass == 10 || g_applyRotation == 0 || UIV_HighBitDepth(job)) return 0;
+  if (UI_IsLineArt() || g_appClass == kAppClassXscan || g_applyRotation == 0 || UIV_HighBitDepth(job)) return 0;
   return OrientationCode(g_rotation, g_flipHorizontal, g_flipVertical);
 }
 
@@ -130,7 +142,7 @@ int UIV_ColorMatch(const ScanJob* job) {
 
 int UIV_Invert(const ScanJob* job) {
   if (UIV_ColorMatch(job) != 0 || UIV_HighBitDepth(job)) return 0;
-  return g_appClass == 11 ? !job->invert : job->invert;
+  return g_appClass == kAppClassCaere ? !job->invert : job->invert;
 }
 
 int UIV_AppIsNotMarshaler(void) { return strncmp(g_appIdentity.ProductName, "PHOTO MARSHALER", 15) == 0 ? 0 : 1; }
@@ -158,8 +170,9 @@ void UIV_SetUnit(int unit) {
 
 void UIV_SetPreviewWidth(int width) {
   g_settings.previewWidth = width;
-  const int bedWidth = static_cast<int>(static_cast<unsigned>(UIV_ScanAreaWidth(g_settings.currentJob)) * 1200u /
-                                        static_cast<unsigned>(Dev_OpticalResolution()));
+  const int bedWidth =
+      static_cast<int>(static_cast<unsigned>(UIV_ScanAreaWidth(g_settings.currentJob)) *
+                       static_cast<unsigned>(kBedUnitsPerInch) / static_cast<unsigned>(Dev_OpticalResolution()));
   RECT& area = g_settings.previewArea;
   switch (g_settings.previewAlign) {
     case 1:
@@ -196,7 +209,8 @@ void UIV_SetTone(int id, const int values[4]) {
   ScanJob* job = g_settings.currentJob;
   int given[4];
   memcpy(given, values, sizeof given);
-  if (UIValue_ToneConflictsWithMatch(id, given)) Loc_MessageBox(UIFx_FocusWindow(), 21075, 21001, 0);
+  if (UIValue_ToneConflictsWithMatch(id, given))
+    Loc_MessageBox(UIFx_FocusWindow(), kTxtMsgResetMatchSetting, kTxtMsgWarning, 0);
   int* field = id == kValHighlight ? job->highlight : id == kValShadow ? job->shadow : job->gamma;
   memcpy(field, given, sizeof given);
   for (int c = 0; c < 4; ++c) {

@@ -25,7 +25,7 @@ int UI_ColorModeOf(int scanMode) {
     case MODE_12BIT_COLOR: return 6;
     case MODE_RGB:
       // Bits 2-3 of the option byte at 40 equal to 01: a three-pass device.
-      return (Dev_CapsU8(40) & 0x0C) == 0x04 ? 5 : 6;
+      return (Dev_Caps().colorBits & QX_COLOR_METHOD_MASK) == QX_COLOR_3PASS ? 5 : 6;
     default: return 2;
   }
 }
@@ -33,7 +33,7 @@ int UI_ColorModeOf(int scanMode) {
 int UI_BitDepthOf(int colourMode) {
   if (colourMode == 0 || colourMode == 1) return 1;
   if (CurrentInt(kValHighBitDepth, 0) != 1) return 8;
-  const int flags = Dev_CapsU16(12);
+  const int flags = Dev_Caps().outputDepthFlags;
   if (flags & 0x800) return 12;
   if (flags & 0x200) return 10;
   return 8;

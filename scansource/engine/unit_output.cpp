@@ -33,8 +33,10 @@ int UI_GetOutputDpi(int* x, int* y, ScanJob* job, int exact) {
     case SCALE_25: *x = *y = r / 4; break;
     default: {
       Job_KeepScaleAspect(job);
-      const float w = static_cast<float>(job->frame.right - job->frame.left) * (1.0f / 1200.0f);
-      const float h = static_cast<float>(job->frame.bottom - job->frame.top) * (1.0f / 1200.0f);
+      const float w =
+          static_cast<float>(job->frame.right - job->frame.left) * (1.0f / static_cast<float>(kBedUnitsPerInch));
+      const float h =
+          static_cast<float>(job->frame.bottom - job->frame.top) * (1.0f / static_cast<float>(kBedUnitsPerInch));
       *x = CustomDpi(job->scaleX, job->widthUnit, w, r);
       *y = CustomDpi(job->scaleY, job->heightUnit, h, r);
       // Pixel counts asked in both directions are made exact with the

@@ -11,6 +11,7 @@
 #include "joblist.h"
 #include "engine_helpers.h"
 #include "pvw_palettes.h"
+#include "text_ids.h"
 #include "util_timers.h"
 #include "window_hooks.h"
 #include "unit_codes.h"
@@ -52,7 +53,7 @@ TW_UINT16 Xfer_GetImageInfo(pTW_IMAGEINFO info) {
   int highest = 0;
   if (UIValue_Get(kValMaxOutputDpi, &highest) == 0 &&
       (request.xResolution > highest || request.yResolution > highest)) {
-    Loc_MessageBox(UIFx_FocusWindow(), 21026, 21002, MB_OK);
+    Loc_MessageBox(UIFx_FocusWindow(), kTxtMsgDpiOutOfRange, kTxtMsgError, MB_OK);
     return Fail(TWCC_OPERATIONERROR);
   }
 
@@ -76,8 +77,8 @@ TW_UINT16 Xfer_GetImageInfo(pTW_IMAGEINFO info) {
   int width = pixels;
   int length = static_cast<int>(reply.lines);
   if (job->scaleId == SCALE_CUSTOM) {
-    const float frameWidth = (job->frame.right - job->frame.left) / 1200.0f;
-    const float frameHeight = (job->frame.bottom - job->frame.top) / 1200.0f;
+    const float frameWidth = (job->frame.right - job->frame.left) / static_cast<float>(kBedUnitsPerInch);
+    const float frameHeight = (job->frame.bottom - job->frame.top) / static_cast<float>(kBedUnitsPerInch);
     width = static_cast<int>(Unit_Convert(job->scaleX, kUnitPixel, job->widthUnit, frameWidth, resolution));
     length = static_cast<int>(Unit_Convert(job->scaleY, kUnitPixel, job->heightUnit, frameHeight, resolution));
     if (width <= 0 || length <= 0) return Fail(TWCC_OPERATIONERROR);
@@ -87,8 +88,8 @@ TW_UINT16 Xfer_GetImageInfo(pTW_IMAGEINFO info) {
   info->XResolution = Whole(resolution);
   info->YResolution = Whole(resolution);
   const int rotation = job->rotateFlip;
-  const bool exchanged =
-      (rotation == 1 || rotation == 3 || rotation == 6 || rotation == 7) && g_runKind != 3 && g_runKind != 4;
+  const bool exchanged = (rotation == 1 || rotation == 3 || rotation == 6 || rotation == 7) &&
+                         g_runKind != kRunBatchFileWrite && g_runKind != kRunTempFileWrite;
   info->ImageWidth = exchanged ? length : width;
   info->ImageLength = exchanged ? width : length;
 
@@ -140,10 +141,10 @@ TW_UINT16 Xfer_GetImageInfo(pTW_IMAGEINFO info) {
 }
 
 TW_UINT16 DS_OpImageInfo(DsOperation* op) {
-  if (g_dsState != 600) return Fail(TWCC_SEQERROR);
+  if (g_dsState != kDsXferReady) return Fail(TWCC_SEQERROR);
   if (op->msg != MSG_GET) return Fail(TWCC_BADPROTOCOL);
   if (!op->data) return Fail(TWCC_BADVALUE);
-  if (g_appClass == 1) Xfer_SetWatchdog(1);
+  if (g_appClass == kAppClassPhotoshop) Xfer_SetWatchdog(1);
   return Xfer_GetImageInfo(static_cast<pTW_IMAGEINFO>(op->data));
 }
 
@@ -164,32 +165,32 @@ static TW_UINT16 SetLayout(pTW_IMAGELAYOUT layout, ScanJob* job, double bedWidth
   double left = Inches(layout->Frame.Left);
   if (left > bedWidth) left = bedWidth, adjusted = true;
   if (left < 0) left = 0, adjusted = true;
-  job->frame.left = static_cast<LONG>(left * 1200);
+  job->frame.left = static_cast<LONG>(left * kBedUnitsPerInch);
   double right = Inches(layout->Frame.Right);
   if (right > bedWidth) {
     right = bedWidth, adjusted = true;
   } else if (!(right > left)) {
     return Fail(TWCC_BADVALUE);
   }
-  job->frame.right = static_cast<LONG>(right * 1200);
+  job->frame.right = static_cast<LONG>(right * kBedUnitsPerInch);
   double top = Inches(layout->Frame.Top);
   if (top > bedHeight) top = bedHeight, adjusted = true;
   if (top < 0) top = 0, adjusted = true;
-  job->frame.top = static_cast<LONG>(top * 1200);
+  job->frame.top = static_cast<LONG>(top * kBedUnitsPerInch);
   double bottom = Inches(layout->Frame.Bottom);
   if (bottom > bedHeight) {
     bottom = bedHeight, adjusted = true;
   } else if (!(bottom > top)) {
     return Fail(TWCC_BADVALUE);
   }
-  job->frame.bottom = static_cast<LONG>(bottom * 1200);
+  job->frame.bottom = static_cast<LONG>(bottom * kBedUnitsPerInch);
   return adjusted ? TWRC_CHECKSTATUS : TWRC_SUCCESS;
 }
 
 TW_UINT16 DS_OpImageLayout(DsOperation* op) {
   pTW_IMAGELAYOUT layout = static_cast<pTW_IMAGELAYOUT>(op->data);
-  const bool readable = g_dsState >= 400 && g_dsState <= 600;
-  const bool writable = g_dsState == 400;
+  const bool readable = g_dsState >= kDsOpen && g_dsState <= kDsXferReady;
+  const bool writable = g_dsState == kDsOpen;
   switch (op->msg) {
     case MSG_GET:
     case MSG_GETDEFAULT:
@@ -211,18 +212,18 @@ TW_UINT16 DS_OpImageLayout(DsOperation* op) {
     case MSG_GETDEFAULT: FillLayout(layout, 0, 0, bedW / r, bedH / r); return TWRC_SUCCESS;
     case MSG_SET: return SetLayout(layout, job, static_cast<double>(bedW) / r, static_cast<double>(bedH) / r);
     case MSG_RESET:
-      job->frame = RECT{0, 0, static_cast<LONG>(static_cast<int64_t>(bedW) * 1200 / r),
-                        static_cast<LONG>(static_cast<int64_t>(bedH) * 1200 / r)};
+      job->frame = RECT{0, 0, static_cast<LONG>(static_cast<int64_t>(bedW) * kBedUnitsPerInch / r),
+                        static_cast<LONG>(static_cast<int64_t>(bedH) * kBedUnitsPerInch / r)};
       [[fallthrough]];
     default:  // MSG_GET
-      FillLayout(layout, job->frame.left / 1200, job->frame.top / 1200, job->frame.right / 1200,
-                 job->frame.bottom / 1200);
+      FillLayout(layout, job->frame.left / kBedUnitsPerInch, job->frame.top / kBedUnitsPerInch,
+                 job->frame.right / kBedUnitsPerInch, job->frame.bottom / kBedUnitsPerInch);
       return TWRC_SUCCESS;
   }
 }
 
 TW_UINT16 DS_OpPalette8(DsOperation* op) {
-  if (g_dsState < 400 || g_dsState > 700 || op->msg != MSG_GET) return Fail(TWCC_BADPROTOCOL);
+  if (g_dsState < kDsOpen || g_dsState > kDsTransferring || op->msg != MSG_GET) return Fail(TWCC_BADPROTOCOL);
   pTW_PALETTE8 palette = static_cast<pTW_PALETTE8>(op->data);
   if (!palette) return Fail(TWCC_BADVALUE);
   palette->NumColors = 256;

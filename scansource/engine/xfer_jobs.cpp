@@ -15,6 +15,7 @@
 #include "job_readouts.h"
 #include "joblist.h"
 #include "loc_table.h"
+#include "text_ids.h"
 #include "tone_sets.h"
 #include "records.h"
 #include "window_hooks.h"
@@ -106,7 +107,7 @@ int Xfer_WriteTempFile(const char* path, ScanJob* job) {
     if (Xfer_GetImageInfo(&info) != TWRC_SUCCESS) break;
     if (info.ImageWidth <= 0 || info.ImageLength <= 0) {
       MessageBeep(0xFFFFFFFFu);
-      Loc_MessageBox(GetFocus(), 21030, 21002, MB_OK);
+      Loc_MessageBox(GetFocus(), kTxtMsgScanAreaTooSmall, kTxtMsgError, MB_OK);
       break;
     }
     WindowRoot root{};
@@ -120,7 +121,7 @@ int Xfer_WriteTempFile(const char* path, ScanJob* job) {
     // Read as well as written: a three-pass file is interleaved in place.
     file = path && path[0] ? OpenFile(path, &where, OF_CREATE | OF_READWRITE) : HFILE_ERROR;
     if (file == HFILE_ERROR) {
-      Loc_MessageBox(GetFocus(), 21006, 21002, MB_OK);
+      Loc_MessageBox(GetFocus(), kTxtMsgErrorOpenFile, kTxtMsgError, MB_OK);
       break;
     }
     uint8_t header[kTempHeaderBytes];
@@ -183,7 +184,7 @@ int Xfer_WriteBatchFile(const char* path) {
 void Xfer_RunJobs(int start) {
   XferState& x = g_xferState;
   if (start) {
-    g_dsState = 600;
+    g_dsState = kDsXferReady;
     UI_SetBusy(1);
     EnableScanButtons(FALSE);
     for (ScanJob* job = g_jobList; job; job = job->next) job->status = 0;
@@ -192,9 +193,9 @@ void Xfer_RunJobs(int start) {
     x.phase = kXferPhaseSetUp;
     Xfer_ProgressNewRun();
     if (!Job_IsBatchMode()) {
-      g_runKind = 1;
+      g_runKind = kRunSingleJobs;
     } else if (Dev_BatchInOnePass()) {
-      g_runKind = 3;
+      g_runKind = kRunBatchFileWrite;
       if (Xfer_WriteBatchFile(g_batchFilePath)) {
         OFSTRUCT where{};
         g_batchFile = OpenFile(g_batchFilePath, &where, OF_READ);
@@ -207,13 +208,13 @@ void Xfer_RunJobs(int start) {
       } else {
         x.phase = kXferPhaseFileFailed;
       }
-      g_runKind = 5;
+      g_runKind = kRunFromBatchFile;
     } else {
-      g_runKind = 2;
+      g_runKind = kRunBatchOrder;
       Job_BuildBatch();
     }
     g_runStartJob = g_settings.currentJob;
-    g_nextJob = g_runKind == 2 ? (g_batchList ? g_batchList->job : nullptr) : g_jobList;
+    g_nextJob = g_runKind == kRunBatchOrder ? (g_batchList ? g_batchList->job : nullptr) : g_jobList;
   }
 
   CloseAndDelete(&g_tempFile, g_tempFilePath);
@@ -229,10 +230,10 @@ void Xfer_RunJobs(int start) {
   const bool stopped = x.phase == kXferPhaseFileFailed || (x.phase == kXferPhaseEnded && !(last && last->status == 2));
   if (job && !stopped) {
     MakeCurrent(job);
-    if ((g_runKind != 5 && Job_NeedsWholeImagePass()) || Cfg_IsAutoDeskewOn()) {
-      g_runKind = 4;
+    if ((g_runKind != kRunFromBatchFile && Job_NeedsWholeImagePass()) || Cfg_IsAutoDeskewOn()) {
+      g_runKind = kRunTempFileWrite;
       const int written = Xfer_WriteTempFile(g_tempFilePath, job);
-      g_runKind = 6;
+      g_runKind = kRunFromTempFile;
       OFSTRUCT where{};
       g_tempFile = written ? OpenFile(g_tempFilePath, &where, OF_READWRITE) : 0;
       if (g_tempFile == HFILE_ERROR) g_tempFile = 0;
@@ -254,7 +255,8 @@ void Xfer_RunJobs(int start) {
     MakeCurrent(g_runStartJob);
     Img_BuildToneTables(256, Img_ToneFlagsForScan(1), 1);
     TellPreview(UIM_MARQUEE_ON);
-    for (ScanJob* rest = g_nextJob; rest; rest = g_runKind == 2 ? Job_NextInBatch(rest) : rest->next) rest->status = 5;
+    for (ScanJob* rest = g_nextJob; rest; rest = g_runKind == kRunBatchOrder ? Job_NextInBatch(rest) : rest->next)
+      rest->status = 5;
     Job_ClearBatch();
     JobList_Refresh(1);
     EnableScanButtons(TRUE);
@@ -268,5 +270,5 @@ void Xfer_RunJobs(int start) {
   int jobs = 0;
   UIValue_Get(kValJobCount, &jobs);
   if (jobs <= 1 && FromFeeder(job)) return;
-  g_nextJob = g_runKind == 2 ? Job_NextInBatch(g_nextJob) : g_nextJob->next;
+  g_nextJob = g_runKind == kRunBatchOrder ? Job_NextInBatch(g_nextJob) : g_nextJob->next;
 }

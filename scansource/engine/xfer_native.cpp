@@ -21,6 +21,7 @@
 #include "joblist.h"
 #include "loc_table.h"
 #include "records.h"
+#include "text_ids.h"
 #include "util_path.h"
 #include "util_save.h"
 #include "util_timers.h"
@@ -253,11 +254,11 @@ TW_UINT16 PlanDib(DibPlan* plan) {
   const int width = info.ImageWidth, length = info.ImageLength, bits = info.BitsPerPixel;
   if (width <= 0 || length <= 0) {
     MessageBeep(0xFFFFFFFFu);
-    Loc_MessageBox(GetFocus(), 21030, 21002, MB_OK);
+    Loc_MessageBox(GetFocus(), kTxtMsgScanAreaTooSmall, kTxtMsgError, MB_OK);
     return TWRC_FAILURE;
   }
   if (info.PixelType > TWPT_PALETTE) {
-    Loc_MessageBox(GetFocus(), 21069, 21002, MB_ICONHAND);
+    Loc_MessageBox(GetFocus(), kTxtMsgUnknownImageMode, kTxtMsgError, MB_ICONHAND);
     return Fail(TWCC_BADDEST);
   }
   // A DIB holds 1, 8 or 24 bits a pixel here: the 4-bit grey of scan mode
@@ -543,13 +544,13 @@ TW_UINT16 Xfer_FileImage(const char* name) {
 }
 
 TW_UINT16 DS_OpImageNativeXfer(DsOperation* op) {
-  if (g_dsState < 600) return Fail(TWCC_SEQERROR);
+  if (g_dsState < kDsXferReady) return Fail(TWCC_SEQERROR);
   if (op->msg != MSG_GET) return Fail(TWCC_BADPROTOCOL);
   if (!op->data) return Fail(TWCC_BADVALUE);
   HGLOBAL* handle = static_cast<HGLOBAL*>(op->data);
   const TW_UINT16 rc = Xfer_NativeImage(handle);
   if (rc == TWRC_XFERDONE) {
-    g_dsState = 700;
+    g_dsState = kDsTransferring;
     return rc;
   }
   // A transfer that did not complete ends this image: no transfer is left
@@ -568,9 +569,9 @@ TW_UINT16 DS_OpImageNativeXfer(DsOperation* op) {
 }
 
 TW_UINT16 DS_OpImageFileXfer(DsOperation* op) {
-  if (g_dsState < 600) return Fail(TWCC_SEQERROR);
+  if (g_dsState < kDsXferReady) return Fail(TWCC_SEQERROR);
   if (op->msg != MSG_GET) return Fail(TWCC_BADPROTOCOL);
   const TW_UINT16 rc = Xfer_FileImage(g_xferFileName);
-  if (rc == TWRC_XFERDONE) g_dsState = 700;
+  if (rc == TWRC_XFERDONE) g_dsState = kDsTransferring;
   return rc;
 }

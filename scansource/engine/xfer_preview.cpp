@@ -71,7 +71,7 @@ void RepaintStrip(ScanJob* remembered, ScanJob* preview, RECT strip) {
 }  // namespace
 
 int Xfer_PreviewScan(void) {
-  g_runKind = 0;
+  g_runKind = kRunPrescan;
   ScanJob* remembered = g_settings.currentJob;
   ScanJob* preview = Job_MakePreviewJob();
   if (!preview) return 0;
@@ -155,7 +155,8 @@ int Xfer_PreviewScan(void) {
         PutU32(dib + 8, static_cast<uint32_t>(linesScanned));
         PutU32(dib + 20, static_cast<uint32_t>(kept));
         RECT area = preview->frame;
-        area.bottom = area.top + static_cast<LONG>(linesScanned * 1200.0 / resolution + 0.5) + 1;
+        area.bottom =
+            area.top + static_cast<LONG>(linesScanned * static_cast<double>(kBedUnitsPerInch) / resolution + 0.5) + 1;
         UIValue_Set(kValPrescanArea, &area);
         result = 1;
       }

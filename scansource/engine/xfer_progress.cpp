@@ -9,13 +9,14 @@
 
 #include "ds_state.h"
 #include "loc_table.h"
+#include "text_ids.h"
 #include "xfer.h"
 #include "xfer_run.h"
 #include "xfer_progress.h"
 
 namespace {
 
-enum { kBarControl = 10451, kAbortButton = 22010, kCursorTimer = 100 };
+enum { kBarControl = 10451, kAbortButton = kTxtDlgButtonAbort, kCursorTimer = 100 };
 
 ProgressState g_progress;
 HWND g_progressWnd;
@@ -69,25 +70,25 @@ int Xfer_Progress(int code) {
       if (!g_progressWnd) g_progressWnd = Xfer_CreateProgressDialog();
       break;
     case 201:
-      ShowText(21066);
-      if (g_appClass == 7 && ++g_parkingCount >= 2) Xfer_EndTransferUI();
+      ShowText(kTxtMsgScanStatusParking);
+      if (g_appClass == kAppClassPicturePublisher && ++g_parkingCount >= 2) Xfer_EndTransferUI();
       break;
-    case 202: ShowText(21063); break;
-    case 204: ShowText(21067); break;
+    case 202: ShowText(kTxtMsgScanStatusProcessing); break;
+    case 204: ShowText(kTxtMsgScanStatusCalibrating); break;
     case 205:
       g_progress.abortDisabled = 1;
       if (g_progressWnd) EnableWindow(GetDlgItem(g_progressWnd, kAbortButton), FALSE);
-      ShowText(21250);
+      ShowText(kTxtMsgStatusConnectScanner);
       break;
     case 206:
       g_progress.open = 0;
       if (g_progressWnd) Xfer_DestroyProgressDialog(g_progressWnd);
       g_progressWnd = nullptr;
       break;
-    case 207: ShowText(21002); break;
-    case 208: ShowText(21062); break;
+    case 207: ShowText(kTxtMsgError); break;
+    case 208: ShowText(kTxtMsgScanStatusWarmUp); break;
     case 209: Xfer_PumpMessages(); break;
-    case 210: ShowText(21087); break;
+    case 210: ShowText(kTxtMsgAutoDeskewing); break;
     default: return 0;
   }
   return g_progress.cancelled;

@@ -10,6 +10,7 @@
 #include "feldros.h"
 #include "joblist.h"
 #include "loc_table.h"
+#include "text_ids.h"
 #include "uivalue.h"
 #include "util_save.h"
 #include "value_ids.h"
@@ -103,7 +104,7 @@ int Xfer_SaveToFile(const char* path) {
   }
   if (info.ImageWidth <= 0 || info.ImageLength <= 0) {
     MessageBeep(0xFFFFFFFFu);
-    Loc_MessageBox(GetFocus(), 21030, 21002, MB_OK);
+    Loc_MessageBox(GetFocus(), kTxtMsgScanAreaTooSmall, kTxtMsgError, MB_OK);
     FreeLibrary(module);
     return 0;
   }
@@ -143,7 +144,7 @@ int Xfer_SaveToFile(const char* path) {
   TW_UINT16 rc = TWRC_FAILURE;
   uint8_t* strip = nullptr;
   if (fileFormat(FELDROS_OP_BEGIN, file, &begin) != 0) {
-    Loc_MessageBox(GetFocus(), 21006, 21002, MB_OK);
+    Loc_MessageBox(GetFocus(), kTxtMsgErrorOpenFile, kTxtMsgError, MB_OK);
   } else {
     // Whole lines within 64 KiB, and never less than one delivered line.
     const uint32_t rowBytes = static_cast<uint32_t>(info.BitsPerPixel) * static_cast<uint32_t>(info.ImageWidth) / 8;
@@ -161,7 +162,7 @@ int Xfer_SaveToFile(const char* path) {
         if (rc == TWRC_SUCCESS || rc == TWRC_XFERDONE) {
           FeldrosStrip part{tile.XOffset, tile.YOffset, tile.BytesWritten, tile.BytesPerRow, begin.orientation, token};
           if (fileFormat(FELDROS_OP_STRIP, file, &part) != 0) {
-            Loc_MessageBox(GetFocus(), 21007, 21002, MB_OK);
+            Loc_MessageBox(GetFocus(), kTxtMsgErrorWriteFile, kTxtMsgError, MB_OK);
             written = false;
             // The device's scan ends here, not with a half-read pass.
             if (rc == TWRC_SUCCESS) Xfer_ReadStrip(nullptr);
@@ -184,7 +185,7 @@ int Xfer_SaveToFile(const char* path) {
   _lclose(file);
   if (keep) {
     keep = Path_ReplaceWithAside(aside, path) != 0;
-    if (!keep) Loc_MessageBox(GetFocus(), 21007, 21002, MB_OK);
+    if (!keep) Loc_MessageBox(GetFocus(), kTxtMsgErrorWriteFile, kTxtMsgError, MB_OK);
   } else {
     DeleteFileA(aside);
   }

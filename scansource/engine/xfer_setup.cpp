@@ -31,7 +31,7 @@ int g_xfersLeft;
 // The end of a transfer from states 6 and 7: back to 5, nothing pending.
 static TW_UINT16 EndToStateFive(pTW_PENDINGXFERS pending) {
   g_xfersLeft = 0;
-  g_dsState = 500;
+  g_dsState = kDsEnabled;
   pending->Count = 0;
   if (!g_disabledOnce) Xfer_EndTransferUI();
   return TWRC_SUCCESS;
@@ -55,13 +55,13 @@ static TW_UINT16 EndOneTransfer(pTW_PENDINGXFERS pending) {
     if (!Dev_IsPaperInFeeder(static_cast<uint32_t>(handle), &g_devStatus)) g_xfersLeft = 0;
   }
   if (g_xfersLeft == 0) return EndToStateFive(pending);
-  g_dsState = 600;
+  g_dsState = kDsXferReady;
   pending->Count = static_cast<TW_UINT16>(g_xfersLeft);
   return TWRC_SUCCESS;
 }
 
 void Xfer_EndDeviceScan(void) {
-  if (g_dsState != 700) return;
+  if (g_dsState != kDsTransferring) return;
   if (g_xferState.phase == kXferPhaseReading) {
     // The transfer stops before its end (a pass half read, or between the
     // passes of a three-pass scan): the strip reader's end handling ends
@@ -84,39 +84,39 @@ TW_UINT16 DS_OpPendingXfers(DsOperation* op) {
   if (!pending) return Fail(TWCC_BADVALUE);
   switch (op->msg) {
     case MSG_GET:
-      if (!StateIn(400, 700)) return Fail(TWCC_SEQERROR);
+      if (!StateIn(kDsOpen, kDsTransferring)) return Fail(TWCC_SEQERROR);
       // The feeder's paper as the device last reported it.
-      if (Dev_CapsU8(15) & QX_PROBE_FEEDER_PAPER) {
-        g_dsState = 600;
+      if (Dev_Caps().probeBits & QX_PROBE_FEEDER_PAPER) {
+        g_dsState = kDsXferReady;
         pending->Count = static_cast<TW_UINT16>(-1);
       } else {
-        g_dsState = 500;
+        g_dsState = kDsEnabled;
         pending->Count = 1;
       }
       return TWRC_SUCCESS;
     case MSG_RESET:
-      if (!StateIn(600, 700)) return Fail(TWCC_SEQERROR);
+      if (!StateIn(kDsXferReady, kDsTransferring)) return Fail(TWCC_SEQERROR);
       Xfer_EndDeviceScan();
       g_xferState.phase = kXferPhaseEnded;
       return EndToStateFive(pending);
     default:  // MSG_ENDXFER
-      if (g_dsState == 500) {
+      if (g_dsState == kDsEnabled) {
         Xfer_EndTransferUI();
         pending->Count = 0;
         return TWRC_SUCCESS;
       }
-      if (g_dsState == 600) {
+      if (g_dsState == kDsXferReady) {
         g_xferState.phase = kXferPhaseEnded;
         return EndOneTransfer(pending);
       }
-      if (g_dsState != 700) return Fail(TWCC_SEQERROR);
+      if (g_dsState != kDsTransferring) return Fail(TWCC_SEQERROR);
       Xfer_EndDeviceScan();
       return EndOneTransfer(pending);
   }
 }
 
 TW_UINT16 DS_OpSetupMemXfer(DsOperation* op) {
-  if (!StateIn(400, 600)) return Fail(TWCC_SEQERROR);
+  if (!StateIn(kDsOpen, kDsXferReady)) return Fail(TWCC_SEQERROR);
   switch (op->msg) {
     case MSG_GET:
     case MSG_GETCURRENT:
@@ -142,7 +142,7 @@ static void FillFileRecord(pTW_SETUPFILEXFER setup, const char* name) {
 }
 
 TW_UINT16 DS_OpSetupFileXfer(DsOperation* op) {
-  if (!StateIn(400, 600)) return Fail(TWCC_SEQERROR);
+  if (!StateIn(kDsOpen, kDsXferReady)) return Fail(TWCC_SEQERROR);
   pTW_SETUPFILEXFER setup = static_cast<pTW_SETUPFILEXFER>(op->data);
   switch (op->msg) {
     case MSG_GET:
@@ -174,7 +174,7 @@ TW_UINT16 DS_OpSetupFileXfer(DsOperation* op) {
 }
 
 TW_UINT16 DS_OpXferGroup(DsOperation* op) {
-  if (!StateIn(400, 600)) return Fail(TWCC_SEQERROR);
+  if (!StateIn(kDsOpen, kDsXferReady)) return Fail(TWCC_SEQERROR);
   switch (op->msg) {
     case MSG_GET:
     case MSG_GETCURRENT:

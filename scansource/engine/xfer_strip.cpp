@@ -220,7 +220,7 @@ TW_UINT16 EndTransfer(TW_UINT16 rc, pTW_IMAGEMEMXFER record, const StripOutcome&
     uint32_t source = g_windowBlock.source;
     g_devStatus.length = sizeof(DevStatus);
     if (g_cmdEntries.command(handle, QX_CMD_WAIT, &source, nullptr, &g_devStatus) == 0) Xfer_Progress(201);
-    if (rc != TWRC_XFERDONE || (g_runKind == 2 && job && Job_DiffersFromNext(job))) g_endScanByte = 0xFF;
+    if (rc != TWRC_XFERDONE || (g_runKind == kRunBatchOrder && job && Job_DiffersFromNext(job))) g_endScanByte = 0xFF;
     uint8_t endByte = g_endScanByte;
     g_cmdEntries.command(handle, QX_CMD_END, &endByte, nullptr, &g_devStatus);
     g_scanEnded = 1;
@@ -238,12 +238,12 @@ TW_UINT16 StartPass(ScanJob* job, int scanMode, int highBits, int highBitsInForc
   g_windowPassesLeft = x.passesLeft;
   Dev_BuildScanWindow(&g_windowRoot, &g_settings, job, &gamma);
   if (x.passesLeft == x.passes) {
-    if (g_runKind != 0 && job) {
+    if (g_runKind != kRunPrescan && job) {
       job->status = 1;
       JobList_Refresh(0);
     }
     Xfer_Progress(200);
-    Xfer_Progress(g_runKind == 5 || g_runKind == 6 ? 202 : 208);
+    Xfer_Progress(g_runKind == kRunFromBatchFile || g_runKind == kRunFromTempFile ? 202 : 208);
     if (!AllocErrorRows(scanMode, highBits, highBitsInForce)) {
       Dev_FreeGammaBlock(&g_windowRoot, gamma);
       g_conditionCode = TWCC_LOWMEMORY;
@@ -412,7 +412,7 @@ TW_UINT16 AdjustStrip(uint8_t* at, int lineBytes, int lines, const ScanJob* job)
     // The job's effective inversion, which also holds what the
     // application's class asks for.
     const bool invert = job && ValueInt(kValInvert);
-    if (invert != (g_appClass == 2)) InvertStrip(at, lineBytes, lines);
+    if (invert != (g_appClass == kAppClassOmniPage)) InvertStrip(at, lineBytes, lines);
   }
   if (!job || !job->autoAdjust || UI_IsLineArt()) return TWRC_SUCCESS;
   const bool colour = x.colourMode == QX_MODE_COLOR;
@@ -568,7 +568,8 @@ TW_UINT16 Xfer_ReadStrip(pTW_IMAGEMEMXFER record) {
     return EndTransfer(TWRC_FAILURE, record, outcome);
   }
   int stripLine = StripLineBytes(scanMode, static_cast<int>(g_xferLineBytes), highBits);
-  const int rotation = (g_runKind == 3 || g_runKind == 4) ? 0 : (job ? job->rotateFlip : 0);
+  const int rotation =
+      (g_runKind == kRunBatchFileWrite || g_runKind == kRunTempFileWrite) ? 0 : (job ? job->rotateFlip : 0);
   const int packed = PackedSamples(scanMode);
   const int lines = StripLines(record, stripLine, packed, rotation);
   if (lines <= 0) {
@@ -606,7 +607,7 @@ TW_UINT16 DS_OpImageMemXfer(DsOperation* op) {
   }
   // Before enable no transfer has been set up, and in state 3 no device
   // is even bound.
-  if (g_dsState < 500) {
+  if (g_dsState < kDsEnabled) {
     g_conditionCode = TWCC_SEQERROR;
     return TWRC_FAILURE;
   }
@@ -614,7 +615,7 @@ TW_UINT16 DS_OpImageMemXfer(DsOperation* op) {
     g_conditionCode = TWCC_BADVALUE;
     return TWRC_FAILURE;
   }
-  g_dsState = 700;
-  if (g_appClass == 1) Xfer_SetWatchdog(0);
+  g_dsState = kDsTransferring;
+  if (g_appClass == kAppClassPhotoshop) Xfer_SetWatchdog(0);
   return Xfer_ReadStrip(static_cast<pTW_IMAGEMEMXFER>(op->data));
 }

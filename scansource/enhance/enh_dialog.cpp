@@ -12,6 +12,7 @@
 #include "loc_table.h"
 #include "pvw_coords.h"
 #include "tabdialog.h"
+#include "text_ids.h"
 #include "txt_helpers.h"
 #include "ui_dialogs.h"
 #include "window_hooks.h"
@@ -263,7 +264,7 @@ void Enh_PaintSample(HDC dc, int n) {
   const int e =
       static_cast<int>(std::min(static_cast<float>(r2.right) / (fw * k), static_cast<float>(r2.bottom) / (fh * k)));
   if (e <= 0) return;
-  OffsetRect(&r2, e * (frame.left - prescan.left) / 1200, e * (frame.top - prescan.top) / 1200);
+  OffsetRect(&r2, e * (frame.left - prescan.left) / kBedUnitsPerInch, e * (frame.top - prescan.top) / kBedUnitsPerInch);
   if (image) Pvw_PaintImage(dc, image, e, &r2, &r);
 }
 
@@ -303,7 +304,7 @@ LRESULT CALLBACK Enh_DialogCallback(HWND dialog, UINT pageId, UINT message, WPAR
   switch (message) {
     case WM_INITDIALOG:
       if (!g_enh.initialised) {
-        Loc_SetWindowText(dialog, 22070);
+        Loc_SetWindowText(dialog, kTxtDlgEnhancement);
         g_enh.initialised = 1;
         g_enh.sample2Visited = 0;
         g_enh.current = g_enh.pageSample = 1;

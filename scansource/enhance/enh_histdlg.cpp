@@ -8,6 +8,7 @@
 #include "enhance.h"
 #include "job_predicates.h"
 #include "loc_table.h"
+#include "text_ids.h"
 
 namespace {
 
@@ -78,7 +79,7 @@ INT_PTR CALLBACK Enh_HistogramDlgProc(HWND dialog, UINT message, WPARAM wParam, 
   const POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
   switch (message) {
     case WM_INITDIALOG: {
-      Loc_SetWindowText(dialog, 22300);
+      Loc_SetWindowText(dialog, kTxtDlgHistogram);
       RECT r{};
       GetWindowRect(dialog, &r);
       SetWindowPos(dialog, nullptr, (GetSystemMetrics(SM_CXFULLSCREEN) - (r.right - r.left)) / 2,

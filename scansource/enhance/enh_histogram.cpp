@@ -11,6 +11,7 @@
 #include "job_predicates.h"
 #include "loc_table.h"
 #include "pvw_coords.h"
+#include "text_ids.h"
 #include "txt_helpers.h"
 #include "value_access.h"
 #include "ui_windows.h"
@@ -165,7 +166,7 @@ int Enh_ComputeHistogram(HistogramSet* set, int withColour, HGLOBAL dib, int who
   }
   if (right - left <= 0 || bottom - top <= 0) {
     GlobalUnlock(dib);
-    if (!g_quiet) Loc_MessageBox(GetFocus(), 21021, 21001, 0);
+    if (!g_quiet) Loc_MessageBox(GetFocus(), kTxtMsgNoImageInSelection, kTxtMsgWarning, 0);
     return 0;
   }
   LockedTable lum(set->table[0]), red(set->table[1]), green(set->table[2]), blue(set->table[3]);

@@ -7,6 +7,7 @@
 #include <stdint.h>
 
 #include "records.h"
+#include "text_ids.h"
 #include "tone_sets.h"
 #include "winhost/win32.h"
 
@@ -49,15 +50,15 @@ enum : int {
   kEnhCurvePage = 394,
   kEnhRepaintTimer = 911,
   kEnhLevelsTimer = 666,
-  kEnhOk = 22000,
-  kEnhCancel = 22001,
-  kEnhReset = 22002,
-  kEnhHelp = 22003,
-  kEnhHistogram = 22005,
-  kEnhAuto = 22006,
-  kEnhLoad = 22007,
-  kEnhSave = 22008,
-  kEnhMaster = 22046,  // 22046-22049: master, red, green, blue
+  kEnhOk = kTxtDlgButtonOK,
+  kEnhCancel = kTxtDlgButtonCancel,
+  kEnhReset = kTxtDlgButtonReset,
+  kEnhHelp = kTxtDlgButtonHelp,
+  kEnhHistogram = kTxtDlgButtonHistogram,
+  kEnhAuto = kTxtDlgButtonAuto,
+  kEnhLoad = kTxtDlgButtonLoad,
+  kEnhSave = kTxtDlgButtonSave,
+  kEnhMaster = kTxtDlgTextMaster,  // 22046-22049: master, red, green, blue
   kEnhHistogramPane = 427,
   kEnhGradientBar = 428,
   kEnhCurveGraph = 430,

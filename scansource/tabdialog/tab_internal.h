@@ -4,13 +4,14 @@
 #include <stdint.h>
 
 #include "tabdialog.h"
+#include "text_ids.h"
 
 enum { kTabSlots = 64 };  // the per-page tables
 enum : UINT {
   kTabFrameId = 405,                    // the control whose rectangle the tabs and the page area are laid out in
   kTabLeaveQuery = WM_QUERYENDSESSION,  // asks the callback whether the current page may be left
-  kTabOkId = 22000,
-  kTabCancelId = 22001,
+  kTabOkId = kTxtDlgButtonOK,
+  kTabCancelId = kTxtDlgButtonCancel,
 };
 enum : UINT {
   kTabTextIniKey = 10300,

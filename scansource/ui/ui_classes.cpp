@@ -50,7 +50,7 @@ const ClassSpec kClasses[] = {
 };
 
 void SetManualToneDefaults(void) {
-  const bool qualityGammas = Dev_CapsU8(15) & 0x10;
+  const bool qualityGammas = Dev_Caps().probeBits & QX_PROBE_QUALITY_GAMMAS;
   for (int c = 0; c < 4; ++c) {
     g_manualHighlight[c] = 255;
     g_manualShadow[c] = 0;

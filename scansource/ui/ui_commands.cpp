@@ -379,21 +379,9 @@ void ToggleIconic(HWND wnd) {
 // Scanner set-up: the device is released and closed, then opened afresh
 // and reserved; the handle it gives (0 when the reopen failed) is kept.
 void ReopenScanner() {
-  uint32_t handle = static_cast<uint32_t>(ValueInt(kValDeviceHandle));
-  if (handle && g_cmdEntries.command) {
-    uint32_t token = g_reserveToken;
-    g_cmdEntries.command(handle, QX_CMD_RELEASE, &token, nullptr, &g_devStatus);
-    if (g_cmdEntries.close) g_cmdEntries.close(handle, &g_devStatus);
-  }
   Busy(true);
   Busy(false);
-  handle = 0;
-  if (g_cmdEntries.open && g_cmdEntries.open(&handle, static_cast<uint32_t>(Dev_GetPortAddress()), &g_devStatus) == 0) {
-    if (g_cmdEntries.command) g_cmdEntries.command(handle, QX_CMD_RESERVE, nullptr, &g_reserveToken, &g_devStatus);
-  } else {
-    handle = 0;
-  }
-  SetValueInt(kValDeviceHandle, static_cast<int>(handle));
+  Dev_ReopenScanner();
 }
 
 // The scan window centred with the preview container beside it.

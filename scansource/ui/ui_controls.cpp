@@ -155,7 +155,9 @@ const TextSpec kTexts[] = {
     {28, kUIText, 22421, nullptr, {317, 280, 168, 15}, true, 0, 0},
     {29, kUIText, 22409, nullptr, {294, 180, 120, 22}, true, 0, 0},
     {30, kUIText, 22410, nullptr, {294, 222, 120, 22}, true, 0, 0},
-    {31, kUIText, 22411, nullptr, {294, 306, 120, 22}, true, 0, 0},
+    // Reduce/Enlarge: 95 wide, not 120, so that its centred text ends before
+    // the scale popup, which starts at 389 (the other popups are 120 wide).
+    {31, kUIText, 22411, nullptr, {294, 306, 95, 22}, true, 0, 0},
     {32, kUIText, 22412, nullptr, {300, 265, 60, 22}, true, 0, 0},
     {33, kUIText, 0, nullptr, {0, 0, 0, 0}, true, 0, 0},
     {34, kUIText, 22422, nullptr, {300, 229, 60, 22}, true, 0, 0},

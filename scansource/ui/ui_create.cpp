@@ -156,7 +156,7 @@ int Rul_CreateWindows(void) {
   const int v = a.bottom - p.top - a.top;
 
   const double optical = Dev_OpticalResolution();
-  const double areaW = Dev_CapsU16(24), areaH = Dev_CapsU16(26);
+  const double areaW = Dev_Caps().areaWidth, areaH = Dev_Caps().areaHeight;
   // An area the device has not described yet gives the smallest resolution.
   const int dx = areaW > 0 ? static_cast<int>(w * 0.9 / (areaW / optical)) : 0;
   const int dy = areaH > 0 ? static_cast<int>(v * 0.9 / (areaH / optical)) : 0;

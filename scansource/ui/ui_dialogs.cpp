@@ -207,7 +207,7 @@ INT_PTR CALLBACK ScannerInfoProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM) {
       const char* e = reinterpret_cast<const char*>(&g_deviceBlockE);
       snprintf(text, sizeof text, "%.*s", static_cast<int>(sizeof g_deviceBlockE - 4), e + 4);
       SetDlgItemTextA(dialog, 383, text);
-      const int r = Dev_CapsU16(10);
+      const int r = Dev_Caps().opticalResolution;
       char inch[64] = "";
       Loc_GetString(20061, inch, sizeof inch);
       // Before the device answered the optical resolution is 0: no size.
@@ -222,7 +222,7 @@ INT_PTR CALLBACK ScannerInfoProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM) {
       snprintf(text, sizeof text, "%d %s", ValueInt(kValMaxOutputDpi), dpi);
       SetDlgItemTextA(dialog, 386, text);
       text[0] = 0;
-      const int modes = Dev_CapsU16(40);
+      const int modes = Dev_Caps().colorBits;
       if (modes & 1) Append(text, sizeof text, 22061);
       if (modes & 2) Append(text, sizeof text, 22045);
       if (modes & 8)

@@ -103,7 +103,7 @@ const PopupSpec kPopups[] = {
     {14, 20340, 389, 264, 120, 22, AREA_CUSTOM, 0, 0},
 };
 
-int ProbeByte(void) { return Dev_CapsU8(15); }
+int ProbeByte(void) { return Dev_Caps().probeBits; }
 
 void SetControlLongs(HWND wnd, int help, int context, int type, int kind) {
   SetWindowLongA(wnd, kLongHelpText, help);
@@ -162,12 +162,12 @@ int UI_CreateMenuButtons(HINSTANCE instance, UIHandleBlock* block) {
     SetControlLongs(e.wnd, menuHelp[i][0], menuHelp[i][1], kActMenuButton, i);
   }
   ScanJob* job = CurrentJob();
-  if (job && !(Dev_CapsU16(12) & (0x200 | 0x800))) job->highBitDepth = 0;
+  if (job && !(Dev_Caps().outputDepthFlags & (QX_OUTPUT_10BIT | QX_OUTPUT_12BIT))) job->highBitDepth = 0;
 
   g_optionMenu = LoadMenuA(instance, "OPTION_MENU");
   if (!g_optionMenu) return 0;
   const int probe = ProbeByte();
-  const bool colour = Dev_CapsU8(40) & 0x08;
+  const bool colour = Dev_Caps().colorBits & QX_COLOR_1PASS;
   for (int kind = 0; kind < static_cast<int>(sizeof kPopups / sizeof kPopups[0]); ++kind) {
     const PopupSpec& spec = kPopups[kind];
     if (spec.submenu < 0) continue;

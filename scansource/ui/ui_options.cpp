@@ -224,7 +224,7 @@ INT_PTR CALLBACK PreferenceProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lPa
       CheckDlgButton(dialog, 22213, g_preferenceEdit.keepSetting ? BST_CHECKED : BST_UNCHECKED);
       CheckDlgButton(dialog, 22214, g_preferenceEdit.prevCurrentParam ? BST_CHECKED : BST_UNCHECKED);
       CheckRadioButton(dialog, 22216, 22217, g_preferenceEdit.qualityScan == 1 ? 22216 : 22217);
-      if (!(Dev_CapsU8(15) & 0x10))
+      if (!(Dev_Caps().probeBits & QX_PROBE_QUALITY_GAMMAS))
         for (int id : {22215, 22216, 22217}) EnableWindow(GetDlgItem(dialog, id), FALSE);
       return TRUE;
     }

@@ -277,7 +277,7 @@ void UI_ShowPanelControls(void) {
       break;
     }
     case 1: {
-      const bool colour = (Dev_CapsU8(40) & 0x08) && UI_IsColourScanMode(mode);
+      const bool colour = (Dev_Caps().colorBits & QX_COLOR_1PASS) && UI_IsColourScanMode(mode);
       for (int kind = 4; kind <= 6; ++kind) Show(b.buttons[kind].wnd, colour);
       for (int kind = 71; kind <= 73; ++kind) Show(b.buttons[kind].wnd, !colour);
       for (int kind = 22; kind <= 24; ++kind)

@@ -634,7 +634,7 @@ int Pvw_SetPaperSize(int index) {
   UI_RebuildToneAndRedraw(1);
   ScanJob* job = CurrentJob();
   if (job && index >= 0 && index < 5) {
-    const Paper& p = (Dev_CapsU8(15) & 0x10) ? kEdge[index] : kCentred[index];
+    const Paper& p = (Dev_Caps().probeBits & QX_PROBE_QUALITY_GAMMAS) ? kEdge[index] : kCentred[index];
     job->frame = RECT{p.left, 0, p.right, p.bottom};
   }
   UI_UpdateImageSizeText();

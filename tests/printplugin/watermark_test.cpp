@@ -242,8 +242,10 @@ void PrintTo(const PlaceCase& c, std::ostream* os) { *os << c.name; }
 class WatermarkPlaceTest : public WatermarkTest, public ::testing::WithParamInterface<PlaceCase> {};
 
 // A4 at 600 dpi less 100 units at each edge: 4760 x 6816 in portrait. At 72
-// points the font's characters are 600 units high; its cell (tmHeight) is
-// 698, so half is 349.
+// points the font's characters are 600 units high; Courier New's cell
+// (tmHeight) is its ascent and descent, 1705 and 615 of 2048 units to the
+// em, each rounded: 500 + 180 = 680, so half is 340. The point is the page's
+// centre less half the cell along the angle (truncated), plus the offsets.
 TEST_P(WatermarkPlaceTest, FontAndReferencePointFollowTheSettings) {
   ASSERT_TRUE(PrintMarked(1, GetParam().job).completed);
   EXPECT_TRUE(Traced("KVXLUMPD: watermark font " + GetParam().font + " \n")) << DebugText();
@@ -253,47 +255,47 @@ TEST_P(WatermarkPlaceTest, FontAndReferencePointFollowTheSettings) {
 INSTANTIATE_TEST_SUITE_P(
     Settings, WatermarkPlaceTest,
     ::testing::Values(
-        PlaceCase{"Level", {}, "height -600 escapement 0 weight 400 italic 0", "(2380, 3059), half height 349"},
+        PlaceCase{"Level", {}, "height -600 escapement 0 weight 400 italic 0", "(2380, 3068), half height 340"},
         PlaceCase{"Offsets",
                   {"WatermarkOffsetX=-80", "WatermarkOffsetY=25"},
                   "height -600 escapement 0 weight 400 italic 0",
-                  "(2300, 3084), half height 349"},
-        // 90 x 0.01745327777777778 is a little short of a right angle: 349
-        // x sin is 348.99 (348), 349 x cos nearly 0.
+                  "(2300, 3093), half height 340"},
+        // 90 x 0.01745327777777778 is a little short of a right angle: 340
+        // x sin is 339.99 (339), 340 x cos nearly 0.
         PlaceCase{"Upright",
                   {"WatermarkAngle=90", "WatermarkWeight=700", "WatermarkItalic=1"},
                   "height -600 escapement 900 weight 700 italic 1",
-                  "(2032, 3408), half height 349"},
+                  "(2041, 3408), half height 340"},
         PlaceCase{"Diagonal",
                   {"WatermarkAngle=45"},
                   "height -600 escapement 450 weight 400 italic 0",
-                  "(2134, 3162), half height 349"},
+                  "(2140, 3168), half height 340"},
         PlaceCase{"Landscape",
                   {"orientation=2"},
                   "height -600 escapement 0 weight 400 italic 0",
-                  "(3408, 2031), half height 349"},
+                  "(3408, 2040), half height 340"},
         PlaceCase{"SnapDown",
                   {"WatermarkSize=115", "WatermarkSizeSnap=1"},
                   "height -950 escapement 0 weight 400 italic 0",
-                  "(2380, 2855), half height 553"},
+                  "(2380, 2870), half height 538"},
         PlaceCase{"SnapUp",
                   {"WatermarkSize=125", "WatermarkSizeSnap=1"},
                   "height -1050 escapement 0 weight 400 italic 0",
-                  "(2380, 2797), half height 611"},
+                  "(2380, 2814), half height 594"},
         PlaceCase{"SnapKeeps114",
                   {"WatermarkSize=114", "WatermarkSizeSnap=1"},
                   "height -950 escapement 0 weight 400 italic 0",
-                  "(2380, 2855), half height 553"},
+                  "(2380, 2870), half height 538"},
         PlaceCase{"NoSnap",
                   {"WatermarkSize=117"},
                   "height -975 escapement 0 weight 400 italic 0",
-                  "(2380, 2841), half height 567"},
+                  "(2380, 2856), half height 552"},
         // No line taller than the page's shorter side (4760 units, 571 points):
         // a size from the settings block cannot make the rendering take unbounded memory.
         PlaceCase{"BoundedByThePage",
                   {"WatermarkSize=2000"},
                   "height -4758 escapement 0 weight 400 italic 0",
-                  "(2380, 639), half height 2769"},
+                  "(2380, 713), half height 2695"},
         PlaceCase{"NegativeBoundedByThePage",
                   {"WatermarkSize=-30000"},
                   "height 4758 escapement 0 weight 400 italic 0",

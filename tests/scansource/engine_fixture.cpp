@@ -19,7 +19,7 @@ void EngineTest::SetUp() {
   g_applyRotation = 1;
   g_lastSource = SRC_REFLECTIVE;
   g_previewDibByMode[0] = g_previewDibByMode[1] = nullptr;
-  g_appClass = 0;
+  g_appClass = kAppClassNone;
   g_pvwCreatingJob = 0;
   memset(&g_appIdentity, 0, sizeof g_appIdentity);
   g_takeDialogMessage = 0;

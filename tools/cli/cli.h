@@ -6,9 +6,9 @@
 
 namespace cli {
 
-// (wh_cli) Selects the machine root: `given` (from --root), else WINHOST_ROOT. Fails
-// with the reason when neither names one, the folder is missing, or it is no
-// machine root (a folder laid out by mkroot holds machine.ini).
+// (wh_cli) Selects the machine root as the layer's programs do (AfxUseRoot,
+// platform/afx): `given` (from --root), else WINHOST_ROOT, with the reason
+// when there is none to use.
 bool UseRoot(const std::string& given, std::string* error);
 
 // One rule for every path a tool is given: a Windows path (one with a

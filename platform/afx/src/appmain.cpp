@@ -14,7 +14,7 @@
 
 #include <string>
 
-#include "cli.h"
+#include "afxroot.h"
 #include "afxwin.h"
 #include "winhost/host.h"
 
@@ -63,7 +63,7 @@ void SelectRoot(int argc, char** argv) {
     }
   }
   std::string error;
-  if (!cli::UseRoot(given, &error)) AfxSetRootProblem(error.c_str());
+  if (!AfxUseRoot(given, &error)) AfxSetRootProblem(error.c_str());
 }
 }  // namespace
 

@@ -1,23 +1,41 @@
 // The device descriptor blocks as the scanner last described itself: block B
 // (DeviceCaps) and block C (scan areas by source). Zero until the device is
-// read; fields are little-endian at fixed offsets.
+// read; the command library writes them as bytes, and they are read through
+// their records (DeviceCaps, DeviceAreas in bronvik.h).
 #pragma once
 
 #include <stdint.h>
+#include <string.h>
+
+#include "bronvik.h"
+#include "records.h"
 
 enum { kDeviceCapsSize = 72, kDeviceAreasSize = 52 };
 
 extern uint8_t g_deviceCaps[kDeviceCapsSize];
 extern uint8_t g_deviceAreas[kDeviceAreasSize];
 
-inline int Dev_CapsU8(int offset) { return g_deviceCaps[offset]; }
-inline int Dev_CapsU16(int offset) { return g_deviceCaps[offset] | (g_deviceCaps[offset + 1] << 8); }
-inline int Dev_AreasU16(int offset) { return g_deviceAreas[offset] | (g_deviceAreas[offset + 1] << 8); }
+static_assert(sizeof(DeviceCaps) == kDeviceCapsSize && sizeof(DeviceAreas) == kDeviceAreasSize);
+
+// Block B at `block` as its record. A copy: the bytes stay the command
+// library's, and a field is read whatever the block's alignment.
+inline DeviceCaps Dev_CapsOf(const uint8_t* block) {
+  DeviceCaps caps;
+  memcpy(&caps, block, sizeof caps);
+  return caps;
+}
+// The source's own block B and block C as their records.
+inline DeviceCaps Dev_Caps(void) { return Dev_CapsOf(g_deviceCaps); }
+inline DeviceAreas Dev_Areas(void) {
+  DeviceAreas areas;
+  memcpy(&areas, g_deviceAreas, sizeof areas);
+  return areas;
+}
 
 // The optical resolution R; every area is in pixels at R. A descriptor not
-// yet read counts as 1200, where pixels and 1/1200 inch coincide.
+// yet read counts as kBedUnitsPerInch, where pixels and 1/1200 inch coincide.
 inline int Dev_OpticalResolution(void) {
-  const int r = Dev_CapsU16(10);
-  return r ? r : 1200;
+  const int r = Dev_Caps().opticalResolution;
+  return r ? r : kBedUnitsPerInch;
 }
-inline int Dev_LensCount(void) { return Dev_CapsU8(14); }
+inline int Dev_LensCount(void) { return Dev_Caps().lensCount; }

@@ -70,6 +70,11 @@ bool Dev_IsPaperInFeeder(uint32_t handle, DevStatus* status);
 bool Dev_IsAdapterReady(uint32_t handle, DevStatus* status);
 int Dev_Identify(void);
 int Dev_GetPortAddress(void);
+// The device given up and taken afresh (the window's scanner set-up): the
+// reservation is released and the device closed, then it is opened at its
+// port and reserved again. The new handle, 0 when the device does not open,
+// is stored as value 7102.
+void Dev_ReopenScanner(void);
 
 // Scan programming. g_hostToneMap is 1 when the host must apply the tone
 // tables itself (no gamma block reaches the device, or run kind 5).

@@ -12,7 +12,10 @@
 
 // Reads a BMP (or headerless DIB) file that fits the scan area from the
 // prescan area's top-left corner (Dib_CheckFits), then its image
-// (Dib_ReadFile). The file is closed on every path; null on any failure.
+// (Dib_ReadFile), and stores where it lies: the preview resolution (value
+// 7105) and the prescan area's right and bottom (value 7127), only once the
+// image is read. The file is closed on every path; null on any failure,
+// with the settings unchanged.
 HGLOBAL Dib_Load(LPCSTR path);
 
 // Writes the block as a BMP file. 1, or 0 when the handle is null, the file
@@ -32,15 +35,21 @@ int Dib_PaletteBytes(const void* header);
 // biClrUsed when not 0, else the same rule.
 WORD Dib_ColorCount(const void* header, int core);
 
-// 1 when the open file holds a 40-byte-header DIB with equal, non-zero
-// resolutions that fits the scan area of the current source from the prescan
-// area's top-left corner; it then stores the preview resolution (value 7105)
-// and the prescan area's right and bottom (value 7127) and seeks the file to
-// its start. 0 otherwise, with nothing changed.
-int Dib_CheckFits(HFILE file);
+// Where an image lies on the bed: the resolution it was made at and the
+// prescan area it covers, in bed units (1/kBedUnitsPerInch inch).
+struct DibFit {
+  int dpi;
+  RECT area;
+};
 
-// Reads the DIB at the file's position into a new block and stores its
-// resolution as the preview resolution (value 7105). The file is closed on
+// 1 when the open file holds a 40-byte-header DIB with equal, non-zero
+// resolutions that fits a bed of bedWidth x bedHeight bed units from the
+// top-left corner of fit->area; it then gives the image's resolution and the
+// area's right and bottom in *fit and seeks the file to its start. 0
+// otherwise, with *fit unchanged. Reads the file only.
+int Dib_CheckFits(HFILE file, int bedWidth, int bedHeight, DibFit* fit);
+
+// Reads the DIB at the file's position into a new block. The file is closed on
 // every path; null when the headers are short or not a plain 40-byte-header
 // DIB, or the block cannot be had.
 HGLOBAL Dib_ReadFile(HFILE file);

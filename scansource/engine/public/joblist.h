@@ -13,9 +13,17 @@ struct BatchNode {
 
 extern ScanJob* g_jobList;
 extern BatchNode* g_batchList;
-// The kind of the job run in progress: 0 prescan, 1 single jobs, 2 batch order,
-// 3-6 the phases of a batch file or a temporary file.
-extern int g_runKind;
+// The kind of the job run in progress, the value g_runKind holds.
+enum RunKind : int {
+  kRunPrescan = 0,
+  kRunSingleJobs = 1,      // the jobs one by one in list order
+  kRunBatchOrder = 2,      // batch mode: job by job in batch order
+  kRunBatchFileWrite = 3,  // the batch file is being written
+  kRunTempFileWrite = 4,   // the temporary file is being written
+  kRunFromBatchFile = 5,   // the jobs taken from the batch file
+  kRunFromTempFile = 6,    // the job taken from the temporary file
+};
+extern int g_runKind;  // a RunKind
 
 ScanJob* Job_New(int withDefaults);
 int Job_DeleteCurrent(void);

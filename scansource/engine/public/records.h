@@ -7,6 +7,10 @@
 
 #include "winhost/win32.h"
 
+// The bed's unit: frames, the prescan area and the bed's extent are held in
+// 1/kBedUnitsPerInch inch, whatever the device's optical resolution.
+constexpr int kBedUnitsPerInch = 1200;
+
 struct ScanJob;
 
 struct ScanSettings {

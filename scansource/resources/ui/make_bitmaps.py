@@ -349,22 +349,24 @@ def about_picture():
         col = (int(235 - 60 * t), int(240 - 50 * t), int(250 - 20 * t))
         c.hline(0, w - 1, y, col)
     c.frame(0, 0, w - 1, h - 1, SHADOW)
-    # a flatbed scanner in plain shapes
-    c.rect(34, 120, 194, 190, (210, 210, 215))
-    c.frame(34, 120, 194, 190, DARK)
-    c.rect(42, 112, 186, 122, (170, 170, 180))
-    c.frame(42, 112, 186, 122, DARK)
-    c.rect(46, 134, 182, 170, (120, 170, 220))
-    c.frame(46, 134, 182, 170, DARK)
-    c.rect(110, 176, 118, 182, (80, 200, 90))
+    # a flatbed scanner in plain shapes, its body ending above the version
+    # text the About panel centres at 225-247 of the window (180-202 here)
+    u = 12
+    c.rect(34, 120 - u, 194, 190 - u, (210, 210, 215))
+    c.frame(34, 120 - u, 194, 190 - u, DARK)
+    c.rect(42, 112 - u, 186, 122 - u, (170, 170, 180))
+    c.frame(42, 112 - u, 186, 122 - u, DARK)
+    c.rect(46, 134 - u, 182, 170 - u, (120, 170, 220))
+    c.frame(46, 134 - u, 182, 170 - u, DARK)
+    c.rect(110, 176 - u, 118, 182 - u, (80, 200, 90))
     # the light bar sweeping the glass
-    c.rect(90, 135, 95, 169, (250, 250, 200))
+    c.rect(90, 135 - u, 95, 169 - u, (250, 250, 200))
     # a sheet of paper coming out
-    c.rect(70, 40, 158, 108, WHITE)
-    c.frame(70, 40, 158, 108, SHADOW)
+    c.rect(70, 40 - u, 158, 108 - u, WHITE)
+    c.frame(70, 40 - u, 158, 108 - u, SHADOW)
     for y in range(52, 100, 8):
-        c.hline(80, 148 - (y % 16), y, (150, 150, 160))
-    c.disc(132, 70, 10, (240, 160, 60))
+        c.hline(80, 148 - (y % 16), y - u, (150, 150, 160))
+    c.disc(132, 70 - u, 10, (240, 160, 60))
     # a colour bar
     bars = [RED, (240, 160, 60), (240, 220, 60), GREEN, BLUE, (140, 60, 200)]
     for i, col in enumerate(bars):

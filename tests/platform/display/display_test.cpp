@@ -514,8 +514,25 @@ TEST_F(DesktopTest, APersonChangesAPanelSettingAndATab) {
   const std::string machine = RootDir() + "/machine";
   ASSERT_EQ(system(("'" + mkroot + "' '" + machine + "' >/dev/null").c_str()), 0);
   // Places in the panel, from its title bar: the "Auto journal" box, Apply
-  // and the Advanced tab.
-  const POINT box{322, 199}, apply{380, 328}, advanced{155, 59};
+  // and the Advanced tab. The box (at 172 dialog units) and Apply (centred
+  // at 210) follow the horizontal base unit of the dialogs' font, MS Sans
+  // Serif 8; the tabs are as wide as their texts in it, each with 12 pixels
+  // of padding and its 20-pixel icon and gap. The vertical base unit is 13.
+  HDC measure = CreateCompatibleDC(nullptr);
+  HFONT dialogFont = CreateFontA(-11, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, "MS Sans Serif");
+  HGDIOBJ oldFont = SelectObject(measure, dialogFont);
+  auto width = [&](const char* text) {
+    SIZE size{};
+    GetTextExtentPoint32A(measure, text, (int)strlen(text), &size);
+    return (int)size.cx;
+  };
+  const int baseX = (width("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz") / 26 + 1) / 2;
+  const int tabSettings = 12 + 26 + width("Settings"), tabAdvanced = 12 + 26 + width("Advanced");
+  SelectObject(measure, oldFont);
+  DeleteObject(dialogFont);
+  DeleteDC(measure);
+  const POINT box{15 + MulDiv(172, baseX, 4) + 6, 199}, apply{12 + MulDiv(210, baseX, 4), 328},
+      advanced{25 + tabSettings + tabAdvanced / 2, 59};
   auto ticked = [&](const Image& i, POINT at) {
     return Dark(i, at.x + box.x - 3, at.y + box.y - 3, at.x + box.x + 4, at.y + box.y + 4);
   };

@@ -58,6 +58,64 @@ TEST_F(TextTest, FaceNamesMapToThreeFamilies) {
   }
 }
 
+// What a program reads of the faces it asks for on the screen at 96 dpi:
+// the Windows faces' own heights, average widths ("x" for the bitmap faces)
+// and dialog base units (the rounded average of the 52 Latin letters).
+TEST_F(TextTest, WindowsFacesKeepTheirScreenMetrics) {
+  SurfaceDc s(1, 1);
+  struct Case {
+    const char* face;
+    int height, weight;
+    int tmHeight, ascent, aveWidth, baseX;
+  } cases[] = {
+      {"MS Sans Serif", -11, FW_NORMAL, 13, 11, 5, 6},  // 8 points: the dialogs' face
+      {"MS Sans Serif", -12, 500, 13, 11, 5, 6},        // a 12-pixel request still gets the 8-point size
+      {"MS Sans Serif", 8, FW_NORMAL, 13, 11, 5, 6},    // below the smallest size: the smallest
+      {"ms shell dlg", -11, FW_NORMAL, 13, 11, 5, 6},
+      {"Microsoft Sans Serif", -11, FW_NORMAL, 13, 11, 5, 6},
+      {"Helv", -11, FW_NORMAL, 13, 11, 5, 6},
+      {"MS Sans Serif", -13, FW_NORMAL, 16, 13, 6, 7},  // 10 points
+      {"System", 16, FW_BOLD, 16, 13, 7, 8},
+      {"System", 12, FW_NORMAL, 16, 13, 7, 8},  // one size, always bold
+      // Metric-compatible outline faces (heights as their own tables give
+      // them, 0: not checked here): Arial's, Times New Roman's and Courier
+      // New's average widths, which their substitutes store otherwise.
+      {"Arial", -11, FW_NORMAL, 0, 0, 5, 6},
+      {"Arial", -16, FW_NORMAL, 0, 0, 7, 0},
+      {"Times New Roman", -16, FW_NORMAL, 0, 0, 6, 0},
+      {"Courier New", -16, FW_NORMAL, 0, 0, 10, 10},
+  };
+  for (const Case& c : cases) {
+    HFONT f = Font(c.height, c.face, c.weight);
+    HGDIOBJ old = SelectObject(s.dc, f);
+    TEXTMETRICA tm{};
+    ASSERT_TRUE(GetTextMetricsA(s.dc, &tm));
+    SIZE letters{};
+    GetTextExtentPoint32A(s.dc, "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz", 52, &letters);
+    std::string what = std::string(c.face) + " " + std::to_string(c.height);
+    if (c.tmHeight) {
+      EXPECT_EQ(c.tmHeight, tm.tmHeight) << what;
+    }
+    if (c.ascent) {
+      EXPECT_EQ(c.ascent, tm.tmAscent) << what;
+    }
+    EXPECT_EQ(c.aveWidth, tm.tmAveCharWidth) << what;
+    if (c.baseX) {
+      EXPECT_EQ(c.baseX, (letters.cx / 26 + 1) / 2) << what << ": " << letters.cx;
+    }
+    SelectObject(s.dc, old);
+    DeleteObject(f);
+  }
+  // The stock System font and GetDialogBaseUnits: 8 by 16.
+  SelectObject(s.dc, GetStockObject(SYSTEM_FONT));
+  TEXTMETRICA tm{};
+  GetTextMetricsA(s.dc, &tm);
+  EXPECT_EQ(16, tm.tmHeight);
+  EXPECT_EQ(FW_BOLD, tm.tmWeight);
+  EXPECT_EQ(0, tm.tmPitchAndFamily & (TMPF_TRUETYPE | TMPF_VECTOR)) << "a bitmap face";
+  EXPECT_EQ(MAKELONG(8, 16), GetDialogBaseUnits());
+}
+
 TEST_F(TextTest, HeightsAndMetrics) {
   SurfaceDc s(1, 1);
   HFONT em = Font(-20, "Arial"), cell = Font(20, "Arial");

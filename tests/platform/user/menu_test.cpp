@@ -12,6 +12,7 @@ namespace {
 
 std::vector<MSG> g_msgs;  // what the owner heard
 UINT g_measureHeight = 20;
+TEXTMETRICA g_drawFont;  // the font of the DC the last WM_DRAWITEM gave
 
 bool Interesting(UINT m) {
   return m == WM_COMMAND || m == WM_INITMENUPOPUP || m == WM_MEASUREITEM || m == WM_DRAWITEM || m == WM_TIMER ||
@@ -26,7 +27,10 @@ LRESULT CALLBACK Proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
     mis->itemHeight = g_measureHeight;
     return TRUE;
   }
-  if (m == WM_DRAWITEM) return TRUE;
+  if (m == WM_DRAWITEM) {
+    GetTextMetricsA(reinterpret_cast<DRAWITEMSTRUCT*>(lp)->hDC, &g_drawFont);
+    return TRUE;
+  }
   return DefWindowProcA(h, m, wp, lp);
 }
 
@@ -203,8 +207,10 @@ TEST_F(MenuTest, OwnerDrawnItemsAreMeasuredOnceAndDrawnByTheOwner) {
   ASSERT_EQ(measured.size(), 2u);  // once per item, before its first display
   auto drawn = Of(WM_DRAWITEM);
   ASSERT_GE(drawn.size(), 2u);
-  auto* dis = reinterpret_cast<DRAWITEMSTRUCT*>(drawn[1].lParam);
-  (void)dis;  // only valid during the message; the recorder checks it below
+  // The owner draws with the DC's font: the menu font (MS Sans Serif 8,
+  // normal weight), not the DC's default bold System font.
+  EXPECT_EQ(g_drawFont.tmHeight, 13);
+  EXPECT_EQ(g_drawFont.tmWeight, FW_NORMAL);
   DestroyMenu(popup);
 }
 

@@ -26,7 +26,7 @@ TEST_F(AttachTest, IdentityFromTheModuleStrings) {
   EXPECT_STREQ(id.Manufacturer, "Dornel");
   EXPECT_STREQ(id.ProductFamily, "Solvi 610");
   EXPECT_STREQ(id.ProductName, "Solvi 610 USB");
-  EXPECT_EQ(g_dsState, 300);
+  EXPECT_EQ(g_dsState, kDsClosed);
   EXPECT_EQ(g_conditionCode, 0);
   EXPECT_EQ(g_networkMode, 0);
 }

@@ -105,11 +105,11 @@ TEST_F(DispatchTest, EventProcessingByState) {
     TW_UINT16 rc;
     TW_UINT16 cc;
   };
-  const Case cases[] = {{300, TWRC_FAILURE, TWCC_SEQERROR},
-                        {400, TWRC_FAILURE, TWCC_SEQERROR},
-                        {500, TWRC_NOTDSEVENT, 0},
-                        {600, TWRC_NOTDSEVENT, 0},
-                        {700, TWRC_NOTDSEVENT, 0}};
+  const Case cases[] = {{kDsClosed, TWRC_FAILURE, TWCC_SEQERROR},
+                        {kDsOpen, TWRC_FAILURE, TWCC_SEQERROR},
+                        {kDsEnabled, TWRC_NOTDSEVENT, 0},
+                        {kDsXferReady, TWRC_NOTDSEVENT, 0},
+                        {kDsTransferring, TWRC_NOTDSEVENT, 0}};
   for (const Case& c : cases) {
     for (TW_UINT32 dg : {DG_CONTROL, DG_IMAGE, 9ul}) {
       SCOPED_TRACE(testing::Message() << "state " << c.state << " group " << dg);
@@ -127,7 +127,7 @@ TEST_F(DispatchTest, EventProcessingByState) {
 
 TEST_F(DispatchTest, EventTakenByTheScanWindowBecomesMsgNull) {
   FakeMainWindow();
-  g_dsState = 500;
+  g_dsState = kDsEnabled;
   int message = 0;
   TW_EVENT event{&message, 0x77};
   g_takeDialogMessage = 0;
@@ -141,13 +141,13 @@ TEST_F(DispatchTest, EventTakenByTheScanWindowBecomesMsgNull) {
 
 TEST_F(DispatchTest, EventWithoutARecordFailsCleanly) {
   FakeMainWindow();
-  g_dsState = 600;
+  g_dsState = kDsXferReady;
   EXPECT_EQ(Call(DG_CONTROL, DAT_EVENT, MSG_PROCESSEVENT, nullptr), TWRC_FAILURE);
   EXPECT_EQ(Status(), TWCC_BADVALUE);
 }
 
 TEST_F(DispatchTest, IdentityGetInEveryState) {
-  for (int state : {300, 400, 500, 600, 700}) {
+  for (int state : {kDsClosed, kDsOpen, kDsEnabled, kDsXferReady, kDsTransferring}) {
     g_dsState = state;
     TW_IDENTITY identity{};
     EXPECT_EQ(Call(DG_CONTROL, DAT_IDENTITY, MSG_GET, &identity), TWRC_SUCCESS);
@@ -158,25 +158,25 @@ TEST_F(DispatchTest, IdentityGetInEveryState) {
   EXPECT_EQ(Status(), TWCC_BADVALUE);
 }
 
-TEST_F(DispatchTest, OpenOutsideStateThreeIsASequenceError) {
-  g_dsState = 400;
+TEST_F(DispatchTest, OpenUnlessClosedIsASequenceError) {
+  g_dsState = kDsOpen;
   TW_IDENTITY app = AppIdentity(1), source{};
   EXPECT_EQ(DS_Entry(&app, DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, &source), TWRC_FAILURE);
   EXPECT_EQ(Status(), TWCC_SEQERROR);
-  EXPECT_EQ(g_dsState, 400);
+  EXPECT_EQ(g_dsState, kDsOpen);
   EXPECT_EQ(g_appIdentity.Id, 0u);
 }
 
-TEST_F(DispatchTest, FailedOpenKeepsStateThreeAndTheIdentities) {
+TEST_F(DispatchTest, FailedOpenStaysClosedAndKeepsTheIdentities) {
   TW_IDENTITY app = AppIdentity(1, "Photoshop 5.0"), source{};
   source.Id = 42;
   strcpy(source.ProductName, "Solvi 610 USB");
   EXPECT_EQ(DS_Entry(&app, DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, &source), TWRC_FAILURE);
   EXPECT_EQ(Status(), TWCC_OPERATIONERROR);
-  EXPECT_EQ(g_dsState, 300);
+  EXPECT_EQ(g_dsState, kDsClosed);
   EXPECT_EQ(g_appIdentity.Id, 1u);
   EXPECT_EQ(g_dsIdentity.Id, 42u);
-  EXPECT_EQ(g_appClass, 1);
+  EXPECT_EQ(g_appClass, kAppClassPhotoshop);
 }
 
 TEST_F(DispatchTest, OpenWhileAnIdentityIsRecordedIsRefused) {
@@ -191,15 +191,15 @@ TEST_F(DispatchTest, OpenWhileAnIdentityIsRecordedIsRefused) {
 }
 
 TEST_F(DispatchTest, CloseByState) {
-  g_dsState = 300;
+  g_dsState = kDsClosed;
   EXPECT_EQ(Call(DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS), TWRC_FAILURE);
   EXPECT_EQ(Status(), TWCC_SEQERROR);
-  for (int state : {400, 500, 600, 700}) {
+  for (int state : {kDsOpen, kDsEnabled, kDsXferReady, kDsTransferring}) {
     g_dsState = state;
     g_appIdentity = AppIdentity(1);
     g_hookCalls.clear();
     EXPECT_EQ(Call(DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS), TWRC_SUCCESS);
-    EXPECT_EQ(g_dsState, 300);
+    EXPECT_EQ(g_dsState, kDsClosed);
     EXPECT_EQ(g_appIdentity.Id, 0u);
     // The request pumps, then the teardown pumps again.
     EXPECT_EQ(g_hookCalls, (std::vector<std::string>{"PumpMessages", "PumpMessages"}));
@@ -218,7 +218,7 @@ TEST_F(DispatchTest, TransfersBeforeOpenAreOutOfSequence) {
     TW_IMAGEMEMXFER scratch{};
     EXPECT_EQ(Call(c.dg, c.dat, c.msg, &scratch), TWRC_FAILURE);
     EXPECT_EQ(Status(), TWCC_SEQERROR);
-    EXPECT_EQ(g_dsState, 300);
+    EXPECT_EQ(g_dsState, kDsClosed);
   }
 }
 
@@ -228,36 +228,36 @@ TEST(ClassifyApplication, ByProductNamePrefix) {
     int appClass;
   };
   const Case cases[] = {
-      {"Photoshop", 1},
-      {"Photoshop 5.5", 1},
-      {"Adobe Photoshop", 0},
-      {"TypeReader Pro", 6},
-      {"OmniPage Pro 9", 2},
-      {"Caere Application", 11},
-      {"WinFax PRO", 3},
-      {"Delrina WinFax PRO", 3},
-      {"Delrina WinFa", 0},
-      {"Symantec WinFax", 0},
-      {"ImagePals Enhancer", 4},
-      {"PhotoStyler", 5},
-      {"Micrografx Picture Publisher 8", 7},
-      {"VX9", 30},
-      {"Velmora Scan Manager", 30},
-      {"TextBridge", 8},
-      {"<?>", 8},
-      {"Microsoft Publisher", 8},
-      {"Laserfax", 8},
-      {"Imaging", 8},
-      {" Imaging", 8},
-      {"", 8},
-      {"PageManager", 9},
-      {"Copier", 9},
-      {"Xscan Module", 10},
-      {"Microsoft Photo Editor", 15},
-      {"photoshop", 0},
-      {"Photosho", 0},
-      {"Anything else", 0},
-      {nullptr, 8},
+      {"Photoshop", kAppClassPhotoshop},
+      {"Photoshop 5.5", kAppClassPhotoshop},
+      {"Adobe Photoshop", kAppClassNone},
+      {"TypeReader Pro", kAppClassTypeReader},
+      {"OmniPage Pro 9", kAppClassOmniPage},
+      {"Caere Application", kAppClassCaere},
+      {"WinFax PRO", kAppClassWinFax},
+      {"Delrina WinFax PRO", kAppClassWinFax},
+      {"Delrina WinFa", kAppClassNone},
+      {"Symantec WinFax", kAppClassNone},
+      {"ImagePals Enhancer", kAppClassImagePals},
+      {"PhotoStyler", kAppClassPhotoStyler},
+      {"Micrografx Picture Publisher 8", kAppClassPicturePublisher},
+      {"VX9", kAppClassScanManager},
+      {"Velmora Scan Manager", kAppClassScanManager},
+      {"TextBridge", kAppClassTextBridge},
+      {"<?>", kAppClassTextBridge},
+      {"Microsoft Publisher", kAppClassTextBridge},
+      {"Laserfax", kAppClassTextBridge},
+      {"Imaging", kAppClassTextBridge},
+      {" Imaging", kAppClassTextBridge},
+      {"", kAppClassTextBridge},
+      {"PageManager", kAppClassPageManager},
+      {"Copier", kAppClassPageManager},
+      {"Xscan Module", kAppClassXscan},
+      {"Microsoft Photo Editor", kAppClassPhotoEditor},
+      {"photoshop", kAppClassNone},
+      {"Photosho", kAppClassNone},
+      {"Anything else", kAppClassNone},
+      {nullptr, kAppClassTextBridge},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(DS_ClassifyApplication(c.name), c.appClass) << (c.name ? c.name : "(null)");
@@ -280,15 +280,15 @@ TEST_F(DispatchTest, NoticesGoToTheRegisteredSourceManager) {
     }
   };
   // No source manager at all: the notice is dropped and the state still moves.
-  g_dsState = 500;
+  g_dsState = kDsEnabled;
   DS_SendXferReady();
-  EXPECT_EQ(g_dsState, 600);
+  EXPECT_EQ(g_dsState, kDsXferReady);
 
   const WH_EXPORT_ENTRY exports[] = {{"DSM_Entry", 1, reinterpret_cast<const void*>(&Dsm::Entry)}};
   ASSERT_NE(WhModule_RegisterBuiltin("TWAIN_32.dll", exports, 1), nullptr);
   g_dsIdentity.Id = 5;
   g_appIdentity.Id = 9;
-  g_dsState = 500;
+  g_dsState = kDsEnabled;
   DS_SendXferReady();
   DS_SendCloseRequest();
   WhModule_UnregisterBuiltin("TWAIN_32.dll");

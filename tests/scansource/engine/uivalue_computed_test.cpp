@@ -184,14 +184,14 @@ TEST_F(ComputedTest, RotationCodeIsZeroWhenRotationDoesNotApply) {
   g_applyRotation = 0;  // during a prescan
   EXPECT_EQ(GetInt(kValRotateFlip), 0);
   g_applyRotation = 1;
-  g_appClass = 10;
+  g_appClass = kAppClassXscan;
   EXPECT_EQ(GetInt(kValRotateFlip), 0);
-  g_appClass = 0;
+  g_appClass = kAppClassNone;
   job_->scanMode = MODE_LINEART;  // line art
   EXPECT_EQ(GetInt(kValRotateFlip), 0);
   job_->scanMode = MODE_RGB;
   SetCapsU16(12, 0x800);
-  g_appClass = 1;
+  g_appClass = kAppClassPhotoshop;
   job_->highBitDepth = 1;
   EXPECT_EQ(GetInt(kValRotateFlip), 0);
 }
@@ -213,7 +213,7 @@ TEST_F(ComputedTest, InvertInForce) {
   job_->scanMode = MODE_GRAY;
   job_->invert = 1;
   EXPECT_EQ(GetInt(kValInvert), 1);
-  g_appClass = 11;
+  g_appClass = kAppClassCaere;
   EXPECT_EQ(GetInt(kValInvert), 0);
   job_->invert = 0;
   EXPECT_EQ(GetInt(kValInvert), 1);
@@ -224,12 +224,12 @@ TEST_F(ComputedTest, InvertInForce) {
 TEST_F(ComputedTest, HighBitDepthNeedsDeviceApplicationAndMode) {
   job_->highBitDepth = 1;
   job_->scanMode = MODE_GRAY;
-  g_appClass = 1;
+  g_appClass = kAppClassPhotoshop;
   EXPECT_EQ(GetInt(kValHighBitDepth), 0) << "the device offers no deep output";
   SetCapsU16(12, 0x200);
   EXPECT_EQ(GetInt(kValHighBitDepth), 1);
   EXPECT_EQ(GetInt(kValHighBitDepthInForce), 1);
-  g_appClass = 0;
+  g_appClass = kAppClassNone;
   EXPECT_EQ(GetInt(kValHighBitDepth), 0);
   job_->toFile = 1;
   job_->fileType = 3;  // PSD

@@ -158,8 +158,9 @@ TEST_F(DialogTest, CancelPutsBackWhatBothSamplesChanged) {
     EXPECT_TRUE(g_enh.sample2Visited);
     EXPECT_EQ(job->shadow[0], 0) << "Sample 2 still has the Original's settings";
     EXPECT_EQ(Text(dialog, kShadowEdit), "0");
+    const int high = LevelAt(dialog, 428, 200);
     DragMarker(dialog, 428, 255, 200);  // output high of Sample 2
-    EXPECT_EQ(job->outputHigh[0], 200);
+    EXPECT_EQ(job->outputHigh[0], high);
     ClickSample(dialog, 1);
     EXPECT_EQ(Text(dialog, kShadowEdit), "60") << "the page shows Sample 1 again";
     EXPECT_EQ(job->shadow[0], 60);
@@ -328,6 +329,7 @@ TEST_F(DialogTest, AFrameWithoutExtentShowsEmptyPanes) {
   ScanJob* job = g_settings.currentJob;
   job->frame.right = job->frame.left;
   const int boxes = BoxCount();
+  int high = -1;
   WhUi_PushClick(IDOK);  // no image in the selected area
   Step([&](HWND dialog) {
     // The page opens on the channel chosen last in the process: the master.
@@ -337,14 +339,15 @@ TEST_F(DialogTest, AFrameWithoutExtentShowsEmptyPanes) {
       EXPECT_EQ(s.image.right, s.image.left);
       EXPECT_EQ(s.image.bottom, s.image.top);
     }
+    high = LevelAt(dialog, 427, 200);
     DragMarker(dialog, 427, 255, 200);
-    EXPECT_EQ(job->highlight[0], 200);
+    EXPECT_EQ(job->highlight[0], high);
     UpdateWindow(dialog);
   });
   Wait(600);
   WhUi_PushClick(kEnhOk);
   OpenAdvanced();
-  EXPECT_EQ(job->highlight[0], 200);
+  EXPECT_EQ(job->highlight[0], high);
 }
 
 TEST_F(DialogTest, AKnotDraggedOutOfTheGraphGoesAndComesBackAtThePointer) {

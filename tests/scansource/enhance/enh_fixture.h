@@ -51,6 +51,11 @@ class EnhTest : public SessionTest {
   // The x of a level on the levels strip under a control, and the strip's
   // middle.
   static int LevelX(HWND dialog, int control, int level);
+  // The level a drag to `level` ends on: that of the first pixel at or above
+  // it (a strip narrower than 256 pixels skips some levels).
+  static int LevelAt(HWND dialog, int control, int level) {
+    return Enh_LevelFromSliderPos(Rect(dialog, control), LevelX(dialog, control, level));
+  }
   static int StripY(HWND dialog, int control) { return Rect(dialog, control).bottom + 3; }
   // Presses on the marker of `from`, drags it to `to` and lets go.
   static void DragMarker(HWND dialog, int control, int from, int to);

@@ -147,7 +147,7 @@ TEST_F(SessionTest, ScannerInformationShowsWhatTheDeviceReports) {
   UIValue_Get(kValMaxOutputDpi, &maximum);
   UIValue_Get(kValScanAreaWidth, &w);
   UIValue_Get(kValScanAreaHeight, &h);
-  const int r = Dev_CapsU16(10);
+  const int r = Dev_Caps().opticalResolution;
   ASSERT_GT(r, 0);
   char inch[64] = "", dpi[64] = "", size[128], res[128];
   Loc_GetString(20061, inch, sizeof inch);

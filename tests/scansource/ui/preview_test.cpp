@@ -348,7 +348,7 @@ TEST_F(PreviewTest, ZoomWithoutAnImageOrWithAZeroZoomStaysFinite) {
 }
 
 TEST_F(PreviewTest, PaperSizesGiveTheirFrames) {
-  const bool edge = (Dev_CapsU8(15) & 0x10) != 0;
+  const bool edge = (Dev_Caps().probeBits & QX_PROBE_QUALITY_GAMMAS) != 0;
   ASSERT_EQ(UI_OnCommand(AREA_A4), 1);
   const RECT a4 = g_settings.currentJob->frame;
   EXPECT_EQ(a4.left, edge ? 0 : 120);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "device_fixture.h"
+#include "value_access.h"
 #include "value_ids.h"
 
 namespace {
@@ -52,19 +53,19 @@ TEST_F(DeviceTest, DescriptorFillsTheBlocksTheValueStoreReads) {
   Open();
   Dev_InitBlocks();
   ASSERT_EQ(g_cmdEntries.command(handle_, QX_CMD_DESCRIPTOR, nullptr, &g_deviceInfo, &g_devStatus), 0);
-  EXPECT_EQ(Dev_CapsU16(4), 4800);
+  EXPECT_EQ(Dev_Caps().maxResolution, 4800);
   EXPECT_EQ(Dev_OpticalResolution(), 600);
-  EXPECT_EQ(Dev_CapsU16(12) & 0x800, 0x800);
+  EXPECT_EQ(Dev_Caps().outputDepthFlags & 0x800, 0x800);
   EXPECT_EQ(Dev_LensCount(), 2);
-  EXPECT_EQ(Dev_CapsU16(24), 5100);
-  EXPECT_EQ(Dev_CapsU16(26), 7020);
-  EXPECT_EQ(Dev_CapsU16(32), 300);
-  EXPECT_EQ(Dev_CapsU16(34), 400);
-  EXPECT_EQ(Dev_CapsU8(40) & 0x0C, 0x04);
-  EXPECT_EQ(Dev_CapsU8(44), 0x04);
-  EXPECT_EQ(Dev_CapsU8(66), 0x04);
-  EXPECT_EQ(Dev_AreasU16(36), 5000);
-  EXPECT_EQ(Dev_AreasU16(38), 8000);
+  EXPECT_EQ(Dev_Caps().areaWidth, 5100);
+  EXPECT_EQ(Dev_Caps().areaHeight, 7020);
+  EXPECT_EQ(Dev_Caps().lens2OriginX, 300);
+  EXPECT_EQ(Dev_Caps().lens2OriginY, 400);
+  EXPECT_EQ(Dev_Caps().colorBits & QX_COLOR_METHOD_MASK, QX_COLOR_3PASS);
+  EXPECT_EQ(Dev_Caps().inputDepthBits, 0x04);
+  EXPECT_EQ(Dev_Caps().optionBits, 0x04);
+  EXPECT_EQ(Dev_Areas().feeder.width, 5000);
+  EXPECT_EQ(Dev_Areas().feeder.height, 8000);
   EXPECT_STREQ(std::string(g_deviceInquiry.vendor, 4).c_str(), "QORN");
 }
 
@@ -160,7 +161,7 @@ TEST_F(DeviceTest, ProbesReadTheRefreshedDescriptor) {
   Set("max_dpi", "1600");
   g_devStatus.length = 0;  // the probe sets the length again before reading
   EXPECT_FALSE(Dev_IsPaperInFeeder(handle_, &g_devStatus));
-  EXPECT_EQ(Dev_CapsU16(4), 1600);  // every field refreshed
+  EXPECT_EQ(Dev_Caps().maxResolution, 1600);  // every field refreshed
   EXPECT_EQ(g_devStatus.length, 24u);
   EXPECT_FALSE(Dev_IsAdapterReady(handle_, &g_devStatus));
   Set("adapter", "absent");
@@ -206,6 +207,33 @@ TEST_F(DeviceTest, IdentifyAndPortAddress) {
   EXPECT_EQ(Dev_GetPortAddress(), 640);
   WriteWinFile("C:\\WINDOWS\\QORNDRV.INI", "[QORN_SCSI]\r\n");
   EXPECT_EQ(Dev_GetPortAddress(), 0);
+}
+
+// The window's scanner set-up: the old handle is released and closed, a new
+// one opened and reserved and stored; a device that does not open leaves 0.
+TEST_F(DeviceTest, ReopenReleasesClosesAndTakesANewHandle) {
+  Open();
+  SetValueInt(kValDeviceHandle, static_cast<int>(handle_));
+  SimScanner_ClearLog();
+  Dev_ReopenScanner();
+  const std::vector<std::string> opens = Log("open"), closes = Log("close");
+  ASSERT_EQ(opens.size(), 1u);
+  ASSERT_EQ(closes.size(), 1u);
+  std::vector<std::string> names;
+  for (const std::string& line : Log("cmd")) names.push_back(line.substr(line.find("name=")));
+  ASSERT_GE(names.size(), 2u);  // the port address may ask the device in between
+  EXPECT_EQ(names.front().compare(0, 12, "name=release"), 0) << names.front();
+  EXPECT_EQ(names.back().compare(0, 12, "name=reserve"), 0) << names.back();
+  EXPECT_NE(ValueInt(kValDeviceHandle), 0);
+
+  Set("fail.open", "0x3F00");
+  Dev_ReopenScanner();
+  EXPECT_EQ(ValueInt(kValDeviceHandle), 0);
+  // Without a handle there is nothing to release: the next set-up only opens.
+  SimScanner_ClearLog();
+  Dev_ReopenScanner();
+  EXPECT_TRUE(Log("close").empty());
+  EXPECT_EQ(Log("open").size(), 1u);
 }
 
 TEST_F(DeviceTest, DeviceMessagesFromTheMessageFile) {

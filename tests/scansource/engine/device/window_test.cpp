@@ -23,7 +23,7 @@ class BlockTest : public DeviceTest {
  protected:
   void SetUp() override {
     DeviceTest::SetUp();
-    g_runKind = 1;
+    g_runKind = kRunSingleJobs;
     g_windowPassesLeft = 3;
     g_hostToneMap = 0;
     g_prefs.qualityScan = 1;
@@ -43,7 +43,7 @@ class BlockTest : public DeviceTest {
   }
   void TearDown() override {
     Img_FreeToneTables();
-    g_runKind = 0;
+    g_runKind = kRunPrescan;
     DeviceTest::TearDown();
   }
   // The 256 entries of one table of a tone set, as they stand.
@@ -75,16 +75,88 @@ TEST_F(BlockTest, SizeRequestLayout) {
     RECT frame;
     int mode, bits, left, top, right, bottom;
   } cases[] = {
-      {"grey at R 1200", 1200, 10200, MODE_GRAY, 1, 0, {1200, 1300, 3600, 3700}, 2, 8, 1200, 1300, 3600, 3700},
-      {"coordinates at R 600", 600, 5100, MODE_GRAY, 1, 0, {1200, 1300, 3601, 3700}, 2, 8, 600, 650, 1800, 1850},
-      {"right cut to W - 1", 1200, 3000, MODE_GRAY, 1, 0, {1200, 1300, 3600, 3700}, 2, 8, 1200, 1300, 2999, 3700},
-      {"line art", 1200, 10200, MODE_LINEART, 1, 0, {0, 0, 1200, 1200}, 0, 1, 0, 0, 1200, 1200},
-      {"halftone asks for line art", 1200, 10200, MODE_HALFTONE, 1, 0, {0, 0, 1200, 1200}, 0, 1, 0, 0, 1200, 1200},
-      {"one-pass colour", 1200, 10200, MODE_RGB, 1, 0, {0, 0, 1200, 1200}, 6, 8, 0, 0, 1200, 1200},
-      {"three-pass colour", 1200, 10200, MODE_RGB, 1, 1, {0, 0, 1200, 1200}, 5, 8, 0, 0, 1200, 1200},
-      {"three-pass from a batch file", 1200, 10200, MODE_RGB, 5, 1, {0, 0, 1200, 1200}, 6, 8, 0, 0, 1200, 1200},
-      {"three-pass from a temporary file", 1200, 10200, MODE_RGB, 6, 1, {0, 0, 1200, 1200}, 6, 8, 0, 0, 1200, 1200},
-      {"bottom cut to H - 1", 1200, 10200, MODE_GRAY, 1, 0, {0, 0, 1200, 20000}, 2, 8, 0, 0, 1200, 14039},
+      {"grey at R 1200",
+       1200,
+       10200,
+       MODE_GRAY,
+       kRunSingleJobs,
+       0,
+       {1200, 1300, 3600, 3700},
+       2,
+       8,
+       1200,
+       1300,
+       3600,
+       3700},
+      {"coordinates at R 600",
+       600,
+       5100,
+       MODE_GRAY,
+       kRunSingleJobs,
+       0,
+       {1200, 1300, 3601, 3700},
+       2,
+       8,
+       600,
+       650,
+       1800,
+       1850},
+      {"right cut to W - 1",
+       1200,
+       3000,
+       MODE_GRAY,
+       kRunSingleJobs,
+       0,
+       {1200, 1300, 3600, 3700},
+       2,
+       8,
+       1200,
+       1300,
+       2999,
+       3700},
+      {"line art", 1200, 10200, MODE_LINEART, kRunSingleJobs, 0, {0, 0, 1200, 1200}, 0, 1, 0, 0, 1200, 1200},
+      {"halftone asks for line art",
+       1200,
+       10200,
+       MODE_HALFTONE,
+       kRunSingleJobs,
+       0,
+       {0, 0, 1200, 1200},
+       0,
+       1,
+       0,
+       0,
+       1200,
+       1200},
+      {"one-pass colour", 1200, 10200, MODE_RGB, kRunSingleJobs, 0, {0, 0, 1200, 1200}, 6, 8, 0, 0, 1200, 1200},
+      {"three-pass colour", 1200, 10200, MODE_RGB, kRunSingleJobs, 1, {0, 0, 1200, 1200}, 5, 8, 0, 0, 1200, 1200},
+      {"three-pass from a batch file",
+       1200,
+       10200,
+       MODE_RGB,
+       kRunFromBatchFile,
+       1,
+       {0, 0, 1200, 1200},
+       6,
+       8,
+       0,
+       0,
+       1200,
+       1200},
+      {"three-pass from a temporary file",
+       1200,
+       10200,
+       MODE_RGB,
+       kRunFromTempFile,
+       1,
+       {0, 0, 1200, 1200},
+       6,
+       8,
+       0,
+       0,
+       1200,
+       1200},
+      {"bottom cut to H - 1", 1200, 10200, MODE_GRAY, kRunSingleJobs, 0, {0, 0, 1200, 20000}, 2, 8, 0, 0, 1200, 14039},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -243,17 +315,38 @@ TEST_F(BlockTest, WindowLevels) {
     int scanMode, threePass, passesLeft, source, invert, runKind;
     int levels[8];
   } cases[] = {
-      {"colour: the job's eight", MODE_RGB, 0, 3, SRC_REFLECTIVE, 0, 1, {250, 5, 240, 6, 230, 7, 220, 8}},
-      {"three-pass red pass", MODE_RGB, 1, 3, SRC_REFLECTIVE, 0, 1, {240, 6, 240, 6, 240, 6, 240, 6}},
-      {"three-pass green pass", MODE_RGB, 1, 2, SRC_REFLECTIVE, 0, 1, {230, 7, 230, 7, 230, 7, 230, 7}},
-      {"three-pass blue pass", MODE_RGB, 1, 1, SRC_REFLECTIVE, 0, 1, {220, 8, 220, 8, 220, 8, 220, 8}},
-      {"grey: the master pair", MODE_GRAY, 0, 3, SRC_REFLECTIVE, 0, 1, {250, 5, 250, 5, 250, 5, 250, 5}},
-      {"inverted: full range", MODE_GRAY, 0, 3, SRC_REFLECTIVE, 1, 1, {255, 0, 255, 0, 255, 0, 255, 0}},
-      {"batch order: full range", MODE_RGB, 0, 3, SRC_REFLECTIVE, 0, 2, {255, 0, 255, 0, 255, 0, 255, 0}},
-      {"from the batch file: full range", MODE_RGB, 0, 3, SRC_REFLECTIVE, 0, 5, {255, 0, 255, 0, 255, 0, 255, 0}},
-      {"negative colour", MODE_RGB, 0, 3, SRC_NEGATIVE, 0, 1, {255, 0, 240, 6, 230, 7, 220, 8}},
-      {"inverted negative colour", MODE_RGB, 0, 3, SRC_NEGATIVE_AGFA, 1, 1, {255, 0, 240, 6, 230, 7, 220, 8}},
-      {"negative grey: green as master", MODE_GRAY, 0, 3, SRC_NEGATIVE, 0, 1, {230, 7, 255, 0, 255, 0, 255, 0}},
+      {"colour: the job's eight", MODE_RGB, 0, 3, SRC_REFLECTIVE, 0, kRunSingleJobs, {250, 5, 240, 6, 230, 7, 220, 8}},
+      {"three-pass red pass", MODE_RGB, 1, 3, SRC_REFLECTIVE, 0, kRunSingleJobs, {240, 6, 240, 6, 240, 6, 240, 6}},
+      {"three-pass green pass", MODE_RGB, 1, 2, SRC_REFLECTIVE, 0, kRunSingleJobs, {230, 7, 230, 7, 230, 7, 230, 7}},
+      {"three-pass blue pass", MODE_RGB, 1, 1, SRC_REFLECTIVE, 0, kRunSingleJobs, {220, 8, 220, 8, 220, 8, 220, 8}},
+      {"grey: the master pair", MODE_GRAY, 0, 3, SRC_REFLECTIVE, 0, kRunSingleJobs, {250, 5, 250, 5, 250, 5, 250, 5}},
+      {"inverted: full range", MODE_GRAY, 0, 3, SRC_REFLECTIVE, 1, kRunSingleJobs, {255, 0, 255, 0, 255, 0, 255, 0}},
+      {"batch order: full range", MODE_RGB, 0, 3, SRC_REFLECTIVE, 0, kRunBatchOrder, {255, 0, 255, 0, 255, 0, 255, 0}},
+      {"from the batch file: full range",
+       MODE_RGB,
+       0,
+       3,
+       SRC_REFLECTIVE,
+       0,
+       kRunFromBatchFile,
+       {255, 0, 255, 0, 255, 0, 255, 0}},
+      {"negative colour", MODE_RGB, 0, 3, SRC_NEGATIVE, 0, kRunSingleJobs, {255, 0, 240, 6, 230, 7, 220, 8}},
+      {"inverted negative colour",
+       MODE_RGB,
+       0,
+       3,
+       SRC_NEGATIVE_AGFA,
+       1,
+       kRunSingleJobs,
+       {255, 0, 240, 6, 230, 7, 220, 8}},
+      {"negative grey: green as master",
+       MODE_GRAY,
+       0,
+       3,
+       SRC_NEGATIVE,
+       0,
+       kRunSingleJobs,
+       {230, 7, 255, 0, 255, 0, 255, 0}},
   };
   SetJobLevels();
   for (const Case& c : cases) {
@@ -266,7 +359,7 @@ TEST_F(BlockTest, WindowLevels) {
     g_runKind = c.runKind;
     Dev_BuildScanWindow(&g_windowRoot, &g_settings, job_, nullptr);
     for (int i = 0; i < 8; ++i) EXPECT_EQ(U16At(&g_windowBlock, 30 + 2 * i), c.levels[i]) << i;
-    if (c.threePass && c.runKind == 1) {
+    if (c.threePass && c.runKind == kRunSingleJobs) {
       EXPECT_EQ(U8At(&g_windowBlock, 8), c.passesLeft == 3 ? 0x80 : c.passesLeft == 2 ? 0x40 : 0x20);
     }
   }
@@ -274,7 +367,7 @@ TEST_F(BlockTest, WindowLevels) {
 
 TEST_F(BlockTest, RunKindsMarkTheWindow) {
   // A batch file feeds the image: the file block is linked, offset 53 is 1.
-  for (int kind : {5, 6}) {
+  for (int kind : {kRunFromBatchFile, kRunFromTempFile}) {
     SCOPED_TRACE(kind);
     g_runKind = kind;
     g_fileBlock.file = 77;
@@ -288,7 +381,7 @@ TEST_F(BlockTest, RunKindsMarkTheWindow) {
     EXPECT_EQ(g_hostToneMap, kind == 5 ? 1 : 0);
   }
   // A prescan: quality 0 and, without a device, no line width.
-  g_runKind = 0;
+  g_runKind = kRunPrescan;
   Dev_BuildScanWindow(&g_windowRoot, &g_settings, job_, nullptr);
   EXPECT_EQ(U8At(&g_windowBlock, 47), 0);
   EXPECT_EQ(U8At(&g_windowBlock, 53), 0);
@@ -305,14 +398,14 @@ TEST_F(BlockTest, BatchOrderCarriesTheNextJobsTop) {
   g_settings.currentJob = first;
   SetCapsU16(10, 600);
   Job_BuildBatch();
-  g_runKind = 2;
+  g_runKind = kRunBatchOrder;
   Dev_BuildScanWindow(&g_windowRoot, &g_settings, first, nullptr);
   EXPECT_EQ(U8At(&g_windowBlock, 53), 2);
   EXPECT_EQ(U16At(&g_windowBlock, 55), 1200);  // 2400 / 1200 x 600
   g_settings.currentJob = second;
   Dev_BuildScanWindow(&g_windowRoot, &g_settings, second, nullptr);
   EXPECT_EQ(U16At(&g_windowBlock, 55), 0);  // the last job has none after it
-  g_runKind = 1;
+  g_runKind = kRunSingleJobs;
   Dev_BuildScanWindow(&g_windowRoot, &g_settings, first, nullptr);
   EXPECT_EQ(U16At(&g_windowBlock, 55), 0);
   Job_ClearBatch();
@@ -390,7 +483,7 @@ TEST_F(BlockTest, GammaBlockAtTheDevicesDepth) {
   job_->gamma[0] = 150;
   for (int c = 1; c < 4; ++c) job_->gamma[c] = 100;
   for (int c = 0; c < 4; ++c) job_->outputHigh[c] = 210;
-  g_appClass = 1;  // to the application, so high bit depth is allowed
+  g_appClass = kAppClassPhotoshop;  // to the application, so high bit depth is allowed
   struct Case {
     const char* name;
     int depthBits, outputFlags, highBitDepth, inBits, outBits;
@@ -447,13 +540,13 @@ TEST_F(BlockTest, GammaBlockInvertsWhereTheJobsInversionHolds) {
     int appClass, scanMode, invert, colorMatch, highBitDepth;
     bool backwards;
   } cases[] = {
-      {"inverted grey", 1, MODE_GRAY, 1, 0, 0, true},
-      {"plain grey", 1, MODE_GRAY, 0, 0, 0, false},
-      {"inverted colour", 1, MODE_RGB, 1, 0, 0, true},
-      {"colour matching switches inversion off", 1, MODE_RGB, 1, 1, 0, false},
-      {"high bit depth switches inversion off", 1, MODE_GRAY, 1, 0, 1, false},
-      {"class 11 inverts a plain job", 11, MODE_GRAY, 0, 0, 0, true},
-      {"class 11 keeps an inverted job plain", 11, MODE_GRAY, 1, 0, 0, false},
+      {"inverted grey", kAppClassPhotoshop, MODE_GRAY, 1, 0, 0, true},
+      {"plain grey", kAppClassPhotoshop, MODE_GRAY, 0, 0, 0, false},
+      {"inverted colour", kAppClassPhotoshop, MODE_RGB, 1, 0, 0, true},
+      {"colour matching switches inversion off", kAppClassPhotoshop, MODE_RGB, 1, 1, 0, false},
+      {"high bit depth switches inversion off", kAppClassPhotoshop, MODE_GRAY, 1, 0, 1, false},
+      {"the Caere class inverts a plain job", kAppClassCaere, MODE_GRAY, 0, 0, 0, true},
+      {"the Caere class keeps an inverted job plain", kAppClassCaere, MODE_GRAY, 1, 0, 0, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -475,7 +568,7 @@ TEST_F(BlockTest, GammaBlockInvertsWhereTheJobsInversionHolds) {
     EXPECT_LT(t[0], t[255]);
     Dev_FreeGammaBlock(&g_windowRoot, gamma);
   }
-  g_appClass = 0;
+  g_appClass = kAppClassNone;
 }
 
 TEST_F(BlockTest, GammaBlockOnlyWhereItIsWanted) {
@@ -486,16 +579,16 @@ TEST_F(BlockTest, GammaBlockOnlyWhereItIsWanted) {
     bool built;
     int hostToneMap;
   } cases[] = {
-      {"grey scan", MODE_GRAY, 1, SRC_REFLECTIVE, 0, 1, true, 0},
-      {"line art has none", MODE_LINEART, 1, SRC_REFLECTIVE, 0, 1, false, 0},
-      {"prescan has none", MODE_GRAY, 0, SRC_REFLECTIVE, 0, 1, false, 0},
-      {"prescan with the current settings", MODE_GRAY, 0, SRC_REFLECTIVE, 1, 1, true, 0},
-      {"prescan of a negative", MODE_GRAY, 0, SRC_NEGATIVE, 0, 1, true, 0},
-      {"temporary file has none", MODE_GRAY, 6, SRC_REFLECTIVE, 0, 1, false, 0},
-      {"batch file: the host maps", MODE_GRAY, 5, SRC_REFLECTIVE, 0, 1, false, 1},
-      {"writing the batch file: raw lines", MODE_GRAY, 3, SRC_REFLECTIVE, 0, 1, false, 0},
-      {"writing the batch file of a negative: the film", MODE_GRAY, 3, SRC_NEGATIVE, 0, 1, true, 0},
-      {"device without gamma: the host maps", MODE_GRAY, 1, SRC_REFLECTIVE, 0, 0, false, 1},
+      {"grey scan", MODE_GRAY, kRunSingleJobs, SRC_REFLECTIVE, 0, 1, true, 0},
+      {"line art has none", MODE_LINEART, kRunSingleJobs, SRC_REFLECTIVE, 0, 1, false, 0},
+      {"prescan has none", MODE_GRAY, kRunPrescan, SRC_REFLECTIVE, 0, 1, false, 0},
+      {"prescan with the current settings", MODE_GRAY, kRunPrescan, SRC_REFLECTIVE, 1, 1, true, 0},
+      {"prescan of a negative", MODE_GRAY, kRunPrescan, SRC_NEGATIVE, 0, 1, true, 0},
+      {"temporary file has none", MODE_GRAY, kRunFromTempFile, SRC_REFLECTIVE, 0, 1, false, 0},
+      {"batch file: the host maps", MODE_GRAY, kRunFromBatchFile, SRC_REFLECTIVE, 0, 1, false, 1},
+      {"writing the batch file: raw lines", MODE_GRAY, kRunBatchFileWrite, SRC_REFLECTIVE, 0, 1, false, 0},
+      {"writing the batch file of a negative: the film", MODE_GRAY, kRunBatchFileWrite, SRC_NEGATIVE, 0, 1, true, 0},
+      {"device without gamma: the host maps", MODE_GRAY, kRunSingleJobs, SRC_REFLECTIVE, 0, 0, false, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -621,7 +714,7 @@ TEST_P(ProgrammedLayoutTest, ImageMatchesThePattern) {
   if (c.shapeTones) {
     for (int k = 0; k < 4; ++k) job_->outputHigh[k] = 190 - 10 * k;
   }
-  g_appClass = 1;
+  g_appClass = kAppClassPhotoshop;
   job_->scanMode = c.scanMode;
   job_->highBitDepth = c.highBitDepth;
   job_->frame = c.frame;
@@ -711,7 +804,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ProgrammedScanTest, PrescanWidthFromTheSizeReply) {
   OpenDevice();
-  g_runKind = 0;
+  g_runKind = kRunPrescan;
   job_->frame = RECT{1200, 1200, 2400, 2400};
   ScanSizeRequest request;
   Dev_BuildSizeRequest(&request, job_);

@@ -173,6 +173,45 @@ TEST_F(DibTest, ImagesMustFitTheBedFromThePrescanCorner) {
   ExpectRefused(file, "near the bottom");
 }
 
+// The fit test reads the file only: it is told the bed and the prescan
+// corner and answers where the image lies, and the settings stay as they were.
+TEST_F(DibTest, TheFitTestIsToldTheBedAndChangesNoSetting) {
+  WriteWinFile(kPath, FileBytes(DibBytes(8, 2400, 30, 256), 256));
+  g_settings.previewDpi = 75;
+  g_settings.prescanArea = RECT{0, 0, 1, 1};
+  const HFILE file = _lopen(kPath, OF_READ);
+  ASSERT_NE(file, HFILE_ERROR);
+  const struct {
+    int bedWidth, left;
+    int fits;
+  } cases[] = {{10200, 0, 1}, {10200, 1200, 0}, {9600, 0, 1}, {9599, 0, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.bedWidth);
+    DibFit fit{1, RECT{c.left, 600, 5, 5}};
+    EXPECT_EQ(Dib_CheckFits(file, c.bedWidth, 14040, &fit), c.fits);
+    const RECT want = c.fits ? RECT{c.left, 600, c.left + 9600, 720} : RECT{c.left, 600, 5, 5};
+    EXPECT_EQ(fit.dpi, c.fits ? 300 : 1);
+    EXPECT_EQ(fit.area.right, want.right);
+    EXPECT_EQ(fit.area.bottom, want.bottom);
+    _llseek(file, 0, FILE_BEGIN);
+  }
+  _lclose(file);
+  EXPECT_EQ(g_settings.previewDpi, 75);
+  EXPECT_EQ(g_settings.prescanArea.right, 1);
+}
+
+// A file that fits but cannot be read into memory places nothing.
+TEST_F(DibTest, ALoadThatFailsLeavesThePlacementAsItWas) {
+  WriteWinFile(kPath, FileBytes(DibBytes(8, 2400, 30, 256), 256));
+  g_settings.previewDpi = 75;
+  g_settings.prescanArea = RECT{0, 600, 5000, 5000};
+  Fault("GlobalAlloc");
+  EXPECT_EQ(Dib_Load(kPath), nullptr);
+  EXPECT_EQ(g_settings.previewDpi, 75);
+  EXPECT_EQ(g_settings.prescanArea.right, 5000);
+  EXPECT_EQ(g_settings.prescanArea.bottom, 5000);
+}
+
 TEST_F(DibTest, RowsWithoutAnImageSizeArePaddedToFourBytes) {
   std::string dib = DibBytes(8, 33, 2, 256);
   Put32(dib, 20, 0);  // biSizeImage
@@ -322,7 +361,8 @@ TEST_F(DibTest, ReadingAloneKeepsAResolutionOfNothing) {
   WriteWinFile(kPath, FileBytes(dib, 0));
   const HFILE file = _lopen(kPath, OF_READ);
   ASSERT_NE(file, HFILE_ERROR);
-  EXPECT_EQ(Dib_CheckFits(file), 0);
+  DibFit fit{0, RECT{}};
+  EXPECT_EQ(Dib_CheckFits(file, 10200, 14040, &fit), 0);
   _llseek(file, 0, FILE_BEGIN);
   HGLOBAL read = Dib_ReadFile(file);  // closes the file
   ASSERT_NE(read, nullptr);

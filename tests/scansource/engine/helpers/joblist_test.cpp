@@ -19,7 +19,7 @@ class JobListTest : public EngineTest {
     EngineTest::SetUp();
     g_jobList = nullptr;
     g_batchList = nullptr;
-    g_runKind = 0;
+    g_runKind = kRunPrescan;
     SetCapsU16(4, 9600);
     CreateDirectoryA("C:\\SCANS", nullptr);
     ASSERT_TRUE(SetCurrentDirectoryA("C:\\SCANS"));
@@ -256,7 +256,7 @@ TEST_F(JobListTest, BatchOrderByLensAndTop) {
   EXPECT_TRUE(Job_InBatch(d));
 
   EXPECT_EQ(Job_DiffersFromNext(a), 0);  // not a batch-order run
-  g_runKind = 2;
+  g_runKind = kRunBatchOrder;
   EXPECT_EQ(Job_DiffersFromNext(nullptr), 0);
   EXPECT_EQ(Job_DiffersFromNext(c), 0);
   EXPECT_EQ(Job_DiffersFromNext(a), 1);

@@ -243,7 +243,7 @@ TEST_F(ScanRun, BatchModeTakesTheJobsInBatchOrder) {
     UIValue_Set(kValCurrentJob, &lower);
     const int notices = g_xferReadyNotices;
     Xfer_RunJobs(1);
-    EXPECT_EQ(g_runKind, onePass ? 5 : 2);
+    EXPECT_EQ(g_runKind, onePass ? kRunFromBatchFile : kRunBatchOrder);
     std::vector<int> widths;
     for (int k = 0; k < 2; ++k) {
       SCOPED_TRACE(k);
@@ -284,9 +284,9 @@ TEST_F(ScanRun, TemporaryFilesHoldTheHeaderAndInterleavedLines) {
     job->scanMode = MODE_RGB;
     job->frame = RECT{1200, 1200, 1800, 1500};
     job->dpiCode = RES_DPI_100;
-    g_runKind = 4;
+    g_runKind = kRunTempFileWrite;
     ASSERT_EQ(Xfer_WriteTempFile("C:\\SCAN.TMP", job), 1);
-    g_runKind = 1;
+    g_runKind = kRunSingleJobs;
     const std::vector<uint8_t> file = ReadAll(MapPath("C:\\SCAN.TMP"));
     ASSERT_EQ(file.size(), 44u + 150u * 25u);
     EXPECT_EQ(memcmp(file.data(), "QORN", 4), 0);

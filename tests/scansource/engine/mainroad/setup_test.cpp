@@ -251,10 +251,10 @@ TEST_F(TransferSetup, ImageInformationExchangesWidthAndLengthForAQuarterTurn) {
   ASSERT_EQ(Call(DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &info), TWRC_SUCCESS);
   EXPECT_EQ(info.ImageWidth, 25);
   EXPECT_EQ(info.ImageLength, 50);
-  g_runKind = 4;
+  g_runKind = kRunTempFileWrite;
   ASSERT_EQ(Call(DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &info), TWRC_SUCCESS);
   EXPECT_EQ(info.ImageWidth, 50);
-  g_runKind = 1;
+  g_runKind = kRunSingleJobs;
   EXPECT_EQ(Call(DG_IMAGE, DAT_IMAGEINFO, MSG_GETCURRENT, &info), TWRC_FAILURE);
   EXPECT_EQ(Cc(), TWCC_BADPROTOCOL);
 }

@@ -193,7 +193,7 @@ TEST_F(States, TheDeviceOpensUnderTheWaitCursor) {
   FreeLibrary(real);
 }
 
-TEST_F(States, OpenInStateFourFailsAndChangesNothing) {
+TEST_F(States, OpenWhileOpenFailsAndChangesNothing) {
   Reach(4);
   TW_IDENTITY again = source_;
   EXPECT_EQ(Call(DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, &again), TWRC_FAILURE);
@@ -234,7 +234,7 @@ TEST_F(States, UnknownUserInterfaceMessageFailsWithBadProtocol) {
   EXPECT_EQ(State(), 4);
 }
 
-TEST_F(States, CloseInStateSevenReleasesTheDeviceForTheNextOpen) {
+TEST_F(States, CloseWhileTransferringReleasesTheDeviceForTheNextOpen) {
   Reach(7);
   SimScanner_ClearLog();
   EXPECT_EQ(Close(), TWRC_SUCCESS);

@@ -10,7 +10,7 @@ namespace {
 class LineTest : public ToneTest {
  protected:
   void TearDown() override {
-    g_runKind = 0;
+    g_runKind = kRunPrescan;
     ToneTest::TearDown();
   }
 };
@@ -202,8 +202,9 @@ TEST_F(ToneLineTest, NegativeFilmUsesTheDeviceSetOutsideTheFileReplay) {
   struct Case {
     int runKind, source, value;
   };
-  const Case cases[] = {{1, SRC_NEGATIVE, 77},  {0, SRC_NEGATIVE, 77},  {4, SRC_NEGATIVE, 77},
-                        {5, SRC_NEGATIVE, 245}, {6, SRC_NEGATIVE, 245}, {1, SRC_REFLECTIVE, 245}};
+  const Case cases[] = {{kRunSingleJobs, SRC_NEGATIVE, 77},    {kRunPrescan, SRC_NEGATIVE, 77},
+                        {kRunTempFileWrite, SRC_NEGATIVE, 77}, {kRunFromBatchFile, SRC_NEGATIVE, 245},
+                        {kRunFromTempFile, SRC_NEGATIVE, 245}, {kRunSingleJobs, SRC_REFLECTIVE, 245}};
   for (const Case& c : cases) {
     g_runKind = c.runKind;
     job->source = c.source;
