@@ -349,6 +349,13 @@ static void ReadSystemKeys(const char* path, ScanSettings* s) {
   s->showRuler = Flag(ReadInt("system", "ShowRuler", 1, path), 1);
   s->sameMonitorGamma = Flag(ReadInt("system", "SameM_Gamma", 1, path), 1);
   s->wholeHistogram = Flag(ReadInt("system", "WholeHistogram", 0, path), 0);
+  // The rotation state and mirrors the window showed when the file was
+  // saved. The current job's code (URotFlip) decides the orientation; these
+  // keys only choose which of the code's two forms the window shows, and a
+  // file without them keeps the state as it is.
+  g_rotation = InRange(ReadInt("system", "nSRotate", g_rotation, path), 0, 3, 0);
+  g_flipHorizontal = Flag(ReadInt("system", "nFlipHorizontal", g_flipHorizontal, path), 0);
+  g_flipVertical = Flag(ReadInt("system", "nFlipVertical", g_flipVertical, path), 0);
   const int w = AreaRaw(kValScanAreaWidth), h = AreaRaw(kValScanAreaHeight);
   RECT p;
   p.top = ReadInt("system", "PrescanTop", 0, path);
@@ -410,6 +417,7 @@ int Cfg_LoadFile(const char* path, int append, ScanSettings* settings) {
   const bool feeder = lastRead && lastRead->source == SRC_FEEDER;
   if (feeder) settings->jobRunMode = 1;
   UIValue_Set(kValCurrentJob, &j0);
+  UIValue_FollowJobOrientation();
   // J0 goes when the file's jobs replaced it, never when it is the job read.
   if (((!append && n > 1) || feeder) && lastRead != j0) Job_DeleteCurrent();
   if (append || n > 1) JobList_Open();

@@ -127,6 +127,12 @@ int UIValue_SetOrientationCode(int code) {
   return 0;
 }
 
+void UIValue_FollowJobOrientation(void) {
+  const ScanJob* job = g_settings.currentJob;
+  if (!job || OrientationCode(g_rotation, g_flipHorizontal, g_flipVertical) == job->rotateFlip) return;
+  UIValue_SetOrientationCode(job->rotateFlip);
+}
+
 int UIV_ColorMatch(const ScanJob* job) {
   if (!job) return 0;
   if (job->scanMode == MODE_CMYK) return 1;

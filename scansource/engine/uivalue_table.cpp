@@ -162,6 +162,8 @@ int StoreCurrentJob(const ValueRow&, ScanJob*, const void* in) {
   memcpy(&next, in, sizeof next);
   if (next == g_settings.currentJob) return 0;
   g_settings.currentJob = next;
+  // Each job keeps its own orientation: the window's state follows the job.
+  UIValue_FollowJobOrientation();
   if (g_uiHandles.mainWnd && !g_pvwCreatingJob) UI_RefreshControls();
   return 0;
 }

@@ -171,12 +171,6 @@ int NextScale(int id, bool larger) {
   }
 }
 
-void ShowFlip(int shown, int hidden) {
-  if (g_panelState != 2) return;
-  if (HWND b = Button(shown)) ShowWindow(b, SW_SHOW);
-  if (HWND b = Button(hidden)) ShowWindow(b, SW_HIDE);
-}
-
 // The flip-and-rotation toggle shows the orientation code in force.
 void ShowOrientationCode() {
   int state = 0;
@@ -221,22 +215,22 @@ int ButtonAction(int kind) {
       return 1;
     case 14:
       UIValue_SetOrientation(g_rotation, g_flipHorizontal, 0);
-      ShowFlip(15, 14);
+      UI_ShowFlipButtons();
       ShowOrientationCode();
       return 1;
     case 15:
       UIValue_SetOrientation(g_rotation, g_flipHorizontal, 1);
-      ShowFlip(14, 15);
+      UI_ShowFlipButtons();
       ShowOrientationCode();
       return 1;
     case 16:
       UIValue_SetOrientation(g_rotation, 0, g_flipVertical);
-      ShowFlip(17, 16);
+      UI_ShowFlipButtons();
       ShowOrientationCode();
       return 1;
     case 17:
       UIValue_SetOrientation(g_rotation, 1, g_flipVertical);
-      ShowFlip(16, 17);
+      UI_ShowFlipButtons();
       ShowOrientationCode();
       return 1;
     case 18: UI_OpenWebPage(); return 1;
@@ -342,14 +336,7 @@ int UI_DoAction(int type, int kind, HWND control) {
           // The dialog's choice came in as a rotation state and mirrors:
           // the rotation popup and the flip buttons show it too.
           UI_OnCommand(ROTATE_NONE + g_rotation);
-          if (g_flipVertical)
-            ShowFlip(14, 15);
-          else
-            ShowFlip(15, 14);
-          if (g_flipHorizontal)
-            ShowFlip(16, 17);
-          else
-            ShowFlip(17, 16);
+          UI_ShowFlipButtons();
         }
         UI_SetBusy(0);
         ShowOrientationCode();

@@ -22,6 +22,9 @@ int UI_OnQuickEditChange(HWND edit);
 int UI_ApplyQuickEditText(HWND edit, int index);
 int UI_OnQuickEditFocus(HWND edit);
 void UI_ShowPanelControls(void);
+// On the Filters tab: of each flip pair, the button that shows the mirror's
+// state (the "on" button while the mirror is set).
+void UI_ShowFlipButtons(void);
 // After the settings were reloaded (a reset, a preset, a setting file): the
 // zoom, the frame tool, every control and the frame follow them.
 void UI_ReloadSettings(void);

@@ -45,6 +45,11 @@ void UI_RefreshControls(void) {
   if (!b.mainWnd || !b.yRuler || !job || g_refreshing) return;
   ++g_refreshing;
   const ScanJob copy = *job;
+  // The orientation shown is the current job's: the rotation popup, the
+  // flip pair and (below) the orientation toggle.
+  UIValue_FollowJobOrientation();
+  UI_SelectOn(11, ROTATE_NONE + g_rotation);
+  if (!UI_IsLineArt()) UI_ShowFlipButtons();
   UI_OnCommand(ValueInt(kValSource));
   UI_OnCommand(ValueInt(kValScanMode));
   UI_OnCommand(ValueInt(kValResolution));

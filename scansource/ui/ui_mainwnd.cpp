@@ -96,6 +96,15 @@ void OnPaint(HWND wnd) {
     DeleteDC(memory);
     DeleteObject(picture);
   }
+  // The labels and group boxes of the tab pages are this window's children
+  // over the tab control and leave their inside to what lies under them:
+  // under the tab control that is the tab page's face, not the picture.
+  if (g_tabCtrl && IsWindowVisible(g_tabCtrl)) {
+    RECT tab{};
+    GetWindowRect(g_tabCtrl, &tab);
+    MapWindowPoints(nullptr, wnd, reinterpret_cast<POINT*>(&tab), 2);
+    FillRect(dc, &tab, GetSysColorBrush(COLOR_BTNFACE));
+  }
   SelectObject(dc, oldFont);
   EndPaint(wnd, &ps);
 }

@@ -248,6 +248,15 @@ void CALLBACK UI_TimerProc(HWND, UINT msg, UINT_PTR, DWORD) {
   for (QuickEditEntry& q : g_uiHandles.quickEdits) UI_UpdateQuickEdit(q.slider);
 }
 
+void UI_ShowFlipButtons(void) {
+  if (g_panelState != 2) return;
+  const UIHandleBlock& b = g_uiHandles;
+  Show(b.buttons[14].wnd, g_flipVertical == 1);
+  Show(b.buttons[15].wnd, g_flipVertical != 1);
+  Show(b.buttons[16].wnd, g_flipHorizontal == 1);
+  Show(b.buttons[17].wnd, g_flipHorizontal != 1);
+}
+
 void UI_ShowPanelControls(void) {
   if (g_panelState < 0 || g_panelState > 3) return;
   for (int p = 0; p < 4; ++p)
@@ -282,12 +291,7 @@ void UI_ShowPanelControls(void) {
       break;
     }
     case 2:
-      if (!lineArt) {
-        Show(b.buttons[14].wnd, g_flipVertical == 1);
-        Show(b.buttons[15].wnd, g_flipVertical != 1);
-        Show(b.buttons[16].wnd, g_flipHorizontal == 1);
-        Show(b.buttons[17].wnd, g_flipHorizontal != 1);
-      }
+      if (!lineArt) UI_ShowFlipButtons();
       break;
     default: break;
   }

@@ -22,6 +22,11 @@ void UIValue_SetOrientation(int rotation, int flipHorizontal, int flipVertical);
 // The same from an orientation code 0-7 (value 7212); -1 for any other code,
 // which changes nothing.
 int UIValue_SetOrientationCode(int code);
+// Makes the rotation state and mirrors show the current job's stored code,
+// after the current job changed or settings were loaded. A state that gives
+// that code already is kept (the two forms of a code, such as the half turn
+// and both mirrors, look alike in the image but not in the window).
+void UIValue_FollowJobOrientation(void);
 
 // State that only the store reads and writes, and the handles of other
 // modules that it hands out.

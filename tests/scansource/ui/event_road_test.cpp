@@ -197,6 +197,54 @@ TEST_F(EventRoadTest, EveryTabShowsItsPanelAndLeavesNothingBehind) {
   EXPECT_EQ(strange, 0) << "the Advanced button left pixels behind";
 }
 
+// A tab page shows one face colour: inside its group boxes and around its
+// labels the page is the tab control's face, never the window's background
+// picture under it, whichever tab the click chose and in whatever order.
+TEST_F(EventRoadTest, EachTabPageIsOneColourInsideAndOutsideItsGroupBoxes) {
+  // The window's background picture where the tab control lies.
+  HBITMAP picture = LoadBitmapA(g_resInstance, MAKEINTRESOURCEA(887));
+  ASSERT_NE(picture, nullptr);
+  HDC memory = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(memory, picture);
+  const COLORREF window = GetPixel(memory, 400, 200);
+  SelectObject(memory, old);
+  DeleteDC(memory);
+  DeleteObject(picture);
+  RECT page{};
+  GetClientRect(g_tabCtrl, &page);
+  SendMessageA(g_tabCtrl, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&page));
+  MapWindowPoints(g_tabCtrl, main_, reinterpret_cast<POINT*>(&page), 2);
+  ASSERT_GT(page.right - page.left, 100);
+  for (int tab : {2, 1, 0, 2, 1}) {
+    ClickTabThroughSource(tab);
+    SCOPED_TRACE(tab);
+    const COLORREF face = WhWindow_GetPixel(main_, page.left + 2, page.bottom - 3);
+    ASSERT_NE(face, window) << "the page's face differs from the picture under it";
+    int background = 0, firstX = -1, firstY = -1;
+    for (int y = page.top; y < page.bottom; ++y)
+      for (int x = page.left; x < page.right; ++x)
+        if (WhWindow_GetPixel(main_, x, y) == window) {
+          if (!background++) firstX = x, firstY = y;
+        }
+    EXPECT_EQ(background, 0) << "the window's picture shows on the page, first at " << firstX << "," << firstY;
+    // Inside every group box shown and around every label shown: the face.
+    for (int kind = 0; kind < static_cast<int>(sizeof g_uiHandles.texts / sizeof g_uiHandles.texts[0]); ++kind) {
+      HWND text = g_uiHandles.texts[kind].wnd;
+      if (!text || !IsWindowVisible(text) || GetParent(text) != main_) continue;
+      RECT r{};
+      GetWindowRect(text, &r);
+      MapWindowPoints(nullptr, main_, reinterpret_cast<POINT*>(&r), 2);
+      if (r.left < page.left || r.right > page.right) continue;
+      // A group box's inside above its frame; a label's corner beside its text.
+      char cls[32] = "";
+      GetClassNameA(text, cls, sizeof cls);
+      const bool box = strcmp(cls, "Button") == 0 || strcmp(cls, "BUTTON") == 0;
+      const POINT at = box ? POINT{r.left + 5, r.bottom - 6} : POINT{r.left + 1, r.top + 1};
+      EXPECT_EQ(WhWindow_GetPixel(main_, at.x, at.y), face) << cls << " " << kind;
+    }
+  }
+}
+
 // After every zoom step the rulers still show their ticks: the preview's
 // repaint does not paint over them.
 TEST_F(EventRoadTest, TheRulersKeepTheirTicksThroughEveryZoomStep) {
@@ -280,6 +328,18 @@ void WINAPI ReadCaptions(HWND dialog, void* data) {
         char text[128] = "";
         GetDlgItemTextA(dialog, id, text, sizeof text);
         found = text;
+        // The whole caption shows: wrapped in its control's width with its
+        // font, it needs no more lines than the control is high.
+        HWND caption = GetDlgItem(dialog, id);
+        RECT client{};
+        GetClientRect(caption, &client);
+        HDC dc = GetDC(caption);
+        HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageA(caption, WM_GETFONT, 0, 0)));
+        RECT need{0, 0, client.right, 0};
+        DrawTextA(dc, text, -1, &need, DT_CALCRECT | DT_WORDBREAK | DT_CENTER);
+        SelectObject(dc, old);
+        ReleaseDC(caption, dc);
+        if (need.bottom > client.bottom) found += " (cut)";
       }
     }
     out->push_back(found);

@@ -245,6 +245,58 @@ TEST_F(MainPathsTest, RotationCommandsDialogAndFlipsMakeOneOrientation) {
   }
 }
 
+// A saved setting brings its orientation back into the window: after the
+// Saved Setting popup loads it, the orientation toggle, the rotation popup
+// and the flip pairs show what was saved (both flips, not the half turn that
+// gives the same image), and the next flip starts from there.
+TEST_F(MainPathsTest, ASavedSettingBringsItsOrientationIntoTheWindow) {
+  auto flipTopBottom = [&] { Click(IsWindowVisible(Button(15)) ? Button(15) : Button(14)); };
+  auto flipLeftRight = [&] { Click(IsWindowVisible(Button(17)) ? Button(17) : Button(16)); };
+  Choose(9, CMD_PRESET2);
+  ClickTab(2);
+  flipTopBottom();
+  flipLeftRight();
+  ASSERT_EQ(Job()->rotateFlip, 2);
+  ClickTab(0);
+  WhUi_PushType("Mirrored");
+  WhUi_PushClick(22000);
+  Click(Button(27), 10, 10);
+  ASSERT_EQ(WhUi_PendingSteps(), 0);
+
+  ClickTab(2);
+  flipTopBottom();
+  flipLeftRight();
+  Choose(8, ROTATE_90);
+  ASSERT_EQ(Job()->rotateFlip, 1);
+  ClickTab(0);
+  Choose(9, CMD_PRESET2);
+  ClickTab(2);
+  EXPECT_EQ(Job()->rotateFlip, 2);
+  EXPECT_EQ(GetWindowLongA(g_uiHandles.toggles[0].wnd, kLongState), 2) << "the orientation toggle";
+  EXPECT_EQ(GetWindowLongA(g_uiHandles.menuButtons[11].wnd, kLongExtra), ROTATE_NONE) << "the rotation popup";
+  EXPECT_TRUE(IsWindowVisible(Button(14))) << "the top-bottom flip shows on";
+  EXPECT_TRUE(IsWindowVisible(Button(16))) << "the left-right flip shows on";
+
+  // Taking the top-bottom flip off leaves the left-right one.
+  flipTopBottom();
+  EXPECT_EQ(Job()->rotateFlip, 4);
+  EXPECT_EQ(GetWindowLongA(g_uiHandles.toggles[0].wnd, kLongState), 4);
+
+  // A setting written by hand whose window state does not give its job's
+  // code: the job's code holds, shown in its plainest form.
+  WriteWinFile("C:\\WINDOWS\\kvnew03.ini",
+               "[Zentro]\r\nSettingVer=300\r\nTotalJob=1\r\n[system]\r\nnSRotate=2\r\nnFlipHorizontal=0\r\n"
+               "nFlipVertical=0\r\n[user]\r\nURotFlip1=5\r\n");
+  ClickTab(0);
+  Choose(9, CMD_PRESET3);
+  ClickTab(2);
+  EXPECT_EQ(Job()->rotateFlip, 5);
+  EXPECT_EQ(GetWindowLongA(g_uiHandles.toggles[0].wnd, kLongState), 5);
+  EXPECT_EQ(GetWindowLongA(g_uiHandles.menuButtons[11].wnd, kLongExtra), ROTATE_NONE);
+  EXPECT_TRUE(IsWindowVisible(Button(14))) << "the top-bottom flip shows on";
+  EXPECT_TRUE(IsWindowVisible(Button(17))) << "the left-right flip shows off";
+}
+
 // The invert toggle on the Filters tab inverts the scanned image, and a
 // second click takes it back. (With a gamma of 1.00 the tones leave every
 // level as it is, so an inverted level is 255 less the plain one.)

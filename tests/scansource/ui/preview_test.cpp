@@ -663,4 +663,153 @@ TEST_F(PreviewTest, TheCustomPreviewSizeDoesNotDivideByAZeroUnitFactor) {
   EXPECT_EQ(g_settings.previewWidth, 3600);
 }
 
+// A double click on the current job's frame asks for the job's information
+// dialog, which this window's resources do not hold: nothing opens, the job
+// stays as it is, and the window answers the next click.
+TEST_F(PreviewTest, ADoubleClickOnTheCurrentFrameOpensNothingAndLeavesTheWindowWorking) {
+  PressPreview();
+  Tool(kToolFrame);
+  Drag(POINT{40, 50}, POINT{110, 95});
+  ScanJob* job = g_settings.currentJob;
+  const RECT frame = job->frame;
+  const int jobs = g_settings.jobCount, boxes = BoxCount();
+  int windows = 0;
+  EnumWindows([](HWND, LPARAM n) -> BOOL { return ++*reinterpret_cast<int*>(n), TRUE; },
+              reinterpret_cast<LPARAM>(&windows));
+  const RECT c = FrameInClient();
+  POINT at{(c.left + c.right) / 2, (c.top + c.bottom) / 2};
+  ClientToScreen(preview_, &at);
+  // The preview is watched for the double click itself, so that the test
+  // knows the press arrived as one.
+  static WNDPROC previewProc;
+  static int doubleClicks;
+  doubleClicks = 0;
+  previewProc = reinterpret_cast<WNDPROC>(SetWindowLongPtrA(
+      preview_, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(+[](HWND w, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
+        if (m == WM_LBUTTONDBLCLK) ++doubleClicks;
+        return CallWindowProcA(previewProc, w, m, wp, lp);
+      })));
+  WhInput_Wait(1000);
+  WhInput_DoubleClick(at.x, at.y);
+  Pump();
+  SetWindowLongPtrA(preview_, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(previewProc));
+  EXPECT_EQ(doubleClicks, 1);
+  int after = 0;
+  EnumWindows([](HWND, LPARAM n) -> BOOL { return ++*reinterpret_cast<int*>(n), TRUE; },
+              reinterpret_cast<LPARAM>(&after));
+  EXPECT_EQ(after, windows) << "no window opened";
+  EXPECT_EQ(BoxCount(), boxes);
+  EXPECT_EQ(GetCapture(), nullptr);
+  EXPECT_TRUE(IsWindowEnabled(main_));
+  EXPECT_EQ(g_settings.currentJob, job);
+  EXPECT_EQ(g_settings.jobCount, jobs);
+  EXPECT_TRUE(EqualRect(&job->frame, &frame)) << "the frame did not move";
+  // The window still answers: a click on a tab shows its panel.
+  ClickTab(2);
+  EXPECT_EQ(g_panelState, 2);
+}
+
+// Each job keeps its own orientation: a double click on a job's frame makes
+// it current and the window shows that job's rotation and flips (the
+// orientation toggle, the rotation popup, the flip pair shown), so that the
+// next flip starts from it; the job list run then turns each image by its
+// own job's orientation and leaves every job's choice as it was.
+TEST_F(PreviewTest, EachJobKeepsItsOwnOrientationThroughSwitchesAndTheRun) {
+  UI_OnCommand(MODE_GRAY);
+  Choose(2, RES_DPI_150);
+  PressPreview();
+  Tool(kToolFrame);
+  Drag(POINT{30, 30}, POINT{90, 60});
+  ScanJob* first = g_settings.currentJob;
+  Tool(kToolNewFrame);
+  Drag(POINT{30, 110}, POINT{70, 170});
+  ScanJob* second = g_settings.currentJob;
+  ASSERT_EQ(g_settings.jobCount, 2);
+  ASSERT_NE(first, second);
+  const RECT f1 = first->frame, f2 = second->frame;
+  ASSERT_NE(f1.right - f1.left, f1.bottom - f1.top);
+
+  HWND rotation = g_uiHandles.menuButtons[11].wnd;
+  auto button = [](int kind) { return g_uiHandles.buttons[kind].wnd; };
+  auto press = [&](int kind) {
+    ASSERT_TRUE(IsWindowVisible(button(kind))) << kind;
+    WhInput_Wait(1000);
+    WhInput_ClickWindow(button(kind), 5, 5);
+    Pump();
+  };
+  auto pick = [&](const RECT& frame) {
+    const RECT c = Pvw_FrameToClient(frame);
+    WhInput_Wait(1000);
+    WhInput_DoubleClickWindow(preview_, (c.left + c.right) / 2, (c.top + c.bottom) / 2);
+    Pump();
+  };
+  struct Shown {
+    int code, rotation;
+    bool flipV, flipH;
+  };
+  auto expectShown = [&](const Shown& want) {
+    // (After a prescan the orientation toggle shows 0 until a scan starts;
+    // the code the transfers apply is the job's.)
+    EXPECT_EQ(g_settings.currentJob->rotateFlip, want.code) << "the current job's code";
+    EXPECT_EQ(GetWindowLongA(rotation, kLongExtra), ROTATE_NONE + want.rotation) << "the rotation popup";
+    EXPECT_EQ(IsWindowVisible(button(14)) != 0, want.flipV) << "the top-bottom flip pair";
+    EXPECT_EQ(IsWindowVisible(button(16)) != 0, want.flipH) << "the left-right flip pair";
+  };
+
+  ClickTab(2);
+  press(15);  // top-bottom flip of the second job
+  ASSERT_EQ(second->rotateFlip, 5);
+  pick(f1);
+  ASSERT_EQ(g_settings.currentJob, first);
+  {
+    SCOPED_TRACE("the first job, as it was");
+    expectShown({0, 0, false, false});
+  }
+  Choose(8, ROTATE_90);
+  EXPECT_EQ(first->rotateFlip, 1);
+  EXPECT_EQ(second->rotateFlip, 5) << "the second job keeps its flip";
+  pick(f2);
+  ASSERT_EQ(g_settings.currentJob, second);
+  {
+    SCOPED_TRACE("the second job, flipped top to bottom");
+    expectShown({5, 0, true, false});
+  }
+  press(17);  // and left to right: the half turn
+  EXPECT_EQ(second->rotateFlip, 2);
+  EXPECT_EQ(first->rotateFlip, 1);
+  pick(f1);
+  {
+    SCOPED_TRACE("the first job, turned");
+    expectShown({1, 1, false, false});
+  }
+
+  // The run takes the jobs in order; each image is turned by its own job.
+  // (The main window's message 1051 goes on with the next job.)
+  const int notices = g_readyNotices;
+  WhInput_Wait(1000);
+  WhInput_ClickWindow(button(1), 10, 10);
+  Pump();
+  std::vector<ScannedImage> images;
+  for (int guard = 0; guard < 4 && g_readyNotices > notices + static_cast<int>(images.size()); ++guard) {
+    images.push_back(Transfer());
+    EXPECT_EQ(images.back().lastRc, TWRC_XFERDONE);
+    int left = -1;
+    EXPECT_EQ(EndXfer(&left), TWRC_SUCCESS);
+    PostMessageA(main_, 1051, 0, 0);
+    Pump();
+  }
+  ASSERT_EQ(images.size(), 2u);
+  const int w1 = (f1.right - f1.left) * 150 / 1200, h1 = (f1.bottom - f1.top) * 150 / 1200;
+  const int w2 = (f2.right - f2.left) * 150 / 1200, h2 = (f2.bottom - f2.top) * 150 / 1200;
+  EXPECT_EQ(static_cast<int>(images[0].info.ImageWidth), h1) << "the first job's quarter turn";
+  EXPECT_EQ(static_cast<int>(images[0].info.ImageLength), w1);
+  EXPECT_EQ(static_cast<int>(images[1].info.ImageWidth), w2) << "the second job's half turn";
+  EXPECT_EQ(static_cast<int>(images[1].info.ImageLength), h2);
+  EXPECT_EQ(first->rotateFlip, 1);
+  EXPECT_EQ(second->rotateFlip, 2);
+  EXPECT_EQ(g_settings.currentJob, first);
+  SCOPED_TRACE("after the run");
+  expectShown({1, 1, false, false});
+}
+
 }  // namespace
