@@ -10,7 +10,7 @@ namespace cli {
 bool UseRoot(const std::string& given, std::string* error) { return AfxUseRoot(given, error); }
 
 bool HostPath(const std::string& given, std::string* hostPath, std::string* error) {
-  if (!IsWindowsPath(given)) {
+  if (!WhRoot_IsWindowsPath(given.c_str())) {
     *hostPath = given;
     return true;
   }
@@ -25,7 +25,7 @@ bool HostPath(const std::string& given, std::string* hostPath, std::string* erro
 }
 
 bool RootPath(const std::string& given, std::string* winPath, std::string* error) {
-  if (IsWindowsPath(given)) {
+  if (WhRoot_IsWindowsPath(given.c_str())) {
     *winPath = given;
     return true;
   }

@@ -11,13 +11,9 @@ namespace cli {
 // when there is none to use.
 bool UseRoot(const std::string& given, std::string* error);
 
-// One rule for every path a tool is given: a Windows path (one with a
-// drive, "C:\scan.bmp", or a backslash) names a file in the machine root;
-// any other path names a file on the host, as it stands.
-bool IsWindowsPath(const std::string& path);
-
-// The host file a path names under that rule: a Windows path mapped into
-// the current machine root (see UseRoot), any other path as given. Fails
+// The host file a path names under the layer's rule (WhRoot_IsWindowsPath):
+// a Windows path (a drive, "C:\scan.bmp", or a backslash) mapped into the
+// current machine root (see UseRoot), any other path as given. Fails
 // with the reason when a Windows path cannot be mapped.
 bool HostPath(const std::string& given, std::string* hostPath, std::string* error);
 

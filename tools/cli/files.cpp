@@ -1,5 +1,4 @@
 // The file checks of cli.h, apart from the layer so that build tools link them too.
-#include <ctype.h>
 #include <errno.h>
 #include <stdio.h>
 #include <string.h>
@@ -19,11 +18,6 @@ std::string Parent(const std::string& path) {
 }
 
 }  // namespace
-
-bool IsWindowsPath(const std::string& path) {
-  const bool drive = path.size() >= 2 && path[1] == ':' && isalpha(static_cast<unsigned char>(path[0]));
-  return drive || path.find('\\') != std::string::npos;
-}
 
 std::string Printable(const std::string& text) {
   std::string out;

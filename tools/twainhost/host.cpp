@@ -46,7 +46,7 @@ namespace {
 
 // A Linux path names a file on the host; a Windows path (a drive or a
 // backslash) a file in the root, as for every path a tool is given.
-bool IsLinuxPath(const std::string& path) { return !cli::IsWindowsPath(path); }
+bool IsLinuxPath(const std::string& path) { return !WhRoot_IsWindowsPath(path.c_str()); }
 
 // Why a file the loader was pointed at cannot be loaded, or "" when it looks loadable.
 std::string FileProblem(const std::string& linuxPath) {
