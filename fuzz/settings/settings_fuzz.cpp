@@ -16,6 +16,7 @@
 
 #include "cfg_settings.h"
 #include "dev_blocks.h"
+#include "cfg/uivalue_state.h"
 #include "ds/ds_state.h"
 #include "fuzz_root.h"
 #include "joblist.h"

@@ -214,22 +214,22 @@ int ButtonAction(int kind) {
       UI_SetBusy(0);
       return 1;
     case 14:
-      UIValue_SetOrientation(g_rotation, g_flipHorizontal, 0);
+      UIValue_SetOrientation(UIValue_GetOrientation().rotation, UIValue_GetOrientation().flipHorizontal, 0);
       UI_ShowFlipButtons();
       ShowOrientationCode();
       return 1;
     case 15:
-      UIValue_SetOrientation(g_rotation, g_flipHorizontal, 1);
+      UIValue_SetOrientation(UIValue_GetOrientation().rotation, UIValue_GetOrientation().flipHorizontal, 1);
       UI_ShowFlipButtons();
       ShowOrientationCode();
       return 1;
     case 16:
-      UIValue_SetOrientation(g_rotation, 0, g_flipVertical);
+      UIValue_SetOrientation(UIValue_GetOrientation().rotation, 0, UIValue_GetOrientation().flipVertical);
       UI_ShowFlipButtons();
       ShowOrientationCode();
       return 1;
     case 17:
-      UIValue_SetOrientation(g_rotation, 1, g_flipVertical);
+      UIValue_SetOrientation(UIValue_GetOrientation().rotation, 1, UIValue_GetOrientation().flipVertical);
       UI_ShowFlipButtons();
       ShowOrientationCode();
       return 1;
@@ -335,7 +335,7 @@ int UI_DoAction(int type, int kind, HWND control) {
         if (Dlg_ShowRotateFlip() == 1) {
           // The dialog's choice came in as a rotation state and mirrors:
           // the rotation popup and the flip buttons show it too.
-          UI_OnCommand(ROTATE_NONE + g_rotation);
+          UI_OnCommand(ROTATE_NONE + UIValue_GetOrientation().rotation);
           UI_ShowFlipButtons();
         }
         UI_SetBusy(0);

@@ -560,7 +560,8 @@ int UI_OnCommand(int id) {
     case ROTATE_90:
     case ROTATE_180:
     case ROTATE_270:
-      UIValue_SetOrientation(id - ROTATE_NONE, g_flipHorizontal, g_flipVertical);
+      UIValue_SetOrientation(id - ROTATE_NONE, UIValue_GetOrientation().flipHorizontal,
+                             UIValue_GetOrientation().flipVertical);
       SelectOn(kBtnFlip, id);
       SetCheckBox(g_uiHandles.toggles[0].wnd, ValueInt(kValRotateFlip));
       return 1;

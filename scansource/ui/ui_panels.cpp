@@ -251,10 +251,10 @@ void CALLBACK UI_TimerProc(HWND, UINT msg, UINT_PTR, DWORD) {
 void UI_ShowFlipButtons(void) {
   if (g_panelState != 2) return;
   const UIHandleBlock& b = g_uiHandles;
-  Show(b.buttons[14].wnd, g_flipVertical == 1);
-  Show(b.buttons[15].wnd, g_flipVertical != 1);
-  Show(b.buttons[16].wnd, g_flipHorizontal == 1);
-  Show(b.buttons[17].wnd, g_flipHorizontal != 1);
+  Show(b.buttons[14].wnd, UIValue_GetOrientation().flipVertical == 1);
+  Show(b.buttons[15].wnd, UIValue_GetOrientation().flipVertical != 1);
+  Show(b.buttons[16].wnd, UIValue_GetOrientation().flipHorizontal == 1);
+  Show(b.buttons[17].wnd, UIValue_GetOrientation().flipHorizontal != 1);
 }
 
 void UI_ShowPanelControls(void) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "cfg/uivalue_state.h"
 #include "command_ids.h"
 #include "window_hooks.h"
 

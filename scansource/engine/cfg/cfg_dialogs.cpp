@@ -3,6 +3,7 @@
 // current-job/all-jobs choice.
 #include <string.h>
 
+#include "cfg/uivalue_state.h"
 #include "cfg/cfg_batch.h"
 #include "cfg_settings.h"
 #include "ds/ds_state.h"

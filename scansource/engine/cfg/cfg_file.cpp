@@ -5,6 +5,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "cfg/uivalue_state.h"
 #include "cfg/cfg_batch.h"
 #include "cfg_settings.h"
 #include "command_ids.h"

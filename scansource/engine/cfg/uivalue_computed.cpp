@@ -11,6 +11,7 @@
 #include "records.h"
 #include "uivalue.h"
 #include "cfg/uivalue_internal.h"
+#include "cfg/uivalue_state.h"
 #include "value_ids.h"
 
 static bool HasTwoLenses(void) { return Dev_LensCount() > 1; }
@@ -110,6 +111,8 @@ void UIValue_SetOrientation(int rotation, int flipHorizontal, int flipVertical) 
   g_flipVertical = flipVertical;
   if (ScanJob* job = g_settings.currentJob) job->rotateFlip = OrientationCode(rotation, flipHorizontal, flipVertical);
 }
+
+OrientationState UIValue_GetOrientation(void) { return {g_rotation, g_flipHorizontal, g_flipVertical}; }
 
 int UIValue_SetOrientationCode(int code) {
   if (code < 0 || code > 7) return -1;

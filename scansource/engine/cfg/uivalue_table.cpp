@@ -6,6 +6,7 @@
 
 #include <array>
 
+#include "cfg/uivalue_state.h"
 #include "command_ids.h"
 #include "dev_blocks.h"
 #include "ds/ds_state.h"

@@ -2,6 +2,7 @@
 
 #include <string.h>
 
+#include "cfg/uivalue_state.h"
 #include "engine_helpers.h"
 #include "pvw/pvw_palettes.h"
 #include "records.h"

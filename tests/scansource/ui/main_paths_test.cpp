@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "cfg/uivalue_state.h"
 #include "command_ids.h"
 #include "job_readouts.h"
 #include "joblist.h"

@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 
+#include "cfg/uivalue_state.h"
 #include "command_ids.h"
 #include "scan_fixture.h"
 #include "tab_internal.h"

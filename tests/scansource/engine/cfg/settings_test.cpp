@@ -10,6 +10,7 @@
 
 #include "../dev/device_fixture.h"
 #include "cfg_settings.h"
+#include "cfg/uivalue_state.h"
 #include "command_ids.h"
 #include "joblist.h"
 

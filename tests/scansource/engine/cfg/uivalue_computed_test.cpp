@@ -1,6 +1,7 @@
 // Values computed on each request: scan areas, lens areas and limits, the
 // highest resolution, the rotation code, colour matching, inversion and high
 // bit depth.
+#include "cfg/uivalue_state.h"
 #include "command_ids.h"
 #include "engine_fixture.h"
 #include "value_ids.h"

@@ -1,4 +1,5 @@
 // The setters' side effects and the answers without a current job.
+#include "cfg/uivalue_state.h"
 #include "command_ids.h"
 #include "engine_fixture.h"
 #include "value_ids.h"

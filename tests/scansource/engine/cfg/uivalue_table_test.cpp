@@ -3,6 +3,7 @@
 // other id answers -1 and changes nothing.
 #include <map>
 
+#include "cfg/uivalue_state.h"
 #include "command_ids.h"
 #include "engine_fixture.h"
 #include "value_ids.h"

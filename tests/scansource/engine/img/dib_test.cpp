@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "cfg/uivalue_state.h"
 #include "command_ids.h"
 #include "dib_file.h"
 #include "engine_fixture.h"
