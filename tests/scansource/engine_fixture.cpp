@@ -20,9 +20,9 @@ void EngineTest::SetUp() {
   g_applyRotation = 1;
   g_lastSource = SRC_REFLECTIVE;
   g_previewDibByMode[0] = g_previewDibByMode[1] = nullptr;
-  g_appClass = kAppClassNone;
+  g_session.appClass = kAppClassNone;
   g_pvwCreatingJob = 0;
-  memset(&g_appIdentity, 0, sizeof g_appIdentity);
+  memset(&g_session.appIdentity, 0, sizeof g_session.appIdentity);
   g_takeDialogMessage = 0;
   Attach();
   g_hookCalls.clear();

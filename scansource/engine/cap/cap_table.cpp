@@ -128,7 +128,7 @@ bool RowOf(int index, const uint8_t* caps, const ScanJob* job, Row* r) {
     case 1: OneValue(r, CAP_XFERCOUNT, TWTY_INT16, 0xFFFFFFFFu); return true;  // -1: any number of images
     case 2: Enumeration(r, ICAP_COMPRESSION, {TWCP_NONE}); return true;
     case 3: {
-      const uint16_t type = g_appClass == kAppClassScanManager ? TWTY_INT16 : TWTY_UINT16;
+      const uint16_t type = g_session.appClass == kAppClassScanManager ? TWTY_INT16 : TWTY_UINT16;
       if (!(colorBits & 0x02)) {
         Enumeration(r, ICAP_PIXELTYPE, {TWPT_BW}, 0, type);
       } else if (!colorMethod) {

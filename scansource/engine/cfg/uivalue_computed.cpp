@@ -101,7 +101,7 @@ int OrientationCode(int r, int h, int v) {
 }  // namespace
 
 int UIV_RotateFlipCode(const ScanJob* job) {
-  if (UI_IsLineArt() || g_appClass == kAppClassXscan || g_applyRotation == 0 || UIV_HighBitDepth(job)) return 0;
+  if (UI_IsLineArt() || g_session.appClass == kAppClassXscan || g_applyRotation == 0 || UIV_HighBitDepth(job)) return 0;
   return OrientationCode(g_rotation, g_flipHorizontal, g_flipVertical);
 }
 
@@ -145,10 +145,12 @@ int UIV_ColorMatch(const ScanJob* job) {
 
 int UIV_Invert(const ScanJob* job) {
   if (UIV_ColorMatch(job) != 0 || UIV_HighBitDepth(job)) return 0;
-  return g_appClass == kAppClassCaere ? !job->invert : job->invert;
+  return g_session.appClass == kAppClassCaere ? !job->invert : job->invert;
 }
 
-int UIV_AppIsNotMarshaler(void) { return strncmp(g_appIdentity.ProductName, "PHOTO MARSHALER", 15) == 0 ? 0 : 1; }
+int UIV_AppIsNotMarshaler(void) {
+  return strncmp(g_session.appIdentity.ProductName, "PHOTO MARSHALER", 15) == 0 ? 0 : 1;
+}
 
 void UIV_SetUnit(int unit) {
   UIFx_MoveMenuCheck(0, g_settings.unitCommand, unit);

@@ -275,7 +275,7 @@ TW_UINT16 DS_HideUI(int showUI) {
 }
 
 static TW_UINT16 Fail(TW_UINT16 cc) {
-  g_conditionCode = cc;
+  g_session.conditionCode = cc;
   return TWRC_FAILURE;
 }
 
@@ -284,7 +284,7 @@ TW_UINT16 DS_OpUserInterface(DsOperation* op) {
   switch (op->msg) {
     case MSG_ENABLEDS: {
       // Enabling needs an open source: in state 3 no device is bound.
-      if (g_dsState < kDsOpen) return Fail(TWCC_SEQERROR);
+      if (g_session.dsState < kDsOpen) return Fail(TWCC_SEQERROR);
       if (!ui) return Fail(TWCC_BADVALUE);
       // A client of the Linux source manager passes the source none of its
       // window's messages (it has no DAT_EVENT loop; it waits for the
@@ -305,20 +305,20 @@ TW_UINT16 DS_OpUserInterface(DsOperation* op) {
       }
       DS_EnableSource(ui->ShowUI);
       if (!ui->ShowUI) {
-        g_dsState = kDsXferReady;
+        g_session.dsState = kDsXferReady;
         DS_SendXferReady();
       } else {
-        g_dsState = kDsEnabled;
+        g_session.dsState = kDsEnabled;
       }
       return TWRC_SUCCESS;
     }
     case MSG_DISABLEDS:
       // Disabling a source that was never opened would claim an open one.
-      if (g_dsState < kDsOpen) return Fail(TWCC_SEQERROR);
+      if (g_session.dsState < kDsOpen) return Fail(TWCC_SEQERROR);
       Xfer_EndDeviceScan();  // a transfer broken off ends as at MSG_ENDXFER
       DS_HideUI(ui ? ui->ShowUI : 0);
       g_disabledOnce = 1;
-      g_dsState = kDsOpen;
+      g_session.dsState = kDsOpen;
       return TWRC_SUCCESS;
     default: return Fail(TWCC_BADPROTOCOL);  // MSG_ENABLEDSUIONLY and others
   }

@@ -24,7 +24,7 @@
 XferState g_xferState;
 
 static TW_UINT16 Fail(TW_UINT16 cc) {
-  g_conditionCode = cc;
+  g_session.conditionCode = cc;
   return TWRC_FAILURE;
 }
 
@@ -141,10 +141,10 @@ TW_UINT16 Xfer_GetImageInfo(pTW_IMAGEINFO info) {
 }
 
 TW_UINT16 DS_OpImageInfo(DsOperation* op) {
-  if (g_dsState != kDsXferReady) return Fail(TWCC_SEQERROR);
+  if (g_session.dsState != kDsXferReady) return Fail(TWCC_SEQERROR);
   if (op->msg != MSG_GET) return Fail(TWCC_BADPROTOCOL);
   if (!op->data) return Fail(TWCC_BADVALUE);
-  if (g_appClass == kAppClassPhotoshop) Xfer_SetWatchdog(1);
+  if (g_session.appClass == kAppClassPhotoshop) Xfer_SetWatchdog(1);
   return Xfer_GetImageInfo(static_cast<pTW_IMAGEINFO>(op->data));
 }
 
@@ -189,8 +189,8 @@ static TW_UINT16 SetLayout(pTW_IMAGELAYOUT layout, ScanJob* job, double bedWidth
 
 TW_UINT16 DS_OpImageLayout(DsOperation* op) {
   pTW_IMAGELAYOUT layout = static_cast<pTW_IMAGELAYOUT>(op->data);
-  const bool readable = g_dsState >= kDsOpen && g_dsState <= kDsXferReady;
-  const bool writable = g_dsState == kDsOpen;
+  const bool readable = g_session.dsState >= kDsOpen && g_session.dsState <= kDsXferReady;
+  const bool writable = g_session.dsState == kDsOpen;
   switch (op->msg) {
     case MSG_GET:
     case MSG_GETDEFAULT:
@@ -223,7 +223,8 @@ TW_UINT16 DS_OpImageLayout(DsOperation* op) {
 }
 
 TW_UINT16 DS_OpPalette8(DsOperation* op) {
-  if (g_dsState < kDsOpen || g_dsState > kDsTransferring || op->msg != MSG_GET) return Fail(TWCC_BADPROTOCOL);
+  if (g_session.dsState < kDsOpen || g_session.dsState > kDsTransferring || op->msg != MSG_GET)
+    return Fail(TWCC_BADPROTOCOL);
   pTW_PALETTE8 palette = static_cast<pTW_PALETTE8>(op->data);
   if (!palette) return Fail(TWCC_BADVALUE);
   palette->NumColors = 256;

@@ -184,7 +184,7 @@ int Xfer_WriteBatchFile(const char* path) {
 void Xfer_RunJobs(int start) {
   XferState& x = g_xferState;
   if (start) {
-    g_dsState = kDsXferReady;
+    g_session.dsState = kDsXferReady;
     UI_SetBusy(1);
     EnableScanButtons(FALSE);
     for (ScanJob* job = g_jobList; job; job = job->next) job->status = 0;

@@ -246,7 +246,7 @@ TW_UINT16 StartPass(ScanJob* job, int scanMode, int highBits, int highBitsInForc
     Xfer_Progress(g_runKind == kRunFromBatchFile || g_runKind == kRunFromTempFile ? 202 : 208);
     if (!AllocErrorRows(scanMode, highBits, highBitsInForce)) {
       Dev_FreeGammaBlock(&g_windowRoot, gamma);
-      g_conditionCode = TWCC_LOWMEMORY;
+      g_session.conditionCode = TWCC_LOWMEMORY;
       return TWRC_FAILURE;
     }
   }
@@ -306,7 +306,7 @@ TW_UINT16 ReadConverted(uint8_t* out, int lines, int scanMode, int source, Strip
   uint8_t* work = workBlock ? static_cast<uint8_t*>(GlobalLock(workBlock)) : nullptr;
   if (!work) {
     if (workBlock) GlobalFree(workBlock);
-    g_conditionCode = TWCC_LOWMEMORY;
+    g_session.conditionCode = TWCC_LOWMEMORY;
     return TWRC_FAILURE;
   }
   const int outLine = StripLineBytes(scanMode, lineBytes, highBits);
@@ -327,7 +327,7 @@ TW_UINT16 ReadConverted(uint8_t* out, int lines, int scanMode, int source, Strip
       if (source == SRC_FEEDER && x.linesLeft == x.lines && done == 0) {
         rc = TWRC_CANCEL;
       } else {
-        g_conditionCode = TWCC_OPERATIONERROR;
+        g_session.conditionCode = TWCC_OPERATIONERROR;
         rc = TWRC_FAILURE;
       }
       break;
@@ -387,19 +387,19 @@ uint8_t* StripBuffer(const TW_IMAGEMEMXFER* record) {
     const HGLOBAL block = static_cast<HGLOBAL>(record->Memory.TheMem);
     const SIZE_T size = block ? GlobalSize(block) : 0;
     if (size != 0 && size < record->Memory.Length) {
-      g_conditionCode = TWCC_BADVALUE;
+      g_session.conditionCode = TWCC_BADVALUE;
       return nullptr;
     }
     uint8_t* buffer = size != 0 ? static_cast<uint8_t*>(GlobalLock(block)) : nullptr;
-    if (!buffer) g_conditionCode = TWCC_OPERATIONERROR;
+    if (!buffer) g_session.conditionCode = TWCC_OPERATIONERROR;
     return buffer;
   }
   if (!(record->Memory.Flags & TWMF_POINTER)) {
-    g_conditionCode = TWCC_BADVALUE;
+    g_session.conditionCode = TWCC_BADVALUE;
     return nullptr;
   }
   uint8_t* buffer = static_cast<uint8_t*>(record->Memory.TheMem);
-  if (!buffer) g_conditionCode = TWCC_OPERATIONERROR;
+  if (!buffer) g_session.conditionCode = TWCC_OPERATIONERROR;
   return buffer;
 }
 
@@ -412,7 +412,7 @@ TW_UINT16 AdjustStrip(uint8_t* at, int lineBytes, int lines, const ScanJob* job)
     // The job's effective inversion, which also holds what the
     // application's class asks for.
     const bool invert = job && ValueInt(kValInvert);
-    if (invert != (g_appClass == kAppClassOmniPage)) InvertStrip(at, lineBytes, lines);
+    if (invert != (g_session.appClass == kAppClassOmniPage)) InvertStrip(at, lineBytes, lines);
   }
   if (!job || !job->autoAdjust || UI_IsLineArt()) return TWRC_SUCCESS;
   const bool colour = x.colourMode == QX_MODE_COLOR;
@@ -428,7 +428,7 @@ TW_UINT16 AdjustStrip(uint8_t* at, int lineBytes, int lines, const ScanJob* job)
   int error = 0;
   Img_SharpenAndHue(at, &block, switches, &error);
   if (error == 0) return TWRC_SUCCESS;
-  g_conditionCode = TWCC_OPERATIONERROR;
+  g_session.conditionCode = TWCC_OPERATIONERROR;
   return TWRC_FAILURE;
 }
 
@@ -445,7 +445,7 @@ TW_UINT16 ReadPlain(uint8_t* buffer, int lines, int stripLine, int scanMode, int
     case kReadFailed: Xfer_Progress(209); return TWRC_CANCEL;
     case kReadShort:
       if (source == SRC_FEEDER && x.linesLeft == x.lines) return TWRC_CANCEL;
-      g_conditionCode = TWCC_OPERATIONERROR;
+      g_session.conditionCode = TWCC_OPERATIONERROR;
       return TWRC_FAILURE;
     default: break;
   }
@@ -531,7 +531,7 @@ TW_UINT16 Xfer_ReadStrip(pTW_IMAGEMEMXFER record) {
   if (x.phase == kXferPhaseFileFailed) return EndTransfer(TWRC_FAILURE, record, outcome);
   // Without a bound device nothing can be read.
   if (!g_cmdEntries.command || !g_cmdEntries.read) {
-    g_conditionCode = TWCC_SEQERROR;
+    g_session.conditionCode = TWCC_SEQERROR;
     return TWRC_FAILURE;
   }
   if (!record) return EndTransfer(TWRC_FAILURE, record, outcome);
@@ -553,18 +553,18 @@ TW_UINT16 Xfer_ReadStrip(pTW_IMAGEMEMXFER record) {
   OutputDebugStringA(line);
   if (record->Memory.Length < g_xferLineBytes || g_xferLineBytes == 0) {
     OutputDebugStringA("WEP DSX 00-1\n");
-    g_conditionCode = TWCC_BADVALUE;
+    g_session.conditionCode = TWCC_BADVALUE;
     return EndTransfer(TWRC_FAILURE, record, outcome);
   }
   OutputDebugStringA("WEP DSX 00-2\n");
   OutputDebugStringA("WEP DSX 01\n");
 
   if (x.outLinesLeft <= 0) {
-    g_conditionCode = TWCC_OPERATIONERROR;
+    g_session.conditionCode = TWCC_OPERATIONERROR;
     return EndTransfer(TWRC_FAILURE, record, outcome);
   }
   if (record->Memory.Flags & TWMF_DSOWNS) {
-    g_conditionCode = TWCC_BADVALUE;
+    g_session.conditionCode = TWCC_BADVALUE;
     return EndTransfer(TWRC_FAILURE, record, outcome);
   }
   int stripLine = StripLineBytes(scanMode, static_cast<int>(g_xferLineBytes), highBits);
@@ -573,7 +573,7 @@ TW_UINT16 Xfer_ReadStrip(pTW_IMAGEMEMXFER record) {
   const int packed = PackedSamples(scanMode);
   const int lines = StripLines(record, stripLine, packed, rotation);
   if (lines <= 0) {
-    g_conditionCode = TWCC_OPERATIONERROR;
+    g_session.conditionCode = TWCC_OPERATIONERROR;
     return EndTransfer(TWRC_FAILURE, record, outcome);
   }
   outcome.lines = lines;
@@ -602,20 +602,20 @@ TW_UINT16 Xfer_ReadStrip(pTW_IMAGEMEMXFER record) {
 
 TW_UINT16 DS_OpImageMemXfer(DsOperation* op) {
   if (op->msg != MSG_GET) {
-    g_conditionCode = TWCC_BADPROTOCOL;
+    g_session.conditionCode = TWCC_BADPROTOCOL;
     return TWRC_FAILURE;
   }
   // Before enable no transfer has been set up, and in state 3 no device
   // is even bound.
-  if (g_dsState < kDsEnabled) {
-    g_conditionCode = TWCC_SEQERROR;
+  if (g_session.dsState < kDsEnabled) {
+    g_session.conditionCode = TWCC_SEQERROR;
     return TWRC_FAILURE;
   }
   if (!op->data) {
-    g_conditionCode = TWCC_BADVALUE;
+    g_session.conditionCode = TWCC_BADVALUE;
     return TWRC_FAILURE;
   }
-  g_dsState = kDsTransferring;
-  if (g_appClass == kAppClassPhotoshop) Xfer_SetWatchdog(0);
+  g_session.dsState = kDsTransferring;
+  if (g_session.appClass == kAppClassPhotoshop) Xfer_SetWatchdog(0);
   return Xfer_ReadStrip(static_cast<pTW_IMAGEMEMXFER>(op->data));
 }

@@ -59,10 +59,10 @@ TEST_F(CapNegotiateTest, OtherMessagesFailWithBadProtocol) {
 
 TEST_F(CapNegotiateTest, EveryMessageIsAnsweredInEveryState) {
   for (int state : {kDsClosed, kDsOpen, kDsEnabled, kDsXferReady, kDsTransferring}) {
-    g_dsState = state;
+    g_session.dsState = state;
     EXPECT_DOUBLE_EQ(Value(ICAP_XSCALING), 1) << state;
   }
-  g_dsState = kDsClosed;
+  g_session.dsState = kDsClosed;
 }
 
 TEST_F(CapNegotiateTest, MismatchedItemTypesFailAndLeaveTheEntry) {
@@ -312,7 +312,7 @@ TEST_F(CapNegotiateTest, AnEntryWithoutAContainerFailsWithBadCap) {
 // ---- application classes ---------------------------------------------------------
 
 TEST_F(CapNegotiateTest, PhotoEditorGetsZeroInEveryBuiltOneValue) {
-  g_appClass = kAppClassPhotoEditor;
+  g_session.appClass = kAppClassPhotoEditor;
   job_->scanMode = MODE_RGB;
   Build();
   for (TW_UINT16 id : {CAP_XFERCOUNT, ICAP_PHYSICALWIDTH, ICAP_TILES, CAP_FEEDERENABLED, CAP_AUTOFEED}) {
@@ -333,12 +333,12 @@ TEST_F(CapNegotiateTest, FeederLoadedFollowsThePaper) {
   g_devStatus.transferEnded = 0;
   EXPECT_EQ(Value(CAP_FEEDERLOADED), 0);
   g_deviceCaps[15] = 0x03;
-  g_appClass = kAppClassPageManager;
+  g_session.appClass = kAppClassPageManager;
   EXPECT_EQ(Value(CAP_FEEDERLOADED), 0);
 }
 
 TEST_F(CapNegotiateTest, ScanManagerGetsSignedPixelTypes) {
-  g_appClass = kAppClassScanManager;
+  g_session.appClass = kAppClassScanManager;
   Build();
   TW_CAPABILITY cap{ICAP_PIXELTYPE, TWON_DONTCARE16, nullptr};
   ASSERT_EQ(Request(MSG_GETCURRENT, &cap), TWRC_SUCCESS);

@@ -185,14 +185,14 @@ TEST_F(ComputedTest, RotationCodeIsZeroWhenRotationDoesNotApply) {
   g_applyRotation = 0;  // during a prescan
   EXPECT_EQ(GetInt(kValRotateFlip), 0);
   g_applyRotation = 1;
-  g_appClass = kAppClassXscan;
+  g_session.appClass = kAppClassXscan;
   EXPECT_EQ(GetInt(kValRotateFlip), 0);
-  g_appClass = kAppClassNone;
+  g_session.appClass = kAppClassNone;
   job_->scanMode = MODE_LINEART;  // line art
   EXPECT_EQ(GetInt(kValRotateFlip), 0);
   job_->scanMode = MODE_RGB;
   SetCapsU16(12, 0x800);
-  g_appClass = kAppClassPhotoshop;
+  g_session.appClass = kAppClassPhotoshop;
   job_->highBitDepth = 1;
   EXPECT_EQ(GetInt(kValRotateFlip), 0);
 }
@@ -214,7 +214,7 @@ TEST_F(ComputedTest, InvertInForce) {
   job_->scanMode = MODE_GRAY;
   job_->invert = 1;
   EXPECT_EQ(GetInt(kValInvert), 1);
-  g_appClass = kAppClassCaere;
+  g_session.appClass = kAppClassCaere;
   EXPECT_EQ(GetInt(kValInvert), 0);
   job_->invert = 0;
   EXPECT_EQ(GetInt(kValInvert), 1);
@@ -225,12 +225,12 @@ TEST_F(ComputedTest, InvertInForce) {
 TEST_F(ComputedTest, HighBitDepthNeedsDeviceApplicationAndMode) {
   job_->highBitDepth = 1;
   job_->scanMode = MODE_GRAY;
-  g_appClass = kAppClassPhotoshop;
+  g_session.appClass = kAppClassPhotoshop;
   EXPECT_EQ(GetInt(kValHighBitDepth), 0) << "the device offers no deep output";
   SetCapsU16(12, 0x200);
   EXPECT_EQ(GetInt(kValHighBitDepth), 1);
   EXPECT_EQ(GetInt(kValHighBitDepthInForce), 1);
-  g_appClass = kAppClassNone;
+  g_session.appClass = kAppClassNone;
   EXPECT_EQ(GetInt(kValHighBitDepth), 0);
   job_->toFile = 1;
   job_->fileType = 3;  // PSD
@@ -258,9 +258,9 @@ TEST_F(ComputedTest, OutputResolutionPacksXAndY) {
 }
 
 TEST_F(ComputedTest, ApplicationNameReadout) {
-  strcpy(g_appIdentity.ProductName, "PHOTO MARSHALER 2");
+  strcpy(g_session.appIdentity.ProductName, "PHOTO MARSHALER 2");
   EXPECT_EQ(GetInt(kValNotMarshaler), 0);
-  strcpy(g_appIdentity.ProductName, "PHOTO MARSHALE");
+  strcpy(g_session.appIdentity.ProductName, "PHOTO MARSHALE");
   EXPECT_EQ(GetInt(kValNotMarshaler), 1);
 }
 

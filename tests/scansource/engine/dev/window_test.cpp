@@ -483,7 +483,7 @@ TEST_F(BlockTest, GammaBlockAtTheDevicesDepth) {
   job_->gamma[0] = 150;
   for (int c = 1; c < 4; ++c) job_->gamma[c] = 100;
   for (int c = 0; c < 4; ++c) job_->outputHigh[c] = 210;
-  g_appClass = kAppClassPhotoshop;  // to the application, so high bit depth is allowed
+  g_session.appClass = kAppClassPhotoshop;  // to the application, so high bit depth is allowed
   struct Case {
     const char* name;
     int depthBits, outputFlags, highBitDepth, inBits, outBits;
@@ -550,7 +550,7 @@ TEST_F(BlockTest, GammaBlockInvertsWhereTheJobsInversionHolds) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    g_appClass = c.appClass;
+    g_session.appClass = c.appClass;
     job_->scanMode = c.scanMode;
     job_->invert = c.invert;
     job_->colorMatch = c.colorMatch;
@@ -568,7 +568,7 @@ TEST_F(BlockTest, GammaBlockInvertsWhereTheJobsInversionHolds) {
     EXPECT_LT(t[0], t[255]);
     Dev_FreeGammaBlock(&g_windowRoot, gamma);
   }
-  g_appClass = kAppClassNone;
+  g_session.appClass = kAppClassNone;
 }
 
 TEST_F(BlockTest, GammaBlockOnlyWhereItIsWanted) {
@@ -714,7 +714,7 @@ TEST_P(ProgrammedLayoutTest, ImageMatchesThePattern) {
   if (c.shapeTones) {
     for (int k = 0; k < 4; ++k) job_->outputHigh[k] = 190 - 10 * k;
   }
-  g_appClass = kAppClassPhotoshop;
+  g_session.appClass = kAppClassPhotoshop;
   job_->scanMode = c.scanMode;
   job_->highBitDepth = c.highBitDepth;
   job_->frame = c.frame;

@@ -195,7 +195,7 @@ TEST_F(PredicateTest, HighBitDepth) {
   job_->fileType = 1;
   EXPECT_EQ(Job_AllowsHighBitDepth(job_), 0);
   job_->toFile = 0;
-  g_appClass = kAppClassPhotoshop;
+  g_session.appClass = kAppClassPhotoshop;
   EXPECT_EQ(Job_AllowsHighBitDepth(job_), 1);
   SetCapsU16(12, 0);
   EXPECT_EQ(Job_AllowsHighBitDepth(job_), 0);
@@ -254,7 +254,7 @@ TEST_F(PredicateTest, ImageBytesAndTheirText) {
   const float plain = 27000000.0f;
   EXPECT_NEAR(Job_GetImageBytes(job_), plain, 10.0f);
   SetCapsU16(12, 0x200);
-  g_appClass = kAppClassPhotoshop;
+  g_session.appClass = kAppClassPhotoshop;
   EXPECT_NEAR(Job_GetImageBytes(job_), 2 * plain, 20.0f);
 }
 

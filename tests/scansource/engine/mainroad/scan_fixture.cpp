@@ -26,7 +26,7 @@ void ScanTest::SetUp() {
   const WH_EXPORT_ENTRY exports[] = {{"DSM_Entry", 1, reinterpret_cast<const void*>(&DsmEntry)}};
   WhModule_RegisterBuiltin("TWAIN_32.dll", exports, 1);
   app_ = AppIdentity(1);
-  g_dsState = kDsClosed;
+  g_session.dsState = kDsClosed;
   g_disabledOnce = 0;
   g_scanEnded = 0;
   g_endScanByte = 0;
@@ -36,8 +36,8 @@ void ScanTest::SetUp() {
 }
 
 void ScanTest::TearDown() {
-  if (g_dsState >= kDsOpen) Close();
-  g_appIdentity.Id = 0;
+  if (g_session.dsState >= kDsOpen) Close();
+  g_session.appIdentity.Id = 0;
   Dev_FreeCommandDll();
   if (g_portLockLibrary) FreeLibrary(g_portLockLibrary);
   g_portLockLibrary = nullptr;

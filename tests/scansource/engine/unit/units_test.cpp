@@ -114,7 +114,7 @@ TEST_F(UnitsTest, UserRulingsAndBitDepthReadTheCurrentJob) {
   EXPECT_EQ(UI_BitDepthOf(1), 1);
   EXPECT_EQ(UI_BitDepthOf(6), 8);
   // High bit depth in force: an application transfer on a 12-bit device.
-  g_appClass = kAppClassPhotoshop;
+  g_session.appClass = kAppClassPhotoshop;
   SetCapsU16(12, 0x800 | 0x200);
   job->highBitDepth = 1;
   EXPECT_EQ(UI_BitDepthOf(6), 12);
