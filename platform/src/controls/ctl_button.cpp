@@ -3,7 +3,7 @@
 // clear the others of their group), group boxes and owner-drawn buttons.
 #include <algorithm>
 
-#include "dlg_internal.h"
+#include "dialog/dlg_internal.h"
 #include "winhost/gdi.h"
 
 namespace wh::dlg {

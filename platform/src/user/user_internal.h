@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "gdi_internal.h"
-#include "internal.h"
+#include "gdi/gdi_internal.h"
+#include "kernel/internal.h"
 #include "winhost/user.h"
 
 namespace wh::user {

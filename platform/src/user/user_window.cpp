@@ -6,7 +6,7 @@
 #include <cstring>
 #include <functional>
 
-#include "dlg_internal.h"
+#include "dialog/dlg_internal.h"
 #include "user_internal.h"
 
 namespace wh::user {

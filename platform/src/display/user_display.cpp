@@ -19,7 +19,7 @@
 #include <string>
 
 #include "display_backend.h"
-#include "user_internal.h"
+#include "user/user_internal.h"
 
 namespace wh::user {
 namespace {

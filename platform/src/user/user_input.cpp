@@ -12,7 +12,7 @@
 #include <deque>
 #include <set>
 
-#include "dlg_internal.h"
+#include "dialog/dlg_internal.h"
 #include "user_internal.h"
 
 namespace wh::user {

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "dlg_internal.h"
-#include "scroll_internal.h"
+#include "dialog/dlg_internal.h"
+#include "user/scroll_internal.h"
 #include "winhost/gdi.h"
 
 namespace wh::dlg {

@@ -3,7 +3,7 @@
 // transparent to the mouse (HTTRANSPARENT).
 #include <cstdlib>
 
-#include "dlg_internal.h"
+#include "dialog/dlg_internal.h"
 #include "winhost/gdi.h"
 
 namespace wh::dlg {

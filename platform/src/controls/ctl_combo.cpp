@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "ctl_list_internal.h"
-#include "dlg_internal.h"
+#include "dialog/dlg_internal.h"
 #include "winhost/gdi.h"
 
 namespace wh::dlg {

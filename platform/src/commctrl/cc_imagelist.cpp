@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "dlg_internal.h"
+#include "dialog/dlg_internal.h"
 #include "winhost/gdi.h"
 
 struct _IMAGELIST {

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "dlg_internal.h"
+#include "dialog/dlg_internal.h"
 #include "winhost/gdi.h"
 
 namespace wh::dlg {

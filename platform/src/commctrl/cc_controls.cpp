@@ -3,7 +3,7 @@
 // delay of a mouse rest relayed to them, hidden when the mouse leaves).
 #include <algorithm>
 
-#include "dlg_internal.h"
+#include "dialog/dlg_internal.h"
 #include "winhost/gdi.h"
 
 namespace wh::dlg {

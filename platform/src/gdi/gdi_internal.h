@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "internal.h"
+#include "kernel/internal.h"
 #include "winhost/gdi.h"
 
 namespace wh::gdi {

@@ -14,7 +14,7 @@
 #include <condition_variable>
 
 #include "internal.h"
-#include "user_internal.h"
+#include "user/user_internal.h"
 
 namespace wh {
 namespace {

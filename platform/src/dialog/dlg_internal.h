@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "internal.h"
+#include "kernel/internal.h"
 #include "winhost/commctrl.h"
 #include "winhost/dialog.h"
 

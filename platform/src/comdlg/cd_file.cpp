@@ -7,7 +7,7 @@
 #include <cstring>
 #include <deque>
 
-#include "dlg_internal.h"
+#include "dialog/dlg_internal.h"
 #include "winhost/commdlg.h"
 
 namespace wh::dlg {

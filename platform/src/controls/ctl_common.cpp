@@ -2,8 +2,8 @@
 // with WM_SETFONT, and repainting.
 #include <algorithm>
 
-#include "dlg_internal.h"
-#include "scroll_internal.h"
+#include "dialog/dlg_internal.h"
+#include "user/scroll_internal.h"
 #include "winhost/gdi.h"
 
 namespace wh::dlg {

@@ -5,7 +5,7 @@
 // too, and keys keep the focused row in sight).
 #include <algorithm>
 
-#include "dlg_internal.h"
+#include "dialog/dlg_internal.h"
 #include "winhost/gdi.h"
 
 namespace wh::dlg {

@@ -4,7 +4,7 @@
 #include <cctype>
 #include <cstring>
 
-#include "dlg_internal.h"
+#include "dialog/dlg_internal.h"
 #include "winhost/gdi.h"
 #include "ctl_list_internal.h"
 

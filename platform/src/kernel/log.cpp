@@ -7,7 +7,7 @@
 #include <fstream>
 
 #include "internal.h"
-#include "dlg_internal.h"
+#include "dialog/dlg_internal.h"
 
 namespace {
 struct Record {

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "dlg_internal.h"
+#include "dialog/dlg_internal.h"
 #include "winhost/gdi.h"
 
 namespace wh::dlg {
