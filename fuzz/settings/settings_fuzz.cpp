@@ -23,6 +23,7 @@
 #include "records.h"
 #include "uivalue.h"
 #include "winhost/host.h"
+#include "dev/dev_scanner.h"
 
 namespace {
 
@@ -56,12 +57,12 @@ void Prepare() {
   static int anchor;
   if (!attached) {
     DS_ProcessAttach(WhModule_FromAddress(&anchor));
-    PutU16(g_deviceCaps + 4, 2400);
-    PutU16(g_deviceCaps + 10, 1200);
-    g_deviceCaps[14] = 1;
-    PutU16(g_deviceCaps + 24, 10200);
-    PutU16(g_deviceCaps + 26, 14040);
-    g_deviceCaps[40] = 0x0A;
+    PutU16(g_scanner.deviceCaps + 4, 2400);
+    PutU16(g_scanner.deviceCaps + 10, 1200);
+    g_scanner.deviceCaps[14] = 1;
+    PutU16(g_scanner.deviceCaps + 24, 10200);
+    PutU16(g_scanner.deviceCaps + 26, 14040);
+    g_scanner.deviceCaps[40] = 0x0A;
     attached = true;
   }
   g_settings.currentJob = nullptr;

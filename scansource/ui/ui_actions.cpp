@@ -69,7 +69,7 @@ void Prescan() {
   UI_SetBusy(1);
   EnableWindow(Button(0), FALSE);
   EnableWindow(Button(1), FALSE);
-  g_runKind = kRunPrescan;
+  Dev_SetRunKind(kRunPrescan);
   if (Xfer_PreviewScan()) {
     int made = 1;
     UIValue_Set(kValPrescanDone, &made);

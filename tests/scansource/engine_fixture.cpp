@@ -5,6 +5,7 @@
 #include "cfg/uivalue_state.h"
 #include "command_ids.h"
 #include "window_hooks.h"
+#include "dev/dev_scanner.h"
 
 static int g_anchor;
 
@@ -13,8 +14,8 @@ void EngineTest::SetUp() {
   g_settings = ScanSettings{};
   g_prefs = Preferences{};
   g_uiHandles = UIHandleBlock{};
-  memset(g_deviceCaps, 0, sizeof g_deviceCaps);
-  memset(g_deviceAreas, 0, sizeof g_deviceAreas);
+  memset(g_scanner.deviceCaps, 0, sizeof g_scanner.deviceCaps);
+  memset(g_scanner.deviceAreas, 0, sizeof g_scanner.deviceAreas);
   memset(g_toneSets, 0, sizeof g_toneSets);
   g_rotation = g_flipHorizontal = g_flipVertical = 0;
   g_applyRotation = 1;
@@ -58,13 +59,13 @@ ScanJob* EngineTest::MakeCurrentJob() {
 }
 
 void EngineTest::SetCapsU16(int offset, int value) {
-  g_deviceCaps[offset] = static_cast<uint8_t>(value);
-  g_deviceCaps[offset + 1] = static_cast<uint8_t>(value >> 8);
+  g_scanner.deviceCaps[offset] = static_cast<uint8_t>(value);
+  g_scanner.deviceCaps[offset + 1] = static_cast<uint8_t>(value >> 8);
 }
 
 void EngineTest::SetAreasU16(int offset, int value) {
-  g_deviceAreas[offset] = static_cast<uint8_t>(value);
-  g_deviceAreas[offset + 1] = static_cast<uint8_t>(value >> 8);
+  g_scanner.deviceAreas[offset] = static_cast<uint8_t>(value);
+  g_scanner.deviceAreas[offset + 1] = static_cast<uint8_t>(value >> 8);
 }
 
 void EngineTest::FakeMainWindow() { g_uiHandles.mainWnd = reinterpret_cast<HWND>(static_cast<uintptr_t>(0x1234)); }

@@ -7,6 +7,7 @@
 #include "ds/ds_state.h"
 #include "uivalue.h"
 #include "value_ids.h"
+#include "dev/dev_scanner.h"
 
 TW_UINT16 DS_OpCapability(DsOperation* op) {
   pTW_CAPABILITY cap = static_cast<pTW_CAPABILITY>(op->data);
@@ -32,8 +33,8 @@ TW_UINT16 DS_OpCapability(DsOperation* op) {
       UIValue_Get(kValCurrentJob, &job);
       const int index = Cap_IdToIndex(cap->Cap);
       // The two resolutions are one value of the job: both go back together.
-      if (index == 38 || index == 39) Cap_BuildEntry(&g_deviceInfo, index == 38 ? 39 : 38, job);
-      if (Cap_BuildEntry(&g_deviceInfo, index, job)) return TWRC_SUCCESS;
+      if (index == 38 || index == 39) Cap_BuildEntry(&g_scanner.deviceInfo, index == 38 ? 39 : 38, job);
+      if (Cap_BuildEntry(&g_scanner.deviceInfo, index, job)) return TWRC_SUCCESS;
       g_session.conditionCode = TWCC_BADCAP;
       return TWRC_FAILURE;
     }

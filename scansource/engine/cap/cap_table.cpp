@@ -12,6 +12,7 @@
 #include "dev_command.h"
 #include "ds/ds_state.h"
 #include "joblist.h"
+#include "dev/dev_scanner.h"
 
 CapEntry g_capTable[kCapSlots];
 
@@ -258,7 +259,7 @@ bool Cap_GetPaperSize(int code, double* width, double* height) {
 // the source's own block.
 static const uint8_t* CapsBlockOf(const DeviceInfo* info) {
   const void* block = info->caps ? WhToken_ToPointer(info->caps) : nullptr;
-  return block ? static_cast<const uint8_t*>(block) : g_deviceCaps;
+  return block ? static_cast<const uint8_t*>(block) : g_scanner.deviceCaps;
 }
 
 int Cap_BuildEntry(const DeviceInfo* info, int index, const ScanJob* job) {

@@ -20,6 +20,7 @@
 #include "window_hooks.h"
 #include "uivalue.h"
 #include "value_ids.h"
+#include "dev/dev_scanner.h"
 
 int g_loadAppend;
 int g_saveAllJobs;
@@ -255,11 +256,11 @@ static int TestSource(int source, ScanSettings* settings, bool* last) {
     case SRC_NEGATIVE_FUJI:
     case SRC_NEGATIVE_KODAK:
     case SRC_NEGATIVE_KONICA:
-      g_devStatus.length = sizeof(DevStatus);
-      return Dev_IsAdapterReady(handle, &g_devStatus) ? source : SRC_REFLECTIVE;
+      g_scanner.devStatus.length = sizeof(DevStatus);
+      return Dev_IsAdapterReady(handle, &g_scanner.devStatus) ? source : SRC_REFLECTIVE;
     case SRC_FEEDER:
-      g_devStatus.length = sizeof(DevStatus);
-      if (!Dev_IsPaperInFeeder(handle, &g_devStatus)) return SRC_REFLECTIVE;
+      g_scanner.devStatus.length = sizeof(DevStatus);
+      if (!Dev_IsPaperInFeeder(handle, &g_scanner.devStatus)) return SRC_REFLECTIVE;
       *last = true;
       return SRC_FEEDER;
     default: return SRC_REFLECTIVE;

@@ -20,6 +20,7 @@
 #include "value_ids.h"
 #include "xfer.h"
 #include "xfer_run.h"
+#include "dev/dev_scanner.h"
 
 XferState g_xferState;
 
@@ -44,10 +45,10 @@ TW_UINT16 Xfer_GetImageInfo(pTW_IMAGEINFO info) {
   ScanSizeReply reply;
   memset(&reply, 0, sizeof reply);
   Dev_BuildSizeRequest(&request, job);
-  g_devStatus.length = sizeof(DevStatus);
+  g_scanner.devStatus.length = sizeof(DevStatus);
   const int result = Xfer_DeviceCommand(QX_CMD_SCAN_SIZE, &request, &reply);
   if (result != 0) {
-    Dev_ShowStatus(static_cast<uint32_t>(ValueInt(kValDeviceHandle)), result, &g_devStatus);
+    Dev_ShowStatus(static_cast<uint32_t>(ValueInt(kValDeviceHandle)), result, &g_scanner.devStatus);
     return Fail(TWCC_SEQERROR);
   }
   int highest = 0;
@@ -89,7 +90,7 @@ TW_UINT16 Xfer_GetImageInfo(pTW_IMAGEINFO info) {
   info->YResolution = Whole(resolution);
   const int rotation = job->rotateFlip;
   const bool exchanged = (rotation == 1 || rotation == 3 || rotation == 6 || rotation == 7) &&
-                         g_runKind != kRunBatchFileWrite && g_runKind != kRunTempFileWrite;
+                         g_scanner.runKind != kRunBatchFileWrite && g_scanner.runKind != kRunTempFileWrite;
   info->ImageWidth = exchanged ? length : width;
   info->ImageLength = exchanged ? width : length;
 

@@ -12,6 +12,7 @@
 #include "value_ids.h"
 #include "xfer.h"
 #include "xfer_run.h"
+#include "dev/dev_scanner.h"
 
 static const char kDefaultXferFile[] = "QORNXFER.BMP";
 
@@ -51,8 +52,8 @@ static TW_UINT16 EndOneTransfer(pTW_PENDINGXFERS pending) {
   if (source == SRC_FEEDER) {
     int32_t handle = 0;
     UIValue_Get(kValDeviceHandle, &handle);
-    g_devStatus.length = sizeof(DevStatus);
-    if (!Dev_IsPaperInFeeder(static_cast<uint32_t>(handle), &g_devStatus)) g_xfersLeft = 0;
+    g_scanner.devStatus.length = sizeof(DevStatus);
+    if (!Dev_IsPaperInFeeder(static_cast<uint32_t>(handle), &g_scanner.devStatus)) g_xfersLeft = 0;
   }
   if (g_xfersLeft == 0) return EndToStateFive(pending);
   g_session.dsState = kDsXferReady;
@@ -70,7 +71,7 @@ void Xfer_EndDeviceScan(void) {
     Xfer_ReadStrip(nullptr);
   }
   if (!g_scanEnded) {
-    uint8_t endByte = g_endScanByte;
+    uint8_t endByte = g_scanner.endScanByte;
     Xfer_DeviceCommand(QX_CMD_END, &endByte, nullptr);
     g_scanEnded = 1;
   }

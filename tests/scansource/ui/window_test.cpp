@@ -15,6 +15,7 @@
 #include "pvw_coords.h"
 #include "util_timers.h"
 #include "value_ids.h"
+#include "dev/dev_scanner.h"
 
 namespace {
 
@@ -362,8 +363,10 @@ TEST_F(ScanWindowTest, WithoutTheColourOptionAColourJobComesUpInGrey) {
   for (const Case c : {Case{false, true, false}, Case{true, false, true}}) {
     SCOPED_TRACE(c.colourBit);
     ASSERT_EQ(Open(), TWRC_SUCCESS);
-    g_deviceCaps[40] = static_cast<uint8_t>(c.colourBit ? g_deviceCaps[40] | 0x08 : g_deviceCaps[40] & ~0x08);
-    g_deviceCaps[66] = static_cast<uint8_t>(c.batchBit ? g_deviceCaps[66] | 0x08 : g_deviceCaps[66] & ~0x08);
+    g_scanner.deviceCaps[40] =
+        static_cast<uint8_t>(c.colourBit ? g_scanner.deviceCaps[40] | 0x08 : g_scanner.deviceCaps[40] & ~0x08);
+    g_scanner.deviceCaps[66] =
+        static_cast<uint8_t>(c.batchBit ? g_scanner.deviceCaps[66] | 0x08 : g_scanner.deviceCaps[66] & ~0x08);
     ASSERT_NE(g_settings.currentJob, nullptr);
     g_settings.currentJob->scanMode = MODE_RGB;
     ASSERT_EQ(Enable(1), TWRC_SUCCESS);
@@ -401,7 +404,7 @@ TEST_F(ScanWindowTest, CommandTextIds) {
                         {CMD_PRINTER_BASE, 0},
                         {1999, 0}};
   for (const Case& c : cases) EXPECT_EQ(UI_GetCommandTextId(c.command), c.text) << c.command;
-  g_deviceCaps[15] = 0x10;
+  g_scanner.deviceCaps[15] = 0x10;
   EXPECT_EQ(UI_GetCommandTextId(SRC_REFLECTIVE), 20231);
 }
 
@@ -521,9 +524,9 @@ TEST_F(ScanWindowTest, ProbeBitFourDecidesSourceItemsImageAreasAndGammas) {
     SCOPED_TRACE(c.bit);
     ASSERT_EQ(Open(), TWRC_SUCCESS);
     if (c.bit)
-      g_deviceCaps[15] |= 0x10;
+      g_scanner.deviceCaps[15] |= 0x10;
     else
-      g_deviceCaps[15] &= ~0x10;
+      g_scanner.deviceCaps[15] &= ~0x10;
     ASSERT_EQ(Enable(1), TWRC_SUCCESS);
     auto menuOf = [](int button) {
       return reinterpret_cast<HMENU>(static_cast<ULONG_PTR>(GetWindowLongA(g_uiHandles.menuButtons[button].wnd, 16)));

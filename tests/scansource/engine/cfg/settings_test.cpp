@@ -13,6 +13,7 @@
 #include "cfg/uivalue_state.h"
 #include "command_ids.h"
 #include "joblist.h"
+#include "dev/dev_scanner.h"
 
 namespace {
 
@@ -24,10 +25,10 @@ class SettingsTest : public DeviceTest {
     // A one-lens 1200 dpi flatbed of 10200 x 14040 pixels.
     SetCapsU16(4, 2400);
     SetCapsU16(10, 1200);
-    g_deviceCaps[14] = 1;
+    g_scanner.deviceCaps[14] = 1;
     SetCapsU16(24, 10200);
     SetCapsU16(26, 14040);
-    g_deviceCaps[40] = 0x0A;
+    g_scanner.deviceCaps[40] = 0x0A;
     g_lastSettingsCurrent = 0;
     g_settingsFileName[0] = 0;
     g_settings.currentJob = nullptr;
@@ -596,7 +597,7 @@ TEST_F(SettingsTest, InitSettingsGivesTheFirstValues) {
   g_settings.portAddress = 0x280;
   g_settings.documentType = CMD_PRESET2;
   g_prefs.previewRes = 4;
-  ASSERT_EQ(Cfg_InitSettings(&g_deviceInfo, &g_settings, &g_prefs), 1);
+  ASSERT_EQ(Cfg_InitSettings(&g_scanner.deviceInfo, &g_settings, &g_prefs), 1);
   ASSERT_NE(Current(), nullptr);
   EXPECT_EQ(g_settings.jobCount, 1);
   EXPECT_EQ(Current()->gamma[0], 150);
@@ -636,8 +637,8 @@ TEST_F(SettingsTest, DefaultSettingsKeepTheFrameSourceAndResolution) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.source);
-    g_deviceCaps[15] = static_cast<uint8_t>(c.probe);
-    g_deviceCaps[40] = static_cast<uint8_t>(c.option);
+    g_scanner.deviceCaps[15] = static_cast<uint8_t>(c.probe);
+    g_scanner.deviceCaps[40] = static_cast<uint8_t>(c.option);
     ScanJob* job = Current();
     MakeDistinct(job, 0);
     job->source = c.source;

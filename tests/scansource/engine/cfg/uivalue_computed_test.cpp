@@ -5,6 +5,7 @@
 #include "command_ids.h"
 #include "engine_fixture.h"
 #include "value_ids.h"
+#include "dev/dev_scanner.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ class ComputedTest : public EngineTest {
   void TwoLensDevice() {
     SetCapsU16(4, 2400);
     SetCapsU16(10, 1200);
-    g_deviceCaps[14] = 2;
+    g_scanner.deviceCaps[14] = 2;
     SetCapsU16(16, 600);
     SetCapsU16(18, 1200);
     SetCapsU16(24, 10200);
@@ -64,7 +65,7 @@ TEST_F(ComputedTest, ScanAreaBySourceAndLens) {
     EXPECT_EQ(GetInt(kValScanAreaWidth), c.width);
     EXPECT_EQ(GetInt(kValScanAreaHeight), c.height);
   }
-  g_deviceCaps[14] = 1;  // one lens: the high-lens areas never apply
+  g_scanner.deviceCaps[14] = 1;  // one lens: the high-lens areas never apply
   job_->source = SRC_REFLECTIVE;
   job_->lensControl = 1;
   EXPECT_EQ(GetInt(kValScanAreaWidth), 10200);
@@ -99,7 +100,7 @@ TEST_F(ComputedTest, HighLensArea) {
   r = GetRect(kValHighLensArea);
   EXPECT_EQ(r.left | r.top | r.right | r.bottom, 0);
   job_->lensControl = 0;
-  g_deviceCaps[14] = 1;
+  g_scanner.deviceCaps[14] = 1;
   r = GetRect(kValHighLensArea);
   EXPECT_EQ(r.left | r.top | r.right | r.bottom, 0);
 }
@@ -138,7 +139,7 @@ TEST_F(ComputedTest, HighestResolution) {
   job_->lensControl = 1;
   EXPECT_EQ(GetInt(kValMaxOutputDpi), 9000);
   // One lens: the maximum whatever the lens control.
-  g_deviceCaps[14] = 1;
+  g_scanner.deviceCaps[14] = 1;
   SetCapsU16(4, 2400);
   job_->lensControl = 2;
   EXPECT_EQ(GetInt(kValMaxOutputDpi), 2400);

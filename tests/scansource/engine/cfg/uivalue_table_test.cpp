@@ -7,6 +7,7 @@
 #include "command_ids.h"
 #include "engine_fixture.h"
 #include "value_ids.h"
+#include "dev/dev_scanner.h"
 
 namespace {
 
@@ -169,7 +170,7 @@ class ValueTableTest : public EngineTest {
     EngineTest::SetUp();
     SetCapsU16(4, 2400);
     SetCapsU16(10, 1200);
-    g_deviceCaps[14] = 2;
+    g_scanner.deviceCaps[14] = 2;
     SetCapsU16(16, 600);
     SetCapsU16(28, 1200);
     SetCapsU16(24, 10200);

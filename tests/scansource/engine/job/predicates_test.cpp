@@ -11,6 +11,7 @@
 #include "joblist.h"
 #include "pvw_coords.h"
 #include "unit_codes.h"
+#include "dev/dev_scanner.h"
 
 namespace {
 
@@ -23,8 +24,8 @@ void CopyJob(ScanJob* to, const ScanJob* from) {
 }
 
 void Caps(int offset, int value) {
-  g_deviceCaps[offset] = static_cast<uint8_t>(value);
-  g_deviceCaps[offset + 1] = static_cast<uint8_t>(value >> 8);
+  g_scanner.deviceCaps[offset] = static_cast<uint8_t>(value);
+  g_scanner.deviceCaps[offset + 1] = static_cast<uint8_t>(value >> 8);
 }
 
 class PredicateTest : public EngineTest {
@@ -177,7 +178,7 @@ TEST_F(PredicateTest, CurrentJobPredicates) {
     g_settings.jobCount = 1;
     g_settings.jobRunMode = 0;
     g_prefs = Preferences{};
-    memset(g_deviceCaps, 0, sizeof g_deviceCaps);
+    memset(g_scanner.deviceCaps, 0, sizeof g_scanner.deviceCaps);
     SetCapsU16(4, 9600);
     SetCapsU16(16, 2400);
     SetCapsU16(18, 2400);

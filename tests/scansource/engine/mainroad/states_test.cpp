@@ -5,6 +5,7 @@
 
 #include "command_ids.h"
 #include "scan_fixture.h"
+#include "dev/dev_scanner.h"
 
 namespace {
 
@@ -241,7 +242,7 @@ TEST_F(States, CloseWhileTransferringReleasesTheDeviceForTheNextOpen) {
   EXPECT_EQ(State(), 3);
   EXPECT_FALSE(Log("cmd h=").empty());
   EXPECT_FALSE(Log("close").empty());
-  EXPECT_EQ(g_cmdEntries.command, nullptr);
+  EXPECT_EQ(g_scanner.cmdEntries.command, nullptr);
   // The next open of this load works.
   EXPECT_EQ(Open(), TWRC_SUCCESS) << Cc();
 }
