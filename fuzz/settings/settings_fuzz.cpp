@@ -67,7 +67,7 @@ void Prepare() {
   }
   g_settings.currentJob = nullptr;
   Job_FreeAll(1);
-  g_settingsFileName[0] = 0;
+  g_store.settingsFileName[0] = 0;
   g_lastSettingsCurrent = 0;
   if (!Job_New(1)) abort();
 }

@@ -17,9 +17,9 @@ void EngineTest::SetUp() {
   memset(g_scanner.deviceCaps, 0, sizeof g_scanner.deviceCaps);
   memset(g_scanner.deviceAreas, 0, sizeof g_scanner.deviceAreas);
   memset(g_toneSets, 0, sizeof g_toneSets);
-  g_rotation = g_flipHorizontal = g_flipVertical = 0;
+  g_store.rotation = g_store.flipHorizontal = g_store.flipVertical = 0;
   g_applyRotation = 1;
-  g_lastSource = SRC_REFLECTIVE;
+  g_store.lastSource = SRC_REFLECTIVE;
   g_previewDibByMode[0] = g_previewDibByMode[1] = nullptr;
   g_session.appClass = kAppClassNone;
   g_pvwCreatingJob = 0;

@@ -17,8 +17,8 @@ struct DevScanner {
   HMODULE cmdLibrary = nullptr;
   CommandEntries cmdEntries{};  // the command library's function table
   DevStatus devStatus{};
-  DeviceInfo deviceInfo{};        // the descriptor, linking the blocks below
-  DeviceInquiry deviceInquiry{};  // block A
+  DeviceInfo deviceInfo{};                  // the descriptor, linking the blocks below
+  DeviceInquiry deviceInquiry{};            // block A
   uint8_t deviceCaps[kDeviceCapsSize]{};    // block B, read as DeviceCaps (Dev_Caps)
   uint8_t deviceAreas[kDeviceAreasSize]{};  // block C, read as DeviceAreas (Dev_Areas)
   DeviceBlockD deviceBlockD{};

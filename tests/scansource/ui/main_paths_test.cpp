@@ -119,7 +119,7 @@ TEST_F(MainPathsTest, TheFlipButtonsTurnTheScannedImageOver) {
   ASSERT_EQ(g_panelState, 2);
   ASSERT_TRUE(IsWindowVisible(Button(15))) << "the top-bottom flip, off";
   Click(Button(15));
-  EXPECT_EQ(g_flipVertical, 1);
+  EXPECT_EQ(g_store.flipVertical, 1);
   EXPECT_TRUE(IsWindowVisible(Button(14)));
   EXPECT_FALSE(IsWindowVisible(Button(15)));
   const ScannedImage flipped = ScanThroughTheWindow();
@@ -128,10 +128,10 @@ TEST_F(MainPathsTest, TheFlipButtonsTurnTheScannedImageOver) {
   EXPECT_EQ(Row(flipped, rows - 1), Row(plain, 0));
 
   Click(Button(14));
-  EXPECT_EQ(g_flipVertical, 0);
+  EXPECT_EQ(g_store.flipVertical, 0);
   ASSERT_TRUE(IsWindowVisible(Button(17))) << "the left-right flip, off";
   Click(Button(17));
-  EXPECT_EQ(g_flipHorizontal, 1);
+  EXPECT_EQ(g_store.flipHorizontal, 1);
   const ScannedImage mirrored = ScanThroughTheWindow();
   std::vector<uint8_t> reversed = Row(plain, 0);
   std::reverse(reversed.begin(), reversed.begin() + mirrored.info.ImageWidth);

@@ -487,7 +487,7 @@ TEST_F(ScanWindowTest, RulerWidthFollowsTheScrollArrow) {
     ASSERT_EQ(UI_RegisterClasses(g_resInstance), 1);
     UIHandleBlock& block = g_uiHandles;
     UI_CreateWindows(g_resInstance, &block);
-    EXPECT_EQ(g_rulerWidth, c.ruler);
+    EXPECT_EQ(g_store.rulerWidth, c.ruler);
     RECT r{};
     GetWindowRect(block.mainWnd, &r);
     EXPECT_EQ(r.bottom - r.top, c.height);
@@ -557,7 +557,7 @@ class ViewResolutionTest : public EngineTest {
         CreateWindowExA(0, "UI_X_RULER", "", WS_CHILD, 0, 0, 100, 16, b.preview, nullptr, g_resInstance, nullptr);
     b.yRuler =
         CreateWindowExA(0, "UI_Y_RULER", "", WS_CHILD, 0, 12, 16, 100, b.preview, nullptr, g_resInstance, nullptr);
-    g_rulerWidth = 17;
+    g_store.rulerWidth = 17;
   }
 };
 

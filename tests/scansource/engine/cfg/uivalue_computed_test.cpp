@@ -150,17 +150,17 @@ TEST_F(ComputedTest, RotationAndMirrorCode) {
   for (int r = 0; r < 4; ++r) {
     for (int h = 0; h < 2; ++h) {
       for (int v = 0; v < 2; ++v) {
-        g_rotation = r;
-        g_flipHorizontal = h;
-        g_flipVertical = v;
+        g_store.rotation = r;
+        g_store.flipHorizontal = h;
+        g_store.flipVertical = v;
         EXPECT_EQ(GetInt(kValRotateFlip), expected[r][h * 2 + v]) << r << h << v;
       }
     }
   }
-  g_rotation = 4;
+  g_store.rotation = 4;
   EXPECT_EQ(GetInt(kValRotateFlip), 5);
-  g_rotation = 1;
-  g_flipVertical = 2;
+  g_store.rotation = 1;
+  g_store.flipVertical = 2;
   EXPECT_EQ(GetInt(kValRotateFlip), 5);
   // Setting a code takes it apart into the rotation state and the mirrors
   // (fewer mirrors first), so that the getter answers it too; the job stores
@@ -170,9 +170,9 @@ TEST_F(ComputedTest, RotationAndMirrorCode) {
     ASSERT_EQ(UIValue_Set(kValRotateFlip, &code), 0);
     EXPECT_EQ(job_->rotateFlip, code);
     EXPECT_EQ(GetInt(kValRotateFlip), code);
-    EXPECT_EQ(g_rotation, codes[code][0]) << code;
-    EXPECT_EQ(g_flipHorizontal, codes[code][1]) << code;
-    EXPECT_EQ(g_flipVertical, codes[code][2]) << code;
+    EXPECT_EQ(g_store.rotation, codes[code][0]) << code;
+    EXPECT_EQ(g_store.flipHorizontal, codes[code][1]) << code;
+    EXPECT_EQ(g_store.flipVertical, codes[code][2]) << code;
   }
   const int bad = 8;
   EXPECT_EQ(UIValue_Set(kValRotateFlip, &bad), -1);
@@ -180,8 +180,8 @@ TEST_F(ComputedTest, RotationAndMirrorCode) {
 }
 
 TEST_F(ComputedTest, RotationCodeIsZeroWhenRotationDoesNotApply) {
-  g_rotation = 1;
-  g_flipHorizontal = 1;
+  g_store.rotation = 1;
+  g_store.flipHorizontal = 1;
   EXPECT_EQ(GetInt(kValRotateFlip), 7);
   g_applyRotation = 0;  // during a prescan
   EXPECT_EQ(GetInt(kValRotateFlip), 0);

@@ -156,10 +156,11 @@ std::string Snapshot() {
   add(&g_uiHandles, sizeof g_uiHandles);
   add(g_toneSets, sizeof g_toneSets);
   if (g_settings.currentJob) add(g_settings.currentJob, sizeof(ScanJob));
-  const int globals[] = {g_rotation,   g_flipHorizontal, g_flipVertical, g_applyRotation,
-                         g_lastSource, g_rulerWidth,     g_modelType};
+  const int globals[] = {g_store.rotation,   g_store.flipHorizontal, g_store.flipVertical, g_applyRotation,
+                         g_store.lastSource, g_store.rulerWidth,     g_modelType};
   add(globals, sizeof globals);
-  const void* handles[] = {g_previewDib, g_previewDibByMode[0], g_previewDibByMode[1], g_displayPalette, g_workBlock};
+  const void* handles[] = {g_previewDib, g_previewDibByMode[0], g_previewDibByMode[1], g_store.displayPalette,
+                           g_workBlock};
   add(handles, sizeof handles);
   return s;
 }
