@@ -13,20 +13,23 @@
 #include "dev_command.h"
 #include "winhost/win32.h"
 
+// The device's blocks are packed records; each starts on an 8-byte
+// boundary, as a global of its own would, so that their fields are aligned
+// for whoever reads them through a pointer or reference.
 struct DevScanner {
   HMODULE cmdLibrary = nullptr;
   CommandEntries cmdEntries{};  // the command library's function table
-  DevStatus devStatus{};
-  DeviceInfo deviceInfo{};                  // the descriptor, linking the blocks below
-  DeviceInquiry deviceInquiry{};            // block A
-  uint8_t deviceCaps[kDeviceCapsSize]{};    // block B, read as DeviceCaps (Dev_Caps)
-  uint8_t deviceAreas[kDeviceAreasSize]{};  // block C, read as DeviceAreas (Dev_Areas)
-  DeviceBlockD deviceBlockD{};
-  DeviceBlockE deviceBlockE{};
-  WindowRoot windowRoot{};
-  ScanWindowBlock windowBlock{};
-  ScanOptionsBlock optionsBlock{};
-  ScanFileBlock fileBlock{};
+  alignas(8) DevStatus devStatus{};
+  alignas(8) DeviceInfo deviceInfo{};                  // the descriptor, linking the blocks below
+  alignas(8) DeviceInquiry deviceInquiry{};            // block A
+  alignas(8) uint8_t deviceCaps[kDeviceCapsSize]{};    // block B, read as DeviceCaps (Dev_Caps)
+  alignas(8) uint8_t deviceAreas[kDeviceAreasSize]{};  // block C, read as DeviceAreas (Dev_Areas)
+  alignas(8) DeviceBlockD deviceBlockD{};
+  alignas(8) DeviceBlockE deviceBlockE{};
+  alignas(8) WindowRoot windowRoot{};
+  alignas(8) ScanWindowBlock windowBlock{};
+  alignas(8) ScanOptionsBlock optionsBlock{};
+  alignas(8) ScanFileBlock fileBlock{};
   uint32_t reserveToken = 0;  // from command 1, given back with command 0x41
   uint8_t endScanByte = 0;    // sent with command 0x32
   HMODULE portLockLibrary = nullptr;

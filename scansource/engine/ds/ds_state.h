@@ -40,12 +40,15 @@ enum AppClass : int {
 // TWAIN state, the two identities, the application's class and the
 // condition code. DS_Entry and its handlers change it; the other modules
 // only read it. The window never sees it.
+// The identities are packed records (2-byte alignment); each starts on an
+// 8-byte boundary, as a global of its own would, so that its 32-bit fields
+// (Id) are aligned for whoever reads them through a pointer or reference.
 struct DsSession {
-  int dsState = kDsClosed;       // a DsState
-  TW_UINT16 conditionCode = 0;   // reported (and cleared) by DAT_STATUS
-  TW_IDENTITY dsIdentity{};      // the source's own identity
-  TW_IDENTITY appIdentity{};     // the connected application; Id 0 when none
-  int appClass = kAppClassNone;  // an AppClass, decided at MSG_OPENDS
+  int dsState = kDsClosed;               // a DsState
+  TW_UINT16 conditionCode = 0;           // reported (and cleared) by DAT_STATUS
+  alignas(8) TW_IDENTITY dsIdentity{};   // the source's own identity
+  alignas(8) TW_IDENTITY appIdentity{};  // the connected application; Id 0 when none
+  int appClass = kAppClassNone;          // an AppClass, decided at MSG_OPENDS
 };
 extern DsSession g_session;
 
