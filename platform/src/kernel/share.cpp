@@ -63,16 +63,11 @@ std::map<std::string, DWORD> LoadAttrs() {
   std::map<std::string, DWORD> out;
   std::string text;
   ReadWholeFile(AttrFile(), text);
-  size_t pos = 0;
-  while (pos < text.size()) {
-    size_t end = text.find('\n', pos);
-    if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(pos, end - pos);
-    pos = end + 1;
+  wh::ForEachLine(text, [&](std::string line) {
     size_t sp = line.find(' ');
-    if (sp == std::string::npos) continue;
+    if (sp == std::string::npos) return;
     out[line.substr(sp + 1)] = (DWORD)strtoul(line.substr(0, sp).c_str(), nullptr, 16);
-  }
+  });
   return out;
 }
 
