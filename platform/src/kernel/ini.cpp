@@ -334,13 +334,20 @@ bool Writable(const std::string& path) {
   return slash != std::string::npos && stat(path.substr(0, slash).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+// The file a write to `section` of `file` goes to; false with the error set
+// without a section, for a name that cannot be written, or at the fault point.
+bool WriteTarget(const char* section, const char* file, std::string& path) {
+  if (!section || !ResolveFile(file, path) || !Writable(path) || WhFault_Check("WritePrivateProfileString")) {
+    wh::SetError(file && wh::BadName(file, false) ? ERROR_INVALID_NAME : ERROR_ACCESS_DENIED);
+    return false;
+  }
+  return true;
+}
+
 BOOL WriteString(const char* section, const char* key, const char* value, const char* file) {
   if (!section && !key && !value) return TRUE;  // flushes: every write is already on disk
   std::string path;
-  if (!section || !ResolveFile(file, path) || !Writable(path) || WhFault_Check("WritePrivateProfileString")) {
-    wh::SetError(file && wh::BadName(file, false) ? ERROR_INVALID_NAME : ERROR_ACCESS_DENIED);
-    return FALSE;
-  }
+  if (!WriteTarget(section, file, path)) return FALSE;
   wh::FileLock guard(LockFor(path), wh::FileLock::kTransient);
   IniFile ini = Load(path);
   int header, end;
@@ -391,10 +398,7 @@ DWORD GetSection(const char* section, Result& r, const char* file) {
 
 BOOL WriteSection(const char* section, const char* data, const char* file) {
   std::string path;
-  if (!section || !ResolveFile(file, path) || !Writable(path) || WhFault_Check("WritePrivateProfileString")) {
-    wh::SetError(file && wh::BadName(file, false) ? ERROR_INVALID_NAME : ERROR_ACCESS_DENIED);
-    return FALSE;
-  }
+  if (!WriteTarget(section, file, path)) return FALSE;
   wh::FileLock guard(LockFor(path), wh::FileLock::kTransient);
   IniFile ini = Load(path);
   int header, end;
