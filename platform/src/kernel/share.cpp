@@ -22,22 +22,24 @@ namespace {
 // Byte offsets in a slot:
 enum { kHasRead, kHasWrite, kHasDelete, kDeniesRead, kDeniesWrite, kDeniesDelete };
 
-bool Held(int fd, off_t at) {
+// A lock of `type` on the one byte at `at`.
+struct flock ByteLock(short type, off_t at) {
   struct flock fl {};
-  fl.l_type = F_WRLCK;
+  fl.l_type = type;
   fl.l_whence = SEEK_SET;
   fl.l_start = at;
   fl.l_len = 1;
+  return fl;
+}
+
+bool Held(int fd, off_t at) {
+  struct flock fl = ByteLock(F_WRLCK, at);
   if (fcntl(fd, F_OFD_GETLK, &fl) != 0) return false;
   return fl.l_type != F_UNLCK;
 }
 
 bool Take(int fd, off_t at) {
-  struct flock fl {};
-  fl.l_type = F_RDLCK;
-  fl.l_whence = SEEK_SET;
-  fl.l_start = at;
-  fl.l_len = 1;
+  struct flock fl = ByteLock(F_RDLCK, at);
   return fcntl(fd, F_OFD_SETLK, &fl) == 0;
 }
 
