@@ -27,6 +27,7 @@
 #include "value_ids.h"
 #include "xfer.h"
 #include "xfer_run.h"
+#include "text_ids.h"
 
 namespace {
 
@@ -57,7 +58,7 @@ void SetCheckState(HWND wnd, int state, BOOL erase) {
 void Prescan() {
   g_applyRotation = 0;
   if (FeederWithoutPaper()) {
-    Message(g_uiHandles.mainWnd, 21057, 21001, MB_OK | MB_ICONEXCLAMATION);
+    Message(g_uiHandles.mainWnd, kTxtMsgADFNotReady, kTxtMsgWarning, MB_OK | MB_ICONEXCLAMATION);
     return;
   }
   MSG m;
@@ -95,12 +96,12 @@ void Scan() {
   g_applyRotation = 1;
   SetCursor(LoadCursorA(nullptr, IDC_WAIT));
   if (FeederWithoutPaper()) {
-    Message(g_uiHandles.mainWnd, 21057, 21002, MB_OK | MB_ICONHAND);
+    Message(g_uiHandles.mainWnd, kTxtMsgADFNotReady, kTxtMsgError, MB_OK | MB_ICONHAND);
     return;
   }
   // Every file job of the list counts, not only those from the current job on.
-  if (Job_FindDriveWithoutSpace(g_jobList) &&
-      Message(g_uiHandles.mainWnd, 21048, 21001, MB_YESNO | MB_DEFBUTTON2 | MB_ICONQUESTION) == IDNO)
+  if (Job_FindDriveWithoutSpace(g_jobList) && Message(g_uiHandles.mainWnd, kTxtMsgNoSpaceToSave, kTxtMsgWarning,
+                                                      MB_YESNO | MB_DEFBUTTON2 | MB_ICONQUESTION) == IDNO)
     return;
   int keep = 0;
   UIValue_Get(kValKeepSetting, &keep);
@@ -276,7 +277,7 @@ void SliderAction(int kind, HWND slider) {
   int match = 0;
   UIValue_Get(kValColorMatch, &match);
   if (match) {
-    Message(GetFocus(), 21075, 21001, MB_OK);
+    Message(GetFocus(), kTxtMsgResetMatchSetting, kTxtMsgWarning, MB_OK);
     Job_ResetTone(&g_settings);
     UI_RefreshControls();
   }

@@ -18,6 +18,7 @@
 #include "unit_codes.h"
 #include "uivalue.h"
 #include "value_ids.h"
+#include "text_ids.h"
 
 namespace {
 
@@ -123,7 +124,7 @@ void UI_UpdateFrameSizeText(void) {
     HWND wnd;
     int label;
     float value;
-  } readouts[] = {{width, 20485, w}, {height, 20486, h}};
+  } readouts[] = {{width, kTxtDlgTxtWidth, w}, {height, kTxtDlgTxtHeight, h}};
   for (const auto& r : readouts) {
     char label[16] = "", text[64];
     char full[64] = "";

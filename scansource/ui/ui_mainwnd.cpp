@@ -21,6 +21,7 @@
 #include "value_ids.h"
 #include "winhost/commctrl.h"
 #include "xfer_run.h"
+#include "text_ids.h"
 
 HWND g_tabCtrl;
 RECT g_tabRect;
@@ -64,7 +65,7 @@ void OnCreate(HWND wnd) {
     SendMessageA(g_tabCtrl, WM_SETFONT, reinterpret_cast<WPARAM>(font), redraw);
     for (int i = 0; i < 4; ++i) {
       char text[100] = "";
-      Loc_GetString(22401 + i, text, sizeof text);
+      Loc_GetString(kTxtDlgTabsBasic + i, text, sizeof text);
       TCITEMA item{};
       item.mask = TCIF_TEXT;
       item.pszText = text;

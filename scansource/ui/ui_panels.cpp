@@ -23,6 +23,7 @@
 #include "util_timers.h"
 #include "value_ids.h"
 #include "win_helpers.h"
+#include "text_ids.h"
 
 int g_panelState;
 // Kept with the window, which resets it when it goes.
@@ -208,8 +209,8 @@ static void LeaveAutomaticTone(ScanJob* job, bool alsoWithoutAuto) {
   UIValue_Get(kValColorMatch, &match);
   if (match) {
     char text[256] = "", caption[64] = "";
-    Loc_GetString(21075, text, sizeof text);
-    Loc_GetString(21001, caption, sizeof caption);
+    Loc_GetString(kTxtMsgResetMatchSetting, text, sizeof text);
+    Loc_GetString(kTxtMsgWarning, caption, sizeof caption);
     MessageBoxA(GetFocus(), text, caption, MB_OK);
     Job_ResetTone(&g_settings);
     UI_RefreshControls();
@@ -307,7 +308,7 @@ void UI_HelpFilePath(char* out, int size) {
 
 void UI_OpenWebPage(void) {
   char address[64] = "";
-  if (!Loc_GetString(20498, address, sizeof address) || !address[0])
+  if (!Loc_GetString(kTxtTxtWeb, address, sizeof address) || !address[0])
     snprintf(address, sizeof address, "%s", "http://www.dornel.example/");
   ShellExecuteA(nullptr, "open", address, nullptr, nullptr, SW_SHOWNORMAL);
 }
@@ -331,7 +332,8 @@ void UI_UpdateLensResolutionItems(void) {
 
 int UI_AppendResolutionItems(HINSTANCE, HMENU, HMENU popup, int) {
   const UINT ids[] = {RES_DPI_4800, RES_DPI_4200, RES_DPI_3600, RES_DPI_3000, RES_DPI_2400, RES_DPI_1800};
-  const UINT texts[] = {20552, 20551, 20549, 20546, 20544, 20541};
+  const UINT texts[] = {kTxtPopResolution4800, kTxtPopResolution4200, kTxtPopResolution3600,
+                        kTxtPopResolution3000, kTxtPopResolution2400, kTxtPopResolution1800};
   for (int i = 0; i < 6; ++i)
     AppendMenuA(popup, MF_OWNERDRAW, ids[i], reinterpret_cast<LPCSTR>(static_cast<ULONG_PTR>(texts[i])));
   return 1;

@@ -26,6 +26,7 @@
 #include "uivalue.h"
 #include "util_timers.h"
 #include "value_ids.h"
+#include "text_ids.h"
 
 // The preview's pixels per inch at 100 % zoom, set when the rulers are laid
 // out.
@@ -175,12 +176,14 @@ void ShortcutMenu(HWND wnd, POINT p) {
   const bool iconic = IsIconic(main) != FALSE;
   EnableMenuItem(menu, CMD_FOCUS_SCAN_CONTROL, MF_BYCOMMAND | (iconic ? MF_GRAYED : MF_ENABLED));
   ModifyMenuA(menu, CMD_SHOW_SCAN_CONTROL, MF_BYCOMMAND | MF_OWNERDRAW, CMD_SHOW_SCAN_CONTROL,
-              reinterpret_cast<LPCSTR>(static_cast<ULONG_PTR>(iconic ? 20105 : 20106)));
+              reinterpret_cast<LPCSTR>(
+                  static_cast<ULONG_PTR>(iconic ? kTxtMenuShortcutShowScanControl : kTxtMenuShortcutHideScanControl)));
   HWND list = JobList_Window();
   const bool listShown = list && !IsIconic(list);
   EnableMenuItem(menu, CMD_FOCUS_JOB_LIST, MF_BYCOMMAND | (listShown ? MF_ENABLED : MF_GRAYED));
   ModifyMenuA(menu, CMD_SHOW_JOB_LIST, MF_BYCOMMAND | MF_OWNERDRAW, CMD_SHOW_JOB_LIST,
-              reinterpret_cast<LPCSTR>(static_cast<ULONG_PTR>(listShown ? 20111 : 20110)));
+              reinterpret_cast<LPCSTR>(
+                  static_cast<ULONG_PTR>(listShown ? kTxtMenuShortcutHideJobList : kTxtMenuShortcutShowJobList)));
   ClientToScreen(wnd, &p);
   TrackPopupMenu(menu, TPM_RIGHTBUTTON, p.x, p.y, 0, main, nullptr);
 }

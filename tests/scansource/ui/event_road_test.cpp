@@ -28,6 +28,7 @@
 #include "uivalue.h"
 #include "value_access.h"
 #include "value_ids.h"
+#include "text_ids.h"
 
 namespace {
 
@@ -163,7 +164,7 @@ TEST_F(EventRoadTest, EveryTabShowsItsPanelAndLeavesNothingBehind) {
   EXPECT_TRUE(IsWindowVisible(midtone)) << "the midtone slider has its label";
   char text[64] = "";
   GetWindowTextA(midtone, text, sizeof text);
-  EXPECT_EQ(text, Loc(22421));
+  EXPECT_EQ(text, Loc(kTxtDlgTxtMidtone));
 
   // Where the Advanced button was, the Filters tab shows none of its face.
   HWND advanced = g_uiHandles.buttons[13].wnd;
@@ -320,7 +321,7 @@ void WINAPI ReadCaptions(HWND dialog, void* data) {
     RECT thumb{};
     GetWindowRect(GetDlgItem(dialog, 530 + code), &thumb);
     std::string found;
-    for (int id = 22291; id <= 22298; ++id) {
+    for (int id = kTxtDlgFlipHorzRotate90CCW; id <= kTxtDlgRotate180; ++id) {
       RECT c{};
       GetWindowRect(GetDlgItem(dialog, id), &c);
       const int middle = (c.left + c.right) / 2;
@@ -360,12 +361,14 @@ TEST_F(EventRoadTest, RotationCaptionsNameTheirThumbnails) {
   std::string shot = ShotPath("rotation_dialog.png");
   WhUi_PushStep(ShootDialog, &shot);
   WhUi_PushStep(ReadCaptions, &captions);
-  WhUi_PushClick(22001);
+  WhUi_PushClick(kTxtDlgButtonCancel);
   Dlg_ShowRotateFlip();
   // Orientation code: 0 as it is, 1 90 degrees clockwise, 2 half round,
   // 3 90 degrees counter-clockwise, 4 and 5 the flips, 6 and 7 the
   // horizontal flip turned clockwise and counter-clockwise.
-  const int keys[8] = {22295, 22296, 22298, 22294, 22292, 22297, 22293, 22291};
+  const int keys[8] = {kTxtDlgNormalImage,        kTxtDlgRotate90CW,         kTxtDlgRotate180,
+                       kTxtDlgRotate90CCW,        kTxtDlgFlipHorzontal,      kTxtDlgFlipVertical,
+                       kTxtDlgFlipHorzRotate90CW, kTxtDlgFlipHorzRotate90CCW};
   ASSERT_EQ(captions.size(), 8u);
   for (int code = 0; code < 8; ++code) EXPECT_EQ(captions[code], Loc(keys[code])) << "thumbnail " << code;
 }
@@ -380,7 +383,7 @@ TEST_F(EventRoadTest, AnUnreadyAdapterIsNamedWhenItsSourceIsChosen) {
   EXPECT_EQ(UI_OnCommand(SRC_TRANSMISSIVE), 1);
   ASSERT_EQ(BoxCount(), boxes + 1);
   const std::string text = Box(BoxCount() - 1).text;
-  EXPECT_EQ(text, Loc(21022));
+  EXPECT_EQ(text, Loc(kTxtMsgQJDNotReady));
   EXPECT_NE(text.find("adapter"), std::string::npos) << text;
   EXPECT_EQ(ValueInt(kValSource), source);
 }
@@ -408,7 +411,7 @@ TEST_F(EventRoadTest, AReopenedWindowAppliesTheJobsScanModeInFull) {
   EXPECT_EQ(max, 2);
   char caption[64] = "";
   GetWindowTextA(g_uiHandles.quickEdits[0].slider, caption, sizeof caption);
-  EXPECT_EQ(caption, Loc(22114)) << "the first slider is the brightness";
+  EXPECT_EQ(caption, Loc(kTxtDlgJobInfoBright)) << "the first slider is the brightness";
   EXPECT_FALSE(IsWindowEnabled(g_uiHandles.menuButtons[7].wnd)) << "line art has no filter";
 }
 
@@ -450,7 +453,7 @@ TEST_F(EventRoadTest, TheBasicTabsButtonsStoreResetAndHelp) {
   ASSERT_EQ(job->scanMode, MODE_GRAY);
   const std::string slot = "C:\\WINDOWS\\kvnew01.ini";
   WhUi_PushType("Grey");
-  WhUi_PushClick(22000);
+  WhUi_PushClick(kTxtDlgButtonOK);
   ClickThroughSource(g_uiHandles.buttons[27].wnd, 10, 10);
   ASSERT_TRUE(WinFileExists(slot));
   std::string text = ReadWinFile(slot);
@@ -505,14 +508,14 @@ SavedSettings ReadSavedSettings() {
 // that says so, and the dialog stays for another; Cancel saves nothing;
 // Delete empties the slot again.
 TEST_F(EventRoadTest, SaveAsKeepsTheSettingsUnderANameThePopupShows) {
-  const std::string none = Loc(20331);
+  const std::string none = Loc(kTxtPopNewsavenone01);
   Choose(9, CMD_PRESET2);
   ASSERT_EQ(g_presetSlot, 2);
   Choose(1, MODE_GRAY);
   std::string dialogShot = ShotPath("save_setting_dialog.png");
   WhUi_PushType("Letters");
   WhUi_PushStep(ShootDialog, &dialogShot);
-  WhUi_PushClick(22000);
+  WhUi_PushClick(kTxtDlgButtonOK);
   ClickThroughSource(g_uiHandles.buttons[27].wnd, 10, 10);
   EXPECT_EQ(WhUi_PendingSteps(), 0) << "Save As asked for a name";
   Shot(g_uiHandles.menuButtons[12].wnd, "saved_setting_named.png");
@@ -531,13 +534,13 @@ TEST_F(EventRoadTest, SaveAsKeepsTheSettingsUnderANameThePopupShows) {
   Choose(9, CMD_PRESET3);
   Choose(1, MODE_RGB);
   const int boxes = BoxCount();
-  WhUi_PushClick(22000);
+  WhUi_PushClick(kTxtDlgButtonOK);
   WhUi_PushClick(IDOK);
   WhUi_PushType("letters");
-  WhUi_PushClick(22000);
+  WhUi_PushClick(kTxtDlgButtonOK);
   WhUi_PushClick(IDOK);
   WhUi_PushType("Photos");
-  WhUi_PushClick(22000);
+  WhUi_PushClick(kTxtDlgButtonOK);
   ClickThroughSource(g_uiHandles.buttons[27].wnd, 10, 10);
   EXPECT_EQ(WhUi_PendingSteps(), 0);
   ASSERT_EQ(BoxCount(), boxes + 2);
@@ -556,7 +559,7 @@ TEST_F(EventRoadTest, SaveAsKeepsTheSettingsUnderANameThePopupShows) {
   Choose(9, CMD_PRESET4);
   const std::string fourth = WinFileExists("C:\\WINDOWS\\kvnew04.ini") ? ReadWinFile("C:\\WINDOWS\\kvnew04.ini") : "";
   WhUi_PushType("Maps");
-  WhUi_PushClick(22001);
+  WhUi_PushClick(kTxtDlgButtonCancel);
   ClickThroughSource(g_uiHandles.buttons[27].wnd, 10, 10);
   EXPECT_EQ(WhUi_PendingSteps(), 0);
   EXPECT_EQ(WinFileExists("C:\\WINDOWS\\kvnew04.ini") ? ReadWinFile("C:\\WINDOWS\\kvnew04.ini") : "", fourth);

@@ -18,6 +18,7 @@
 #include "uivalue.h"
 #include "value_access.h"
 #include "value_ids.h"
+#include "text_ids.h"
 
 namespace {
 
@@ -45,14 +46,14 @@ class MainPathsTest : public SessionTest {
     snprintf(job->directory, sizeof job->directory, "%s", "C:\\");
   }
   // Presses Scan, answers No to the question about the room on the drive
-  // (text 21048), and checks that nothing started.
+  // (kTxtMsgNoSpaceToSave), and checks that nothing started.
   void ScanIsAskedAboutTheRoomAndNoStartsNothing() {
     const int boxes = BoxCount();
     const int notices = g_readyNotices;
     WhUi_PushClick(IDNO);
     Click(Button(1), 10, 10);
     ASSERT_EQ(BoxCount(), boxes + 1);
-    EXPECT_EQ(Box(boxes).text, Loc(21048));
+    EXPECT_EQ(Box(boxes).text, Loc(kTxtMsgNoSpaceToSave));
     EXPECT_EQ(g_readyNotices, notices) << "No starts nothing";
     EXPECT_EQ(State(), 5);
   }
@@ -220,7 +221,7 @@ TEST_F(MainPathsTest, RotationCommandsDialogAndFlipsMakeOneOrientation) {
         case kFlipLeftRight: Click(IsWindowVisible(Button(17)) ? Button(17) : Button(16)); break;
         case kDialog:
           WhUi_PushStep(ClickThumbnail, const_cast<int*>(&step.arg));
-          WhUi_PushClick(22000);
+          WhUi_PushClick(kTxtDlgButtonOK);
           UI_DoAction(21, 0, g_uiHandles.toggles[0].wnd);
           Pump();
           EXPECT_EQ(WhUi_PendingSteps(), 0);
@@ -259,7 +260,7 @@ TEST_F(MainPathsTest, ASavedSettingBringsItsOrientationIntoTheWindow) {
   ASSERT_EQ(Job()->rotateFlip, 2);
   ClickTab(0);
   WhUi_PushType("Mirrored");
-  WhUi_PushClick(22000);
+  WhUi_PushClick(kTxtDlgButtonOK);
   Click(Button(27), 10, 10);
   ASSERT_EQ(WhUi_PendingSteps(), 0);
 
@@ -319,7 +320,7 @@ TEST_F(MainPathsTest, TheInvertToggleInvertsTheScannedImage) {
   EXPECT_EQ(ScanThroughTheWindow().pixels, plain.pixels);
 }
 
-// An empty feeder: choosing it is refused with text 21057 and the source
+// An empty feeder: choosing it is refused with kTxtMsgADFNotReady and the source
 // stays; once chosen with paper in it and then emptied, Preview and Scan
 // each say so and start nothing. (The source popup has no place on this
 // layout; its commands come as the popup would send them.)
@@ -329,7 +330,7 @@ TEST_F(MainPathsTest, AnEmptyFeederIsNamedAndNothingStarts) {
   int boxes = BoxCount();
   UI_OnCommand(SRC_FEEDER);
   ASSERT_EQ(BoxCount(), boxes + 1);
-  EXPECT_EQ(Box(boxes).text, Loc(21057));
+  EXPECT_EQ(Box(boxes).text, Loc(kTxtMsgADFNotReady));
   EXPECT_EQ(ValueInt(kValSource), source);
 
   Set("feeder_sheets", "1");
@@ -342,10 +343,10 @@ TEST_F(MainPathsTest, AnEmptyFeederIsNamedAndNothingStarts) {
   Click(Button(0), 10, 10);
   Click(Button(1), 10, 10);
   ASSERT_EQ(BoxCount(), boxes + 2);
-  EXPECT_EQ(Box(boxes).text, Loc(21057)) << "Preview";
-  EXPECT_EQ(Box(boxes).caption, Loc(21001));
-  EXPECT_EQ(Box(boxes + 1).text, Loc(21057)) << "Scan";
-  EXPECT_EQ(Box(boxes + 1).caption, Loc(21002));
+  EXPECT_EQ(Box(boxes).text, Loc(kTxtMsgADFNotReady)) << "Preview";
+  EXPECT_EQ(Box(boxes).caption, Loc(kTxtMsgWarning));
+  EXPECT_EQ(Box(boxes + 1).text, Loc(kTxtMsgADFNotReady)) << "Scan";
+  EXPECT_EQ(Box(boxes + 1).caption, Loc(kTxtMsgError));
   EXPECT_EQ(SimScanner_Counter("flatbed") + SimScanner_Counter("feeder"), scans);
   EXPECT_EQ(g_readyNotices, notices);
   EXPECT_EQ(g_previewDib, nullptr);
@@ -355,7 +356,7 @@ TEST_F(MainPathsTest, AnEmptyFeederIsNamedAndNothingStarts) {
   EXPECT_EQ(BoxCount(), boxes);
 }
 
-// A slider moved while colour matching is on warns with text 21075 and
+// A slider moved while colour matching is on warns with kTxtMsgResetMatchSetting and
 // resets the job's tone values.
 TEST_F(MainPathsTest, MovingASliderWithColourMatchingOnResetsTheTones) {
   Choose(1, MODE_RGB);
@@ -370,14 +371,14 @@ TEST_F(MainPathsTest, MovingASliderWithColourMatchingOnResetsTheTones) {
   GetClientRect(gamma, &r);
   Click(gamma, r.right * 3 / 4, r.bottom / 2);
   ASSERT_EQ(BoxCount(), boxes + 1);
-  EXPECT_EQ(Box(boxes).text, Loc(21075));
+  EXPECT_EQ(Box(boxes).text, Loc(kTxtMsgResetMatchSetting));
   EXPECT_EQ(Job()->gamma[0], 100);
   EXPECT_EQ(Job()->shadow[0], 0);
   EXPECT_EQ(Job()->highlight[0], 255);
 }
 
 // A file job in a type the new mode cannot hold (JPEG in line art): text
-// 21068, then the job's Save As; cancelling it keeps the mode, choosing a
+// kTxtMsgInvalidFileFormat, then the job's Save As; cancelling it keeps the mode, choosing a
 // file takes the mode and a type the mode holds.
 TEST_F(MainPathsTest, AModeTheOutputFileCannotHoldAsksForAnotherFile) {
   Choose(1, MODE_RGB);
@@ -392,7 +393,7 @@ TEST_F(MainPathsTest, AModeTheOutputFileCannotHoldAsksForAnotherFile) {
   WhUi_PushClick(IDCANCEL);
   Choose(1, MODE_LINEART);
   ASSERT_EQ(BoxCount(), boxes + 1);
-  EXPECT_EQ(Box(boxes).text, Loc(21068));
+  EXPECT_EQ(Box(boxes).text, Loc(kTxtMsgInvalidFileFormat));
   EXPECT_EQ(job->scanMode, MODE_RGB) << "cancelled: the mode stays";
   EXPECT_EQ(job->fileType, 5);
 
@@ -464,7 +465,7 @@ TEST_F(MainPathsTest, ScannerSetUpOpensTheDeviceAfresh) {
   EXPECT_TRUE(IsWindowVisible(main_));
 }
 
-// Scan asks, with text 21048, before it starts a job list whose file
+// Scan asks, with kTxtMsgNoSpaceToSave, before it starts a job list whose file
 // output does not fit on its drive, whichever job of the list writes the
 // file; No starts nothing. (The machine's drive C has 4 GB free, so the
 // file job is a whole bed in colour at 1400 dpi and 400 %.)

@@ -22,6 +22,7 @@
 #include "ui_rulers.h"
 #include "uivalue.h"
 #include "value_ids.h"
+#include "text_ids.h"
 
 namespace {
 
@@ -657,7 +658,7 @@ void WINAPI TypeHeight(HWND dialog, void*) {
 TEST_F(PreviewTest, TheCustomPreviewSizeDoesNotDivideByAZeroUnitFactor) {
   g_settings.unitFactor = 0;
   WhUi_PushStep(TypeHeight, nullptr);
-  WhUi_PushClick(22000);
+  WhUi_PushClick(kTxtDlgButtonOK);
   EXPECT_EQ(Dlg_ShowCustomPreview(), 1);
   EXPECT_EQ(g_settings.previewHeight, 2400);
   EXPECT_EQ(g_settings.previewWidth, 3600);

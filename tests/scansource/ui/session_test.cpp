@@ -22,6 +22,7 @@
 #include "value_ids.h"
 #include "winhost/commctrl.h"
 #include "winhost/commdlg.h"
+#include "text_ids.h"
 
 // The engine fixture clears these; the real hooks do not use them.
 std::vector<std::string> g_hookCalls;
@@ -303,16 +304,16 @@ TEST_F(SessionTest, CustomResolutionDialogClampsATooLargeValueWithItsWarning) {
   UIValue_Get(kValCustomRes, before);
   g_clampedText.clear();
   WhUi_PushStep(TypeTooLarge, nullptr);
-  WhUi_PushClick(22000);
+  WhUi_PushClick(kTxtDlgButtonOK);
   WhUi_PushClick(IDOK);  // the warning
   WhUi_PushStep(ReadClamped, nullptr);
-  WhUi_PushClick(22001);
+  WhUi_PushClick(kTxtDlgButtonCancel);
   const int boxes = BoxCount();
   Dlg_ShowCustomDpi();
   EXPECT_EQ(g_clampedText, std::to_string(Dlg_CustomDpiLimit(RES_KIND_DPI)));
   ASSERT_EQ(BoxCount(), boxes + 1);
   char warning[256] = "";
-  Loc_GetString(21026, warning, sizeof warning);
+  Loc_GetString(kTxtMsgDpiOutOfRange, warning, sizeof warning);
   EXPECT_STREQ(Box(boxes).text, warning);
   int after[9] = {};
   UIValue_Get(kValCustomRes, after);
@@ -332,7 +333,7 @@ TEST_F(SessionTest, HelpTipShowsOnARestingPointerAndGoesAgain) {
   EXPECT_TRUE(IsWindowVisible(tip));
   char text[257] = "", expected[257] = "";
   UI_GetHelpText(control, text);
-  Loc_GetString(20404, expected, sizeof expected);
+  Loc_GetString(kTxtTipPopScaling, expected, sizeof expected);
   EXPECT_STREQ(text, expected);
   for (int second = 0; second < 5; ++second) {
     WhClock_Advance(1000);
@@ -355,8 +356,8 @@ TEST_F(SessionTest, F1AsksForTheHelpOfTheShownPanel) {
 
 TEST_F(SessionTest, TheScanButtonRunsTheJobListOnceThereAreSeveralJobs) {
   char scan[128] = "", doJob[128] = "", shown[128] = "";
-  Loc_GetString(22013, scan, sizeof scan);
-  Loc_GetString(22014, doJob, sizeof doJob);
+  Loc_GetString(kTxtDlgButtonScan, scan, sizeof scan);
+  Loc_GetString(kTxtDlgButtonDoJob, doJob, sizeof doJob);
   ASSERT_STRNE(scan, doJob);
   HWND button = g_uiHandles.buttons[1].wnd;
   ASSERT_EQ(g_settings.jobCount, 1);

@@ -6,6 +6,7 @@
 #include "command_ids.h"
 #include "scan_fixture.h"
 #include "xfer_progress.h"
+#include "text_ids.h"
 
 namespace {
 
@@ -186,7 +187,7 @@ TEST_F(Road, FeederScansEachSheetWithThePendingCounts) {
 }
 
 void PressKey(int) { Xfer_ProgressDlgProc(nullptr, WM_KEYDOWN, 'A', 0); }
-void PressAbort(int) { Xfer_ProgressDlgProc(nullptr, WM_COMMAND, 22010, 0); }
+void PressAbort(int) { Xfer_ProgressDlgProc(nullptr, WM_COMMAND, kTxtDlgButtonAbort, 0); }
 // A key that reaches the open progress dialog through the thread's queue,
 // which the strip reader pumps between strips.
 void PostKeyToDialog(int) {
