@@ -60,31 +60,34 @@ struct PushSpec {
 };
 
 const PushSpec kPushButtons[] = {
-    {2, {0, 0, 0, 0}, kMain, kTxtTipButtonExit, 4030},
-    {3, {317, 62, 80, 23}, kMain, kTxtTipChannelSelector, 4000},
-    {4, {317, 87, 80, 23}, kMain, kTxtTipChannelSelector, 4000},
-    {5, {317, 112, 80, 23}, kMain, kTxtTipChannelSelector, 4000},
-    {6, {317, 137, 80, 23}, kMain, kTxtTipChannelSelector, 4000},
-    {7, {0, 0, 0, 0}, kMain, 0, 0},
-    {14, {310, 140, 15, 22}, kMain, kTxtTipToolFlipRotate, 5110},
-    {15, {310, 140, 15, 22}, kMain, kTxtTipToolFlipRotate, 5110},
-    {16, {400, 140, 15, 22}, kMain, kTxtTipToolFlipRotate, 5110},
-    {17, {400, 140, 15, 22}, kMain, kTxtTipToolFlipRotate, 5110},
-    {18, {0, 0, 0, 0}, kMain, kTxtTipButtonNet, 0},
-    {29, {284, 45, 233, 318}, kMain, 0, 0},
-    {30, {0, 0, 0, 0}, kContainer, kTxtTipButtonUnit, 0},
-    {32, {490, 317, 21, 13}, kMain, kTxtTipPopScaling, 1030},
-    {33, {490, 306, 21, 13}, kMain, kTxtTipPopScaling, 1030},
-    {68, {0, 0, 0, 0}, kMain, 0, 0},
-    {69, {20, 10, 22, 22}, kContainer, 0, 0},
-    {70, {42, 10, 22, 22}, kContainer, 0, 0},
-    {71, {317, 137, 80, 23}, kMain, kTxtTipChannelSelector, 4000},
-    {72, {317, 87, 80, 23}, kMain, kTxtTipChannelSelector, 4000},
-    {73, {317, 112, 80, 23}, kMain, kTxtTipChannelSelector, 4000},
-    {74, {490, 317, 21, 13}, kMain, 0, 0},
-    {75, {490, 306, 21, 13}, kMain, 0, 0},
+    {kButtonClose, {0, 0, 0, 0}, kMain, kTxtTipButtonExit, 4030},
+    {kButtonMaster, {317, 62, 80, 23}, kMain, kTxtTipChannelSelector, 4000},
+    {kButtonRed, {317, 87, 80, 23}, kMain, kTxtTipChannelSelector, 4000},
+    {kButtonGreen, {317, 112, 80, 23}, kMain, kTxtTipChannelSelector, 4000},
+    {kButtonBlue, {317, 137, 80, 23}, kMain, kTxtTipChannelSelector, 4000},
+    {kButtonNone, {0, 0, 0, 0}, kMain, 0, 0},
+    {kButtonVFlipOff, {310, 140, 15, 22}, kMain, kTxtTipToolFlipRotate, 5110},
+    {kButtonVFlipOn, {310, 140, 15, 22}, kMain, kTxtTipToolFlipRotate, 5110},
+    {kButtonHFlipOff, {400, 140, 15, 22}, kMain, kTxtTipToolFlipRotate, 5110},
+    {kButtonHFlipOn, {400, 140, 15, 22}, kMain, kTxtTipToolFlipRotate, 5110},
+    {kButtonWeb, {0, 0, 0, 0}, kMain, kTxtTipButtonNet, 0},
+    {kButtonAboutPicture, {284, 45, 233, 318}, kMain, 0, 0},
+    {kButtonCustomUnit, {0, 0, 0, 0}, kContainer, kTxtTipButtonUnit, 0},
+    {kButtonScaleDown, {490, 317, 21, 13}, kMain, kTxtTipPopScaling, 1030},
+    {kButtonScaleUp, {490, 306, 21, 13}, kMain, kTxtTipPopScaling, 1030},
+    {kButtonLookAlike, {0, 0, 0, 0}, kMain, 0, 0},
+    {kButtonZoomInLookAlike, {20, 10, 22, 22}, kContainer, 0, 0},
+    {kButtonZoomOutLookAlike, {42, 10, 22, 22}, kContainer, 0, 0},
+    {kButtonBlueLookAlike, {317, 137, 80, 23}, kMain, kTxtTipChannelSelector, 4000},
+    {kButtonRedLookAlike, {317, 87, 80, 23}, kMain, kTxtTipChannelSelector, 4000},
+    {kButtonGreenLookAlike, {317, 112, 80, 23}, kMain, kTxtTipChannelSelector, 4000},
+    {kButtonScaleDownLookAlike, {490, 317, 21, 13}, kMain, 0, 0},
+    {kButtonScaleUpLookAlike, {490, 306, 21, 13}, kMain, 0, 0},
 };
 
+// The system push buttons, told apart by their control ids; the main
+// window maps a command from one of them to its button's action
+// (UI_SystemButtonKind).
 struct SystemButtonSpec {
   int kind;
   int id;
@@ -94,13 +97,13 @@ struct SystemButtonSpec {
 };
 
 const SystemButtonSpec kSystemButtons[] = {
-    {0, 9001, kTxtDlgButtonPreview, {350, 380, 75, 26}, 0},
-    {1, 9002, kTxtDlgButtonScan, {250, 380, 75, 26}, 0},
-    {11, 9006, kTxtDlgButtonDelete, {356, 111, 75, 26}, WS_EX_TRANSPARENT},
-    {12, 9003, kTxtDlgButtonDefaultAll, {9, 380, 75, 26}, WS_EX_TRANSPARENT},
-    {13, 9004, kTxtDlgButtonAdvanced, {400, 335, 103, 26}, WS_EX_TRANSPARENT},
-    {27, 9005, kTxtDlgButtonSaveAs, {434, 111, 75, 26}, WS_EX_TRANSPARENT},
-    {31, 9007, kTxtDlgButtonHelpMain, {450, 380, 75, 26}, WS_EX_TRANSPARENT},
+    {kButtonPrescan, 9001, kTxtDlgButtonPreview, {350, 380, 75, 26}, 0},
+    {kButtonScan, 9002, kTxtDlgButtonScan, {250, 380, 75, 26}, 0},
+    {kButtonDeleteSetting, 9006, kTxtDlgButtonDelete, {356, 111, 75, 26}, WS_EX_TRANSPARENT},
+    {kButtonDefaults, 9003, kTxtDlgButtonDefaultAll, {9, 380, 75, 26}, WS_EX_TRANSPARENT},
+    {kButtonAdvanced, 9004, kTxtDlgButtonAdvanced, {400, 335, 103, 26}, WS_EX_TRANSPARENT},
+    {kButtonSaveSetting, 9005, kTxtDlgButtonSaveAs, {434, 111, 75, 26}, WS_EX_TRANSPARENT},
+    {kButtonHelp, 9007, kTxtDlgButtonHelpMain, {450, 380, 75, 26}, WS_EX_TRANSPARENT},
 };
 
 // ---- tools ----
@@ -192,6 +195,12 @@ HWND UI_CreateControl(const char* className, const char* caption, DWORD style, c
   return wnd;
 }
 
+int UI_SystemButtonKind(int id) {
+  for (const SystemButtonSpec& spec : kSystemButtons)
+    if (spec.id == id) return spec.kind;
+  return -1;
+}
+
 void UI_AssignControlIds(UIHandleBlock* block) {
   // The system buttons keep their command ids (9001-9007).
   auto assign = [](HWND wnd, int id) {
@@ -227,14 +236,14 @@ int UI_CreateControls(HINSTANCE instance, UIHandleBlock* block) {
 
   ControlEntry* b = block->buttons;
   Show(block->tools[8].wnd, false);
-  Show(b[69].wnd, false);
-  Show(b[70].wnd, true);
+  Show(b[kButtonZoomInLookAlike].wnd, false);
+  Show(b[kButtonZoomOutLookAlike].wnd, true);
   Show(block->menuButtons[3 + 5].wnd, false);
   const bool lineArt = UI_IsLineArt();
-  Show(b[32].wnd, !lineArt);
-  Show(b[33].wnd, !lineArt);
-  Show(b[74].wnd, lineArt);
-  Show(b[75].wnd, lineArt);
+  Show(b[kButtonScaleDown].wnd, !lineArt);
+  Show(b[kButtonScaleUp].wnd, !lineArt);
+  Show(b[kButtonScaleDownLookAlike].wnd, lineArt);
+  Show(b[kButtonScaleUpLookAlike].wnd, lineArt);
 
   Cfg_LoadPreset(&g_settings, g_lastSettingsCurrent ? 1 : 0);
   int zoom = ValueInt(kValZoomPercent);
@@ -251,7 +260,11 @@ int UI_CreateControls(HINSTANCE instance, UIHandleBlock* block) {
     Show(q.slider, false);
     Show(q.edit, false);
   }
-  const int hiddenButtons[] = {3, 4, 5, 6, 71, 72, 73, 13, 68, 14, 15, 16, 17, 29, 18};
+  const int hiddenButtons[] = {kButtonMaster,         kButtonRed,           kButtonGreen,
+                               kButtonBlue,           kButtonBlueLookAlike, kButtonRedLookAlike,
+                               kButtonGreenLookAlike, kButtonAdvanced,      kButtonLookAlike,
+                               kButtonVFlipOff,       kButtonVFlipOn,       kButtonHFlipOff,
+                               kButtonHFlipOn,        kButtonAboutPicture,  kButtonWeb};
   for (int kind : hiddenButtons) Show(b[kind].wnd, false);
   const int hiddenTexts[] = {15, 16, 17, 21, 22, 23, 24, 25, 26, 27, 28, 32, 34, 35, 36, 37, 38, 39, 43};
   for (int kind : hiddenTexts) Show(block->texts[kind].wnd, false);
@@ -322,7 +335,7 @@ int UI_CreateButtons(HINSTANCE instance, UIHandleBlock* block) {
     if (!e.wnd) continue;
     SetControlLongs(e.wnd, spec.help, spec.context, kActButton, spec.kind);
     SetClassLongA(e.wnd, kClassPressed, 0);
-    if (spec.kind == channel && channel >= 3 && channel <= 6) {
+    if (spec.kind == channel && channel >= kButtonMaster && channel <= kButtonBlue) {
       SetWindowLongA(e.wnd, kLongState, 1);
       SetClassLongA(e.wnd, kClassPartner, static_cast<LONG>(reinterpret_cast<ULONG_PTR>(e.wnd)));
     }

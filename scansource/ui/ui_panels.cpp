@@ -73,13 +73,27 @@ struct PanelMembers {
 };
 
 const PanelMembers kPanels[4] = {
-    {{1, 2, 3, 9, 10, -1}, {11, 27, 32, 33, 74, 75, -1}, {11, 12, 13, 14, 29, 30, 31, -1}, false, false},
-    {{-1}, {3, 4, 5, 6, 71, 72, 73, -1}, {15, 21, 22, 23, 24, 25, 26, 27, 28, -1}, true, false},
-    {{4, 5, 8, -1}, {14, 15, 16, 17, -1}, {16, 17, 32, 34, 35, 36, 37, 38, 39, -1}, false, true},
-    {{-1}, {18, 29, -1}, {43, -1}, false, false},
+    {{1, 2, 3, 9, 10, -1},
+     {kButtonDeleteSetting, kButtonSaveSetting, kButtonScaleDown, kButtonScaleUp, kButtonScaleDownLookAlike,
+      kButtonScaleUpLookAlike, -1},
+     {11, 12, 13, 14, 29, 30, 31, -1},
+     false,
+     false},
+    {{-1},
+     {kButtonMaster, kButtonRed, kButtonGreen, kButtonBlue, kButtonBlueLookAlike, kButtonRedLookAlike,
+      kButtonGreenLookAlike, -1},
+     {15, 21, 22, 23, 24, 25, 26, 27, 28, -1},
+     true,
+     false},
+    {{4, 5, 8, -1},
+     {kButtonVFlipOff, kButtonVFlipOn, kButtonHFlipOff, kButtonHFlipOn, -1},
+     {16, 17, 32, 34, 35, 36, 37, 38, 39, -1},
+     false,
+     true},
+    {{-1}, {kButtonWeb, kButtonAboutPicture, -1}, {43, -1}, false, false},
 };
 
-// Button 13 (Advanced) and 68 belong to panel 1 too; they are handled with
+// The Advanced button and the look-alike beside it belong to panel 1 too; they are handled with
 // the panel's own rules below.
 void ShowMembers(const PanelMembers& p, bool show) {
   UIHandleBlock& b = g_uiHandles;
@@ -102,8 +116,8 @@ void ShowMembers(const PanelMembers& p, bool show) {
     }
   if (p.invertToggle) Show(b.toggles[1].wnd, show);
   if (&p == &kPanels[1]) {
-    Show(b.buttons[13].wnd, show);
-    Show(b.buttons[68].wnd, show);
+    Show(b.buttons[kButtonAdvanced].wnd, show);
+    Show(b.buttons[kButtonLookAlike].wnd, show);
   }
 }
 
@@ -252,10 +266,10 @@ void CALLBACK UI_TimerProc(HWND, UINT msg, UINT_PTR, DWORD) {
 void UI_ShowFlipButtons(void) {
   if (g_panelState != 2) return;
   const UIHandleBlock& b = g_uiHandles;
-  Show(b.buttons[14].wnd, g_flipVertical == 1);
-  Show(b.buttons[15].wnd, g_flipVertical != 1);
-  Show(b.buttons[16].wnd, g_flipHorizontal == 1);
-  Show(b.buttons[17].wnd, g_flipHorizontal != 1);
+  Show(b.buttons[kButtonVFlipOff].wnd, g_flipVertical == 1);
+  Show(b.buttons[kButtonVFlipOn].wnd, g_flipVertical != 1);
+  Show(b.buttons[kButtonHFlipOff].wnd, g_flipHorizontal == 1);
+  Show(b.buttons[kButtonHFlipOn].wnd, g_flipHorizontal != 1);
 }
 
 void UI_ShowPanelControls(void) {
@@ -271,22 +285,22 @@ void UI_ShowPanelControls(void) {
   switch (g_panelState) {
     case 0: {
       const bool arrows = !lineArt && g_scaleAllowed;
-      Show(b.buttons[32].wnd, arrows);
-      Show(b.buttons[33].wnd, arrows);
-      Show(b.buttons[74].wnd, !arrows);
-      Show(b.buttons[75].wnd, !arrows);
+      Show(b.buttons[kButtonScaleDown].wnd, arrows);
+      Show(b.buttons[kButtonScaleUp].wnd, arrows);
+      Show(b.buttons[kButtonScaleDownLookAlike].wnd, !arrows);
+      Show(b.buttons[kButtonScaleUpLookAlike].wnd, !arrows);
       break;
     }
     case 1: {
       const bool colour = (Dev_Caps().colorBits & QX_COLOR_1PASS) && UI_IsColourScanMode(mode);
-      for (int kind = 4; kind <= 6; ++kind) Show(b.buttons[kind].wnd, colour);
-      for (int kind = 71; kind <= 73; ++kind) Show(b.buttons[kind].wnd, !colour);
+      for (int kind = kButtonRed; kind <= kButtonBlue; ++kind) Show(b.buttons[kind].wnd, colour);
+      for (int kind = kButtonBlueLookAlike; kind <= kButtonGreenLookAlike; ++kind) Show(b.buttons[kind].wnd, !colour);
       for (int kind = 22; kind <= 24; ++kind)
         if (b.texts[kind].wnd) EnableWindow(b.texts[kind].wnd, colour);
       // Line art keeps the Advanced button as it was; the shadow and gamma
       // fields have no meaning there.
       if (lineArt) {
-        Show(b.buttons[13].wnd, false);
+        Show(b.buttons[kButtonAdvanced].wnd, false);
         for (int i = 1; i < 3; ++i) Show(b.quickEdits[i].edit, false);
       }
       break;

@@ -89,9 +89,11 @@ void ToolFaces(int zoom) {
   // The zoom-out tool replaces its disabled face above 100 %, and the
   // zoom-in tool gives way to its disabled face at 800 %.
   if (b.tools[8].wnd) ShowWindow(b.tools[8].wnd, zoom > 100 ? SW_SHOW : SW_HIDE);
-  if (b.buttons[70].wnd) ShowWindow(b.buttons[70].wnd, zoom > 100 ? SW_HIDE : SW_SHOW);
+  if (b.buttons[kButtonZoomOutLookAlike].wnd)
+    ShowWindow(b.buttons[kButtonZoomOutLookAlike].wnd, zoom > 100 ? SW_HIDE : SW_SHOW);
   if (b.tools[3].wnd) ShowWindow(b.tools[3].wnd, zoom >= 800 ? SW_HIDE : SW_SHOW);
-  if (b.buttons[69].wnd) ShowWindow(b.buttons[69].wnd, zoom >= 800 ? SW_SHOW : SW_HIDE);
+  if (b.buttons[kButtonZoomInLookAlike].wnd)
+    ShowWindow(b.buttons[kButtonZoomInLookAlike].wnd, zoom >= 800 ? SW_SHOW : SW_HIDE);
 }
 
 int ScrollBy(HWND wnd, int bar, int delta) {
@@ -788,8 +790,9 @@ LRESULT CALLBACK Pvw_ContainerWndProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM 
       if (g_uiHandles.preview) SendMessageA(g_uiHandles.preview, msg, wParam, lParam);
       return 0;
     case WM_SYSKEYDOWN:
-      if (wParam == 'J' || wParam == 'S') return UI_DoAction(kActButton, 1, g_uiHandles.buttons[1].wnd);
-      if (wParam == 'P') return UI_DoAction(kActButton, 0, g_uiHandles.buttons[0].wnd);
+      if (wParam == 'J' || wParam == 'S')
+        return UI_DoAction(kActButton, kButtonScan, g_uiHandles.buttons[kButtonScan].wnd);
+      if (wParam == 'P') return UI_DoAction(kActButton, kButtonPrescan, g_uiHandles.buttons[kButtonPrescan].wnd);
       return DefWindowProcA(wnd, msg, wParam, lParam);
     case WM_MOUSEMOVE: {
       RECT r{};

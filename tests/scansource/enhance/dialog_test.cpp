@@ -118,7 +118,7 @@ TEST_F(DialogTest, AUserAdjustsLevelsAndCurvesAndTheScanFollows) {
 
   // Scan: the image follows the settings the dialog left.
   WhInput_Wait(1000);
-  WhInput_ClickWindow(g_uiHandles.buttons[1].wnd, 10, 10);
+  WhInput_ClickWindow(g_uiHandles.buttons[kButtonScan].wnd, 10, 10);
   Pump();
   ASSERT_EQ(State(), 6);
   const ScannedImage image = Transfer();

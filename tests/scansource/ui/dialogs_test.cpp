@@ -184,8 +184,8 @@ TEST_F(SessionTest, TheWindowsControlsCanBeFoundByTheirIds) {
       {kIdMenuButtons + 4, g_uiHandles.menuButtons[4].wnd},
       {kIdPreview, g_uiHandles.preview},
       {kIdXRuler, g_uiHandles.xRuler},
-      {9001, g_uiHandles.buttons[0].wnd},
-      {9002, g_uiHandles.buttons[1].wnd},
+      {9001, g_uiHandles.buttons[kButtonPrescan].wnd},
+      {9002, g_uiHandles.buttons[kButtonScan].wnd},
       {kIdTexts + 5, g_uiHandles.texts[5].wnd},
   };
   for (const auto& c : cases) {

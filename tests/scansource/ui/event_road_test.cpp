@@ -138,7 +138,7 @@ TEST_F(EventRoadTest, AltKeysStartTheirActionOnceThroughTheApplicationsLoop) {
 // window's own: the Preview button prescans once, a tab shows its panel.
 TEST_F(EventRoadTest, ClicksThroughTheApplicationsLoopPressButtonsAndTabs) {
   const int before = Prescans();
-  ClickThroughSource(g_uiHandles.buttons[0].wnd, 10, 10);
+  ClickThroughSource(g_uiHandles.buttons[kButtonPrescan].wnd, 10, 10);
   EXPECT_EQ(Prescans(), before + 1);
   ASSERT_NE(g_previewDib, nullptr);
   ClickTabThroughSource(1);
@@ -151,7 +151,7 @@ TEST_F(EventRoadTest, ClicksThroughTheApplicationsLoopPressButtonsAndTabs) {
 // midtone slider; leaving it for Filters leaves no trace of its Advanced
 // button. The screenshots of the four tabs are kept.
 TEST_F(EventRoadTest, EveryTabShowsItsPanelAndLeavesNothingBehind) {
-  ClickThroughSource(g_uiHandles.buttons[0].wnd, 10, 10);
+  ClickThroughSource(g_uiHandles.buttons[kButtonPrescan].wnd, 10, 10);
   const char* names[4] = {"tab_basic.png", "tab_image_quality.png", "tab_filters.png", "tab_about.png"};
   for (int tab : {1, 2, 3, 0}) {
     ClickTabThroughSource(tab);
@@ -167,7 +167,7 @@ TEST_F(EventRoadTest, EveryTabShowsItsPanelAndLeavesNothingBehind) {
   EXPECT_EQ(text, Loc(kTxtDlgTxtMidtone));
 
   // Where the Advanced button was, the Filters tab shows none of its face.
-  HWND advanced = g_uiHandles.buttons[13].wnd;
+  HWND advanced = g_uiHandles.buttons[kButtonAdvanced].wnd;
   ASSERT_TRUE(IsWindowVisible(advanced));
   RECT r{};
   GetWindowRect(advanced, &r);
@@ -249,7 +249,7 @@ TEST_F(EventRoadTest, EachTabPageIsOneColourInsideAndOutsideItsGroupBoxes) {
 // After every zoom step the rulers still show their ticks: the preview's
 // repaint does not paint over them.
 TEST_F(EventRoadTest, TheRulersKeepTheirTicksThroughEveryZoomStep) {
-  ClickThroughSource(g_uiHandles.buttons[0].wnd, 10, 10);
+  ClickThroughSource(g_uiHandles.buttons[kButtonPrescan].wnd, 10, 10);
   HWND x = g_uiHandles.xRuler, y = g_uiHandles.yRuler;
   ASSERT_TRUE(IsWindowVisible(x));
   ASSERT_TRUE(IsWindowVisible(y));
@@ -356,7 +356,7 @@ void WINAPI ShootDialog(HWND dialog, void* data) {
 // Under each thumbnail of the rotation dialog stands the name of what that
 // thumbnail shows; choosing by the caption stores that orientation.
 TEST_F(EventRoadTest, RotationCaptionsNameTheirThumbnails) {
-  ClickThroughSource(g_uiHandles.buttons[0].wnd, 10, 10);
+  ClickThroughSource(g_uiHandles.buttons[kButtonPrescan].wnd, 10, 10);
   std::vector<std::string> captions;
   std::string shot = ShotPath("rotation_dialog.png");
   WhUi_PushStep(ShootDialog, &shot);
@@ -454,23 +454,23 @@ TEST_F(EventRoadTest, TheBasicTabsButtonsStoreResetAndHelp) {
   const std::string slot = "C:\\WINDOWS\\kvnew01.ini";
   WhUi_PushType("Grey");
   WhUi_PushClick(kTxtDlgButtonOK);
-  ClickThroughSource(g_uiHandles.buttons[27].wnd, 10, 10);
+  ClickThroughSource(g_uiHandles.buttons[kButtonSaveSetting].wnd, 10, 10);
   ASSERT_TRUE(WinFileExists(slot));
   std::string text = ReadWinFile(slot);
   EXPECT_EQ(Ini(text, "SettingVer"), "300");
   EXPECT_NE(text.find(std::to_string(MODE_GRAY)), std::string::npos) << "the grey mode is in the slot";
 
-  ClickThroughSource(g_uiHandles.buttons[11].wnd, 10, 10);
+  ClickThroughSource(g_uiHandles.buttons[kButtonDeleteSetting].wnd, 10, 10);
   text = ReadWinFile(slot);
   EXPECT_EQ(Ini(text, "SettingVer"), "0") << "Delete marks the slot empty";
   EXPECT_NE(g_settings.currentJob->scanMode, MODE_GRAY) << "Delete resets the current settings";
 
   Choose(1, MODE_GRAY);
-  ClickThroughSource(g_uiHandles.buttons[12].wnd, 10, 10);
+  ClickThroughSource(g_uiHandles.buttons[kButtonDefaults].wnd, 10, 10);
   EXPECT_NE(g_settings.currentJob->scanMode, MODE_GRAY) << "Default All";
 
   const size_t helps = EventTexts(WH_EV_HELP).size();
-  ClickThroughSource(g_uiHandles.buttons[31].wnd, 10, 10);
+  ClickThroughSource(g_uiHandles.buttons[kButtonHelp].wnd, 10, 10);
   const std::vector<std::string> after = EventTexts(WH_EV_HELP);
   ASSERT_EQ(after.size(), helps + 1);
   EXPECT_NE(after.back().find("Zentro.hlp"), std::string::npos) << after.back();
@@ -516,7 +516,7 @@ TEST_F(EventRoadTest, SaveAsKeepsTheSettingsUnderANameThePopupShows) {
   WhUi_PushType("Letters");
   WhUi_PushStep(ShootDialog, &dialogShot);
   WhUi_PushClick(kTxtDlgButtonOK);
-  ClickThroughSource(g_uiHandles.buttons[27].wnd, 10, 10);
+  ClickThroughSource(g_uiHandles.buttons[kButtonSaveSetting].wnd, 10, 10);
   EXPECT_EQ(WhUi_PendingSteps(), 0) << "Save As asked for a name";
   Shot(g_uiHandles.menuButtons[12].wnd, "saved_setting_named.png");
 
@@ -541,7 +541,7 @@ TEST_F(EventRoadTest, SaveAsKeepsTheSettingsUnderANameThePopupShows) {
   WhUi_PushClick(IDOK);
   WhUi_PushType("Photos");
   WhUi_PushClick(kTxtDlgButtonOK);
-  ClickThroughSource(g_uiHandles.buttons[27].wnd, 10, 10);
+  ClickThroughSource(g_uiHandles.buttons[kButtonSaveSetting].wnd, 10, 10);
   EXPECT_EQ(WhUi_PendingSteps(), 0);
   ASSERT_EQ(BoxCount(), boxes + 2);
   char text[256] = "";
@@ -560,14 +560,14 @@ TEST_F(EventRoadTest, SaveAsKeepsTheSettingsUnderANameThePopupShows) {
   const std::string fourth = WinFileExists("C:\\WINDOWS\\kvnew04.ini") ? ReadWinFile("C:\\WINDOWS\\kvnew04.ini") : "";
   WhUi_PushType("Maps");
   WhUi_PushClick(kTxtDlgButtonCancel);
-  ClickThroughSource(g_uiHandles.buttons[27].wnd, 10, 10);
+  ClickThroughSource(g_uiHandles.buttons[kButtonSaveSetting].wnd, 10, 10);
   EXPECT_EQ(WhUi_PendingSteps(), 0);
   EXPECT_EQ(WinFileExists("C:\\WINDOWS\\kvnew04.ini") ? ReadWinFile("C:\\WINDOWS\\kvnew04.ini") : "", fourth);
   EXPECT_EQ(ReadSavedSettings().items[3], none);
 
   // Delete empties slot 3: it shows the empty slot's text again.
   Choose(9, CMD_PRESET3);
-  ClickThroughSource(g_uiHandles.buttons[11].wnd, 10, 10);
+  ClickThroughSource(g_uiHandles.buttons[kButtonDeleteSetting].wnd, 10, 10);
   EXPECT_EQ(ReadSavedSettings().items, (std::vector<std::string>{none, "Letters", none, none, none}));
 }
 

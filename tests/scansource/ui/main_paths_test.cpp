@@ -51,7 +51,7 @@ class MainPathsTest : public SessionTest {
     const int boxes = BoxCount();
     const int notices = g_readyNotices;
     WhUi_PushClick(IDNO);
-    Click(Button(1), 10, 10);
+    Click(Button(kButtonScan), 10, 10);
     ASSERT_EQ(BoxCount(), boxes + 1);
     EXPECT_EQ(Box(boxes).text, Loc(kTxtMsgNoSpaceToSave));
     EXPECT_EQ(g_readyNotices, notices) << "No starts nothing";
@@ -60,7 +60,7 @@ class MainPathsTest : public SessionTest {
   // Presses Scan and takes the image the window announces.
   ScannedImage ScanThroughTheWindow() {
     const int notices = g_readyNotices;
-    Click(Button(1), 10, 10);
+    Click(Button(kButtonScan), 10, 10);
     EXPECT_EQ(g_readyNotices, notices + 1);
     ScannedImage image = Transfer();
     EXPECT_EQ(image.lastRc, TWRC_XFERDONE);
@@ -86,22 +86,22 @@ TEST_F(MainPathsTest, TheScaleArrowsStepTheScaleAndStopAtTheEnds) {
   ASSERT_EQ(Job()->scaleId, SCALE_100);
   const int larger[] = {SCALE_150, SCALE_200, SCALE_250, SCALE_400, SCALE_400};
   for (int want : larger) {
-    Click(Button(33), 10, 6);
+    Click(Button(kButtonScaleUp), 10, 6);
     EXPECT_EQ(Job()->scaleId, want);
     EXPECT_EQ(GetWindowLongA(g_uiHandles.menuButtons[6].wnd, kLongExtra), want) << "the popup shows the scale";
   }
   const int smaller[] = {SCALE_250, SCALE_200, SCALE_150, SCALE_100, SCALE_50, SCALE_25, SCALE_25};
   for (int want : smaller) {
-    Click(Button(32), 10, 6);
+    Click(Button(kButtonScaleDown), 10, 6);
     EXPECT_EQ(Job()->scaleId, want);
   }
   Choose(1, MODE_LINEART);
-  EXPECT_FALSE(IsWindowVisible(Button(32)));
-  EXPECT_FALSE(IsWindowVisible(Button(33)));
-  EXPECT_TRUE(IsWindowVisible(Button(74)));
-  EXPECT_TRUE(IsWindowVisible(Button(75)));
+  EXPECT_FALSE(IsWindowVisible(Button(kButtonScaleDown)));
+  EXPECT_FALSE(IsWindowVisible(Button(kButtonScaleUp)));
+  EXPECT_TRUE(IsWindowVisible(Button(kButtonScaleDownLookAlike)));
+  EXPECT_TRUE(IsWindowVisible(Button(kButtonScaleUpLookAlike)));
   const int scale = Job()->scaleId;
-  Click(Button(75), 10, 6);
+  Click(Button(kButtonScaleUpLookAlike), 10, 6);
   EXPECT_EQ(Job()->scaleId, scale) << "the look-alike does nothing";
 }
 
@@ -117,20 +117,20 @@ TEST_F(MainPathsTest, TheFlipButtonsTurnTheScannedImageOver) {
 
   ClickTab(2);
   ASSERT_EQ(g_panelState, 2);
-  ASSERT_TRUE(IsWindowVisible(Button(15))) << "the top-bottom flip, off";
-  Click(Button(15));
+  ASSERT_TRUE(IsWindowVisible(Button(kButtonVFlipOn))) << "the top-bottom flip, off";
+  Click(Button(kButtonVFlipOn));
   EXPECT_EQ(g_flipVertical, 1);
-  EXPECT_TRUE(IsWindowVisible(Button(14)));
-  EXPECT_FALSE(IsWindowVisible(Button(15)));
+  EXPECT_TRUE(IsWindowVisible(Button(kButtonVFlipOff)));
+  EXPECT_FALSE(IsWindowVisible(Button(kButtonVFlipOn)));
   const ScannedImage flipped = ScanThroughTheWindow();
   ASSERT_EQ(static_cast<int>(flipped.info.ImageLength), rows);
   EXPECT_EQ(Row(flipped, 0), Row(plain, rows - 1));
   EXPECT_EQ(Row(flipped, rows - 1), Row(plain, 0));
 
-  Click(Button(14));
+  Click(Button(kButtonVFlipOff));
   EXPECT_EQ(g_flipVertical, 0);
-  ASSERT_TRUE(IsWindowVisible(Button(17))) << "the left-right flip, off";
-  Click(Button(17));
+  ASSERT_TRUE(IsWindowVisible(Button(kButtonHFlipOn))) << "the left-right flip, off";
+  Click(Button(kButtonHFlipOn));
   EXPECT_EQ(g_flipHorizontal, 1);
   const ScannedImage mirrored = ScanThroughTheWindow();
   std::vector<uint8_t> reversed = Row(plain, 0);
@@ -211,14 +211,18 @@ TEST_F(MainPathsTest, RotationCommandsDialogAndFlipsMakeOneOrientation) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Choose(8, ROTATE_NONE);
-    if (IsWindowVisible(Button(14))) Click(Button(14));
-    if (IsWindowVisible(Button(16))) Click(Button(16));
+    if (IsWindowVisible(Button(kButtonVFlipOff))) Click(Button(kButtonVFlipOff));
+    if (IsWindowVisible(Button(kButtonHFlipOff))) Click(Button(kButtonHFlipOff));
     ASSERT_EQ(ValueInt(kValRotateFlip), 0);
     for (const Step& step : c.steps) {
       switch (step.kind) {
         case kRotate: Choose(8, static_cast<UINT>(step.arg)); break;
-        case kFlipTopBottom: Click(IsWindowVisible(Button(15)) ? Button(15) : Button(14)); break;
-        case kFlipLeftRight: Click(IsWindowVisible(Button(17)) ? Button(17) : Button(16)); break;
+        case kFlipTopBottom:
+          Click(IsWindowVisible(Button(kButtonVFlipOn)) ? Button(kButtonVFlipOn) : Button(kButtonVFlipOff));
+          break;
+        case kFlipLeftRight:
+          Click(IsWindowVisible(Button(kButtonHFlipOn)) ? Button(kButtonHFlipOn) : Button(kButtonHFlipOff));
+          break;
         case kDialog:
           WhUi_PushStep(ClickThumbnail, const_cast<int*>(&step.arg));
           WhUi_PushClick(kTxtDlgButtonOK);
@@ -231,8 +235,8 @@ TEST_F(MainPathsTest, RotationCommandsDialogAndFlipsMakeOneOrientation) {
     EXPECT_EQ(GetWindowLongA(g_uiHandles.toggles[0].wnd, kLongState), c.code) << "the orientation toggle";
     EXPECT_EQ(GetWindowLongA(g_uiHandles.menuButtons[11].wnd, kLongExtra), ROTATE_NONE + c.rotation)
         << "the rotation popup";
-    EXPECT_EQ(IsWindowVisible(Button(14)) != 0, c.flipV == 1) << "the top-bottom flip pair";
-    EXPECT_EQ(IsWindowVisible(Button(16)) != 0, c.flipH == 1) << "the left-right flip pair";
+    EXPECT_EQ(IsWindowVisible(Button(kButtonVFlipOff)) != 0, c.flipV == 1) << "the top-bottom flip pair";
+    EXPECT_EQ(IsWindowVisible(Button(kButtonHFlipOff)) != 0, c.flipH == 1) << "the left-right flip pair";
     const ScannedImage image = ScanThroughTheWindow();
     const std::vector<std::vector<uint8_t>> want = Oriented(plainRows, c.code);
     ASSERT_EQ(static_cast<int>(image.info.ImageLength), static_cast<int>(want.size()));
@@ -251,8 +255,12 @@ TEST_F(MainPathsTest, RotationCommandsDialogAndFlipsMakeOneOrientation) {
 // and the flip pairs show what was saved (both flips, not the half turn that
 // gives the same image), and the next flip starts from there.
 TEST_F(MainPathsTest, ASavedSettingBringsItsOrientationIntoTheWindow) {
-  auto flipTopBottom = [&] { Click(IsWindowVisible(Button(15)) ? Button(15) : Button(14)); };
-  auto flipLeftRight = [&] { Click(IsWindowVisible(Button(17)) ? Button(17) : Button(16)); };
+  auto flipTopBottom = [&] {
+    Click(IsWindowVisible(Button(kButtonVFlipOn)) ? Button(kButtonVFlipOn) : Button(kButtonVFlipOff));
+  };
+  auto flipLeftRight = [&] {
+    Click(IsWindowVisible(Button(kButtonHFlipOn)) ? Button(kButtonHFlipOn) : Button(kButtonHFlipOff));
+  };
   Choose(9, CMD_PRESET2);
   ClickTab(2);
   flipTopBottom();
@@ -261,7 +269,7 @@ TEST_F(MainPathsTest, ASavedSettingBringsItsOrientationIntoTheWindow) {
   ClickTab(0);
   WhUi_PushType("Mirrored");
   WhUi_PushClick(kTxtDlgButtonOK);
-  Click(Button(27), 10, 10);
+  Click(Button(kButtonSaveSetting), 10, 10);
   ASSERT_EQ(WhUi_PendingSteps(), 0);
 
   ClickTab(2);
@@ -275,8 +283,8 @@ TEST_F(MainPathsTest, ASavedSettingBringsItsOrientationIntoTheWindow) {
   EXPECT_EQ(Job()->rotateFlip, 2);
   EXPECT_EQ(GetWindowLongA(g_uiHandles.toggles[0].wnd, kLongState), 2) << "the orientation toggle";
   EXPECT_EQ(GetWindowLongA(g_uiHandles.menuButtons[11].wnd, kLongExtra), ROTATE_NONE) << "the rotation popup";
-  EXPECT_TRUE(IsWindowVisible(Button(14))) << "the top-bottom flip shows on";
-  EXPECT_TRUE(IsWindowVisible(Button(16))) << "the left-right flip shows on";
+  EXPECT_TRUE(IsWindowVisible(Button(kButtonVFlipOff))) << "the top-bottom flip shows on";
+  EXPECT_TRUE(IsWindowVisible(Button(kButtonHFlipOff))) << "the left-right flip shows on";
 
   // Taking the top-bottom flip off leaves the left-right one.
   flipTopBottom();
@@ -294,8 +302,8 @@ TEST_F(MainPathsTest, ASavedSettingBringsItsOrientationIntoTheWindow) {
   EXPECT_EQ(Job()->rotateFlip, 5);
   EXPECT_EQ(GetWindowLongA(g_uiHandles.toggles[0].wnd, kLongState), 5);
   EXPECT_EQ(GetWindowLongA(g_uiHandles.menuButtons[11].wnd, kLongExtra), ROTATE_NONE);
-  EXPECT_TRUE(IsWindowVisible(Button(14))) << "the top-bottom flip shows on";
-  EXPECT_TRUE(IsWindowVisible(Button(17))) << "the left-right flip shows off";
+  EXPECT_TRUE(IsWindowVisible(Button(kButtonVFlipOff))) << "the top-bottom flip shows on";
+  EXPECT_TRUE(IsWindowVisible(Button(kButtonHFlipOn))) << "the left-right flip shows off";
 }
 
 // The invert toggle on the Filters tab inverts the scanned image, and a
@@ -340,8 +348,8 @@ TEST_F(MainPathsTest, AnEmptyFeederIsNamedAndNothingStarts) {
   const int scans = SimScanner_Counter("flatbed") + SimScanner_Counter("feeder");
   const int notices = g_readyNotices;
   boxes = BoxCount();
-  Click(Button(0), 10, 10);
-  Click(Button(1), 10, 10);
+  Click(Button(kButtonPrescan), 10, 10);
+  Click(Button(kButtonScan), 10, 10);
   ASSERT_EQ(BoxCount(), boxes + 2);
   EXPECT_EQ(Box(boxes).text, Loc(kTxtMsgADFNotReady)) << "Preview";
   EXPECT_EQ(Box(boxes).caption, Loc(kTxtMsgWarning));
@@ -451,17 +459,17 @@ TEST_F(MainPathsTest, ScannerSetUpOpensTheDeviceAfresh) {
   const int before = SimScanner_Counter("flatbed");
   UI_OnCommand(CMD_SCANNER_SETUP);
   EXPECT_NE(ValueInt(kValDeviceHandle), 0);
-  Click(Button(0), 10, 10);
+  Click(Button(kButtonPrescan), 10, 10);
   EXPECT_EQ(SimScanner_Counter("flatbed"), before + 1);
   ASSERT_NE(g_previewDib, nullptr);
 
   Set("fail.open", "0x3F00");
   UI_OnCommand(CMD_SCANNER_SETUP);
   EXPECT_EQ(ValueInt(kValDeviceHandle), 0);
-  Click(Button(0), 10, 10);
+  Click(Button(kButtonPrescan), 10, 10);
   EXPECT_EQ(SimScanner_Counter("flatbed"), before + 1) << "no scan without a device";
   EXPECT_EQ(g_previewDib, nullptr);
-  EXPECT_TRUE(IsWindowEnabled(Button(0))) << "the buttons come back";
+  EXPECT_TRUE(IsWindowEnabled(Button(kButtonPrescan))) << "the buttons come back";
   EXPECT_TRUE(IsWindowVisible(main_));
 }
 
@@ -507,7 +515,7 @@ class GreyDeviceTest : public MainPathsTest {
 // Default All chooses grey, the Image Quality tab offers no colour
 // channels, and Scan delivers a grey image.
 TEST_F(GreyDeviceTest, TheWindowOffersAndScansGreyOnly) {
-  Click(Button(12), 10, 10);
+  Click(Button(kButtonDefaults), 10, 10);
   EXPECT_EQ(Job()->scanMode, MODE_GRAY) << "Default All";
   EXPECT_EQ(GetWindowLongA(g_uiHandles.menuButtons[4].wnd, kLongExtra), MODE_GRAY);
   ClickTab(1);

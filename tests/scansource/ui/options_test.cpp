@@ -178,7 +178,7 @@ void WINAPI DoubleClickFifth(HWND dialog, void*) {
 
 TEST_F(OptionsTest, RotationThumbnailsShowTheFramedPrescanAndADoubleClickStoresIt) {
   WhInput_Wait(1000);
-  WhInput_ClickWindow(g_uiHandles.buttons[0].wnd, 10, 10);
+  WhInput_ClickWindow(g_uiHandles.buttons[kButtonPrescan].wnd, 10, 10);
   Pump();
   ASSERT_NE(g_previewDib, nullptr);
   WhUi_PushStep(ReadThumbnails, nullptr);

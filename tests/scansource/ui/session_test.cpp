@@ -79,7 +79,7 @@ TEST_F(SessionTest, SettingsChosenInTheWindowReachTheScannedImageAndCloseAsksThe
 
   // Scan: the application hears that an image is ready and takes it.
   WhInput_Wait(1000);
-  WhInput_ClickWindow(g_uiHandles.buttons[1].wnd, 10, 10);
+  WhInput_ClickWindow(g_uiHandles.buttons[kButtonScan].wnd, 10, 10);
   Pump();
   EXPECT_EQ(g_readyNotices, 1);
   EXPECT_EQ(State(), 6);
@@ -321,7 +321,7 @@ TEST_F(SessionTest, CustomResolutionDialogClampsATooLargeValueWithItsWarning) {
 }
 
 TEST_F(SessionTest, HelpTipShowsOnARestingPointerAndGoesAgain) {
-  HWND control = g_uiHandles.buttons[33].wnd;
+  HWND control = g_uiHandles.buttons[kButtonScaleUp].wnd;
   ASSERT_TRUE(IsWindowVisible(control));
   HWND tip = g_uiHandles.helpWnd;
   WhInput_Wait(100);
@@ -359,7 +359,7 @@ TEST_F(SessionTest, TheScanButtonRunsTheJobListOnceThereAreSeveralJobs) {
   Loc_GetString(kTxtDlgButtonScan, scan, sizeof scan);
   Loc_GetString(kTxtDlgButtonDoJob, doJob, sizeof doJob);
   ASSERT_STRNE(scan, doJob);
-  HWND button = g_uiHandles.buttons[1].wnd;
+  HWND button = g_uiHandles.buttons[kButtonScan].wnd;
   ASSERT_EQ(g_settings.jobCount, 1);
   ASSERT_NE(Job_New(0), nullptr);
   GetWindowTextA(button, shown, sizeof shown);

@@ -38,8 +38,8 @@ TEST_F(ScanRun, EndOfTransferEnablesTheScanButtonsAndEndsTheBusyState) {
   HWND scan = CreateWindowA("button", "Scan", WS_OVERLAPPEDWINDOW, 0, 0, 50, 20, nullptr, nullptr, nullptr, nullptr);
   ASSERT_TRUE(preview && prescan && scan);
   g_uiHandles.preview = preview;
-  g_uiHandles.buttons[0].wnd = prescan;
-  g_uiHandles.buttons[1].wnd = scan;
+  g_uiHandles.buttons[kButtonPrescan].wnd = prescan;
+  g_uiHandles.buttons[kButtonScan].wnd = scan;
   UI_SetBusy(1);
   EnableWindow(prescan, FALSE);
   EnableWindow(scan, FALSE);
@@ -52,7 +52,7 @@ TEST_F(ScanRun, EndOfTransferEnablesTheScanButtonsAndEndsTheBusyState) {
   EXPECT_EQ(g_marqueesOn, 1);
   EXPECT_EQ(g_devStatus.transferEnded, 1u);
   g_uiHandles.preview = nullptr;
-  g_uiHandles.buttons[0].wnd = g_uiHandles.buttons[1].wnd = nullptr;
+  g_uiHandles.buttons[kButtonPrescan].wnd = g_uiHandles.buttons[kButtonScan].wnd = nullptr;
   DestroyWindow(preview);
   DestroyWindow(prescan);
   DestroyWindow(scan);
