@@ -118,8 +118,8 @@ void UI_UpdateFrameSizeText(void) {
   float factor = 1;
   UIValue_Get(kValUnitFactor, &factor);
   const int unit = ValueInt(kValUnit);
-  const float w = static_cast<float>(frame.right - frame.left) * factor * (1.0f / 1200);
-  const float h = static_cast<float>(frame.bottom - frame.top) * factor * (1.0f / 1200);
+  const float w = static_cast<float>(frame.right - frame.left) * factor * (1.0f / kBedUnitsPerInch);
+  const float h = static_cast<float>(frame.bottom - frame.top) * factor * (1.0f / kBedUnitsPerInch);
   const struct {
     HWND wnd;
     int label;

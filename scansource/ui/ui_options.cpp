@@ -304,11 +304,11 @@ float UnitFactor() {
 
 void ShowInUnit(HWND dialog, int id, int value) {
   char text[32];
-  snprintf(text, sizeof text, "%.3f", static_cast<int>(value * UnitFactor() / 1200 * 1000) / 1000.0);
+  snprintf(text, sizeof text, "%.3f", static_cast<int>(value * UnitFactor() / kBedUnitsPerInch * 1000) / 1000.0);
   SetDlgItemTextA(dialog, id, text);
 }
 
-// The size typed into an edit, in 1/1200 inch; 0 (with the edit corrected
+// The size typed into an edit, in bed units; 0 (with the edit corrected
 // and its warning shown unless `quiet`) when it lies outside one inch to the
 // scan area. The factor of a unit that was never set is taken as 1, so the
 // size never divides by zero.
@@ -318,7 +318,7 @@ int TypedSize(HWND dialog, int id, int limit, int outOfRangeText, bool quiet) {
   float f = UnitFactor();
   if (!(f > 0)) f = 1;
   const double inches = atof(text) / f;
-  const int v = static_cast<int>(inches * 1200);
+  const int v = static_cast<int>(inches * kBedUnitsPerInch);
   int message = 0;
   if (v > limit) {
     ShowInUnit(dialog, id, limit);
@@ -343,8 +343,8 @@ INT_PTR CALLBACK CustomPreviewProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM 
     case WM_INITDIALOG: {
       Dlg_SetTitle(dialog, kTxtMenuSettingPreviewSize);
       Dlg_CentreOnWorkArea(dialog);
-      const int w = std::min(std::max(ValueInt(kValPreviewWidth), 1200), ValueInt(kValScanAreaWidth));
-      const int h = std::min(std::max(ValueInt(kValPreviewHeight), 1200), ValueInt(kValScanAreaHeight));
+      const int w = std::min(std::max(ValueInt(kValPreviewWidth), kBedUnitsPerInch), ValueInt(kValScanAreaWidth));
+      const int h = std::min(std::max(ValueInt(kValPreviewHeight), kBedUnitsPerInch), ValueInt(kValScanAreaHeight));
       ShowInUnit(dialog, kWidthEdit, w);
       ShowInUnit(dialog, kHeightEdit, h);
       SendDlgItemMessageA(dialog, kWidthEdit, EM_LIMITTEXT, 5, 0);
@@ -455,7 +455,8 @@ void DrawThumbnails(HWND dialog, HDC dc) {
   UIValue_Get(ValueInt(kValColorMatch) ? kValModePreviewDib : kValPreviewDib, &image);
   RECT frame{};
   UIValue_Get(kValFrame, &frame);
-  const double fw = (frame.right - frame.left) / 1200.0, fh = (frame.bottom - frame.top) / 1200.0;
+  const double fw = (frame.right - frame.left) / double{kBedUnitsPerInch},
+               fh = (frame.bottom - frame.top) / double{kBedUnitsPerInch};
   if (image && fw > 0 && fh > 0) {
     // The frame fitted into the square with its aspect kept, centred.
     const int r = static_cast<int>(std::min(n / fw, n / fh));
@@ -463,8 +464,8 @@ void DrawThumbnails(HWND dialog, HDC dc) {
     UIValue_Get(kValPrescanArea, &area);
     const int w = static_cast<int>(r * fw), h = static_cast<int>(r * fh);
     const RECT dst{(n - w) / 2, (n - h) / 2, (n - w) / 2 + w, (n - h) / 2 + h};
-    const int sx = static_cast<int>(r * (frame.left - area.left) / 1200.0);
-    const int sy = static_cast<int>(r * (frame.top - area.top) / 1200.0);
+    const int sx = static_cast<int>(r * (frame.left - area.left) / double{kBedUnitsPerInch});
+    const int sy = static_cast<int>(r * (frame.top - area.top) / double{kBedUnitsPerInch});
     const RECT src{sx, sy, sx + w, sy + h};
     if (r > 0) Pvw_PaintImage(memory, image, r, &src, &dst);
   } else {

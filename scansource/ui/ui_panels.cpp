@@ -61,6 +61,10 @@ void SetEditText(HWND edit, const char* text) {
   SendMessageA(edit, EM_SETSEL, static_cast<WPARAM>(end), end);
 }
 
+// How long after a typed quick-adjust value the tones are rebuilt, in ms,
+// so that typing a number rebuilds them once.
+constexpr int kQuickEditRebuildDelay = 1200;
+
 int Clamp(int v, int lo, int hi) { return v < lo ? lo : v > hi ? hi : v; }
 
 // The members of each control panel, by the arrays of the handle block.
@@ -188,7 +192,7 @@ int UI_ApplyQuickEditText(HWND edit, int index) {
   if (slider && number == Ctl_GetValue(slider)) return 1;
   ScanJob* job = CurrentJob();
   if (!job) return 1;
-  UI_SetTimer(1200);
+  UI_SetTimer(kQuickEditRebuildDelay);
   const int c = UI_ToneChannel();
   int stored = number;
   if (index == 0 && UI_IsLineArt()) {

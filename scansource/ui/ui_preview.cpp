@@ -153,8 +153,10 @@ void Paint(HWND wnd) {
     RECT origin{};
     UIValue_Get(kValPrescanArea, &origin);
     const int t = g_viewDpi * g_pvw.zoom / 100;
-    const int ox = GetScrollPos(wnd, SB_HORZ) - Round(g_viewDpi * g_pvw.zoom * origin.left / 1200.0 / 100) - margin;
-    const int oy = GetScrollPos(wnd, SB_VERT) - Round(g_viewDpi * g_pvw.zoom * origin.top / 1200.0 / 100) - margin;
+    const int ox = GetScrollPos(wnd, SB_HORZ) -
+                   Round(g_viewDpi * g_pvw.zoom * origin.left / double{kBedUnitsPerInch} / 100) - margin;
+    const int oy = GetScrollPos(wnd, SB_VERT) -
+                   Round(g_viewDpi * g_pvw.zoom * origin.top / double{kBedUnitsPerInch} / 100) - margin;
     RECT src = dst;
     OffsetRect(&src, ox, oy);
     Pvw_PaintImage(dc, image, t, &src, &dst);
@@ -440,8 +442,8 @@ void Pvw_SetScrollRanges(HWND wnd, int pixelsPerInch, int rulersShown) {
   int width = 0, height = 0;
   ClientExtent(wnd, 0, &width, &height);
   const int margin = rulersShown ? ValueInt(kValRulerWidth) : 0;
-  const int w = Round(pixelsPerInch * ValueInt(kValScanAreaWidth) / 1200.0) + margin - width;
-  const int h = Round(pixelsPerInch * ValueInt(kValScanAreaHeight) / 1200.0) + margin - height;
+  const int w = Round(pixelsPerInch * ValueInt(kValScanAreaWidth) / double{kBedUnitsPerInch}) + margin - width;
+  const int h = Round(pixelsPerInch * ValueInt(kValScanAreaHeight) / double{kBedUnitsPerInch}) + margin - height;
   SetScrollRange(wnd, SB_HORZ, 0, std::max(0, w), TRUE);
   SetScrollRange(wnd, SB_VERT, 0, std::max(0, h), TRUE);
 }
@@ -460,8 +462,8 @@ int Pvw_ZoomAt(HWND wnd, int x, int y, int zoom, int rulersShown) {
   RECT origin{};
   UIValue_Get(kValPrescanArea, &origin);
   const double v = g_viewDpi;
-  const int sx = static_cast<int>(zoom * (perDpi * x * 0.01 + v * origin.left * 0.01 / 1200) - width * 0.5);
-  const int sy = static_cast<int>(zoom * (perDpi * y * 0.01 + v * origin.top * 0.01 / 1200) - height * 0.5);
+  const int sx = static_cast<int>(zoom * (perDpi * x * 0.01 + v * origin.left * 0.01 / kBedUnitsPerInch) - width * 0.5);
+  const int sy = static_cast<int>(zoom * (perDpi * y * 0.01 + v * origin.top * 0.01 / kBedUnitsPerInch) - height * 0.5);
   int lo = 0, hi = 0;
   GetScrollRange(wnd, SB_HORZ, &lo, &hi);
   SetScrollPos(wnd, SB_HORZ, std::clamp(std::max(0, sx), lo, std::max(lo, hi)), TRUE);
@@ -483,8 +485,8 @@ int Pvw_ZoomStep(HWND wnd, int x, int y, bool in) {
     Pvw_ClientToScanner(&p);
     RECT origin{};
     UIValue_Get(kValPrescanArea, &origin);
-    p.x = Round((p.x - origin.left) * g_viewDpi / 1200.0);
-    p.y = Round((p.y - origin.top) * g_viewDpi / 1200.0);
+    p.x = Round((p.x - origin.left) * g_viewDpi / double{kBedUnitsPerInch});
+    p.y = Round((p.y - origin.top) * g_viewDpi / double{kBedUnitsPerInch});
   }
   int zoom = g_pvw.zoom;
   if (in) {

@@ -348,8 +348,8 @@ int Dlg_ShowScale(void) {
   g_scale = ScaleDialogState{};
   g_scale.job = job;
   g_scale.r = Job_GetOutputResolution(job);
-  g_scale.frameWidth = static_cast<float>(job->frame.right - job->frame.left) * (1.0f / 1200);
-  g_scale.frameHeight = static_cast<float>(job->frame.bottom - job->frame.top) * (1.0f / 1200);
+  g_scale.frameWidth = static_cast<float>(job->frame.right - job->frame.left) * (1.0f / kBedUnitsPerInch);
+  g_scale.frameHeight = static_cast<float>(job->frame.bottom - job->frame.top) * (1.0f / kBedUnitsPerInch);
   HWND owner = nullptr;
   UIValue_Get(kValMainWnd, &owner);
   return Loc_DialogBox(g_resInstance, "IDD_SCALE", owner, ScaleProc) == 1;
