@@ -5,8 +5,8 @@
 
 #include "command_ids.h"
 #include "scan_fixture.h"
-#include "xfer_progress.h"
 #include "text_ids.h"
+#include "xfer/xfer_progress.h"
 
 namespace {
 
