@@ -70,7 +70,7 @@ TEST_F(ScanRun, WholeImagePassesScanAtALowerResolution) {
 
 // The first class of application with the job's high bit depth takes the
 // device's 10 or 12 bits in 16-bit words, each the 8-bit value scaled up.
-TEST_F(ScanRun, DeepSamplesReachTheFirstClassOfApplication) {
+TEST_F(ScanRun, DeepSamplesReachThePhotoshopClass) {
   for (const int bits : {10, 12}) {
     for (const int scanMode : {MODE_GRAY, MODE_RGB}) {
       SCOPED_TRACE(testing::Message() << bits << " bits, mode " << scanMode);
