@@ -120,7 +120,7 @@ TEST_F(EventRoadTest, AltKeysStartTheirActionOnceThroughTheApplicationsLoop) {
       WhInput_Key(key, WH_MOD_ALT);
       AppPump();
       EXPECT_EQ(g_readyNotices, notices + 1) << static_cast<char>(key);
-      ASSERT_EQ(State(), 6);
+      ASSERT_EQ(State(), kDsXferReady);
       const ScannedImage image = Transfer();
       EXPECT_EQ(image.lastRc, TWRC_XFERDONE);
       int left = -1;
@@ -129,7 +129,7 @@ TEST_F(EventRoadTest, AltKeysStartTheirActionOnceThroughTheApplicationsLoop) {
       AppPump();
       EXPECT_EQ(g_readyNotices, notices + 1) << static_cast<char>(key) << " runs the job list once";
       EXPECT_EQ(Prescans(), scans + 1) << static_cast<char>(key) << " scans the job once";
-      ASSERT_EQ(State(), 5);
+      ASSERT_EQ(State(), kDsEnabled);
     }
   }
 }

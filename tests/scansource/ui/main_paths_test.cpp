@@ -55,7 +55,7 @@ class MainPathsTest : public SessionTest {
     ASSERT_EQ(BoxCount(), boxes + 1);
     EXPECT_EQ(Box(boxes).text, Loc(kTxtMsgNoSpaceToSave));
     EXPECT_EQ(g_readyNotices, notices) << "No starts nothing";
-    EXPECT_EQ(State(), 5);
+    EXPECT_EQ(State(), kDsEnabled);
   }
   // Presses Scan and takes the image the window announces.
   ScannedImage ScanThroughTheWindow() {
@@ -432,7 +432,7 @@ TEST_F(MainPathsTest, TheShortcutMenuPrescansAndScansAndTheScrollBarScrolls) {
   WhInput_RightClickWindow(preview, 100, 100);
   Pump();
   EXPECT_EQ(g_readyNotices, notices + 1) << "the shortcut menu's Scan";
-  ASSERT_EQ(State(), 6);
+  ASSERT_EQ(State(), kDsXferReady);
   Transfer();
   EndXfer();
   Pump();

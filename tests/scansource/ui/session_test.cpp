@@ -82,7 +82,7 @@ TEST_F(SessionTest, SettingsChosenInTheWindowReachTheScannedImageAndCloseAsksThe
   WhInput_ClickWindow(g_uiHandles.buttons[kButtonScan].wnd, 10, 10);
   Pump();
   EXPECT_EQ(g_readyNotices, 1);
-  EXPECT_EQ(State(), 6);
+  EXPECT_EQ(State(), kDsXferReady);
   const ScannedImage image = Transfer();
   ASSERT_EQ(image.lastRc, TWRC_XFERDONE) << image.lastCc;
   EXPECT_EQ(image.info.BitsPerPixel, 8);

@@ -66,7 +66,7 @@ class ScanWindowTest : public ScanTest {
 TEST_F(ScanWindowTest, EnableWithTheInterfaceBuildsAndShowsTheWindow) {
   const std::set<HWND> before = TopLevelWindows();
   OpenWithWindow();
-  EXPECT_EQ(State(), 5);
+  EXPECT_EQ(State(), kDsEnabled);
   EXPECT_EQ(g_uiShown, 1);
   EXPECT_EQ(g_xferReadyNotices, 0);
   for (const char* name : kClassNames) EXPECT_TRUE(Registered(name)) << name;
@@ -586,10 +586,10 @@ TEST_F(ScanWindowTest, DisableHidesAndTheNextEnableShowsTheSameWindow) {
   HWND mainWnd = g_uiHandles.mainWnd;
   ASSERT_NE(mainWnd, nullptr);
   ASSERT_EQ(Disable(), TWRC_SUCCESS);
-  EXPECT_EQ(State(), 4);
+  EXPECT_EQ(State(), kDsOpen);
   EXPECT_FALSE(IsWindowVisible(mainWnd));
   ASSERT_EQ(Enable(1), TWRC_SUCCESS);
-  EXPECT_EQ(State(), 5);
+  EXPECT_EQ(State(), kDsEnabled);
   EXPECT_EQ(g_uiHandles.mainWnd, mainWnd);
   EXPECT_TRUE(IsWindowVisible(mainWnd));
   // An enable without the interface leaves the window as it is.
@@ -604,7 +604,7 @@ TEST_F(ScanWindowTest, CloseDestroysEveryWindowAndUnregistersTheClasses) {
   OpenWithWindow();
   const UIHandleBlock block = g_uiHandles;
   ASSERT_EQ(Close(), TWRC_SUCCESS);
-  EXPECT_EQ(State(), 3);
+  EXPECT_EQ(State(), kDsClosed);
   EXPECT_EQ(TopLevelWindows(), before);
   const HWND windows[] = {block.mainWnd,     block.hiddenOwner,      block.helpWnd,
                           block.preview,     block.previewContainer, block.magnifier,
@@ -881,7 +881,7 @@ TEST_F(ScanWindowTest, TheCloseBoxLeavesTheWindowToTheSource) {
   SendMessageA(mainWnd, WM_CLOSE, 0, 0);
   WhUser_Pump();
   EXPECT_TRUE(IsWindow(mainWnd));
-  EXPECT_EQ(State(), 5);
+  EXPECT_EQ(State(), kDsEnabled);
 }
 
 }  // namespace

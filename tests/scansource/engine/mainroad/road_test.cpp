@@ -165,16 +165,16 @@ TEST_F(Road, FeederScansEachSheetWithThePendingCounts) {
     int count = 0;
     ASSERT_EQ(Pending(&count), TWRC_SUCCESS);
     EXPECT_EQ(count, -1);
-    EXPECT_EQ(State(), 6);
+    EXPECT_EQ(State(), kDsXferReady);
     const ScannedImage image = Transfer();
     ASSERT_EQ(image.lastRc, TWRC_XFERDONE) << image.lastCc;
-    EXPECT_EQ(State(), 7);
+    EXPECT_EQ(State(), kDsTransferring);
     for (int j = 0; j < image.info.ImageLength; ++j)
       for (int i = 0; i < image.info.ImageWidth; ++i) ASSERT_EQ(image.At(0, j, i), Expected(-1, i, j, sheet));
     // Another sheet is pending until the feeder is empty.
     ASSERT_EQ(EndXfer(&count), TWRC_SUCCESS);
     EXPECT_EQ(count, sheet < 2 ? -1 : 0);
-    EXPECT_EQ(State(), sheet < 2 ? 6 : 5);
+    EXPECT_EQ(State(), sheet < 2 ? kDsXferReady : kDsEnabled);
   }
   EXPECT_EQ(SimScanner_SheetsLeft(), 0);
   // The feeder ran empty, as the device was asked at the last end: nothing
@@ -182,7 +182,7 @@ TEST_F(Road, FeederScansEachSheetWithThePendingCounts) {
   int count = 0;
   ASSERT_EQ(Pending(&count), TWRC_SUCCESS);
   EXPECT_EQ(count, 1);
-  EXPECT_EQ(State(), 5);
+  EXPECT_EQ(State(), kDsEnabled);
   EXPECT_EQ(SimScanner_Counter("feeder"), 2);
 }
 
@@ -254,7 +254,7 @@ TEST_F(Road, DeviceFailuresMidTransferEndCleanlyAndLeaveTheSourceUsable) {
       ASSERT_EQ(BoxCount(), boxes + 1);
       EXPECT_STREQ(Box(boxes).text, c.box);
     }
-    EXPECT_EQ(State(), 7);
+    EXPECT_EQ(State(), kDsTransferring);
     ASSERT_EQ(EndXfer(), TWRC_SUCCESS);
     ASSERT_EQ(Disable(), TWRC_SUCCESS);
     ASSERT_EQ(Enable(), TWRC_SUCCESS);

@@ -136,7 +136,7 @@ TEST_F(ScanRun, JobsRunOneAtATimeAndFileJobsAreSavedDirectly) {
   const int notices = g_xferReadyNotices;
 
   Xfer_RunJobs(1);
-  EXPECT_EQ(State(), 6);
+  EXPECT_EQ(State(), kDsXferReady);
   EXPECT_EQ(g_xferReadyNotices, notices + 1);
   EXPECT_EQ(g_settings.currentJob, first);
   ScannedImage image = Transfer();
@@ -162,7 +162,7 @@ TEST_F(ScanRun, JobsRunOneAtATimeAndFileJobsAreSavedDirectly) {
 
   Xfer_RunJobs(0);  // no job left: the run ends
   EXPECT_EQ(g_xferReadyNotices, notices + 2);
-  EXPECT_EQ(State(), 5);
+  EXPECT_EQ(State(), kDsEnabled);
   EXPECT_EQ(g_settings.currentJob, first);
   EXPECT_EQ(g_nextJob, nullptr);
   for (const ScanJob* job : {first, second, third}) EXPECT_EQ(job->status, 2) << job->number;
@@ -217,7 +217,7 @@ TEST_F(ScanRun, OneFeederJobScansEverySheet) {
   EXPECT_EQ(g_xferReadyNotices, notices + 2);
   EXPECT_EQ(g_nextJob, nullptr);
   EXPECT_EQ(SimScanner_SheetsLeft(), 0);
-  EXPECT_EQ(State(), 5);
+  EXPECT_EQ(State(), kDsEnabled);
 }
 
 // Batch mode: the jobs are taken in batch order; a device that scans a
