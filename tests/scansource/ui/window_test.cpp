@@ -664,7 +664,7 @@ TEST_F(ScanWindowTest, AWindowBuiltWithoutItsControlsFailsTheEnableAndTheNextOne
   EXPECT_EQ(Cc(), TWCC_OPERATIONERROR);
   WhFault_Clear("SizeofResource");
   WhUser_Pump();
-  EXPECT_EQ(State(), 4);
+  EXPECT_EQ(State(), kDsOpen);
   EXPECT_EQ(g_uiShown, 0);
   HWND mainWnd = nullptr;
   UIValue_Get(kValMainWnd, &mainWnd);
@@ -673,7 +673,7 @@ TEST_F(ScanWindowTest, AWindowBuiltWithoutItsControlsFailsTheEnableAndTheNextOne
 
   ASSERT_EQ(Enable(1), TWRC_SUCCESS) << Cc();
   WhUser_Pump();
-  EXPECT_EQ(State(), 5);
+  EXPECT_EQ(State(), kDsEnabled);
   UIValue_Get(kValMainWnd, &mainWnd);
   ASSERT_NE(mainWnd, nullptr);
   HWND scan = GetDlgItem(mainWnd, 9002);
