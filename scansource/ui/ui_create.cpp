@@ -108,7 +108,10 @@ int UI_CreateWindows(HINSTANCE instance, UIHandleBlock* block) {
     SetClassLongA(block->preview, 0, 0);
   }
 
-  UI_CreateControls(instance, block);
+  // A window without its controls (a menu resource missing, a creator that
+  // failed) is built on so that the teardown finds what exists, but it is
+  // never shown: a user would see a window that cannot scan.
+  const bool whole = block->mainWnd && UI_CreateControls(instance, block);
   // The panels' controls lie over the tab control's display area: the tab
   // control goes below them, so that they get the clicks.
   if (g_tabCtrl) SetWindowPos(g_tabCtrl, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
@@ -134,6 +137,7 @@ int UI_CreateWindows(HINSTANCE instance, UIHandleBlock* block) {
   if (dpi) g_viewDpi = static_cast<unsigned short>(dpi);
   JobList_Open();
   UI_AssignControlIds(block);
+  if (!whole) return 0;
 
   if (block->mainWnd) ShowWindow(block->mainWnd, SW_SHOW);
   if (block->previewContainer) ShowWindow(block->previewContainer, SW_SHOW);

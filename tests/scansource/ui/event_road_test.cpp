@@ -149,13 +149,39 @@ TEST_F(EventRoadTest, ClicksThroughTheApplicationsLoopPressButtonsAndTabs) {
 
 // Every tab shows its own controls; the Image Quality tab labels the
 // midtone slider; leaving it for Filters leaves no trace of its Advanced
-// button. The screenshots of the four tabs are kept.
+// button. The screenshots of the four tabs are kept, and each shows the
+// whole window: the tools and both rulers beside the page, which the main
+// window's repaint at a tab switch covers and which must paint again.
 TEST_F(EventRoadTest, EveryTabShowsItsPanelAndLeavesNothingBehind) {
   ClickThroughSource(g_uiHandles.buttons[kButtonPrescan].wnd, 10, 10);
   const char* names[4] = {"tab_basic.png", "tab_image_quality.png", "tab_filters.png", "tab_about.png"};
+  // A painted tool or ruler shows more than one colour on the screen.
+  auto colours = [this](HWND wnd) {
+    RECT r{};
+    GetClientRect(wnd, &r);
+    MapWindowPoints(wnd, main_, reinterpret_cast<POINT*>(&r), 2);
+    std::vector<COLORREF> seen;
+    for (int y = r.top; y < r.bottom; ++y)
+      for (int x = r.left; x < r.right; ++x) seen.push_back(WhWindow_GetPixel(main_, x, y));
+    std::sort(seen.begin(), seen.end());
+    return std::unique(seen.begin(), seen.end()) - seen.begin();
+  };
   for (int tab : {1, 2, 3, 0}) {
+    SCOPED_TRACE(names[tab]);
     ClickTabThroughSource(tab);
     Shot(main_, names[tab]);
+    const struct {
+      const char* what;
+      HWND wnd;
+    } parts[] = {{"frame tool", g_uiHandles.tools[0].wnd},
+                 {"zoom tool", g_uiHandles.tools[3].wnd},
+                 {"X ruler", g_uiHandles.xRuler},
+                 {"Y ruler", g_uiHandles.yRuler}};
+    for (const auto& part : parts) {
+      ASSERT_NE(part.wnd, nullptr) << part.what;
+      ASSERT_TRUE(IsWindowVisible(part.wnd)) << part.what;
+      EXPECT_GT(colours(part.wnd), 1) << "the " << part.what << " is not on the screen";
+    }
   }
 
   ClickTabThroughSource(1);

@@ -651,6 +651,36 @@ TEST_F(ScanWindowTest, AFailedRegistrationKeepsTheClassesBeforeIt) {
   EXPECT_EQ(g_manualGamma[1], 100);
 }
 
+// A window whose construction stops early (here: no resource can be
+// sized, so menu 1000 does not load and no control is made) is never
+// shown as if whole: the enable fails with an operation error, the source
+// stays open, nothing of the window is left, and the next enable builds
+// the whole window with its Scan button.
+TEST_F(ScanWindowTest, AWindowBuiltWithoutItsControlsFailsTheEnableAndTheNextOneBuildsItWhole) {
+  const std::set<HWND> before = TopLevelWindows();
+  ASSERT_EQ(Open(), TWRC_SUCCESS);
+  WhFault_Set("SizeofResource", WH_FAULT_ALWAYS);
+  EXPECT_EQ(Enable(1), TWRC_FAILURE);
+  EXPECT_EQ(Cc(), TWCC_OPERATIONERROR);
+  WhFault_Clear("SizeofResource");
+  WhUser_Pump();
+  EXPECT_EQ(State(), kDsOpen);
+  EXPECT_EQ(g_uiShown, 0);
+  HWND mainWnd = nullptr;
+  UIValue_Get(kValMainWnd, &mainWnd);
+  EXPECT_EQ(mainWnd, nullptr);
+  EXPECT_EQ(TopLevelWindows(), before) << "a window of the failed build was left";
+
+  ASSERT_EQ(Enable(1), TWRC_SUCCESS) << Cc();
+  WhUser_Pump();
+  EXPECT_EQ(State(), kDsEnabled);
+  UIValue_Get(kValMainWnd, &mainWnd);
+  ASSERT_NE(mainWnd, nullptr);
+  HWND scan = GetDlgItem(mainWnd, 9002);
+  ASSERT_NE(scan, nullptr);
+  EXPECT_TRUE(IsWindowVisible(scan));
+}
+
 TEST_F(ScanWindowTest, RulerWidthFollowsTheScrollArrow) {
   struct Case {
     int arrow, ruler, height;
