@@ -5,6 +5,8 @@
 // rendered watermark, stays in that file), or document N (from 1) alone. Prints the documents and every
 // message box; the driver's trace goes to the layer's debug stream (WINHOST_TRACE=1 shows it on stderr).
 // Exit status 1 when the job was refused or a call failed.
+#include <malloc.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -64,6 +66,13 @@ std::string PrinterNames() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The job's buffers (the reader's window, the spool file's and the
+  // replay's pieces, the recorder's) come from the heap and go back to it,
+  // not mapped and unmapped one by one: an unmap flushes the processor's
+  // address caches, which costs milliseconds on a busy virtual machine, and
+  // the process ends when the job does. The peak stays what the job holds.
+  mallopt(M_MMAP_THRESHOLD, 4 << 20);
+  mallopt(M_TRIM_THRESHOLD, 16 << 20);
   std::string root, printer, jobFile, outFile;
   int onlyDoc = 0;
   for (int i = 1; i < argc; ++i) {
