@@ -29,7 +29,7 @@
 #include "bench_support.h"
 #include "cfg_settings.h"
 #include "flush_switch.h"
-#include "ds_state.h"
+#include "ds/ds_state.h"
 #include "records.h"
 #include "simscanner/control.h"
 #include "winhost/host.h"

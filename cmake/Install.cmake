@@ -2,7 +2,7 @@
 # the Linux source manager finds it, a real file in P/lib/twain/Zentro32/, with
 # libwinhost and the display back end beside it, found through $ORIGIN; and
 # the template of the machine root that the layer copies into the user's data
-# folder on first use (platform/src/root_default.cpp). Installed files carry
+# folder on first use (platform/src/kernel/root_default.cpp). Installed files carry
 # no path into the build tree.
 #
 # The display back end is there only when SDL2 was found.
@@ -21,7 +21,7 @@ endforeach()
 # loads every source it lists) cannot take the libraries of this one's
 # machine. The source and the display back end ask for the layer beside them
 # by path; the root's libraries ask for it by that name (the layer rebinds a
-# root made earlier when it loads its libraries, platform/src/layer_binding.cpp).
+# root made earlier when it loads its libraries, platform/src/kernel/layer_binding.cpp).
 find_program(WH_PATCHELF patchelf)
 install(CODE "set(WH_PATCHELF \"${WH_PATCHELF}\")
 set(WH_LAYER_DIR \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${WH_TWAIN_INSTALL_DIR}\")" COMPONENT twain)

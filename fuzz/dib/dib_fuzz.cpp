@@ -11,7 +11,7 @@
 
 #include "dev_blocks.h"
 #include "dib_file.h"
-#include "ds_state.h"
+#include "ds/ds_state.h"
 #include "fuzz_root.h"
 #include "records.h"
 

@@ -25,7 +25,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "ds_state.h"
+#include "ds/ds_state.h"
 #include "fuzz_root.h"
 #include "twain.h"
 #include "winhost/host.h"

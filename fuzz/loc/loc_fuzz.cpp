@@ -8,7 +8,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "ds_state.h"
+#include "ds/ds_state.h"
 #include "fuzz_root.h"
 #include "loc_table.h"
 

@@ -16,7 +16,7 @@
 
 #include "cfg_settings.h"
 #include "dev_blocks.h"
-#include "ds_state.h"
+#include "ds/ds_state.h"
 #include "fuzz_root.h"
 #include "joblist.h"
 #include "records.h"

@@ -20,7 +20,7 @@
 #include <thread>
 #include <vector>
 
-#include "../src/display_backend.h"
+#include "../src/display/display_backend.h"
 #include "winhost/user.h"
 
 namespace {

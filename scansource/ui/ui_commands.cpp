@@ -15,6 +15,7 @@
 #include "joblist.h"
 #include "loc_table.h"
 #include "records.h"
+#include "text_ids.h"
 #include "ui_actions.h"
 #include "ui_dialogs.h"
 #include "value_access.h"
@@ -88,10 +89,10 @@ int Message(int text, int caption, UINT style) {
 // The scale step buttons or their inert look-alikes.
 void ShowScaleSteps(bool steps) {
   ControlEntry* b = g_uiHandles.buttons;
-  Show(b[32].wnd, steps);
-  Show(b[33].wnd, steps);
-  Show(b[74].wnd, !steps);
-  Show(b[75].wnd, !steps);
+  Show(b[kButtonScaleDown].wnd, steps);
+  Show(b[kButtonScaleUp].wnd, steps);
+  Show(b[kButtonScaleDownLookAlike].wnd, !steps);
+  Show(b[kButtonScaleUpLookAlike].wnd, !steps);
 }
 
 bool IsColourClass(int id) { return id == MODE_RGB || id == MODE_256COLOR || id == MODE_12BIT_COLOR; }
@@ -111,7 +112,7 @@ void ScanMode(int id) {
     SetCheckBox(g_uiHandles.checkBoxes[1].wnd, 0);
   }
   if (id != g_lastScanMode && job->toFile && !Job_IsFileTypeAllowed(id, job->fileType)) {
-    Message(21068, 21002, MB_OK | MB_ICONHAND);
+    Message(kTxtMsgInvalidFileFormat, kTxtMsgError, MB_OK | MB_ICONHAND);
     const int kept = job->scanMode;
     job->scanMode = id;
     const int chosen = JobList_SaveAsDialog(g_uiHandles.mainWnd, job);
@@ -141,7 +142,7 @@ void ScanMode(int id) {
   const bool colour = IsColourClass(id);
   UIHandleBlock& b = g_uiHandles;
   if (id != g_lastScanMode) {
-    for (int kind = 3; kind <= 6; ++kind) Enable(b.buttons[kind].wnd, colour);
+    for (int kind = kButtonMaster; kind <= kButtonBlue; ++kind) Enable(b.buttons[kind].wnd, colour);
     const int tool = ValueInt(kValToolMode);
     if (lineArt && (tool == 4 || tool == 5)) {
       if (HWND frameTool = b.tools[0].wnd) {
@@ -164,7 +165,7 @@ void ScanMode(int id) {
     }
     if (HWND first = b.quickEdits[0].slider) {
       char caption[64] = "";
-      Loc_GetString(lineArt ? 22114 : 22055, caption, sizeof caption);
+      Loc_GetString(lineArt ? kTxtDlgJobInfoBright : kTxtDlgTextHighlight, caption, sizeof caption);
       SetWindowTextA(first, caption);
       Ctl_SetRange(first, lineArt ? -2 : 1, lineArt ? 2 : 255, 1);
     }
@@ -181,11 +182,11 @@ void ScanMode(int id) {
       UpdateWindow(b.mainWnd);
     }
     if (colour) {
-      for (int kind = 3; kind <= 6; ++kind)
+      for (int kind = kButtonMaster; kind <= kButtonBlue; ++kind)
         if (b.buttons[kind].wnd && GetWindowLongA(b.buttons[kind].wnd, kLongState))
           UI_DoAction(kActButton, kind, MenuButton(kBtnMode));
     } else {
-      UI_DoAction(kActButton, 3, MenuButton(kBtnMode));
+      UI_DoAction(kActButton, kButtonMaster, MenuButton(kBtnMode));
     }
     if (id == MODE_CMYK || (id == MODE_RGB && job->colorMatch)) {
       SetCheckBox(b.checkBoxes[1].wnd, 1);
@@ -246,14 +247,14 @@ void Source(int id) {
   DevStatus status{};
   if (id != SRC_REFLECTIVE && id != SRC_FEEDER) {
     if (!Dev_IsAdapterReady(static_cast<uint32_t>(handle), &status)) {
-      Message(21022, 21002, MB_OK);
+      Message(kTxtMsgQJDNotReady, kTxtMsgError, MB_OK);
       return;
     }
     if (id == SRC_SLIDE_TRAY) UI_OnCommand(CMD_PREVIEW_MAX);
   }
   if (id == SRC_FEEDER && ValueInt(kValSource) != SRC_FEEDER &&
       !Dev_IsPaperInFeeder(static_cast<uint32_t>(handle), &status)) {
-    Message(21057, 21002, MB_OK);
+    Message(kTxtMsgADFNotReady, kTxtMsgError, MB_OK);
     return;
   }
   SetValueInt(kValSource, id);
@@ -445,8 +446,8 @@ int UI_CheckScaleLimit(void) {
     case SCALE_25: x = y = 25; break;
     case SCALE_CUSTOM: {
       const int r = Job_GetOutputResolution(job);
-      const float w = (job->frame.right - job->frame.left) / 1200.0f,
-                  h = (job->frame.bottom - job->frame.top) / 1200.0f;
+      const float w = (job->frame.right - job->frame.left) / static_cast<float>(kBedUnitsPerInch),
+                  h = (job->frame.bottom - job->frame.top) / static_cast<float>(kBedUnitsPerInch);
       x = Unit_Convert(job->scaleX, kUnitPercent, job->widthUnit, w, r);
       y = Unit_Convert(job->scaleY, kUnitPercent, job->heightUnit, h, r);
       break;
@@ -531,10 +532,10 @@ int UI_OnCommand(int id) {
     case CMD_SHOW_RULER: SetValueInt(kValShowRuler, !ValueInt(kValShowRuler)); return 1;
     case CMD_ABOUT: UI_ShowAbout(g_uiHandles.mainWnd); return 1;
     case CMD_PRESCAN:
-    case CMD_KEY_PRESCAN: UI_DoAction(kActButton, 0, g_uiHandles.buttons[0].wnd); return 1;
+    case CMD_KEY_PRESCAN: UI_DoAction(kActButton, kButtonPrescan, g_uiHandles.buttons[kButtonPrescan].wnd); return 1;
     case CMD_SCAN:
     case CMD_KEY_SCAN_JOB:
-    case CMD_KEY_SCAN: UI_DoAction(kActButton, 1, g_uiHandles.buttons[1].wnd); return 1;
+    case CMD_KEY_SCAN: UI_DoAction(kActButton, kButtonScan, g_uiHandles.buttons[kButtonScan].wnd); return 1;
     case CMD_SHOW_SCAN_CONTROL: ToggleIconic(g_uiHandles.mainWnd); return 1;
     case CMD_SHOW_JOB_LIST: ToggleIconic(g_jobListWnd); return 1;
     case CMD_FOCUS_SCAN_CONTROL:

@@ -5,7 +5,7 @@
 #include <string.h>
 
 #include "dev_blocks.h"
-#include "ds_state.h"
+#include "ds/ds_state.h"
 #include "job_predicates.h"
 #include "records.h"
 #include "recording_hooks.h"

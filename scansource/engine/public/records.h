@@ -150,6 +150,42 @@ struct QuickEditEntry {
   RECT sliderRect;
 };
 
+// The kinds of the scan window's push buttons: the index of each in
+// UIHandleBlock::buttons and the action kind it reports. The slots between
+// the kinds named here are never made.
+enum ButtonKind : int {
+  kButtonPrescan = 0,
+  kButtonScan = 1,
+  kButtonClose = 2,
+  kButtonMaster = 3,  // the channel buttons: master (grey), red, green, blue,
+  kButtonRed = 4,     // in the order of the job's channels 3-6
+  kButtonGreen = 5,
+  kButtonBlue = 6,
+  kButtonNone = 7,  // made, but does nothing
+  kButtonDeleteSetting = 11,
+  kButtonDefaults = 12,
+  kButtonAdvanced = 13,
+  kButtonVFlipOff = 14,  // top-bottom flip off / on, one of the pair shown
+  kButtonVFlipOn = 15,
+  kButtonHFlipOff = 16,  // left-right flip off / on
+  kButtonHFlipOn = 17,
+  kButtonWeb = 18,
+  kButtonSaveSetting = 27,
+  kButtonAboutPicture = 29,
+  kButtonCustomUnit = 30,
+  kButtonHelp = 31,
+  kButtonScaleDown = 32,  // the next smaller / larger scale
+  kButtonScaleUp = 33,
+  kButtonLookAlike = 68,  // the inert look-alikes shown in place of a button
+  kButtonFirstToolLookAlike = 69,
+  kButtonSecondToolLookAlike = 70,
+  kButtonBlueLookAlike = 71,
+  kButtonRedLookAlike = 72,
+  kButtonGreenLookAlike = 73,
+  kButtonScaleDownLookAlike = 74,
+  kButtonScaleUpLookAlike = 75,
+};
+
 struct UIHandleBlock {
   HFONT uiFont;
   HFONT smallFont;
@@ -166,7 +202,7 @@ struct UIHandleBlock {
   HWND yRuler;
   HWND magnifier;
   ControlEntry menuButtons[14];  // 0-2 menu buttons, 3-13 popup buttons
-  ControlEntry buttons[100];
+  ControlEntry buttons[100];     // by ButtonKind
   ControlEntry pageButtons[4];
   ControlEntry toggles[5];
   ControlEntry checkBoxes[3];

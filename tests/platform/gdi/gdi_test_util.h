@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "gdi_internal.h"
+#include "gdi/gdi_internal.h"
 #include "winhost_test.h"
 
 namespace gditest {

@@ -1,6 +1,6 @@
 #include "tab_fixture.h"
 
-#include "ds_state.h"
+#include "ds/ds_state.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "ds_state.h"
+#include "ds/ds_state.h"
 #include "tab_internal.h"
 #include "winhost_test.h"
 

@@ -10,7 +10,7 @@
 #include "command_ids.h"
 #include "pvw_coords.h"
 #include "session_fixture.h"
-#include "pvw_palettes.h"
+#include "pvw/pvw_palettes.h"
 #include "tone_sets.h"
 #include "ui_procs.h"
 #include "ui_preview.h"

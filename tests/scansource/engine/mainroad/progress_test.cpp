@@ -6,7 +6,7 @@
 #include "command_ids.h"
 #include "scan_fixture.h"
 #include "util_timers.h"
-#include "xfer_progress.h"
+#include "xfer/xfer_progress.h"
 #include "xfer_run.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include "command_ids.h"
 #include "scan_fixture.h"
-#include "xfer_progress.h"
+#include "xfer/xfer_progress.h"
 
 namespace {
 

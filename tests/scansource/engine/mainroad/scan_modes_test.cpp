@@ -3,7 +3,7 @@
 #include <stdlib.h>
 
 #include "command_ids.h"
-#include "pvw_palettes.h"
+#include "pvw/pvw_palettes.h"
 #include "scan_fixture.h"
 
 namespace {

@@ -1,0 +1,274 @@
+// The scan run: the job list taken job by job (saved to files or announced
+// to the application), and the temporary and batch files that whole-image
+// passes and one-pass batches are scanned into first.
+#include <stdio.h>
+#include <string.h>
+
+#include <initializer_list>
+#include <new>
+
+#include "command_ids.h"
+#include "dev_blocks.h"
+#include "dev_command.h"
+#include "ds/ds_state.h"
+#include "job_predicates.h"
+#include "job_readouts.h"
+#include "joblist.h"
+#include "loc_table.h"
+#include "text_ids.h"
+#include "tone_sets.h"
+#include "records.h"
+#include "window_hooks.h"
+#include "uivalue.h"
+#include "util_timers.h"
+#include "value_ids.h"
+#include "xfer.h"
+#include "xfer_run.h"
+
+ScanJob* g_nextJob;
+ScanJob* g_runStartJob;
+HFILE g_batchFile;
+HFILE g_tempFile;
+
+namespace {
+
+enum { kTempHeaderBytes = 44, kFeeder = SRC_FEEDER };
+
+void MakeCurrent(ScanJob* job) { UIValue_Set(kValCurrentJob, &job); }
+
+void EnableScanButtons(BOOL enable) {
+  for (int button : {0, 1})
+    if (g_uiHandles.buttons[button].wnd) EnableWindow(g_uiHandles.buttons[button].wnd, enable);
+}
+
+void TellPreview(UINT message) {
+  if (g_uiHandles.preview) SendMessageA(g_uiHandles.preview, message, 0, 0);
+}
+
+void CloseAndDelete(HFILE* file, const char* path) {
+  if (*file && static_cast<uint32_t>(*file) == g_fileBlock.file) g_fileBlock.file = 0;
+  if (*file && *file != HFILE_ERROR) _lclose(*file);
+  if (*file) DeleteFileA(path);
+  *file = 0;
+}
+
+uint32_t DeviceHandle(void) {
+  int handle = 0;
+  UIValue_Get(kValDeviceHandle, &handle);
+  return static_cast<uint32_t>(handle);
+}
+
+bool FromFeeder(const ScanJob* job) { return job && job->source == kFeeder; }
+
+void Put32(uint8_t* p, uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+bool WriteAll(HFILE file, const uint8_t* data, size_t bytes) {
+  while (bytes > 0) {
+    const UINT chunk = bytes > 0x40000000u ? 0x40000000u : static_cast<UINT>(bytes);
+    if (_lwrite(file, reinterpret_cast<const char*>(data), chunk) != chunk) return false;
+    data += chunk;
+    bytes -= chunk;
+  }
+  return true;
+}
+
+// A three-pass file holds its planes in alternating blocks of one strip
+// each (red, green, blue, red ...); each group of three is rewritten as
+// interleaved pixels in place.
+bool InterleaveBlocks(HFILE file, uint32_t blockBytes, uint32_t total) {
+  uint8_t* planes = new (std::nothrow) uint8_t[3u * blockBytes];
+  uint8_t* pixels = new (std::nothrow) uint8_t[3u * blockBytes];
+  bool ok = planes && pixels;
+  for (uint32_t at = 0; ok && at < total; at += 3 * blockBytes) {
+    const uint32_t group = total - at < 3 * blockBytes ? total - at : 3 * blockBytes;
+    const uint32_t plane = group / 3;
+    ok = _llseek(file, static_cast<LONG>(kTempHeaderBytes + at), 0) >= 0 && _lread(file, planes, group) == group;
+    for (uint32_t i = 0; ok && i < plane; ++i)
+      for (int c = 0; c < 3; ++c) pixels[3 * i + c] = planes[c * plane + i];
+    ok = ok && _llseek(file, static_cast<LONG>(kTempHeaderBytes + at), 0) >= 0 && WriteAll(file, pixels, 3 * plane);
+  }
+  delete[] planes;
+  delete[] pixels;
+  return ok;
+}
+
+}  // namespace
+
+int Xfer_WriteTempFile(const char* path, ScanJob* job) {
+  ScanJob* before = g_settings.currentJob;
+  MakeCurrent(job);
+  int result = 0;
+  TW_IMAGEINFO info{};
+  HFILE file = HFILE_ERROR;
+  uint8_t* strip = nullptr;
+  do {
+    if (Xfer_GetImageInfo(&info) != TWRC_SUCCESS) break;
+    if (info.ImageWidth <= 0 || info.ImageLength <= 0) {
+      MessageBeep(0xFFFFFFFFu);
+      Loc_MessageBox(GetFocus(), kTxtMsgScanAreaTooSmall, kTxtMsgError, MB_OK);
+      break;
+    }
+    WindowRoot root{};
+    HGLOBAL gamma = nullptr;
+    Dev_BuildScanWindow(&root, &g_settings, job, &gamma);
+    if (gamma) GlobalFree(gamma);
+    const ScanWindowBlock& w = g_windowBlock;
+    const uint32_t lineBytes = info.BitsPerPixel == 1 ? (static_cast<uint32_t>(info.ImageWidth) + 7) / 8
+                                                      : static_cast<uint32_t>(info.BitsPerPixel) / 8 * info.ImageWidth;
+    OFSTRUCT where{};
+    // Read as well as written: a three-pass file is interleaved in place.
+    file = path && path[0] ? OpenFile(path, &where, OF_CREATE | OF_READWRITE) : HFILE_ERROR;
+    if (file == HFILE_ERROR) {
+      Loc_MessageBox(GetFocus(), kTxtMsgErrorOpenFile, kTxtMsgError, MB_OK);
+      break;
+    }
+    uint8_t header[kTempHeaderBytes];
+    memcpy(header, "QORN", 4);
+    Put32(header + 4, w.colorMode == 5 ? 6 : w.colorMode);
+    Put32(header + 8, w.channel);
+    Put32(header + 12, w.bitsPerSample);
+    Put32(header + 16, static_cast<uint32_t>(Dev_OpticalResolution()));
+    Put32(header + 20, w.left);
+    Put32(header + 24, w.top);
+    Put32(header + 28, lineBytes);
+    Put32(header + 32, static_cast<uint32_t>(info.ImageLength));
+    Put32(header + 36, w.xResolution);
+    Put32(header + 40, w.yResolution);
+    if (!WriteAll(file, header, sizeof header)) break;
+
+    const bool planar = info.Planar != 0;
+    const uint32_t bufferBytes = lineBytes ? lineBytes * (65535 / lineBytes > 0 ? 65535 / lineBytes : 1) : 0;
+    strip = bufferBytes ? new (std::nothrow) uint8_t[bufferBytes] : nullptr;
+    if (!strip) break;
+    TW_UINT16 rc = TWRC_SUCCESS;
+    uint32_t written = 0, blockBytes = 0;
+    bool ok = true;
+    do {
+      TW_IMAGEMEMXFER tile{};
+      tile.Memory.Flags = TWMF_APPOWNS | TWMF_POINTER;
+      tile.Memory.Length = planar ? bufferBytes / 3 : bufferBytes;
+      tile.Memory.TheMem = strip;
+      rc = Xfer_ReadStrip(&tile);
+      if (rc == TWRC_SUCCESS || rc == TWRC_XFERDONE) {
+        if (!blockBytes) blockBytes = tile.BytesWritten;
+        ok = WriteAll(file, strip, tile.BytesWritten);
+        written += tile.BytesWritten;
+      }
+    } while (ok && rc == TWRC_SUCCESS);
+    if (ok && rc == TWRC_SUCCESS) rc = TWRC_FAILURE;
+    if (!ok && rc == TWRC_SUCCESS) Xfer_ReadStrip(nullptr);
+    if (ok && rc == TWRC_XFERDONE && planar) ok = InterleaveBlocks(file, blockBytes, written);
+    result = ok && rc == TWRC_XFERDONE ? 1 : 0;
+  } while (false);
+  delete[] strip;
+  if (file != HFILE_ERROR) {
+    _lclose(file);
+    if (!result) DeleteFileA(path);
+  }
+  MakeCurrent(before);
+  return result;
+}
+
+int Xfer_WriteBatchFile(const char* path) {
+  ScanJob* before = g_settings.currentJob;
+  ScanJob* bounding = Job_MakeBoundingJob();
+  if (!bounding) return 0;
+  const int result = Xfer_WriteTempFile(path, bounding);
+  MakeCurrent(before);
+  Job_Free(bounding);
+  return result;
+}
+
+void Xfer_RunJobs(int start) {
+  XferState& x = g_xferState;
+  if (start) {
+    g_dsState = kDsXferReady;
+    UI_SetBusy(1);
+    EnableScanButtons(FALSE);
+    for (ScanJob* job = g_jobList; job; job = job->next) job->status = 0;
+    JobList_Refresh(1);
+    TellPreview(UIM_MARQUEE_OFF);
+    x.phase = kXferPhaseSetUp;
+    Xfer_ProgressNewRun();
+    if (!Job_IsBatchMode()) {
+      g_runKind = kRunSingleJobs;
+    } else if (Dev_BatchInOnePass()) {
+      g_runKind = kRunBatchFileWrite;
+      if (Xfer_WriteBatchFile(g_batchFilePath)) {
+        OFSTRUCT where{};
+        g_batchFile = OpenFile(g_batchFilePath, &where, OF_READ);
+        if (g_batchFile == HFILE_ERROR) {
+          g_batchFile = 0;
+          x.phase = kXferPhaseFileFailed;
+        }
+        // The command library reads each job's image from this file.
+        g_fileBlock.file = static_cast<uint32_t>(g_batchFile);
+      } else {
+        x.phase = kXferPhaseFileFailed;
+      }
+      g_runKind = kRunFromBatchFile;
+    } else {
+      g_runKind = kRunBatchOrder;
+      Job_BuildBatch();
+    }
+    g_runStartJob = g_settings.currentJob;
+    g_nextJob = g_runKind == kRunBatchOrder ? (g_batchList ? g_batchList->job : nullptr) : g_jobList;
+  }
+
+  CloseAndDelete(&g_tempFile, g_tempFilePath);
+  JobList_Refresh(0);
+
+  ScanJob* job = g_nextJob;
+  if (job && FromFeeder(job) && !Dev_IsPaperInFeeder(DeviceHandle(), &g_devStatus)) job = nullptr;
+
+  // Every end of a transfer leaves the phase ended; only one whose image did
+  // not arrive whole (cancelled, failed or reset) ends the run, so that the
+  // application can take the further jobs one after the other.
+  const ScanJob* last = g_settings.currentJob;
+  const bool stopped = x.phase == kXferPhaseFileFailed || (x.phase == kXferPhaseEnded && !(last && last->status == 2));
+  if (job && !stopped) {
+    MakeCurrent(job);
+    if ((g_runKind != kRunFromBatchFile && Job_NeedsWholeImagePass()) || Cfg_IsAutoDeskewOn()) {
+      g_runKind = kRunTempFileWrite;
+      const int written = Xfer_WriteTempFile(g_tempFilePath, job);
+      g_runKind = kRunFromTempFile;
+      OFSTRUCT where{};
+      g_tempFile = written ? OpenFile(g_tempFilePath, &where, OF_READWRITE) : 0;
+      if (g_tempFile == HFILE_ERROR) g_tempFile = 0;
+      if (!g_tempFile) x.phase = kXferPhaseFileFailed;
+      g_fileBlock.file = static_cast<uint32_t>(g_tempFile);
+    }
+    if (job->toFile) {
+      char path[sizeof job->directory + sizeof job->name + 2];
+      snprintf(path, sizeof path, "%s%s", job->directory, job->name);
+      Xfer_SaveToFile(path);
+      Job_MakeFileName(job);
+      if (!g_disabledOnce) Xfer_EndTransferUI();
+    } else {
+      DS_SendXferReady();
+    }
+  } else {
+    CloseAndDelete(&g_batchFile, g_batchFilePath);
+    CloseAndDelete(&g_tempFile, g_tempFilePath);
+    MakeCurrent(g_runStartJob);
+    Img_BuildToneTables(256, Img_ToneFlagsForScan(1), 1);
+    TellPreview(UIM_MARQUEE_ON);
+    for (ScanJob* rest = g_nextJob; rest; rest = g_runKind == kRunBatchOrder ? Job_NextInBatch(rest) : rest->next)
+      rest->status = 5;
+    Job_ClearBatch();
+    JobList_Refresh(1);
+    EnableScanButtons(TRUE);
+    UI_SetBusy(0);
+    UI_RefreshControls();
+    g_nextJob = nullptr;
+    return;
+  }
+
+  // A single job scans every sheet of the feeder.
+  int jobs = 0;
+  UIValue_Get(kValJobCount, &jobs);
+  if (jobs <= 1 && FromFeeder(job)) return;
+  g_nextJob = g_runKind == kRunBatchOrder ? Job_NextInBatch(g_nextJob) : g_nextJob->next;
+}
