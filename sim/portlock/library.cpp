@@ -2,7 +2,10 @@
 // root, shared by every process of that root.
 //
 // Files under <root>/sim: tolvar.state (the holder, replaced in one step through
-// the layer, so a full disk refuses the change), tolvar.lock (flock'ed
+// the layer, so a full disk refuses the change; not flushed, since the holder
+// is a process and none lives on after the machine restarts: a kill leaves the
+// old state or the new one, a power cut at worst one that names a process
+// gone or reads as corrupt, a free port either way), tolvar.lock (flock'ed
 // around each call, so calls of different processes do not interleave) and
 // tolvar.log (one line a call). Settings come from the [tolvar] section of
 // <root>/sim.ini, read at every call:
@@ -122,7 +125,7 @@ int Call(const char* event, int client, int (*rule)(Holder&, const Settings&, co
     // A change the state file cannot take (a full disk) does not happen: the
     // acquire is refused, the release leaves the lock held.
     std::string state = Format(h);
-    if (!WhFile_Replace(statePath.c_str(), state.data(), static_cast<DWORD>(state.size()))) {
+    if (!WhFile_ReplaceUnflushed(statePath.c_str(), state.data(), static_cast<DWORD>(state.size()))) {
       h = before;
       result = 0;
       note += " error=" + std::to_string(GetLastError());

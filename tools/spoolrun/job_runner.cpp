@@ -181,9 +181,8 @@ void PrinterOutput::Close() {
 bool PrinterOutput::Finish(std::string& error) {
   // An output that takes the place of an earlier one reaches the disk
   // before the name moves, so that a power cut leaves the old output or the
-  // new one. A new name is not flushed (as the layer does not flush a
-  // move onto a missing name): nothing stored under it can be lost, and the
-  // flush of a long job's output cost as much as printing it. A kill at any
+  // new one. A new name is not flushed: nothing stored under it can be
+  // lost, and the flush of a long job's output cost as much as printing it. A kill at any
   // point leaves the old output, or none, and a part file the next run
   // removes.
   struct stat earlier {};
