@@ -45,7 +45,7 @@ JobResult RunJob(const std::string& printer, const RecordSource& next, const std
       case printdriver::JobRecord::kStartPage: ok = StartPagePrinter(h); break;
       case printdriver::JobRecord::kEndPage: ok = EndPagePrinter(h); break;
       case printdriver::JobRecord::kWrite:
-        ok = WritePrinter(h, const_cast<uint8_t*>(r->bytes.data()), static_cast<DWORD>(r->bytes.size()), &written);
+        ok = WritePrinter(h, const_cast<uint8_t*>(r->Bytes().data()), static_cast<DWORD>(r->Bytes().size()), &written);
         break;
     }
     if (!ok) {

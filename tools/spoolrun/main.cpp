@@ -179,7 +179,7 @@ int main(int argc, char** argv) {
   size_t handedOver = 0;
   spoolrun::JobResult result = spoolrun::RunJob(printer, [&](std::string& error) {
     if (++handedOver % 4096 == 0) passOnLog();
-    if (reader.Next(record)) return &record;
+    if (reader.NextInPlace(record)) return &record;
     error = reader.error();
     return static_cast<printdriver::JobRecord*>(nullptr);
   });
