@@ -27,6 +27,7 @@
 #include "value_ids.h"
 #include "xfer.h"
 #include "xfer_run.h"
+#include "text_ids.h"
 
 namespace {
 
@@ -57,7 +58,7 @@ void SetCheckState(HWND wnd, int state, BOOL erase) {
 void Prescan() {
   g_applyRotation = 0;
   if (FeederWithoutPaper()) {
-    Message(g_uiHandles.mainWnd, 21057, 21001, MB_OK | MB_ICONEXCLAMATION);
+    Message(g_uiHandles.mainWnd, kTxtMsgADFNotReady, kTxtMsgWarning, MB_OK | MB_ICONEXCLAMATION);
     return;
   }
   MSG m;
@@ -67,8 +68,8 @@ void Prescan() {
   for (HGLOBAL& dib : g_previewDibByMode) Dib_FreePreview(&dib);
   UI_RebuildToneAndRedraw(1);
   UI_SetBusy(1);
-  EnableWindow(Button(0), FALSE);
-  EnableWindow(Button(1), FALSE);
+  EnableWindow(Button(kButtonPrescan), FALSE);
+  EnableWindow(Button(kButtonScan), FALSE);
   g_runKind = kRunPrescan;
   if (Xfer_PreviewScan()) {
     int made = 1;
@@ -84,8 +85,8 @@ void Prescan() {
       if (job && job->autoAdjust) Enh_AutoAdjustFromPrescan(&job->frame);
     }
   }
-  EnableWindow(Button(0), TRUE);
-  EnableWindow(Button(1), TRUE);
+  EnableWindow(Button(kButtonPrescan), TRUE);
+  EnableWindow(Button(kButtonScan), TRUE);
   UI_SetBusy(0);
   UI_RebuildToneAndRedraw(1);
   Pvw_UpdateMagnifier();
@@ -95,12 +96,12 @@ void Scan() {
   g_applyRotation = 1;
   SetCursor(LoadCursorA(nullptr, IDC_WAIT));
   if (FeederWithoutPaper()) {
-    Message(g_uiHandles.mainWnd, 21057, 21002, MB_OK | MB_ICONHAND);
+    Message(g_uiHandles.mainWnd, kTxtMsgADFNotReady, kTxtMsgError, MB_OK | MB_ICONHAND);
     return;
   }
   // Every file job of the list counts, not only those from the current job on.
-  if (Job_FindDriveWithoutSpace(g_jobList) &&
-      Message(g_uiHandles.mainWnd, 21048, 21001, MB_YESNO | MB_DEFBUTTON2 | MB_ICONQUESTION) == IDNO)
+  if (Job_FindDriveWithoutSpace(g_jobList) && Message(g_uiHandles.mainWnd, kTxtMsgNoSpaceToSave, kTxtMsgWarning,
+                                                      MB_YESNO | MB_DEFBUTTON2 | MB_ICONQUESTION) == IDNO)
     return;
   int keep = 0;
   UIValue_Get(kValKeepSetting, &keep);
@@ -135,7 +136,7 @@ void ShowChannel(int kind) {
   OutputDebugStringA("Color Channel...\n");
   ScanJob* job = CurrentJob();
   if (!job) return;
-  const int c = kind - 3;
+  const int c = kind - kButtonMaster;
   const int values[3] = {UI_IsLineArt() ? job->brightness : job->highlight[c], job->shadow[c], job->gamma[c]};
   for (int i = 0; i < 3; ++i) {
     QuickEditEntry& q = g_uiHandles.quickEdits[i];
@@ -180,16 +181,16 @@ void ShowOrientationCode() {
 
 int ButtonAction(int kind) {
   switch (kind) {
-    case 0: Prescan(); return 1;
-    case 1: Scan(); return 1;
-    case 2:
+    case kButtonPrescan: Prescan(); return 1;
+    case kButtonScan: Scan(); return 1;
+    case kButtonClose:
       if (g_uiHandles.mainWnd) PostMessageA(g_uiHandles.mainWnd, WM_CLOSE, 0, 0);
       return 1;
-    case 3:
-    case 4:
-    case 5:
-    case 6: ShowChannel(kind); return 1;
-    case 11: {
+    case kButtonMaster:
+    case kButtonRed:
+    case kButtonGreen:
+    case kButtonBlue: ShowChannel(kind); return 1;
+    case kButtonDeleteSetting: {
       const int slot = g_presetSlot;
       Cfg_ResetCurrent(&g_settings);
       UI_ReloadSettings();
@@ -199,7 +200,7 @@ int ButtonAction(int kind) {
       }
       return 1;
     }
-    case 12:
+    case kButtonDefaults:
       Cfg_LoadDefaults(&g_settings);
       {
         int zoom = ValueInt(kValZoomPercent);
@@ -208,45 +209,45 @@ int ButtonAction(int kind) {
       UI_ShowPanelControls();
       UI_ReloadSettings();
       return 1;
-    case 13:
+    case kButtonAdvanced:
       UI_SetBusy(1);
-      Enh_ShowDialog(13);
+      Enh_ShowDialog(kButtonAdvanced);  // no page of its own: the first
       UI_SetBusy(0);
       return 1;
-    case 14:
+    case kButtonVFlipOff:
       UIValue_SetOrientation(g_rotation, g_flipHorizontal, 0);
       UI_ShowFlipButtons();
       ShowOrientationCode();
       return 1;
-    case 15:
+    case kButtonVFlipOn:
       UIValue_SetOrientation(g_rotation, g_flipHorizontal, 1);
       UI_ShowFlipButtons();
       ShowOrientationCode();
       return 1;
-    case 16:
+    case kButtonHFlipOff:
       UIValue_SetOrientation(g_rotation, 0, g_flipVertical);
       UI_ShowFlipButtons();
       ShowOrientationCode();
       return 1;
-    case 17:
+    case kButtonHFlipOn:
       UIValue_SetOrientation(g_rotation, 1, g_flipVertical);
       UI_ShowFlipButtons();
       ShowOrientationCode();
       return 1;
-    case 18: UI_OpenWebPage(); return 1;
-    case 27: SaveSettingAs(); return 1;
-    case 30: Dlg_ShowCustomUnit(); return 1;
-    case 31: {
+    case kButtonWeb: UI_OpenWebPage(); return 1;
+    case kButtonSaveSetting: SaveSettingAs(); return 1;
+    case kButtonCustomUnit: Dlg_ShowCustomUnit(); return 1;
+    case kButtonHelp: {
       char file[80];
       UI_HelpFilePath(file, sizeof file);
       WinHelpA(GetFocus(), file, HELP_CONTENTS, 0);
       return 1;
     }
-    case 32:
-    case 33: {
+    case kButtonScaleDown:
+    case kButtonScaleUp: {
       ScanJob* job = CurrentJob();
       if (!job || UI_IsLineArt()) return 1;
-      const int next = NextScale(job->scaleId, kind == 33);
+      const int next = NextScale(job->scaleId, kind == kButtonScaleUp);
       if (next) UI_OnCommand(next);
       return 1;
     }
@@ -276,7 +277,7 @@ void SliderAction(int kind, HWND slider) {
   int match = 0;
   UIValue_Get(kValColorMatch, &match);
   if (match) {
-    Message(GetFocus(), 21075, 21001, MB_OK);
+    Message(GetFocus(), kTxtMsgResetMatchSetting, kTxtMsgWarning, MB_OK);
     Job_ResetTone(&g_settings);
     UI_RefreshControls();
   }

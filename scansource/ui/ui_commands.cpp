@@ -103,104 +103,136 @@ void SetCheckBox(HWND wnd, int state) {
   InvalidateRect(wnd, nullptr, TRUE);
 }
 
-void ScanMode(int id) {
-  ScanJob* job = CurrentJob();
-  if (!job) return;
-  if (id == MODE_RGB && job->colorMatch) {
-    job->colorMatch = 0;
-    SetValueInt(kValMatchDeviceState, 0);
-    SetCheckBox(g_uiHandles.checkBoxes[1].wnd, 0);
-  }
-  if (id != g_lastScanMode && job->toFile && !Job_IsFileTypeAllowed(id, job->fileType)) {
-    Message(kTxtMsgInvalidFileFormat, kTxtMsgError, MB_OK | MB_ICONHAND);
-    const int kept = job->scanMode;
-    job->scanMode = id;
-    const int chosen = JobList_SaveAsDialog(g_uiHandles.mainWnd, job);
-    job->scanMode = kept;
-    if (!chosen) return;
-    JobList_Refresh(1);
-  }
-  // The colour-matching printer list of the mode.
-  if (HWND printer = MenuButton(kBtnPrinter)) {
-    HMENU wanted = id == MODE_CMYK ? g_cmykProfileMenu : g_rgbProfileMenu;
-    if (MenuOf(printer) != wanted) {
-      if (HMENU old = MenuOf(printer))
-        CheckMenuItem(old, static_cast<UINT>(GetWindowLongA(printer, kLongExtra)), MF_BYCOMMAND | MF_UNCHECKED);
-      const unsigned number = static_cast<unsigned>(id == MODE_CMYK ? g_cmykPrinter : g_rgbPrinter);
-      char key[32];
-      snprintf(key, sizeof key, "Printer%u", number);
-      const int n = static_cast<int>(GetPrivateProfileIntA("NVK", key, 0, CFG_WORKING_FILE));
-      SetWindowLongA(printer, kLongExtra, n == 5408 ? (id == MODE_CMYK ? 2303 : CMD_PRINTER_NONE) : n + 2302);
-      SetMenuOf(printer, wanted);
-      char text[16];
-      snprintf(text, sizeof text, "%u", number);
-      WritePrivateProfileStringA("NVK", "NVK_Printer", text, CFG_WORKING_FILE);
-    }
-  }
-  SetValueInt(kValScanMode, id);
-  const bool lineArt = UI_IsLineArt() != 0;
-  const bool colour = IsColourClass(id);
+// Colour matching is for RGB only: a job that had it on for another mode
+// comes to RGB without it.
+void DropColourMatch(ScanJob* job, int id) {
+  if (id != MODE_RGB || !job->colorMatch) return;
+  job->colorMatch = 0;
+  SetValueInt(kValMatchDeviceState, 0);
+  SetCheckBox(g_uiHandles.checkBoxes[1].wnd, 0);
+}
+
+// A job that scans to a file whose type the new mode cannot write asks for
+// another file; false when the user cancels (the mode stays).
+bool FileTypeAllows(ScanJob* job, int id) {
+  if (id == g_lastScanMode || !job->toFile || Job_IsFileTypeAllowed(id, job->fileType)) return true;
+  Message(kTxtMsgInvalidFileFormat, kTxtMsgError, MB_OK | MB_ICONHAND);
+  const int kept = job->scanMode;
+  job->scanMode = id;
+  const int chosen = JobList_SaveAsDialog(g_uiHandles.mainWnd, job);
+  job->scanMode = kept;
+  if (!chosen) return false;
+  JobList_Refresh(1);
+  return true;
+}
+
+// The colour-matching printer list of the mode.
+void PrinterListOfMode(int id) {
+  HWND printer = MenuButton(kBtnPrinter);
+  if (!printer) return;
+  HMENU wanted = id == MODE_CMYK ? g_cmykProfileMenu : g_rgbProfileMenu;
+  if (MenuOf(printer) == wanted) return;
+  if (HMENU old = MenuOf(printer))
+    CheckMenuItem(old, static_cast<UINT>(GetWindowLongA(printer, kLongExtra)), MF_BYCOMMAND | MF_UNCHECKED);
+  const unsigned number = static_cast<unsigned>(id == MODE_CMYK ? g_cmykPrinter : g_rgbPrinter);
+  char key[32];
+  snprintf(key, sizeof key, "Printer%u", number);
+  const int n = static_cast<int>(GetPrivateProfileIntA("NVK", key, 0, CFG_WORKING_FILE));
+  SetWindowLongA(printer, kLongExtra, n == 5408 ? (id == MODE_CMYK ? 2303 : CMD_PRINTER_NONE) : n + 2302);
+  SetMenuOf(printer, wanted);
+  char text[16];
+  snprintf(text, sizeof text, "%u", number);
+  WritePrivateProfileStringA("NVK", "NVK_Printer", text, CFG_WORKING_FILE);
+}
+
+// What the new mode enables: the channels in colour, the shadow and
+// midtone sliders, filters, flips and descreen outside line art, and the
+// scale on the Basic page; line art leaves the pickers for the frame tool.
+void EnableForMode(bool lineArt, bool colour) {
   UIHandleBlock& b = g_uiHandles;
-  if (id != g_lastScanMode) {
-    for (int kind = kButtonMaster; kind <= kButtonBlue; ++kind) Enable(b.buttons[kind].wnd, colour);
-    const int tool = ValueInt(kValToolMode);
-    if (lineArt && (tool == 4 || tool == 5)) {
-      if (HWND frameTool = b.tools[0].wnd) {
-        SendMessageA(frameTool, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10));
-        SendMessageA(frameTool, WM_LBUTTONUP, 0, MAKELPARAM(10, 10));
-      }
-      SetValueInt(kValToolMode, 0);
+  for (int kind = kButtonMaster; kind <= kButtonBlue; ++kind) Enable(b.buttons[kind].wnd, colour);
+  const int tool = ValueInt(kValToolMode);
+  if (lineArt && (tool == 4 || tool == 5)) {
+    if (HWND frameTool = b.tools[0].wnd) {
+      SendMessageA(frameTool, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10));
+      SendMessageA(frameTool, WM_LBUTTONUP, 0, MAKELPARAM(10, 10));
     }
-    const bool e = !lineArt;
-    for (int i = 1; i < 3; ++i) {
-      Enable(b.quickEdits[i].slider, e);
-      Enable(b.quickEdits[i].edit, e);
-    }
-    Enable(MenuButton(kBtnFilter), e);
-    Enable(MenuButton(kBtnFlip), e);
-    Enable(MenuButton(kBtnDescreen), e && UI_CheckDescreenAllowed());
-    if (g_panelState == 0) {
-      ShowScaleSteps(!lineArt);
-      Enable(MenuButton(kBtnScale), !lineArt);
-    }
-    if (HWND first = b.quickEdits[0].slider) {
-      char caption[64] = "";
-      Loc_GetString(lineArt ? kTxtDlgJobInfoBright : kTxtDlgTextHighlight, caption, sizeof caption);
-      SetWindowTextA(first, caption);
-      Ctl_SetRange(first, lineArt ? -2 : 1, lineArt ? 2 : 255, 1);
-    }
-    if (lineArt) {
-      Show(b.quickEdits[1].edit, false);
-      Show(b.quickEdits[2].edit, false);
-    } else if (g_panelState == 1) {
-      Show(b.quickEdits[1].edit, true);
-      Show(b.quickEdits[2].edit, true);
-    }
-    if (b.mainWnd) {
-      RECT r{270, 189, 506, 274};
-      InvalidateRect(b.mainWnd, &r, TRUE);
-      UpdateWindow(b.mainWnd);
-    }
-    if (colour) {
-      for (int kind = kButtonMaster; kind <= kButtonBlue; ++kind)
-        if (b.buttons[kind].wnd && GetWindowLongA(b.buttons[kind].wnd, kLongState))
-          UI_DoAction(kActButton, kind, MenuButton(kBtnMode));
-    } else {
-      UI_DoAction(kActButton, kButtonMaster, MenuButton(kBtnMode));
-    }
-    if (id == MODE_CMYK || (id == MODE_RGB && job->colorMatch)) {
-      SetCheckBox(b.checkBoxes[1].wnd, 1);
-      Enable(MenuButton(kBtnPrinter), true);
-      Job_ResetTone(&g_settings);
-      UI_RefreshControls();
-    } else {
-      SetCheckBox(b.checkBoxes[1].wnd, 0);
-    }
-    UI_SetTimer(-1);
-    if (g_uiShown && g_previewDib && job->autoAdjust) Enh_AutoAdjustFromPrescan(&job->frame);
-    UI_RebuildToneAndRedraw(0);
-    g_lastScanMode = id;
+    SetValueInt(kValToolMode, 0);
   }
+  const bool e = !lineArt;
+  for (int i = 1; i < 3; ++i) {
+    Enable(b.quickEdits[i].slider, e);
+    Enable(b.quickEdits[i].edit, e);
+  }
+  Enable(MenuButton(kBtnFilter), e);
+  Enable(MenuButton(kBtnFlip), e);
+  Enable(MenuButton(kBtnDescreen), e && UI_CheckDescreenAllowed());
+  if (g_panelState == 0) {
+    ShowScaleSteps(!lineArt);
+    Enable(MenuButton(kBtnScale), !lineArt);
+  }
+}
+
+// The first slider is the brightness in line art, the highlight otherwise;
+// line art shows no shadow or midtone edit.
+void QuickAdjustForMode(bool lineArt) {
+  UIHandleBlock& b = g_uiHandles;
+  if (HWND first = b.quickEdits[0].slider) {
+    char caption[64] = "";
+    Loc_GetString(lineArt ? kTxtDlgJobInfoBright : kTxtDlgTextHighlight, caption, sizeof caption);
+    SetWindowTextA(first, caption);
+    Ctl_SetRange(first, lineArt ? -2 : 1, lineArt ? 2 : 255, 1);
+  }
+  if (lineArt) {
+    Show(b.quickEdits[1].edit, false);
+    Show(b.quickEdits[2].edit, false);
+  } else if (g_panelState == 1) {
+    Show(b.quickEdits[1].edit, true);
+    Show(b.quickEdits[2].edit, true);
+  }
+  if (b.mainWnd) {
+    RECT r{270, 189, 506, 274};
+    InvalidateRect(b.mainWnd, &r, TRUE);
+    UpdateWindow(b.mainWnd);
+  }
+}
+
+// The pressed channel button acts again for the new mode (master outside
+// colour), and the colour-matching box follows CMYK and matched RGB.
+void ChannelsAndMatchForMode(ScanJob* job, int id, bool colour) {
+  UIHandleBlock& b = g_uiHandles;
+  if (colour) {
+    for (int kind = kButtonMaster; kind <= kButtonBlue; ++kind)
+      if (b.buttons[kind].wnd && GetWindowLongA(b.buttons[kind].wnd, kLongState))
+        UI_DoAction(kActButton, kind, MenuButton(kBtnMode));
+  } else {
+    UI_DoAction(kActButton, kButtonMaster, MenuButton(kBtnMode));
+  }
+  if (id == MODE_CMYK || (id == MODE_RGB && job->colorMatch)) {
+    SetCheckBox(b.checkBoxes[1].wnd, 1);
+    Enable(MenuButton(kBtnPrinter), true);
+    Job_ResetTone(&g_settings);
+    UI_RefreshControls();
+  } else {
+    SetCheckBox(b.checkBoxes[1].wnd, 0);
+  }
+}
+
+// The steps that run only when the mode really changes.
+void ChangeMode(ScanJob* job, int id, bool lineArt, bool colour) {
+  EnableForMode(lineArt, colour);
+  QuickAdjustForMode(lineArt);
+  ChannelsAndMatchForMode(job, id, colour);
+  UI_SetTimer(-1);
+  if (g_uiShown && g_previewDib && job->autoAdjust) Enh_AutoAdjustFromPrescan(&job->frame);
+  UI_RebuildToneAndRedraw(0);
+  g_lastScanMode = id;
+}
+
+// Orientation, invert, pages, pickers and automatic adjustment, by mode,
+// bit depth and colour matching.
+void EnableAdjustmentsForMode(bool lineArt, bool colour) {
+  UIHandleBlock& b = g_uiHandles;
   const bool high = ValueInt(kValHighBitDepthInForce) != 0, match = ValueInt(kValColorMatch) != 0;
   if (HWND toggle = b.toggles[0].wnd) {
     Enable(toggle, !(lineArt || high));
@@ -218,27 +250,45 @@ void ScanMode(int id) {
   Enable(b.tools[4].wnd, !(lineArt || match));
   Enable(b.tools[5].wnd, !(lineArt || match));
   Enable(b.checkBoxes[0].wnd, !lineArt);
+}
 
-  if (HWND res = MenuButton(kBtnResolution)) {
-    if (HMENU old = MenuOf(res))
-      CheckMenuItem(old, static_cast<UINT>(GetWindowLongA(res, kLongExtra)), MF_BYCOMMAND | MF_UNCHECKED);
-    int code = ValueInt(kValResolution);
-    if (id == MODE_LINEART || id == MODE_HALFTONE) {
-      SetMenuOf(res, g_lineArtDpiMenu);
-      if (code != RES_DPI_300 && code != RES_DPI_200 && code != RES_DPI_150) code = RES_DPI_300;
-      SetValueInt(kValResolution, code);
-      SetWindowLongA(res, kLongExtra, code);
-      SetValueInt(kValScaleId, SCALE_100);
-      SelectOn(kBtnScale, SCALE_100);
-      Enable(MenuButton(kBtnScale), false);
-    } else {
-      SetMenuOf(res, g_dpiMenu);
-      SetValueInt(kValResolution, code);
-      SetWindowLongA(res, kLongExtra, code);
-      Enable(MenuButton(kBtnScale), g_scaleAllowed == 1);
-    }
-    InvalidateRect(res, nullptr, TRUE);
+// Line art and halftone choose from the line-art resolutions (300, 200 or
+// 150 dpi) at 100 %; the other modes from the whole list.
+void ResolutionMenuForMode(int id) {
+  HWND res = MenuButton(kBtnResolution);
+  if (!res) return;
+  if (HMENU old = MenuOf(res))
+    CheckMenuItem(old, static_cast<UINT>(GetWindowLongA(res, kLongExtra)), MF_BYCOMMAND | MF_UNCHECKED);
+  int code = ValueInt(kValResolution);
+  if (id == MODE_LINEART || id == MODE_HALFTONE) {
+    SetMenuOf(res, g_lineArtDpiMenu);
+    if (code != RES_DPI_300 && code != RES_DPI_200 && code != RES_DPI_150) code = RES_DPI_300;
+    SetValueInt(kValResolution, code);
+    SetWindowLongA(res, kLongExtra, code);
+    SetValueInt(kValScaleId, SCALE_100);
+    SelectOn(kBtnScale, SCALE_100);
+    Enable(MenuButton(kBtnScale), false);
+  } else {
+    SetMenuOf(res, g_dpiMenu);
+    SetValueInt(kValResolution, code);
+    SetWindowLongA(res, kLongExtra, code);
+    Enable(MenuButton(kBtnScale), g_scaleAllowed == 1);
   }
+  InvalidateRect(res, nullptr, TRUE);
+}
+
+void ScanMode(int id) {
+  ScanJob* job = CurrentJob();
+  if (!job) return;
+  DropColourMatch(job, id);
+  if (!FileTypeAllows(job, id)) return;
+  PrinterListOfMode(id);
+  SetValueInt(kValScanMode, id);
+  const bool lineArt = UI_IsLineArt() != 0;
+  const bool colour = IsColourClass(id);
+  if (id != g_lastScanMode) ChangeMode(job, id, lineArt, colour);
+  EnableAdjustmentsForMode(lineArt, colour);
+  ResolutionMenuForMode(id);
   SelectOn(kBtnMode, id);
 }
 
@@ -461,177 +511,270 @@ int UI_CheckScaleLimit(void) {
   return 0;
 }
 
+namespace {
+
+// A modal step of the window: the busy cursor around it.
+template <int (*step)()>
+void WhileBusy(int) {
+  Busy(true);
+  step();
+  Busy(false);
+}
+
+// ---- settings files and presets ----
+
+void LoadSettings(int) {
+  Busy(true);
+  if (Cfg_LoadDialog())
+    UI_ReloadSettings();
+  else
+    Busy(false);
+}
+
+void SaveSettings(int) { Cfg_Save(&g_settings); }
+void SaveSettingsAs(int) { Cfg_SaveAsDialog(&g_settings); }
+
+void LoadPreset(int) {
+  Cfg_LoadPreset(&g_settings, 1);
+  UI_ReloadSettings();
+}
+
+void SavePreset(int) {
+  Busy(true);
+  Cfg_SavePreset(&g_settings, 1);
+  Busy(false);
+}
+
+void LoadDefaults(int) {
+  Cfg_LoadDefaults(&g_settings);
+  UI_ReloadSettings();
+}
+
+void PresetSlotCommand(int id) { PresetSlot(id - 2260, id); }
+void PresetOneAgain(int) { PresetSlot(1, CMD_PRESET1); }
+
+// ---- the job and its frames ----
+
+void HighBitDepth(int) {
+  ScanJob* job = CurrentJob();
+  if (!job) return;
+  job->highBitDepth = !job->highBitDepth;
+  if (HMENU settings = MenuOf(MenuButton(kBtnSettings)))
+    CheckMenuItem(settings, CMD_HIGH_BIT_DEPTH, MF_BYCOMMAND | (job->highBitDepth ? MF_CHECKED : MF_UNCHECKED));
+  UI_RefreshControls();
+  UI_RebuildToneAndRedraw(0);
+}
+
+void Unit(int id) { SetValueInt(kValUnit, id); }
+
+void NewFrame(int) {
+  Busy(true);
+  if (Job_New(0) && Dlg_ShowNewFrame() == 2) Job_DeleteCurrent();
+  Busy(false);
+}
+
+void DeleteFrame(int) { Job_DeleteCurrent(); }
+
+void DuplicateFrame(int) {
+  JobList_Open();
+  if (ValueInt(kValJobRunMode) == RUN_SINGLE) SetValueInt(kValJobRunMode, RUN_MULTIPLE);
+  Job_New(0);
+}
+
+void RenameFrame(int) {
+  Busy(true);
+  if (ScanJob* job = CurrentJob(); job && JobList_SaveAsDialog(g_jobListWnd, job)) JobList_Refresh(1);
+  Busy(false);
+}
+
+// ---- help, information and the windows ----
+
+void Help(int) {
+  char file[80];
+  UI_HelpFilePath(file, sizeof file);
+  WinHelpA(GetFocus(), file, HELP_CONTENTS, 0);
+}
+
+void ShowRuler(int) { SetValueInt(kValShowRuler, !ValueInt(kValShowRuler)); }
+void About(int) { UI_ShowAbout(g_uiHandles.mainWnd); }
+void Prescan(int) { UI_DoAction(kActButton, kButtonPrescan, g_uiHandles.buttons[kButtonPrescan].wnd); }
+void Scan(int) { UI_DoAction(kActButton, kButtonScan, g_uiHandles.buttons[kButtonScan].wnd); }
+void ShowScanControl(int) { ToggleIconic(g_uiHandles.mainWnd); }
+void ShowJobList(int) { ToggleIconic(g_jobListWnd); }
+
+void FocusScanControl(int) {
+  if (g_uiHandles.mainWnd) SetFocus(g_uiHandles.mainWnd);
+}
+
+void FocusJobList(int) {
+  if (g_jobListWnd) SetFocus(g_jobListWnd);
+}
+
+void NormalSize(int) { ArrangeCentred(); }
+void MaxSize(int) { ArrangeFull(); }
+void ScannerSetup(int) { ReopenScanner(); }
+
+// ---- the popups' choices ----
+
+void CustomResolutionCommand(int) { CustomResolution(); }
+
+void CustomScale(int) {
+  Busy(true);
+  if (Dlg_ShowScale()) {
+    SetValueInt(kValScaleId, SCALE_CUSTOM);
+    SelectOn(kBtnScale, SCALE_CUSTOM);
+  }
+  Enable(MenuButton(kBtnDescreen), UI_CheckDescreenAllowed() != 0);
+  Busy(false);
+}
+
+void Rotate(int id) {
+  UIValue_SetOrientation(id - ROTATE_NONE, g_flipHorizontal, g_flipVertical);
+  SelectOn(kBtnFlip, id);
+  SetCheckBox(g_uiHandles.toggles[0].wnd, ValueInt(kValRotateFlip));
+}
+
+void CustomArea(int) {
+  SetValueInt(kValDocumentType, AREA_CUSTOM);
+  SelectOn(kBtnArea, AREA_CUSTOM);
+}
+
+void PreviewSize(int id) {
+  SetValueInt(kValPreviewSize, id);
+  SetValueInt(kValPreviewAlign, 1);
+  Dlg_SetPreviewSize(id);
+}
+
+void CustomPreview(int) {
+  SetValueInt(kValPreviewSize, CMD_PREVIEW_CUSTOM);
+  Busy(true);
+  Dlg_ShowCustomPreview();
+  Busy(false);
+}
+
+void Descreen(int id) {
+  SetValueInt(kValDescreen, id);
+  SelectOn(kBtnDescreen, id);
+}
+
+void Filter(int id) {
+  SetValueInt(kValFilter, id);
+  SelectOn(kBtnFilter, id);
+}
+
+void Scale(int id) {
+  SetValueInt(kValScaleId, id);
+  SelectOn(kBtnScale, id);
+  Enable(MenuButton(kBtnDescreen), UI_CheckDescreenAllowed() != 0);
+}
+
+void ImageArea(int id) {
+  SetValueInt(kValDocumentType, id);
+  Pvw_SetPaperSize(id - AREA_LETTER);
+  SelectOn(kBtnArea, id);
+}
+
+// A command id or a run of them (first..last) and what it does. The table
+// is searched from the top: the single commands come before the runs that
+// would hold some of them (RES_DPI_CUSTOM, SCALE_CUSTOM, AREA_CUSTOM).
+struct Command {
+  int first, last;
+  void (*handle)(int id);
+};
+
+constexpr Command One(int id, void (*handle)(int)) { return {id, id, handle}; }
+
+const Command kCommands[] = {
+    One(CMD_LOAD_SETTINGS, LoadSettings),
+    One(CMD_SAVE_SETTINGS, SaveSettings),
+    One(CMD_SAVE_SETTINGS_AS, SaveSettingsAs),
+    One(CMD_LOAD_PRESET, LoadPreset),
+    One(CMD_SAVE_PRESET, SavePreset),
+    One(CMD_LOAD_DEFAULTS, LoadDefaults),
+    One(CMD_HIGH_BIT_DEPTH, HighBitDepth),
+    One(CMD_UNIT_INCH, Unit),
+    One(CMD_UNIT_CM, Unit),
+    One(CMD_UNIT_MM, Unit),
+    One(CMD_UNIT_PIXEL, Unit),
+    One(CMD_UNIT_PICA, Unit),
+    One(CMD_UNIT_POINT, Unit),
+    One(CMD_FRAME_NEW, NewFrame),
+    One(CMD_FRAME_DELETE, DeleteFrame),
+    One(CMD_FRAME_DUPLICATE, DuplicateFrame),
+    One(CMD_FRAME_RENAME, RenameFrame),
+    One(CMD_HELP, Help),
+    One(CMD_SCANNER_INFO, WhileBusy<Dlg_ShowScannerInfo>),
+    One(CMD_SHOW_RULER, ShowRuler),
+    One(CMD_ABOUT, About),
+    One(CMD_PRESCAN, Prescan),
+    One(CMD_KEY_PRESCAN, Prescan),
+    One(CMD_SCAN, Scan),
+    One(CMD_KEY_SCAN_JOB, Scan),
+    One(CMD_KEY_SCAN, Scan),
+    One(CMD_SHOW_SCAN_CONTROL, ShowScanControl),
+    One(CMD_SHOW_JOB_LIST, ShowJobList),
+    One(CMD_FOCUS_SCAN_CONTROL, FocusScanControl),
+    One(CMD_FOCUS_JOB_LIST, FocusJobList),
+    One(RES_DPI_CUSTOM, CustomResolutionCommand),
+    One(RES_LPI_CUSTOM, CustomResolutionCommand),
+    One(RES_KIND_DPI, ResolutionUnit),
+    One(RES_KIND_LPI, ResolutionUnit),
+    One(SCALE_CUSTOM, CustomScale),
+    One(ROTATE_NONE, Rotate),
+    One(ROTATE_90, Rotate),
+    One(ROTATE_180, Rotate),
+    One(ROTATE_270, Rotate),
+    One(CMD_PRESET1, PresetSlotCommand),
+    One(CMD_PRESET2, PresetSlotCommand),
+    One(CMD_PRESET3, PresetSlotCommand),
+    One(CMD_PRESET4, PresetSlotCommand),
+    One(CMD_PRESET5, PresetSlotCommand),
+    One(CMD_PRESET1_AGAIN, PresetOneAgain),
+    One(AREA_CUSTOM, CustomArea),
+    One(CMD_MONITOR_GAMMA, WhileBusy<Dlg_ShowMonitorGamma>),
+    One(CMD_SCANNER_SETUP, ScannerSetup),
+    One(CMD_PREVIEW_3X5, PreviewSize),
+    One(CMD_PREVIEW_4X5, PreviewSize),
+    One(CMD_PREVIEW_6X7, PreviewSize),
+    One(CMD_PREVIEW_LETTER, PreviewSize),
+    One(CMD_PREVIEW_LEGAL, PreviewSize),
+    One(CMD_PREVIEW_MAX, PreviewSize),
+    One(CMD_PREVIEW_CUSTOM, CustomPreview),
+    One(CMD_PREFERENCES, WhileBusy<Dlg_ShowPreference>),
+    One(CMD_NORMAL_SIZE, NormalSize),
+    One(CMD_MAX_SIZE, MaxSize),
+    // The popups' runs.
+    One(MODE_RGB, ScanMode),
+    One(MODE_GRAY, ScanMode),
+    One(MODE_LINEART, ScanMode),
+    {MODE_256COLOR, MODE_FAX_FINE, ScanMode},
+    {SRC_REFLECTIVE, SRC_SLIDE_TRAY, Source},
+    One(SRC_NEGATIVE_DEFAULT, Source),
+    {SRC_NEGATIVE_AGFA, SRC_NEGATIVE_KONICA, Source},
+    {RES_DPI_1400, RES_DPI_75, Resolution},
+    {RES_DPI_USER1, RES_DPI_USER3, Resolution},
+    {RES_DPI_1600, RES_DPI_10000, Resolution},
+    {RES_LPI_600, RES_LPI_55, Resolution},
+    {RES_LPI_USER1, RES_LPI_USER3, Resolution},
+    {DESCREEN_NONE, DESCREEN_NEWSPAPER, Descreen},
+    {DESCREEN_USER1, DESCREEN_USER3, Descreen},
+    {FILTER_NONE, FILTER_BLUR_MORE, Filter},
+    {FILTER_USM_HIGH, FILTER_USM_LOW, Filter},
+    {SCALE_400, SCALE_25, Scale},
+    {AREA_LETTER, AREA_B6, ImageArea},
+    One(CMD_PRINTER_NONE, Printer),
+    {2302, 2499, Printer},
+};
+
+}  // namespace
+
 int UI_OnCommand(int id) {
   UI_TrackHelpTip(nullptr);
-  ScanJob* job = CurrentJob();
-  switch (id) {
-    case CMD_LOAD_SETTINGS:
-      Busy(true);
-      if (Cfg_LoadDialog())
-        UI_ReloadSettings();
-      else
-        Busy(false);
-      return 1;
-    case CMD_SAVE_SETTINGS: Cfg_Save(&g_settings); return 1;
-    case CMD_SAVE_SETTINGS_AS: Cfg_SaveAsDialog(&g_settings); return 1;
-    case CMD_LOAD_PRESET:
-      Cfg_LoadPreset(&g_settings, 1);
-      UI_ReloadSettings();
-      return 1;
-    case CMD_SAVE_PRESET:
-      Busy(true);
-      Cfg_SavePreset(&g_settings, 1);
-      Busy(false);
-      return 1;
-    case CMD_LOAD_DEFAULTS:
-      Cfg_LoadDefaults(&g_settings);
-      UI_ReloadSettings();
-      return 1;
-    case CMD_HIGH_BIT_DEPTH:
-      if (job) {
-        job->highBitDepth = !job->highBitDepth;
-        if (HMENU settings = MenuOf(MenuButton(kBtnSettings)))
-          CheckMenuItem(settings, CMD_HIGH_BIT_DEPTH, MF_BYCOMMAND | (job->highBitDepth ? MF_CHECKED : MF_UNCHECKED));
-        UI_RefreshControls();
-        UI_RebuildToneAndRedraw(0);
-      }
-      return 1;
-    case CMD_UNIT_INCH:
-    case CMD_UNIT_CM:
-    case CMD_UNIT_MM:
-    case CMD_UNIT_PIXEL:
-    case CMD_UNIT_PICA:
-    case CMD_UNIT_POINT: SetValueInt(kValUnit, id); return 1;
-    case CMD_FRAME_NEW:
-      Busy(true);
-      if (Job_New(0) && Dlg_ShowNewFrame() == 2) Job_DeleteCurrent();
-      Busy(false);
-      return 1;
-    case CMD_FRAME_DELETE: Job_DeleteCurrent(); return 1;
-    case CMD_FRAME_DUPLICATE:
-      JobList_Open();
-      if (ValueInt(kValJobRunMode) == RUN_SINGLE) SetValueInt(kValJobRunMode, RUN_MULTIPLE);
-      Job_New(0);
-      return 1;
-    case CMD_FRAME_RENAME:
-      Busy(true);
-      if (job && JobList_SaveAsDialog(g_jobListWnd, job)) JobList_Refresh(1);
-      Busy(false);
-      return 1;
-    case CMD_HELP: {
-      char file[80];
-      UI_HelpFilePath(file, sizeof file);
-      WinHelpA(GetFocus(), file, HELP_CONTENTS, 0);
-      return 1;
+  for (const Command& c : kCommands)
+    if (id >= c.first && id <= c.last) {
+      c.handle(id);
+      break;
     }
-    case CMD_SCANNER_INFO:
-      Busy(true);
-      Dlg_ShowScannerInfo();
-      Busy(false);
-      return 1;
-    case CMD_SHOW_RULER: SetValueInt(kValShowRuler, !ValueInt(kValShowRuler)); return 1;
-    case CMD_ABOUT: UI_ShowAbout(g_uiHandles.mainWnd); return 1;
-    case CMD_PRESCAN:
-    case CMD_KEY_PRESCAN: UI_DoAction(kActButton, kButtonPrescan, g_uiHandles.buttons[kButtonPrescan].wnd); return 1;
-    case CMD_SCAN:
-    case CMD_KEY_SCAN_JOB:
-    case CMD_KEY_SCAN: UI_DoAction(kActButton, kButtonScan, g_uiHandles.buttons[kButtonScan].wnd); return 1;
-    case CMD_SHOW_SCAN_CONTROL: ToggleIconic(g_uiHandles.mainWnd); return 1;
-    case CMD_SHOW_JOB_LIST: ToggleIconic(g_jobListWnd); return 1;
-    case CMD_FOCUS_SCAN_CONTROL:
-      if (g_uiHandles.mainWnd) SetFocus(g_uiHandles.mainWnd);
-      return 1;
-    case CMD_FOCUS_JOB_LIST:
-      if (g_jobListWnd) SetFocus(g_jobListWnd);
-      return 1;
-    case RES_DPI_CUSTOM:
-    case RES_LPI_CUSTOM: CustomResolution(); return 1;
-    case RES_KIND_DPI:
-    case RES_KIND_LPI: ResolutionUnit(id); return 1;
-    case SCALE_CUSTOM:
-      Busy(true);
-      if (Dlg_ShowScale()) {
-        SetValueInt(kValScaleId, SCALE_CUSTOM);
-        SelectOn(kBtnScale, SCALE_CUSTOM);
-      }
-      Enable(MenuButton(kBtnDescreen), UI_CheckDescreenAllowed() != 0);
-      Busy(false);
-      return 1;
-    case ROTATE_NONE:
-    case ROTATE_90:
-    case ROTATE_180:
-    case ROTATE_270:
-      UIValue_SetOrientation(id - ROTATE_NONE, g_flipHorizontal, g_flipVertical);
-      SelectOn(kBtnFlip, id);
-      SetCheckBox(g_uiHandles.toggles[0].wnd, ValueInt(kValRotateFlip));
-      return 1;
-    case CMD_PRESET1:
-    case CMD_PRESET2:
-    case CMD_PRESET3:
-    case CMD_PRESET4:
-    case CMD_PRESET5: PresetSlot(id - 2260, id); return 1;
-    case CMD_PRESET1_AGAIN: PresetSlot(1, CMD_PRESET1); return 1;
-    case AREA_CUSTOM:
-      SetValueInt(kValDocumentType, AREA_CUSTOM);
-      SelectOn(kBtnArea, AREA_CUSTOM);
-      return 1;
-    case CMD_MONITOR_GAMMA:
-      Busy(true);
-      Dlg_ShowMonitorGamma();
-      Busy(false);
-      return 1;
-    case CMD_SCANNER_SETUP: ReopenScanner(); return 1;
-    case CMD_PREVIEW_3X5:
-    case CMD_PREVIEW_4X5:
-    case CMD_PREVIEW_6X7:
-    case CMD_PREVIEW_LETTER:
-    case CMD_PREVIEW_LEGAL:
-    case CMD_PREVIEW_MAX:
-      SetValueInt(kValPreviewSize, id);
-      SetValueInt(kValPreviewAlign, 1);
-      Dlg_SetPreviewSize(id);
-      return 1;
-    case CMD_PREVIEW_CUSTOM:
-      SetValueInt(kValPreviewSize, CMD_PREVIEW_CUSTOM);
-      Busy(true);
-      Dlg_ShowCustomPreview();
-      Busy(false);
-      return 1;
-    case CMD_PREFERENCES:
-      Busy(true);
-      Dlg_ShowPreference();
-      Busy(false);
-      return 1;
-    case CMD_NORMAL_SIZE: ArrangeCentred(); return 1;
-    case CMD_MAX_SIZE: ArrangeFull(); return 1;
-    default: break;
-  }
-  if (id == MODE_RGB || id == MODE_GRAY || id == MODE_LINEART || (id >= MODE_256COLOR && id <= MODE_FAX_FINE)) {
-    ScanMode(id);
-  } else if ((id >= SRC_REFLECTIVE && id <= SRC_SLIDE_TRAY) || id == SRC_NEGATIVE_DEFAULT ||
-             (id >= SRC_NEGATIVE_AGFA && id <= SRC_NEGATIVE_KONICA)) {
-    Source(id);
-  } else if ((id >= RES_DPI_1400 && id <= RES_DPI_75) || (id >= RES_DPI_USER1 && id <= RES_DPI_USER3) ||
-             (id >= RES_DPI_1600 && id <= RES_DPI_10000) || (id >= RES_LPI_600 && id <= RES_LPI_55) ||
-             (id >= RES_LPI_USER1 && id <= RES_LPI_USER3)) {
-    Resolution(id);
-  } else if ((id >= DESCREEN_NONE && id <= DESCREEN_NEWSPAPER) || (id >= DESCREEN_USER1 && id <= DESCREEN_USER3)) {
-    SetValueInt(kValDescreen, id);
-    SelectOn(kBtnDescreen, id);
-  } else if ((id >= FILTER_NONE && id <= FILTER_BLUR_MORE) || (id >= FILTER_USM_HIGH && id <= FILTER_USM_LOW)) {
-    SetValueInt(kValFilter, id);
-    SelectOn(kBtnFilter, id);
-  } else if (id >= SCALE_400 && id <= SCALE_25) {
-    SetValueInt(kValScaleId, id);
-    SelectOn(kBtnScale, id);
-    Enable(MenuButton(kBtnDescreen), UI_CheckDescreenAllowed() != 0);
-  } else if (id >= AREA_LETTER && id <= AREA_B6) {
-    SetValueInt(kValDocumentType, id);
-    Pvw_SetPaperSize(id - AREA_LETTER);
-    SelectOn(kBtnArea, id);
-  } else if (id == CMD_PRINTER_NONE || (id >= 2302 && id <= 2499)) {
-    Printer(id);
-  }
   return 1;
 }
 

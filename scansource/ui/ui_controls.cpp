@@ -18,6 +18,7 @@
 #include "uivalue.h"
 #include "value_ids.h"
 #include "win_helpers.h"
+#include "text_ids.h"
 
 namespace {
 
@@ -59,20 +60,34 @@ struct PushSpec {
 };
 
 const PushSpec kPushButtons[] = {
-    {2, {0, 0, 0, 0}, kMain, 20422, 4030},        {3, {317, 62, 80, 23}, kMain, 20415, 4000},
-    {4, {317, 87, 80, 23}, kMain, 20415, 4000},   {5, {317, 112, 80, 23}, kMain, 20415, 4000},
-    {6, {317, 137, 80, 23}, kMain, 20415, 4000},  {7, {0, 0, 0, 0}, kMain, 0, 0},
-    {14, {310, 140, 15, 22}, kMain, 20444, 5110}, {15, {310, 140, 15, 22}, kMain, 20444, 5110},
-    {16, {400, 140, 15, 22}, kMain, 20444, 5110}, {17, {400, 140, 15, 22}, kMain, 20444, 5110},
-    {18, {0, 0, 0, 0}, kMain, 20483, 0},          {29, {284, 45, 233, 318}, kMain, 0, 0},
-    {30, {0, 0, 0, 0}, kContainer, 20484, 0},     {32, {490, 317, 21, 13}, kMain, 20404, 1030},
-    {33, {490, 306, 21, 13}, kMain, 20404, 1030}, {68, {0, 0, 0, 0}, kMain, 0, 0},
-    {69, {20, 10, 22, 22}, kContainer, 0, 0},     {70, {42, 10, 22, 22}, kContainer, 0, 0},
-    {71, {317, 137, 80, 23}, kMain, 20415, 4000}, {72, {317, 87, 80, 23}, kMain, 20415, 4000},
-    {73, {317, 112, 80, 23}, kMain, 20415, 4000}, {74, {490, 317, 21, 13}, kMain, 0, 0},
-    {75, {490, 306, 21, 13}, kMain, 0, 0},
+    {kButtonClose, {0, 0, 0, 0}, kMain, kTxtTipButtonExit, 4030},
+    {kButtonMaster, {317, 62, 80, 23}, kMain, kTxtTipChannelSelector, 4000},
+    {kButtonRed, {317, 87, 80, 23}, kMain, kTxtTipChannelSelector, 4000},
+    {kButtonGreen, {317, 112, 80, 23}, kMain, kTxtTipChannelSelector, 4000},
+    {kButtonBlue, {317, 137, 80, 23}, kMain, kTxtTipChannelSelector, 4000},
+    {kButtonNone, {0, 0, 0, 0}, kMain, 0, 0},
+    {kButtonVFlipOff, {310, 140, 15, 22}, kMain, kTxtTipToolFlipRotate, 5110},
+    {kButtonVFlipOn, {310, 140, 15, 22}, kMain, kTxtTipToolFlipRotate, 5110},
+    {kButtonHFlipOff, {400, 140, 15, 22}, kMain, kTxtTipToolFlipRotate, 5110},
+    {kButtonHFlipOn, {400, 140, 15, 22}, kMain, kTxtTipToolFlipRotate, 5110},
+    {kButtonWeb, {0, 0, 0, 0}, kMain, kTxtTipButtonNet, 0},
+    {kButtonAboutPicture, {284, 45, 233, 318}, kMain, 0, 0},
+    {kButtonCustomUnit, {0, 0, 0, 0}, kContainer, kTxtTipButtonUnit, 0},
+    {kButtonScaleDown, {490, 317, 21, 13}, kMain, kTxtTipPopScaling, 1030},
+    {kButtonScaleUp, {490, 306, 21, 13}, kMain, kTxtTipPopScaling, 1030},
+    {kButtonLookAlike, {0, 0, 0, 0}, kMain, 0, 0},
+    {kButtonZoomInLookAlike, {20, 10, 22, 22}, kContainer, 0, 0},
+    {kButtonZoomOutLookAlike, {42, 10, 22, 22}, kContainer, 0, 0},
+    {kButtonBlueLookAlike, {317, 137, 80, 23}, kMain, kTxtTipChannelSelector, 4000},
+    {kButtonRedLookAlike, {317, 87, 80, 23}, kMain, kTxtTipChannelSelector, 4000},
+    {kButtonGreenLookAlike, {317, 112, 80, 23}, kMain, kTxtTipChannelSelector, 4000},
+    {kButtonScaleDownLookAlike, {490, 317, 21, 13}, kMain, 0, 0},
+    {kButtonScaleUpLookAlike, {490, 306, 21, 13}, kMain, 0, 0},
 };
 
+// The system push buttons, told apart by their control ids; the main
+// window maps a command from one of them to its button's action
+// (UI_SystemButtonKind).
 struct SystemButtonSpec {
   int kind;
   int id;
@@ -82,13 +97,13 @@ struct SystemButtonSpec {
 };
 
 const SystemButtonSpec kSystemButtons[] = {
-    {0, 9001, 22012, {350, 380, 75, 26}, 0},
-    {1, 9002, 22013, {250, 380, 75, 26}, 0},
-    {11, 9006, 22405, {356, 111, 75, 26}, WS_EX_TRANSPARENT},
-    {12, 9003, 22407, {9, 380, 75, 26}, WS_EX_TRANSPARENT},
-    {13, 9004, 22408, {400, 335, 103, 26}, WS_EX_TRANSPARENT},
-    {27, 9005, 22406, {434, 111, 75, 26}, WS_EX_TRANSPARENT},
-    {31, 9007, 22428, {450, 380, 75, 26}, WS_EX_TRANSPARENT},
+    {kButtonPrescan, 9001, kTxtDlgButtonPreview, {350, 380, 75, 26}, 0},
+    {kButtonScan, 9002, kTxtDlgButtonScan, {250, 380, 75, 26}, 0},
+    {kButtonDeleteSetting, 9006, kTxtDlgButtonDelete, {356, 111, 75, 26}, WS_EX_TRANSPARENT},
+    {kButtonDefaults, 9003, kTxtDlgButtonDefaultAll, {9, 380, 75, 26}, WS_EX_TRANSPARENT},
+    {kButtonAdvanced, 9004, kTxtDlgButtonAdvanced, {400, 335, 103, 26}, WS_EX_TRANSPARENT},
+    {kButtonSaveSetting, 9005, kTxtDlgButtonSaveAs, {434, 111, 75, 26}, WS_EX_TRANSPARENT},
+    {kButtonHelp, 9007, kTxtDlgButtonHelpMain, {450, 380, 75, 26}, WS_EX_TRANSPARENT},
 };
 
 // ---- tools ----
@@ -103,11 +118,11 @@ struct ToolSpec {
 };
 
 const ToolSpec kTools[] = {
-    {0, "Create/Move/Resize Frame", kContainer, {0, 10, 20, 20}, 1821, 20430, 5010},
-    {3, "Zoom In/Out", kContainer, {22, 10, 20, 20}, 824, 20433, 5040},
-    {8, "Zoom In/Out", kContainer, {44, 10, 20, 20}, 1079, 20433, 5040},
-    {4, "Highlight Picker", kContainer, {0, 0, 0, 0}, 811, 20434, 5050},
-    {5, "Shadow Picker", kMain, {0, 0, 0, 0}, 812, 20435, 5060},
+    {0, "Create/Move/Resize Frame", kContainer, {0, 10, 20, 20}, 1821, kTxtTipToolFrame, 5010},
+    {3, "Zoom In/Out", kContainer, {22, 10, 20, 20}, 824, kTxtTipToolZoom, 5040},
+    {8, "Zoom In/Out", kContainer, {44, 10, 20, 20}, 1079, kTxtTipToolZoom, 5040},
+    {4, "Highlight Picker", kContainer, {0, 0, 0, 0}, 811, kTxtTipToolHighlight, 5050},
+    {5, "Shadow Picker", kMain, {0, 0, 0, 0}, 812, kTxtTipToolShadow, 5060},
 };
 
 // ---- texts ----
@@ -125,48 +140,48 @@ struct TextSpec {
 };
 
 const TextSpec kTexts[] = {
-    {0, kUIText, 22058, ":0/0", {0, 0, 0, 0}, false, 20460, 9020},
-    {1, kUIText, 22059, ":0/0", {0, 0, 0, 0}, false, 20460, 9020},
-    {2, kUIText, 22060, ":0/0", {0, 0, 0, 0}, false, 20460, 9020},
-    {40, kUIText, 22058, nullptr, {0, 0, 0, 0}, false, 0, 0},
-    {41, kUIText, 22059, nullptr, {0, 0, 0, 0}, false, 0, 0},
-    {42, kUIText, 22060, nullptr, {0, 0, 0, 0}, false, 0, 0},
-    {3, kUIText, 0, "X:", {0, 0, 0, 0}, false, 20462, 9020},
-    {4, kUIText, 0, "Y:", {0, 0, 0, 0}, false, 20462, 9020},
-    {5, kUIText, 20485, nullptr, {102, 11, 50, 18}, false, 20461, 9020},
-    {6, kUIText, 20486, nullptr, {157, 11, 50, 18}, false, 20461, 9020},
-    {7, kUIText, 0, nullptr, {212, 11, 50, 18}, false, 20463, 9010},
-    {8, kUIText, 0, nullptr, {0, 0, 0, 0}, false, 20464, 9010},
-    {9, kUIText, 0, "UNIT", {0, 0, 0, 0}, false, 20461, 9020},
-    {11, kUIText, 22413, nullptr, {294, 80, 120, 22}, true, 0, 0},
-    {12, kUIText, 22442, nullptr, {294, 266, 120, 22}, true, 0, 0},
-    {13, kGroupBox, 22441, nullptr, {283, 160, 236, 190}, false, 0, 0},
-    {14, kGroupBox, 22440, nullptr, {283, 47, 236, 103}, false, 0, 0},
-    {15, kGroupBox, 22443, nullptr, {283, 172, 236, 153}, false, 0, 0},
-    {16, kGroupBox, 22429, nullptr, {283, 53, 236, 122}, false, 0, 0},
-    {17, kGroupBox, 22430, nullptr, {283, 195, 236, 153}, false, 0, 0},
-    {21, kStatic, 22415, nullptr, {355, 67, 80, 23}, false, 0, 0},
-    {22, kStatic, 22416, nullptr, {355, 92, 80, 23}, false, 0, 0},
-    {23, kStatic, 22417, nullptr, {355, 117, 80, 23}, false, 0, 0},
-    {24, kStatic, 22418, nullptr, {355, 142, 80, 23}, false, 0, 0},
-    {25, kGroupBox, 22414, nullptr, {283, 48, 236, 116}, false, 0, 0},
-    {26, kUIText, 22420, nullptr, {317, 233, 168, 15}, true, 0, 0},
-    {27, kUIText, 22419, nullptr, {317, 188, 170, 15}, true, 0, 0},
-    {28, kUIText, 22421, nullptr, {317, 280, 168, 15}, true, 0, 0},
-    {29, kUIText, 22409, nullptr, {294, 180, 120, 22}, true, 0, 0},
-    {30, kUIText, 22410, nullptr, {294, 222, 120, 22}, true, 0, 0},
+    {0, kUIText, kTxtDlgTextChannelRed, ":0/0", {0, 0, 0, 0}, false, kTxtTipTextPixelValue, 9020},
+    {1, kUIText, kTxtDlgTextChannelGreen, ":0/0", {0, 0, 0, 0}, false, kTxtTipTextPixelValue, 9020},
+    {2, kUIText, kTxtDlgTextChannelBlue, ":0/0", {0, 0, 0, 0}, false, kTxtTipTextPixelValue, 9020},
+    {40, kUIText, kTxtDlgTextChannelRed, nullptr, {0, 0, 0, 0}, false, 0, 0},
+    {41, kUIText, kTxtDlgTextChannelGreen, nullptr, {0, 0, 0, 0}, false, 0, 0},
+    {42, kUIText, kTxtDlgTextChannelBlue, nullptr, {0, 0, 0, 0}, false, 0, 0},
+    {3, kUIText, 0, "X:", {0, 0, 0, 0}, false, kTxtTipTextPosition, 9020},
+    {4, kUIText, 0, "Y:", {0, 0, 0, 0}, false, kTxtTipTextPosition, 9020},
+    {5, kUIText, kTxtDlgTxtWidth, nullptr, {102, 11, 50, 18}, false, kTxtTipTextWidthHeight, 9020},
+    {6, kUIText, kTxtDlgTxtHeight, nullptr, {157, 11, 50, 18}, false, kTxtTipTextWidthHeight, 9020},
+    {7, kUIText, 0, nullptr, {212, 11, 50, 18}, false, kTxtTipTextImageSize, 9010},
+    {8, kUIText, 0, nullptr, {0, 0, 0, 0}, false, kTxtTipTextFreeSpace, 9010},
+    {9, kUIText, 0, "UNIT", {0, 0, 0, 0}, false, kTxtTipTextWidthHeight, 9020},
+    {11, kUIText, kTxtDlgTxtSavedSetting, nullptr, {294, 80, 120, 22}, true, 0, 0},
+    {12, kUIText, kTxtDlgTxtImageArea, nullptr, {294, 266, 120, 22}, true, 0, 0},
+    {13, kGroupBox, kTxtDlgTxtJobSetting, nullptr, {283, 160, 236, 190}, false, 0, 0},
+    {14, kGroupBox, kTxtDlgTxtJobType, nullptr, {283, 47, 236, 103}, false, 0, 0},
+    {15, kGroupBox, kTxtDlgTxtRange, nullptr, {283, 172, 236, 153}, false, 0, 0},
+    {16, kGroupBox, kTxtDlgTxtOrientation, nullptr, {283, 53, 236, 122}, false, 0, 0},
+    {17, kGroupBox, kTxtDlgTxtEffects, nullptr, {283, 195, 236, 153}, false, 0, 0},
+    {21, kStatic, kTxtDlgTxtGray, nullptr, {355, 67, 80, 23}, false, 0, 0},
+    {22, kStatic, kTxtDlgTxtRed, nullptr, {355, 92, 80, 23}, false, 0, 0},
+    {23, kStatic, kTxtDlgTxtGreen, nullptr, {355, 117, 80, 23}, false, 0, 0},
+    {24, kStatic, kTxtDlgTxtBlue, nullptr, {355, 142, 80, 23}, false, 0, 0},
+    {25, kGroupBox, kTxtDlgTxtColorChannel, nullptr, {283, 48, 236, 116}, false, 0, 0},
+    {26, kUIText, kTxtDlgTxtShadow, nullptr, {317, 233, 168, 15}, true, 0, 0},
+    {27, kUIText, kTxtDlgTxtHighlight, nullptr, {317, 188, 170, 15}, true, 0, 0},
+    {28, kUIText, kTxtDlgTxtMidtone, nullptr, {317, 280, 168, 15}, true, 0, 0},
+    {29, kUIText, kTxtDlgTxtImageType, nullptr, {294, 180, 120, 22}, true, 0, 0},
+    {30, kUIText, kTxtDlgTxtResolution, nullptr, {294, 222, 120, 22}, true, 0, 0},
     // Reduce/Enlarge: 95 wide, not 120, so that its centred text ends before
     // the scale popup, which starts at 389 (the other popups are 120 wide).
-    {31, kUIText, 22411, nullptr, {294, 306, 95, 22}, true, 0, 0},
-    {32, kUIText, 22412, nullptr, {300, 265, 60, 22}, true, 0, 0},
+    {31, kUIText, kTxtDlgTxtReduceEnlarge, nullptr, {294, 306, 95, 22}, true, 0, 0},
+    {32, kUIText, kTxtDlgTxtDescreen, nullptr, {300, 265, 60, 22}, true, 0, 0},
     {33, kUIText, 0, nullptr, {0, 0, 0, 0}, true, 0, 0},
-    {34, kUIText, 22422, nullptr, {300, 229, 60, 22}, true, 0, 0},
-    {35, kUIText, 22423, nullptr, {300, 80, 80, 22}, true, 0, 0},
-    {36, kGroupBox, 22424, nullptr, {302, 125, 185, 40}, false, 0, 0},
-    {37, kUIText, 22425, nullptr, {420, 140, 60, 22}, true, 0, 0},
-    {38, kUIText, 22426, nullptr, {330, 140, 60, 22}, true, 0, 0},
-    {39, kUIText, 22427, nullptr, {320, 305, 120, 22}, true, 0, 0},
-    {43, kUIText, 22358, nullptr, {365, 225, 120, 22}, true, 0, 0},
+    {34, kUIText, kTxtDlgTxtSharpness, nullptr, {300, 229, 60, 22}, true, 0, 0},
+    {35, kUIText, kTxtDlgTxtRotateImage, nullptr, {300, 80, 80, 22}, true, 0, 0},
+    {36, kGroupBox, kTxtDlgTxtFlipImage, nullptr, {302, 125, 185, 40}, false, 0, 0},
+    {37, kUIText, kTxtDlgTxtHorizontal, nullptr, {420, 140, 60, 22}, true, 0, 0},
+    {38, kUIText, kTxtDlgTxtVertical, nullptr, {330, 140, 60, 22}, true, 0, 0},
+    {39, kUIText, kTxtDlgTxtInvertImage, nullptr, {320, 305, 120, 22}, true, 0, 0},
+    {43, kUIText, kTxtDlgTestDriverVer, nullptr, {365, 225, 120, 22}, true, 0, 0},
 };
 
 }  // namespace
@@ -178,6 +193,12 @@ HWND UI_CreateControl(const char* className, const char* caption, DWORD style, c
                              nullptr, g_resInstance, nullptr);
   if (wnd) ShowWindow(wnd, SW_SHOW);
   return wnd;
+}
+
+int UI_SystemButtonKind(int id) {
+  for (const SystemButtonSpec& spec : kSystemButtons)
+    if (spec.id == id) return spec.kind;
+  return -1;
 }
 
 void UI_AssignControlIds(UIHandleBlock* block) {
@@ -215,14 +236,14 @@ int UI_CreateControls(HINSTANCE instance, UIHandleBlock* block) {
 
   ControlEntry* b = block->buttons;
   Show(block->tools[8].wnd, false);
-  Show(b[69].wnd, false);
-  Show(b[70].wnd, true);
+  Show(b[kButtonZoomInLookAlike].wnd, false);
+  Show(b[kButtonZoomOutLookAlike].wnd, true);
   Show(block->menuButtons[3 + 5].wnd, false);
   const bool lineArt = UI_IsLineArt();
-  Show(b[32].wnd, !lineArt);
-  Show(b[33].wnd, !lineArt);
-  Show(b[74].wnd, lineArt);
-  Show(b[75].wnd, lineArt);
+  Show(b[kButtonScaleDown].wnd, !lineArt);
+  Show(b[kButtonScaleUp].wnd, !lineArt);
+  Show(b[kButtonScaleDownLookAlike].wnd, lineArt);
+  Show(b[kButtonScaleUpLookAlike].wnd, lineArt);
 
   Cfg_LoadPreset(&g_settings, g_lastSettingsCurrent ? 1 : 0);
   int zoom = ValueInt(kValZoomPercent);
@@ -239,7 +260,11 @@ int UI_CreateControls(HINSTANCE instance, UIHandleBlock* block) {
     Show(q.slider, false);
     Show(q.edit, false);
   }
-  const int hiddenButtons[] = {3, 4, 5, 6, 71, 72, 73, 13, 68, 14, 15, 16, 17, 29, 18};
+  const int hiddenButtons[] = {kButtonMaster,         kButtonRed,           kButtonGreen,
+                               kButtonBlue,           kButtonBlueLookAlike, kButtonRedLookAlike,
+                               kButtonGreenLookAlike, kButtonAdvanced,      kButtonLookAlike,
+                               kButtonVFlipOff,       kButtonVFlipOn,       kButtonHFlipOff,
+                               kButtonHFlipOn,        kButtonAboutPicture,  kButtonWeb};
   for (int kind : hiddenButtons) Show(b[kind].wnd, false);
   const int hiddenTexts[] = {15, 16, 17, 21, 22, 23, 24, 25, 26, 27, 28, 32, 34, 35, 36, 37, 38, 39, 43};
   for (int kind : hiddenTexts) Show(block->texts[kind].wnd, false);
@@ -255,7 +280,9 @@ int UI_CreateQuickEdits(HINSTANCE, UIHandleBlock* block) {
     int leftBitmap, rightBitmap;
     int help, context;
   };
-  const Spec specs[3] = {{210, 861, 862, 20412, 2000}, {255, 861, 862, 20413, 2010}, {300, 862, 861, 20414, 2020}};
+  const Spec specs[3] = {{210, 861, 862, kTxtTipScrollHighlight, 2000},
+                         {255, 861, 862, kTxtTipScrollShadow, 2010},
+                         {300, 862, 861, kTxtTipScrollGamma, 2020}};
   const bool lineArt = UI_IsLineArt();
   for (int kind = 0; kind < 3; ++kind) {
     QuickEditEntry& q = block->quickEdits[kind];
@@ -308,7 +335,7 @@ int UI_CreateButtons(HINSTANCE instance, UIHandleBlock* block) {
     if (!e.wnd) continue;
     SetControlLongs(e.wnd, spec.help, spec.context, kActButton, spec.kind);
     SetClassLongA(e.wnd, kClassPressed, 0);
-    if (spec.kind == channel && channel >= 3 && channel <= 6) {
+    if (spec.kind == channel && channel >= kButtonMaster && channel <= kButtonBlue) {
       SetWindowLongA(e.wnd, kLongState, 1);
       SetClassLongA(e.wnd, kClassPartner, static_cast<LONG>(reinterpret_cast<ULONG_PTR>(e.wnd)));
     }
@@ -323,11 +350,41 @@ int UI_CreateButtons(HINSTANCE instance, UIHandleBlock* block) {
     int help, context, type, kind;
   };
   const BitmapSpec specs[] = {
-      {&block->pageButtons[0], "UI_BMP_BUTTON", "Level Adjustment", {0, 0, 0, 0}, 0, 816, 0, 20440, 5070, kActPage, 0},
-      {&block->pageButtons[1], "UI_BMP_BUTTON", "Tonal Map", {0, 0, 0, 0}, 0, 817, 0, 20441, 5080, kActPage, 1},
-      {&block->toggles[0], "UI_TOG_BUTTON", "Flip and Rotation", {0, 0, 0, 0}, 0, 8, 833, 20444, 5110, kActToggle, 0},
-      {&block->toggles[1], "UI_TOG_BUTTON", "", {297, 305, 22, 22}, 0, 2, 831, 20445, 5120, kActToggle, 1},
-      {&block->checkBoxes[0], "UI_CHECK", "", {0, 0, 0, 0}, 0, 0, 0, 20411, 3020, kActCheck, 0},
+      {&block->pageButtons[0],
+       "UI_BMP_BUTTON",
+       "Level Adjustment",
+       {0, 0, 0, 0},
+       0,
+       816,
+       0,
+       kTxtTipToolLevel,
+       5070,
+       kActPage,
+       0},
+      {&block->pageButtons[1],
+       "UI_BMP_BUTTON",
+       "Tonal Map",
+       {0, 0, 0, 0},
+       0,
+       817,
+       0,
+       kTxtTipToolCurve,
+       5080,
+       kActPage,
+       1},
+      {&block->toggles[0],
+       "UI_TOG_BUTTON",
+       "Flip and Rotation",
+       {0, 0, 0, 0},
+       0,
+       8,
+       833,
+       kTxtTipToolFlipRotate,
+       5110,
+       kActToggle,
+       0},
+      {&block->toggles[1], "UI_TOG_BUTTON", "", {297, 305, 22, 22}, 0, 2, 831, kTxtTipToolInvert, 5120, kActToggle, 1},
+      {&block->checkBoxes[0], "UI_CHECK", "", {0, 0, 0, 0}, 0, 0, 0, kTxtTipCheckAutoAdjust, 3020, kActCheck, 0},
   };
   for (const BitmapSpec& spec : specs) {
     ControlEntry& e = *spec.entry;

@@ -17,6 +17,7 @@
 #include "ui_windows.h"
 #include "uivalue.h"
 #include "value_ids.h"
+#include "text_ids.h"
 
 namespace {
 
@@ -76,18 +77,18 @@ int UI_CreateWindows(HINSTANCE instance, UIHandleBlock* block) {
   SetLongs(block->hiddenOwner, -1, 0, 15);
 
   // An overlapped window always has a caption; the dialog frame keeps it fixed in size.
-  Loc_GetString(20116, caption, sizeof caption);
+  Loc_GetString(kTxtMenuShortcutScanControlWnd, caption, sizeof caption);
   const int y = (screenH - h - GetSystemMetrics(SM_CYCAPTION)) / 2 - (smallScreen ? 5 : 0);
   HWND mainWnd = Create(0, "UI_MAIN_WND", caption, WS_CAPTION | WS_SYSMENU, (screenW - 527) / 2, y, 542, h,
                         block->hiddenOwner, instance);
   if (mainWnd && !block->mainWnd) block->mainWnd = mainWnd;
-  SetLongs(block->mainWnd, 20451, 0, 15);
+  SetLongs(block->mainWnd, kTxtTipWindowScanControl, 0, 15);
   UI_UpdateLensResolutionItems();
   // The colour-matching printers chosen in an earlier session.
   g_rgbPrinter = static_cast<int>(GetPrivateProfileIntA("NVK", "NVK_RGB", 0, CFG_WORKING_FILE));
   g_cmykPrinter = static_cast<int>(GetPrivateProfileIntA("NVK", "NVK_CMYK", 0, CFG_WORKING_FILE));
 
-  Loc_GetString(20115, caption, sizeof caption);
+  Loc_GetString(kTxtMenuShortcutPreviewWnd, caption, sizeof caption);
   // The container has no title bar: the readouts of the main window lie
   // along its top, beside the tools. It and the preview clip their
   // children, so that a repaint of the preview leaves the rulers standing.
@@ -103,36 +104,40 @@ int UI_CreateWindows(HINSTANCE instance, UIHandleBlock* block) {
       Create(0, "UI_PREVIEW", "", WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_BORDER | WS_HSCROLL | WS_VSCROLL, 0,
              34, 253, h - 100, block->previewContainer, instance);
   if (block->preview) {
-    SetLongs(block->preview, 20450, 0, 16);
+    SetLongs(block->preview, kTxtTipWindowPreview, 0, 16);
     SetClassLongA(block->preview, 0, 0);
   }
 
-  UI_CreateControls(instance, block);
+  // A window without its controls (a menu resource missing, a creator that
+  // failed) is built on so that the teardown finds what exists, but it is
+  // never shown: a user would see a window that cannot scan.
+  const bool whole = block->mainWnd && UI_CreateControls(instance, block);
   // The panels' controls lie over the tab control's display area: the tab
   // control goes below them, so that they get the clicks.
   if (g_tabCtrl) SetWindowPos(g_tabCtrl, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 
   block->magnifier = Create(0, "UI_MICRO_WND", "Magnification", WS_CHILD | WS_CLIPSIBLINGS, 133, 334, 53, 33,
                             block->previewContainer, instance);
-  SetLongs(block->magnifier, 20453, 9030, 17);
+  SetLongs(block->magnifier, kTxtTipWindowPixelViewer, 9030, 17);
 
   block->helpWnd = Create(WS_EX_TOPMOST, "UI_HELP_WND", "", WS_POPUP, 0, 0, 50, 20, nullptr, instance);
   SetLongs(block->helpWnd, -1, 0, 17);
 
   g_workBlock = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, 32 * 1024);
-  if (!g_workBlock) Loc_MessageBox(GetFocus(), 21003, 21002, MB_OK);
+  if (!g_workBlock) Loc_MessageBox(GetFocus(), kTxtMsgNotEnoughMemory, kTxtMsgError, MB_OK);
 
   block->xRuler =
       Create(0, "UI_X_RULER", "X-Ruler", WS_CHILD | WS_CLIPSIBLINGS, 0, 0, 254 + r, r - 1, block->preview, instance);
-  SetLongs(block->xRuler, 20470, 0, 18);
+  SetLongs(block->xRuler, kTxtTipRulerX, 0, 18);
   block->yRuler = Create(0, "UI_Y_RULER", "Y-Ruler", WS_CHILD | WS_CLIPSIBLINGS, 0, r - 5, r - 1, r + 420,
                          block->preview, instance);
-  SetLongs(block->yRuler, 20471, 0, 18);
+  SetLongs(block->yRuler, kTxtTipRulerY, 0, 18);
 
   const int dpi = Rul_CreateWindows();
   if (dpi) g_viewDpi = static_cast<unsigned short>(dpi);
   JobList_Open();
   UI_AssignControlIds(block);
+  if (!whole) return 0;
 
   if (block->mainWnd) ShowWindow(block->mainWnd, SW_SHOW);
   if (block->previewContainer) ShowWindow(block->previewContainer, SW_SHOW);
@@ -176,10 +181,10 @@ int Rul_CreateWindows(void) {
   const HINSTANCE instance = g_resInstance;
   ui.xRuler =
       Create(0, "UI_X_RULER", "X-Ruler", style, xr.left, xr.top, w - xr.left, g_rulerWidth - 1, ui.preview, instance);
-  SetLongs(ui.xRuler, 20470, 0, 18);
+  SetLongs(ui.xRuler, kTxtTipRulerX, 0, 18);
   ui.yRuler =
       Create(0, "UI_Y_RULER", "Y-Ruler", style, yr.left, yr.top, g_rulerWidth - 1, v - xr.top, ui.preview, instance);
-  SetLongs(ui.yRuler, 20471, 0, 18);
+  SetLongs(ui.yRuler, kTxtTipRulerY, 0, 18);
   UI_AssignControlIds(&ui);
 
   const int unit = ValueInt(kValUnit);

@@ -155,8 +155,8 @@ void Ctl_PaintButton(HWND wnd) {
       UINT format = DT_VCENTER;
       if (type == kActButton) {
         format |= DT_CENTER;
-        if (kind >= 3 && kind <= 6) {
-          colour = kChannelColours[kind - 3];
+        if (kind >= kButtonMaster && kind <= kButtonBlue) {
+          colour = kChannelColours[kind - kButtonMaster];
           HFONT bold = nullptr;
           UIValue_Get(kValBoldFont, &bold);
           if (bold) previous = SelectObject(dc, bold);
@@ -217,7 +217,7 @@ void Ctl_ButtonUp(HWND wnd, int x, int y) {
       InvalidateRect(wnd, nullptr, TRUE);
       break;
     case kActButton:
-      if (kind >= 3 && kind <= 6) {
+      if (kind >= kButtonMaster && kind <= kButtonBlue) {
         const int state = !State(wnd);
         SetState(wnd, state);
         if (HWND partner = Partner(wnd)) {

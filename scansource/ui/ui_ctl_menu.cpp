@@ -17,6 +17,7 @@
 #include "ui_windows.h"
 #include "uivalue.h"
 #include "value_ids.h"
+#include "text_ids.h"
 
 namespace {
 
@@ -28,10 +29,10 @@ HFONT ValueFont(int id) {
   return font;
 }
 
-// A text by id: localised from 20000 on, a module string below.
+// A text by id: localised from kLocFirstTextId on, a module string below.
 void TextById(int id, char* out, int size) {
   out[0] = 0;
-  if (id >= 20000)
+  if (id >= kLocFirstTextId)
     Loc_GetString(id, out, size);
   else if (id > 0)
     LoadStringA(g_resInstance, static_cast<UINT>(id), out, size);
@@ -48,10 +49,10 @@ std::string CommandText(int id) {
     snprintf(text, sizeof text, "%d", job ? job->customRes[k] : 0);
   } else if (id >= DESCREEN_USER1 && id <= DESCREEN_USER3) {
     char lpi[32] = "";
-    Loc_GetString(20262, lpi, sizeof lpi);
+    Loc_GetString(kTxtPopResolutionLpi, lpi, sizeof lpi);
     snprintf(text, sizeof text, "%d %s", job ? job->descreenUser[id - DESCREEN_USER1] : 0, lpi);
   } else if (id >= SRC_NEGATIVE_DEFAULT && id <= SRC_NEGATIVE_KONICA) {
-    Loc_GetString(20240, text, sizeof text);
+    Loc_GetString(kTxtPopOriginalNegative, text, sizeof text);
   } else if (id >= 2302 && id <= 2499) {
     char key[32];
     snprintf(key, sizeof key, "PrinterName%u", static_cast<unsigned>(id - 2302));

@@ -21,10 +21,17 @@
 #include "ui_windows.h"
 #include "uivalue.h"
 #include "value_ids.h"
+#include "text_ids.h"
 
 namespace {
 
-enum { kRadioFirst = 22172, kEditFirst = 265, kOk = 22000, kCancel = 22001, kHelp = 22003 };
+enum {
+  kRadioFirst = kTxtDlgCustomDPI1,
+  kEditFirst = 265,
+  kOk = kTxtDlgButtonOK,
+  kCancel = kTxtDlgButtonCancel,
+  kHelp = kTxtDlgButtonHelp
+};
 
 int g_customSlotRadio = kRadioFirst;
 
@@ -62,7 +69,7 @@ INT_PTR CALLBACK CustomDpiProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lPar
   if (Dlg_GreyBackground(msg, wParam, &brush)) return brush;
   switch (msg) {
     case WM_INITDIALOG: {
-      Dlg_SetTitle(dialog, 22170);
+      Dlg_SetTitle(dialog, kTxtDlgCustomResolution);
       Dlg_CentreOnWorkArea(dialog);
       const int code = ValueInt(kValResolution);
       g_customSlotRadio = code >= RES_DPI_USER1 && code <= RES_DPI_USER3   ? kRadioFirst + code - RES_DPI_USER1
@@ -119,8 +126,8 @@ INT_PTR CALLBACK CustomDpiProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lPar
           if (v == n) continue;
           if (!clamped) {
             char text[256] = "", caption[64] = "";
-            Loc_GetString(21026, text, sizeof text);
-            Loc_GetString(21001, caption, sizeof caption);
+            Loc_GetString(kTxtMsgDpiOutOfRange, text, sizeof text);
+            Loc_GetString(kTxtMsgWarning, caption, sizeof caption);
             MessageBoxA(dialog, text, caption, MB_OK | MB_ICONEXCLAMATION);
           }
           clamped = true;
@@ -158,14 +165,14 @@ INT_PTR CALLBACK CustomDpiProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lPar
   }
 }
 
-enum { kUnitRadioFirst = 21101 };
+enum { kUnitRadioFirst = kTxtDlgCustomUNIT1 };
 
 INT_PTR CALLBACK CustomUnitProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM) {
   INT_PTR brush;
   if (Dlg_GreyBackground(msg, wParam, &brush)) return brush;
   switch (msg) {
     case WM_INITDIALOG: {
-      Dlg_SetTitle(dialog, 21100);
+      Dlg_SetTitle(dialog, kTxtDlgCustomUNIT);
       const int unit = ValueInt(kValUnit);
       const int radio =
           unit >= CMD_UNIT_INCH && unit <= CMD_UNIT_PICA ? kUnitRadioFirst + unit - CMD_UNIT_INCH : kUnitRadioFirst + 5;
@@ -200,7 +207,7 @@ INT_PTR CALLBACK ScannerInfoProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM) {
   if (Dlg_GreyBackground(msg, wParam, &brush)) return brush;
   switch (msg) {
     case WM_INITDIALOG: {
-      Dlg_SetTitle(dialog, 22240);
+      Dlg_SetTitle(dialog, kTxtDlgScannerInfo);
       Dlg_CentreOnWorkArea(dialog);
       char text[256];
       // The driver version: the text at offset 4 of block E.
@@ -209,7 +216,7 @@ INT_PTR CALLBACK ScannerInfoProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM) {
       SetDlgItemTextA(dialog, 383, text);
       const int r = Dev_Caps().opticalResolution;
       char inch[64] = "";
-      Loc_GetString(20061, inch, sizeof inch);
+      Loc_GetString(kTxtMenuSettingUnitInch, inch, sizeof inch);
       // Before the device answered the optical resolution is 0: no size.
       if (r > 0)
         snprintf(text, sizeof text, "%.2f x %.2f %s ", ValueInt(kValScanAreaWidth) / static_cast<double>(r),
@@ -218,17 +225,17 @@ INT_PTR CALLBACK ScannerInfoProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM) {
         text[0] = 0;
       SetDlgItemTextA(dialog, 385, text);
       char dpi[64] = "";
-      Loc_GetString(20261, dpi, sizeof dpi);
+      Loc_GetString(kTxtPopResolutionDpi, dpi, sizeof dpi);
       snprintf(text, sizeof text, "%d %s", ValueInt(kValMaxOutputDpi), dpi);
       SetDlgItemTextA(dialog, 386, text);
       text[0] = 0;
       const int modes = Dev_Caps().colorBits;
-      if (modes & 1) Append(text, sizeof text, 22061);
-      if (modes & 2) Append(text, sizeof text, 22045);
+      if (modes & 1) Append(text, sizeof text, kTxtDlgTextBW);
+      if (modes & 2) Append(text, sizeof text, kTxtDlgTextGray);
       if (modes & 8)
-        Append(text, sizeof text, 21013);
+        Append(text, sizeof text, kTxtMsg1Pass);
       else if (modes & 4)
-        Append(text, sizeof text, 21012);
+        Append(text, sizeof text, kTxtMsg3Pass);
       SetDlgItemTextA(dialog, 387, text);
       return TRUE;
     }
@@ -284,7 +291,7 @@ bool NameShownElsewhere(int slot, const char* name) {
     char shown[128] = "";
     if (other != slot) Cfg_PresetName(other, shown, sizeof shown);
     if (shown[0] && lstrcmpiA(shown, name) == 0) return true;
-    Loc_GetString(20330 + other, shown, sizeof shown);
+    Loc_GetString(kTxtPopNewsave + other, shown, sizeof shown);
     if (lstrcmpiA(shown, name) == 0) return true;
   }
   return false;
@@ -320,7 +327,7 @@ INT_PTR CALLBACK SaveSettingProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM) {
         for (size_t n = strlen(name); n > 0 && (name[n - 1] == ' ' || name[n - 1] == '\t'); --n) name[n - 1] = 0;
         const int refused = !name[0] ? kMsgNoName : NameShownElsewhere(g_saveRequest.slot, name) ? kMsgNameTaken : 0;
         if (refused) {
-          Loc_MessageBox(dialog, refused, 21002, MB_OK | MB_ICONEXCLAMATION);
+          Loc_MessageBox(dialog, refused, kTxtMsgError, MB_OK | MB_ICONEXCLAMATION);
           SetFocus(edit);
           SendMessageA(edit, EM_SETSEL, 0, -1);
           return TRUE;

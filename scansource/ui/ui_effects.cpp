@@ -10,6 +10,7 @@
 #include "records.h"
 #include "uivalue.h"
 #include "value_ids.h"
+#include "text_ids.h"
 
 namespace {
 
@@ -57,8 +58,9 @@ void UIFx_JobCountChanged(int count) {
 
 void UIFx_RulersShown(int shown) {
   if (HMENU menu = MenuOfButton(2))
-    ModifyMenuA(menu, CMD_SHOW_RULER, MF_BYCOMMAND | MF_OWNERDRAW, CMD_SHOW_RULER,
-                reinterpret_cast<LPCSTR>(static_cast<ULONG_PTR>(shown ? 20095 : 20094)));
+    ModifyMenuA(
+        menu, CMD_SHOW_RULER, MF_BYCOMMAND | MF_OWNERDRAW, CMD_SHOW_RULER,
+        reinterpret_cast<LPCSTR>(static_cast<ULONG_PTR>(shown ? kTxtMenuInfoHideRuler : kTxtMenuInfoShowRuler)));
   HWND preview = g_uiHandles.preview;
   if (preview) SendMessageA(preview, 1043, 0, 0);
   if (g_uiHandles.xRuler) ShowWindow(g_uiHandles.xRuler, shown ? SW_SHOW : SW_HIDE);

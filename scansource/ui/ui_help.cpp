@@ -11,6 +11,7 @@
 #include "ui_dialogs.h"
 #include "window_hooks.h"
 #include "ui_windows.h"
+#include "text_ids.h"
 
 HWND g_aboutWnd;
 
@@ -128,7 +129,7 @@ void PaintAbout(HWND wnd) {
   SetTextColor(dc, RGB(0, 0, 0));
   HGDIOBJ oldFont = SelectObject(dc, g_about.font);
   int bottom = r.bottom - 6;
-  for (int id : {20006, 20005}) {
+  for (int id : {kTxtLocalizeCompany, kTxtLocalizeThank}) {
     char text[128] = "";
     if (!Loc_GetString(id, text, sizeof text)) continue;
     SIZE size{};

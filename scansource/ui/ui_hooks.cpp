@@ -18,6 +18,7 @@
 #include "unit_codes.h"
 #include "uivalue.h"
 #include "value_ids.h"
+#include "text_ids.h"
 
 namespace {
 
@@ -117,13 +118,13 @@ void UI_UpdateFrameSizeText(void) {
   float factor = 1;
   UIValue_Get(kValUnitFactor, &factor);
   const int unit = ValueInt(kValUnit);
-  const float w = static_cast<float>(frame.right - frame.left) * factor * (1.0f / 1200);
-  const float h = static_cast<float>(frame.bottom - frame.top) * factor * (1.0f / 1200);
+  const float w = static_cast<float>(frame.right - frame.left) * factor * (1.0f / kBedUnitsPerInch);
+  const float h = static_cast<float>(frame.bottom - frame.top) * factor * (1.0f / kBedUnitsPerInch);
   const struct {
     HWND wnd;
     int label;
     float value;
-  } readouts[] = {{width, 20485, w}, {height, 20486, h}};
+  } readouts[] = {{width, kTxtDlgTxtWidth, w}, {height, kTxtDlgTxtHeight, h}};
   for (const auto& r : readouts) {
     char label[16] = "", text[64];
     char full[64] = "";

@@ -14,6 +14,7 @@
 #include "uivalue.h"
 #include "value_ids.h"
 #include "winhost/commdlg.h"
+#include "text_ids.h"
 
 HWND g_jobListWnd;
 
@@ -153,15 +154,15 @@ int JobList_SaveAsDialog(HWND owner, ScanJob* job) {
     // The job keeps at most 31 characters of name: a longer one would be cut
     // into another file's name.
     MessageBeep(0xFFFFFFFF);
-    Loc_GetString(21002, caption, sizeof caption);
+    Loc_GetString(kTxtMsgError, caption, sizeof caption);
     snprintf(text, sizeof text, "The file name is longer than %d characters.", static_cast<int>(sizeof job->name) - 1);
     MessageBoxA(GetFocus(), text, caption, MB_OK);
     return 1;
   }
   if (Job_NameInUse(job->number, directory, name)) {
     MessageBeep(0xFFFFFFFF);
-    Loc_GetString(21076, text, sizeof text);
-    Loc_GetString(21002, caption, sizeof caption);
+    Loc_GetString(kTxtMsgJobNameExist, text, sizeof text);
+    Loc_GetString(kTxtMsgError, caption, sizeof caption);
     MessageBoxA(GetFocus(), text, caption, MB_OK);
     return 1;
   }

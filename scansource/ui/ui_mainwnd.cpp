@@ -21,6 +21,7 @@
 #include "value_ids.h"
 #include "winhost/commctrl.h"
 #include "xfer_run.h"
+#include "text_ids.h"
 
 HWND g_tabCtrl;
 RECT g_tabRect;
@@ -64,7 +65,7 @@ void OnCreate(HWND wnd) {
     SendMessageA(g_tabCtrl, WM_SETFONT, reinterpret_cast<WPARAM>(font), redraw);
     for (int i = 0; i < 4; ++i) {
       char text[100] = "";
-      Loc_GetString(22401 + i, text, sizeof text);
+      Loc_GetString(kTxtDlgTabsBasic + i, text, sizeof text);
       TCITEMA item{};
       item.mask = TCIF_TEXT;
       item.pszText = text;
@@ -211,14 +212,9 @@ void OnDrawItem(const DRAWITEMSTRUCT* source) {
 }
 
 void OnCommand(HWND wnd, WPARAM wParam, LPARAM lParam) {
-  struct SystemButton {
-    int id, kind;
-  };
-  static const SystemButton kButtons[] = {{9001, 0},  {9002, 1},  {9003, 12}, {9004, 13},
-                                          {9005, 27}, {9006, 11}, {9007, 31}};
   const int id = LOWORD(wParam);
-  for (const SystemButton& b : kButtons)
-    if (b.id == id) UI_DoAction(kActButton, b.kind, g_uiHandles.buttons[b.kind].wnd);
+  const int kind = UI_SystemButtonKind(id);
+  if (kind >= 0) UI_DoAction(kActButton, kind, g_uiHandles.buttons[kind].wnd);
   (void)wnd;
   switch (HIWORD(wParam)) {
     case 0:
@@ -295,8 +291,8 @@ LRESULT CALLBACK UI_MainWndProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam
       return 0;
     case WM_SYSKEYDOWN:
       // No system key reaches the default processing: Alt+F4 does not close.
-      if (wParam == 'P') UI_DoAction(kActButton, 0, g_uiHandles.buttons[0].wnd);
-      if (wParam == 'J' || wParam == 'S') UI_DoAction(kActButton, 1, g_uiHandles.buttons[1].wnd);
+      if (wParam == 'P') UI_DoAction(kActButton, kButtonPrescan, g_uiHandles.buttons[kButtonPrescan].wnd);
+      if (wParam == 'J' || wParam == 'S') UI_DoAction(kActButton, kButtonScan, g_uiHandles.buttons[kButtonScan].wnd);
       return 0;
     case WM_COMMAND: OnCommand(wnd, wParam, lParam); return 0;
     case WM_CTLCOLORBTN:

@@ -11,6 +11,7 @@
 #include "value_access.h"
 #include "ui_windows.h"
 #include "win_helpers.h"
+#include "text_ids.h"
 
 HMENU g_mainMenu;
 HMENU g_optionMenu;
@@ -23,61 +24,67 @@ HMENU g_cmykProfileMenu;
 
 namespace {
 
+// The first text ids of two runs that start where the localisation file has
+// no text: the three custom resolutions (shown by their numbers) and the 25
+// high resolutions (of which kTxtPopResolution1800 to kTxtPopResolution4800
+// have texts); an item without a text keeps the resource's.
+enum { kTxtRunUserDpi = 20530, kTxtRunHighDpi = 20540 };
+
 // Runs of consecutive command ids with consecutive text ids.
 struct TextRun {
   int first, last, text;
 };
 
 const TextRun kTextRuns[] = {
-    {CMD_SETTINGS_MENU, CMD_SCANNER_SETUP, 20020},
+    {CMD_SETTINGS_MENU, CMD_SCANNER_SETUP, kTxtMenuSettings},
     {CMD_HIGH_BIT_DEPTH, CMD_HIGH_BIT_DEPTH, 10001},
-    {CMD_PREVIEW_SIZE_MENU, CMD_PREVIEW_CUSTOM, 20050},
-    {CMD_UNIT_MENU, CMD_UNIT_PERCENT, 20060},
-    {CMD_PREFERENCE_MENU, CMD_LAMP_INTENSITY, 20070},
-    {CMD_OUTPUT_RANGE, CMD_OUTPUT_RANGE, 20076},
-    {CMD_DEVICE_SETUP, CMD_DEVICE_SETUP, 20075},
-    {CMD_FRAME_MENU, CMD_FRAME_MENU, 20080},
-    {CMD_FRAME_NEW, CMD_FRAME_RENAME, 20081},
-    {CMD_INFO_MENU, CMD_SCANNER_INFO, 20090},
-    {CMD_SHOW_RULER, CMD_SHOW_RULER, 20094},
-    {CMD_ABOUT, CMD_ABOUT, 20093},
-    {CMD_PRESCAN, CMD_SCAN, 20100},
-    {CMD_SHOW_SCAN_CONTROL, CMD_SHOW_SCAN_CONTROL, 20105},
-    {CMD_SHOW_JOB_LIST, CMD_SHOW_JOB_LIST, 20110},
-    {CMD_PREVIEW_WND, CMD_FOCUS_JOB_LIST, 20115},
-    {CMD_NORMAL_SIZE, CMD_MAX_SIZE, 20120},
-    {CMD_HIDE_SCAN_CONTROL, CMD_HIDE_SCAN_CONTROL, 20106},
-    {CMD_HIDE_JOB_LIST, CMD_HIDE_JOB_LIST, 20111},
-    {MODE_RGB, MODE_LINEART, 20201},
-    {MODE_OPTION_MENU, MODE_FAX_FINE, 20210},
-    {SRC_TRANSMISSIVE, SRC_TRANSMISSIVE, 20232},
-    {SRC_NEGATIVE, SRC_NEGATIVE, 20240},
-    {SRC_FEEDER, SRC_FEEDER, 20234},
-    {SRC_SLIDE_TRAY, SRC_SLIDE_TRAY, 20233},
-    {SRC_SHEET_LINE, SRC_FLATBED, 20235},
-    {SRC_NEGATIVE_DEFAULT, SRC_NEGATIVE_DEFAULT, 20241},
-    {SRC_NEGATIVE_AGFA, SRC_NEGATIVE_KONICA, 20242},
-    {RES_DPI_1400, RES_DPI_75, 20510},
-    {RES_DPI_CUSTOM, RES_DPI_CUSTOM, 20251},
-    {RES_DPI_USER1, RES_DPI_USER3, 20530},
-    {RES_DPI_1600, RES_DPI_10000, 20540},
-    {RES_DPI_HIGHER, RES_DPI_HIGHER, 20252},
+    {CMD_PREVIEW_SIZE_MENU, CMD_PREVIEW_CUSTOM, kTxtMenuSettingPreviewSize},
+    {CMD_UNIT_MENU, CMD_UNIT_PERCENT, kTxtMenuSettingUnit},
+    {CMD_PREFERENCE_MENU, CMD_LAMP_INTENSITY, kTxtMenuSettingPreference},
+    {CMD_OUTPUT_RANGE, CMD_OUTPUT_RANGE, kTxtMenuSettingOutputRange},
+    {CMD_DEVICE_SETUP, CMD_DEVICE_SETUP, kTxtMenuSettingDeviceSetup},
+    {CMD_FRAME_MENU, CMD_FRAME_MENU, kTxtMenuFrame},
+    {CMD_FRAME_NEW, CMD_FRAME_RENAME, kTxtMenuFrameNew},
+    {CMD_INFO_MENU, CMD_SCANNER_INFO, kTxtMenuInfo},
+    {CMD_SHOW_RULER, CMD_SHOW_RULER, kTxtMenuInfoShowRuler},
+    {CMD_ABOUT, CMD_ABOUT, kTxtMenuInfoAbout},
+    {CMD_PRESCAN, CMD_SCAN, kTxtMenuShortcutPreview},
+    {CMD_SHOW_SCAN_CONTROL, CMD_SHOW_SCAN_CONTROL, kTxtMenuShortcutShowScanControl},
+    {CMD_SHOW_JOB_LIST, CMD_SHOW_JOB_LIST, kTxtMenuShortcutShowJobList},
+    {CMD_PREVIEW_WND, CMD_FOCUS_JOB_LIST, kTxtMenuShortcutPreviewWnd},
+    {CMD_NORMAL_SIZE, CMD_MAX_SIZE, kTxtMenuShortcutNormalSize},
+    {CMD_HIDE_SCAN_CONTROL, CMD_HIDE_SCAN_CONTROL, kTxtMenuShortcutHideScanControl},
+    {CMD_HIDE_JOB_LIST, CMD_HIDE_JOB_LIST, kTxtMenuShortcutHideJobList},
+    {MODE_RGB, MODE_LINEART, kTxtPopScanModeRGB},
+    {MODE_OPTION_MENU, MODE_FAX_FINE, kTxtPopScanModeOption},
+    {SRC_TRANSMISSIVE, SRC_TRANSMISSIVE, kTxtPopOriginalTransmissive},
+    {SRC_NEGATIVE, SRC_NEGATIVE, kTxtPopOriginalNegative},
+    {SRC_FEEDER, SRC_FEEDER, kTxtPopOriginalAutoDocFeeder},
+    {SRC_SLIDE_TRAY, SRC_SLIDE_TRAY, kTxtPopOriginalSlideTray},
+    {SRC_SHEET_LINE, SRC_FLATBED, kTxtPopOriginalSheetLine},
+    {SRC_NEGATIVE_DEFAULT, SRC_NEGATIVE_DEFAULT, kTxtPopOriginalNegativeDefault},
+    {SRC_NEGATIVE_AGFA, SRC_NEGATIVE_KONICA, kTxtPopOriginalNegativeAgfa},
+    {RES_DPI_1400, RES_DPI_75, kTxtPopResolution1400},
+    {RES_DPI_CUSTOM, RES_DPI_CUSTOM, kTxtPopResolutionCustom},
+    {RES_DPI_USER1, RES_DPI_USER3, kTxtRunUserDpi},
+    {RES_DPI_1600, RES_DPI_10000, kTxtRunHighDpi},
+    {RES_DPI_HIGHER, RES_DPI_HIGHER, kTxtPopResolutionHigher},
     {RES_LPI_600, RES_LPI_55, 10070},
     {RES_LPI_CUSTOM, RES_LPI_USER3, 10090},
-    {RES_KIND_DPI, RES_KIND_LPI, 20261},
-    {DESCREEN_NONE, DESCREEN_NEWSPAPER, 20271},
-    {DESCREEN_CUSTOM, DESCREEN_CUSTOM, 20275},
-    {FILTER_NONE, FILTER_BLUR_MORE, 20281},
-    {FILTER_USM_MENU, FILTER_USM_MENU, 20290},
-    {FILTER_USM_HIGH, FILTER_USM_LOW, 20291},
+    {RES_KIND_DPI, RES_KIND_LPI, kTxtPopResolutionDpi},
+    {DESCREEN_NONE, DESCREEN_NEWSPAPER, kTxtPopDescreenNone},
+    {DESCREEN_CUSTOM, DESCREEN_CUSTOM, kTxtPopDescreenCustom},
+    {FILTER_NONE, FILTER_BLUR_MORE, kTxtPopFilterNone},
+    {FILTER_USM_MENU, FILTER_USM_MENU, kTxtPopFilterUnsharpMask},
+    {FILTER_USM_HIGH, FILTER_USM_LOW, kTxtPopFilterUnsharpMaskHigh},
     {SCALE_400, SCALE_25, 10110},
-    {SCALE_CUSTOM, SCALE_CUSTOM, 20301},
-    {ROTATE_NONE, ROTATE_270, 20321},
-    {CMD_PRESET1, CMD_PRESET5, 20331},
-    {AREA_LETTER, AREA_LETTER, 20345},
-    {AREA_A4, AREA_B6, 20341},
-    {AREA_LEGAL, AREA_CUSTOM, 20346},
-    {CMD_PRINTER_NONE, CMD_PRINTER_NONE, 20310},
+    {SCALE_CUSTOM, SCALE_CUSTOM, kTxtPopScalingCustom},
+    {ROTATE_NONE, ROTATE_270, kTxtPopFliprotateNone},
+    {CMD_PRESET1, CMD_PRESET5, kTxtPopNewsavenone01},
+    {AREA_LETTER, AREA_LETTER, kTxtPopImageAreaLETTER},
+    {AREA_A4, AREA_B6, kTxtPopImageAreaA4},
+    {AREA_LEGAL, AREA_CUSTOM, kTxtPopImageAreaLEGAL},
+    {CMD_PRINTER_NONE, CMD_PRINTER_NONE, kTxtPopNoPrinter},
 };
 
 struct PopupSpec {
@@ -90,17 +97,17 @@ struct PopupSpec {
 
 // Indexed by popup kind; kind 6 (the colour-matching printer button) has no control.
 const PopupSpec kPopups[] = {
-    {0, 20230, 0, 0, 0, 0, SRC_REFLECTIVE, 0, 0},
-    {1, 20200, 389, 180, 120, 22, MODE_RGB, 0, 0},
-    {2, 20250, 389, 222, 120, 22, RES_DPI_300, 0, 0},
-    {5, 20300, 389, 306, 102, 22, SCALE_100, 0, 0},
-    {6, 20280, 380, 229, 120, 22, FILTER_NONE, 20406, 1040},
-    {7, 20270, 380, 265, 120, 22, DESCREEN_NONE, 20405, 1050},
+    {0, kTxtPopOriginal, 0, 0, 0, 0, SRC_REFLECTIVE, 0, 0},
+    {1, kTxtPopScanMode, 389, 180, 120, 22, MODE_RGB, 0, 0},
+    {2, kTxtPopResolution, 389, 222, 120, 22, RES_DPI_300, 0, 0},
+    {5, kTxtPopScaling, 389, 306, 102, 22, SCALE_100, 0, 0},
+    {6, kTxtPopFilter, 380, 229, 120, 22, FILTER_NONE, kTxtTipPopFilter, 1040},
+    {7, kTxtPopDescreen, 380, 265, 120, 22, DESCREEN_NONE, kTxtTipPopDescreen, 1050},
     {-1, 0, 0, 0, 0, 0, 0, 0, 0},
-    {4, 20260, 514, 222, 43, 22, RES_KIND_DPI, 20403, 1020},
-    {12, 20320, 380, 80, 120, 22, ROTATE_NONE, 0, 0},
-    {13, 20330, 389, 80, 120, 22, CMD_PRESET1, 0, 0},
-    {14, 20340, 389, 264, 120, 22, AREA_CUSTOM, 0, 0},
+    {4, kTxtPopResolutionUnit, 514, 222, 43, 22, RES_KIND_DPI, kTxtTipPopResolutionUnit, 1020},
+    {12, kTxtPopFliprotate, 380, 80, 120, 22, ROTATE_NONE, 0, 0},
+    {13, kTxtPopNewsave, 389, 80, 120, 22, CMD_PRESET1, 0, 0},
+    {14, kTxtPopImageArea, 389, 264, 120, 22, AREA_CUSTOM, 0, 0},
 };
 
 int ProbeByte(void) { return Dev_Caps().probeBits; }
@@ -115,8 +122,8 @@ void SetControlLongs(HWND wnd, int help, int context, int type, int kind) {
 }  // namespace
 
 int UI_GetCommandTextId(int commandId) {
-  if (commandId == SRC_REFLECTIVE) return (ProbeByte() & 0x10) ? 20231 : 20235;
-  if (commandId >= DESCREEN_USER1 && commandId <= DESCREEN_USER3) return 22160;
+  if (commandId == SRC_REFLECTIVE) return (ProbeByte() & 0x10) ? kTxtPopOriginalReflective : kTxtPopOriginalSheetLine;
+  if (commandId >= DESCREEN_USER1 && commandId <= DESCREEN_USER3) return kTxtDlgCustomDescreen;
   for (const TextRun& run : kTextRuns)
     if (commandId >= run.first && commandId <= run.last) return run.text + (commandId - run.first);
   return 0;
@@ -151,7 +158,7 @@ int UI_CreateMenuButtons(HINSTANCE instance, UIHandleBlock* block) {
   const HWND parent = block->mainWnd;
   g_mainMenu = LoadMenuA(instance, MAKEINTRESOURCEA(1000));
   if (!g_mainMenu || !GetSubMenu(g_mainMenu, 0)) return 0;
-  const int menuHelp[3][2] = {{20472, 6010}, {20473, 6160}, {20474, 6200}};
+  const int menuHelp[3][2] = {{kTxtTipMenuSetting, 6010}, {kTxtTipMenuFrame, 6160}, {kTxtTipMenuInfo, 6200}};
   const RECT empty{};
   for (int i = 0; i < 3; ++i) {
     ControlEntry& e = block->menuButtons[i];
@@ -211,7 +218,7 @@ int UI_CreateMenuButtons(HINSTANCE instance, UIHandleBlock* block) {
   if (g_dpiMenu && g_highResMenu) {
     InsertMenuA(g_dpiMenu, 0, MF_BYPOSITION | MF_POPUP | MF_OWNERDRAW,
                 static_cast<UINT_PTR>(reinterpret_cast<ULONG_PTR>(g_highResMenu)),
-                reinterpret_cast<LPCSTR>(static_cast<ULONG_PTR>(20252)));
+                reinterpret_cast<LPCSTR>(static_cast<ULONG_PTR>(kTxtPopResolutionHigher)));
     UI_AppendResolutionItems(instance, g_dpiMenu, g_highResMenu, 0);
   }
   g_lineArtDpiMenu = GetSubMenu(g_optionMenu, 11);

@@ -24,14 +24,27 @@
 #include "uivalue.h"
 #include "value_ids.h"
 #include "win_helpers.h"
+#include "text_ids.h"
 
 namespace {
 
-enum { kOk = 22000, kCancel = 22001, kHelp = 22003, kDefault = 22004 };
+enum {
+  kOk = kTxtDlgButtonOK,
+  kCancel = kTxtDlgButtonCancel,
+  kHelp = kTxtDlgButtonHelp,
+  kDefault = kTxtDlgButtonDefault
+};
 
 // ---- monitor gamma ----
 
-enum { kSameCheck = 22261, kEditRed = 481, kBarRed = 484, kStripRed = 487, kGammaMin = 50, kGammaMax = 400 };
+enum {
+  kSameCheck = kTxtDlgGammaKeepRGBSame,
+  kEditRed = 481,
+  kBarRed = 484,
+  kStripRed = 487,
+  kGammaMin = 50,
+  kGammaMax = 400
+};
 
 struct GammaState {
   int gamma[4];  // master, red, green, blue, times 100
@@ -123,7 +136,7 @@ INT_PTR CALLBACK MonitorGammaProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM l
   if (Dlg_GreyBackground(msg, wParam, &brush)) return brush;
   switch (msg) {
     case WM_INITDIALOG: {
-      Dlg_SetTitle(dialog, 22260);
+      Dlg_SetTitle(dialog, kTxtDlgMonitorGamma);
       Dlg_CentreOnWorkArea(dialog);
       UIValue_Get(kValMonitorGamma, g_gamma.gamma);
       g_gamma.same = ValueInt(kValSameMonitorGamma);
@@ -209,6 +222,16 @@ INT_PTR CALLBACK MonitorGammaProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM l
 
 // ---- preferences ----
 
+// The dialog's controls have the ids of the texts they show.
+enum {
+  kKeepPreview = kTxtDlgPrefKeepPreview,
+  kKeepSetting = kTxtDlgPrefKeepSetting,
+  kWithSetting = kTxtDlgPrefWithSetting,
+  kQualityGroup = kTxtDlgPrefGroupQuality,
+  kQualityScan = kTxtDlgPrefQualityScan,
+  kSpeedScan = kTxtDlgPrefSpeedScan,
+};
+
 Preferences g_preferenceEdit;
 
 INT_PTR CALLBACK PreferenceProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -217,33 +240,33 @@ INT_PTR CALLBACK PreferenceProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lPa
   if (Dlg_GreyBackground(msg, wParam, &brush)) return brush;
   switch (msg) {
     case WM_INITDIALOG: {
-      Dlg_SetTitle(dialog, 22210);
+      Dlg_SetTitle(dialog, kTxtDlgPreference);
       Dlg_CentreOnWorkArea(dialog);
       UIValue_Get(kValPrefs, &g_preferenceEdit);
-      CheckDlgButton(dialog, 22212, g_preferenceEdit.keepPreview ? BST_CHECKED : BST_UNCHECKED);
-      CheckDlgButton(dialog, 22213, g_preferenceEdit.keepSetting ? BST_CHECKED : BST_UNCHECKED);
-      CheckDlgButton(dialog, 22214, g_preferenceEdit.prevCurrentParam ? BST_CHECKED : BST_UNCHECKED);
-      CheckRadioButton(dialog, 22216, 22217, g_preferenceEdit.qualityScan == 1 ? 22216 : 22217);
+      CheckDlgButton(dialog, kKeepPreview, g_preferenceEdit.keepPreview ? BST_CHECKED : BST_UNCHECKED);
+      CheckDlgButton(dialog, kKeepSetting, g_preferenceEdit.keepSetting ? BST_CHECKED : BST_UNCHECKED);
+      CheckDlgButton(dialog, kWithSetting, g_preferenceEdit.prevCurrentParam ? BST_CHECKED : BST_UNCHECKED);
+      CheckRadioButton(dialog, kQualityScan, kSpeedScan, g_preferenceEdit.qualityScan == 1 ? kQualityScan : kSpeedScan);
       if (!(Dev_Caps().probeBits & QX_PROBE_QUALITY_GAMMAS))
-        for (int id : {22215, 22216, 22217}) EnableWindow(GetDlgItem(dialog, id), FALSE);
+        for (int id : {kQualityGroup, kQualityScan, kSpeedScan}) EnableWindow(GetDlgItem(dialog, id), FALSE);
       return TRUE;
     }
     case WM_COMMAND: {
       const int id = LOWORD(wParam);
-      int32_t* flag = id == 22212   ? &g_preferenceEdit.keepPreview
-                      : id == 22213 ? &g_preferenceEdit.keepSetting
-                      : id == 22214 ? &g_preferenceEdit.prevCurrentParam
-                                    : nullptr;
+      int32_t* flag = id == kKeepPreview   ? &g_preferenceEdit.keepPreview
+                      : id == kKeepSetting ? &g_preferenceEdit.keepSetting
+                      : id == kWithSetting ? &g_preferenceEdit.prevCurrentParam
+                                           : nullptr;
       if (flag) {
         *flag = !*flag;
         CheckDlgButton(dialog, id, *flag ? BST_CHECKED : BST_UNCHECKED);
         return TRUE;
       }
       switch (id) {
-        case 22216:
-        case 22217:
-          g_preferenceEdit.qualityScan = id == 22216 ? 1 : 0;
-          CheckRadioButton(dialog, 22216, 22217, id);
+        case kQualityScan:
+        case kSpeedScan:
+          g_preferenceEdit.qualityScan = id == kQualityScan ? 1 : 0;
+          CheckRadioButton(dialog, kQualityScan, kSpeedScan, id);
           return TRUE;
         case kOk:
           UIValue_Set(kValPrefs, &g_preferenceEdit);
@@ -261,7 +284,15 @@ INT_PTR CALLBACK PreferenceProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lPa
 
 // ---- preview size ----
 
-enum { kWidthEdit = 342, kHeightEdit = 343, kAlignFirst = 22222 };
+// The unit labels have the ids of the unit texts the dialog's localisation
+// gives them before they are set to the unit in force.
+enum {
+  kWidthEdit = 342,
+  kHeightEdit = 343,
+  kAlignFirst = kTxtDlgPreviewAlignLeft,
+  kWidthUnit = kTxtMenuSettingUnitInch,
+  kHeightUnit = kTxtMenuSettingUnitCm,
+};
 
 int g_customAlign;
 
@@ -273,11 +304,11 @@ float UnitFactor() {
 
 void ShowInUnit(HWND dialog, int id, int value) {
   char text[32];
-  snprintf(text, sizeof text, "%.3f", static_cast<int>(value * UnitFactor() / 1200 * 1000) / 1000.0);
+  snprintf(text, sizeof text, "%.3f", static_cast<int>(value * UnitFactor() / kBedUnitsPerInch * 1000) / 1000.0);
   SetDlgItemTextA(dialog, id, text);
 }
 
-// The size typed into an edit, in 1/1200 inch; 0 (with the edit corrected
+// The size typed into an edit, in bed units; 0 (with the edit corrected
 // and its warning shown unless `quiet`) when it lies outside one inch to the
 // scan area. The factor of a unit that was never set is taken as 1, so the
 // size never divides by zero.
@@ -287,7 +318,7 @@ int TypedSize(HWND dialog, int id, int limit, int outOfRangeText, bool quiet) {
   float f = UnitFactor();
   if (!(f > 0)) f = 1;
   const double inches = atof(text) / f;
-  const int v = static_cast<int>(inches * 1200);
+  const int v = static_cast<int>(inches * kBedUnitsPerInch);
   int message = 0;
   if (v > limit) {
     ShowInUnit(dialog, id, limit);
@@ -296,10 +327,10 @@ int TypedSize(HWND dialog, int id, int limit, int outOfRangeText, bool quiet) {
     char shown[32];
     snprintf(shown, sizeof shown, "%.3f", f + 0.0005);
     SetDlgItemTextA(dialog, id, shown);
-    message = 21030;
+    message = kTxtMsgScanAreaTooSmall;
   }
   if (!message) return v;
-  if (!quiet) Loc_MessageBox(dialog, message, 21001, MB_ICONEXCLAMATION);
+  if (!quiet) Loc_MessageBox(dialog, message, kTxtMsgWarning, MB_ICONEXCLAMATION);
   SetFocus(GetDlgItem(dialog, id));
   return 0;
 }
@@ -310,10 +341,10 @@ INT_PTR CALLBACK CustomPreviewProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM 
   if (Dlg_GreyBackground(msg, wParam, &brush)) return brush;
   switch (msg) {
     case WM_INITDIALOG: {
-      Dlg_SetTitle(dialog, 20050);
+      Dlg_SetTitle(dialog, kTxtMenuSettingPreviewSize);
       Dlg_CentreOnWorkArea(dialog);
-      const int w = std::min(std::max(ValueInt(kValPreviewWidth), 1200), ValueInt(kValScanAreaWidth));
-      const int h = std::min(std::max(ValueInt(kValPreviewHeight), 1200), ValueInt(kValScanAreaHeight));
+      const int w = std::min(std::max(ValueInt(kValPreviewWidth), kBedUnitsPerInch), ValueInt(kValScanAreaWidth));
+      const int h = std::min(std::max(ValueInt(kValPreviewHeight), kBedUnitsPerInch), ValueInt(kValScanAreaHeight));
       ShowInUnit(dialog, kWidthEdit, w);
       ShowInUnit(dialog, kHeightEdit, h);
       SendDlgItemMessageA(dialog, kWidthEdit, EM_LIMITTEXT, 5, 0);
@@ -322,8 +353,8 @@ INT_PTR CALLBACK CustomPreviewProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM 
       CheckRadioButton(dialog, kAlignFirst, kAlignFirst + 2, kAlignFirst + g_customAlign);
       char unit[64] = "";
       Loc_GetString(ValueInt(kValUnit) + 18042, unit, sizeof unit);
-      SetDlgItemTextA(dialog, 20061, unit);
-      SetDlgItemTextA(dialog, 20062, unit);
+      SetDlgItemTextA(dialog, kWidthUnit, unit);
+      SetDlgItemTextA(dialog, kHeightUnit, unit);
       return TRUE;
     }
     case WM_COMMAND: {
@@ -350,8 +381,8 @@ INT_PTR CALLBACK CustomPreviewProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM 
         return TRUE;
       }
       if (id == kOk) {
-        const int h = TypedSize(dialog, kHeightEdit, ValueInt(kValScanAreaHeight), 21024, false);
-        const int w = TypedSize(dialog, kWidthEdit, ValueInt(kValScanAreaWidth), 21025, h == 0);
+        const int h = TypedSize(dialog, kHeightEdit, ValueInt(kValScanAreaHeight), kTxtMsgHeightOutOfRange, false);
+        const int w = TypedSize(dialog, kWidthEdit, ValueInt(kValScanAreaWidth), kTxtMsgWidthOutOfRange, h == 0);
         if (!h || !w) return TRUE;
         SetValueInt(kValPreviewAlign, g_customAlign);
         SetValueInt(kValPreviewWidth, w);
@@ -424,7 +455,8 @@ void DrawThumbnails(HWND dialog, HDC dc) {
   UIValue_Get(ValueInt(kValColorMatch) ? kValModePreviewDib : kValPreviewDib, &image);
   RECT frame{};
   UIValue_Get(kValFrame, &frame);
-  const double fw = (frame.right - frame.left) / 1200.0, fh = (frame.bottom - frame.top) / 1200.0;
+  const double fw = (frame.right - frame.left) / double{kBedUnitsPerInch},
+               fh = (frame.bottom - frame.top) / double{kBedUnitsPerInch};
   if (image && fw > 0 && fh > 0) {
     // The frame fitted into the square with its aspect kept, centred.
     const int r = static_cast<int>(std::min(n / fw, n / fh));
@@ -432,8 +464,8 @@ void DrawThumbnails(HWND dialog, HDC dc) {
     UIValue_Get(kValPrescanArea, &area);
     const int w = static_cast<int>(r * fw), h = static_cast<int>(r * fh);
     const RECT dst{(n - w) / 2, (n - h) / 2, (n - w) / 2 + w, (n - h) / 2 + h};
-    const int sx = static_cast<int>(r * (frame.left - area.left) / 1200.0);
-    const int sy = static_cast<int>(r * (frame.top - area.top) / 1200.0);
+    const int sx = static_cast<int>(r * (frame.left - area.left) / double{kBedUnitsPerInch});
+    const int sy = static_cast<int>(r * (frame.top - area.top) / double{kBedUnitsPerInch});
     const RECT src{sx, sy, sx + w, sy + h};
     if (r > 0) Pvw_PaintImage(memory, image, r, &src, &dst);
   } else {
@@ -500,7 +532,7 @@ INT_PTR CALLBACK RotateFlipProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lPa
   if (Dlg_GreyBackground(msg, wParam, &brush)) return brush;
   switch (msg) {
     case WM_INITDIALOG: {
-      Dlg_SetTitle(dialog, 22290);
+      Dlg_SetTitle(dialog, kTxtDlgRotateFlip);
       Dlg_CentreOnWorkArea(dialog);
       for (int k = 0; k < 8; ++k) {
         RECT r{};

@@ -23,6 +23,7 @@
 #include "util_timers.h"
 #include "value_ids.h"
 #include "win_helpers.h"
+#include "text_ids.h"
 
 int g_panelState;
 // Kept with the window, which resets it when it goes.
@@ -60,6 +61,10 @@ void SetEditText(HWND edit, const char* text) {
   SendMessageA(edit, EM_SETSEL, static_cast<WPARAM>(end), end);
 }
 
+// How long after a typed quick-adjust value the tones are rebuilt, in ms,
+// so that typing a number rebuilds them once.
+constexpr int kQuickEditRebuildDelay = 1200;
+
 int Clamp(int v, int lo, int hi) { return v < lo ? lo : v > hi ? hi : v; }
 
 // The members of each control panel, by the arrays of the handle block.
@@ -72,13 +77,27 @@ struct PanelMembers {
 };
 
 const PanelMembers kPanels[4] = {
-    {{1, 2, 3, 9, 10, -1}, {11, 27, 32, 33, 74, 75, -1}, {11, 12, 13, 14, 29, 30, 31, -1}, false, false},
-    {{-1}, {3, 4, 5, 6, 71, 72, 73, -1}, {15, 21, 22, 23, 24, 25, 26, 27, 28, -1}, true, false},
-    {{4, 5, 8, -1}, {14, 15, 16, 17, -1}, {16, 17, 32, 34, 35, 36, 37, 38, 39, -1}, false, true},
-    {{-1}, {18, 29, -1}, {43, -1}, false, false},
+    {{1, 2, 3, 9, 10, -1},
+     {kButtonDeleteSetting, kButtonSaveSetting, kButtonScaleDown, kButtonScaleUp, kButtonScaleDownLookAlike,
+      kButtonScaleUpLookAlike, -1},
+     {11, 12, 13, 14, 29, 30, 31, -1},
+     false,
+     false},
+    {{-1},
+     {kButtonMaster, kButtonRed, kButtonGreen, kButtonBlue, kButtonBlueLookAlike, kButtonRedLookAlike,
+      kButtonGreenLookAlike, -1},
+     {15, 21, 22, 23, 24, 25, 26, 27, 28, -1},
+     true,
+     false},
+    {{4, 5, 8, -1},
+     {kButtonVFlipOff, kButtonVFlipOn, kButtonHFlipOff, kButtonHFlipOn, -1},
+     {16, 17, 32, 34, 35, 36, 37, 38, 39, -1},
+     false,
+     true},
+    {{-1}, {kButtonWeb, kButtonAboutPicture, -1}, {43, -1}, false, false},
 };
 
-// Button 13 (Advanced) and 68 belong to panel 1 too; they are handled with
+// The Advanced button and the look-alike beside it belong to panel 1 too; they are handled with
 // the panel's own rules below.
 void ShowMembers(const PanelMembers& p, bool show) {
   UIHandleBlock& b = g_uiHandles;
@@ -101,8 +120,8 @@ void ShowMembers(const PanelMembers& p, bool show) {
     }
   if (p.invertToggle) Show(b.toggles[1].wnd, show);
   if (&p == &kPanels[1]) {
-    Show(b.buttons[13].wnd, show);
-    Show(b.buttons[68].wnd, show);
+    Show(b.buttons[kButtonAdvanced].wnd, show);
+    Show(b.buttons[kButtonLookAlike].wnd, show);
   }
 }
 
@@ -173,7 +192,7 @@ int UI_ApplyQuickEditText(HWND edit, int index) {
   if (slider && number == Ctl_GetValue(slider)) return 1;
   ScanJob* job = CurrentJob();
   if (!job) return 1;
-  UI_SetTimer(1200);
+  UI_SetTimer(kQuickEditRebuildDelay);
   const int c = UI_ToneChannel();
   int stored = number;
   if (index == 0 && UI_IsLineArt()) {
@@ -208,8 +227,8 @@ static void LeaveAutomaticTone(ScanJob* job, bool alsoWithoutAuto) {
   UIValue_Get(kValColorMatch, &match);
   if (match) {
     char text[256] = "", caption[64] = "";
-    Loc_GetString(21075, text, sizeof text);
-    Loc_GetString(21001, caption, sizeof caption);
+    Loc_GetString(kTxtMsgResetMatchSetting, text, sizeof text);
+    Loc_GetString(kTxtMsgWarning, caption, sizeof caption);
     MessageBoxA(GetFocus(), text, caption, MB_OK);
     Job_ResetTone(&g_settings);
     UI_RefreshControls();
@@ -251,10 +270,10 @@ void CALLBACK UI_TimerProc(HWND, UINT msg, UINT_PTR, DWORD) {
 void UI_ShowFlipButtons(void) {
   if (g_panelState != 2) return;
   const UIHandleBlock& b = g_uiHandles;
-  Show(b.buttons[14].wnd, g_flipVertical == 1);
-  Show(b.buttons[15].wnd, g_flipVertical != 1);
-  Show(b.buttons[16].wnd, g_flipHorizontal == 1);
-  Show(b.buttons[17].wnd, g_flipHorizontal != 1);
+  Show(b.buttons[kButtonVFlipOff].wnd, g_flipVertical == 1);
+  Show(b.buttons[kButtonVFlipOn].wnd, g_flipVertical != 1);
+  Show(b.buttons[kButtonHFlipOff].wnd, g_flipHorizontal == 1);
+  Show(b.buttons[kButtonHFlipOn].wnd, g_flipHorizontal != 1);
 }
 
 void UI_ShowPanelControls(void) {
@@ -270,22 +289,22 @@ void UI_ShowPanelControls(void) {
   switch (g_panelState) {
     case 0: {
       const bool arrows = !lineArt && g_scaleAllowed;
-      Show(b.buttons[32].wnd, arrows);
-      Show(b.buttons[33].wnd, arrows);
-      Show(b.buttons[74].wnd, !arrows);
-      Show(b.buttons[75].wnd, !arrows);
+      Show(b.buttons[kButtonScaleDown].wnd, arrows);
+      Show(b.buttons[kButtonScaleUp].wnd, arrows);
+      Show(b.buttons[kButtonScaleDownLookAlike].wnd, !arrows);
+      Show(b.buttons[kButtonScaleUpLookAlike].wnd, !arrows);
       break;
     }
     case 1: {
       const bool colour = (Dev_Caps().colorBits & QX_COLOR_1PASS) && UI_IsColourScanMode(mode);
-      for (int kind = 4; kind <= 6; ++kind) Show(b.buttons[kind].wnd, colour);
-      for (int kind = 71; kind <= 73; ++kind) Show(b.buttons[kind].wnd, !colour);
+      for (int kind = kButtonRed; kind <= kButtonBlue; ++kind) Show(b.buttons[kind].wnd, colour);
+      for (int kind = kButtonBlueLookAlike; kind <= kButtonGreenLookAlike; ++kind) Show(b.buttons[kind].wnd, !colour);
       for (int kind = 22; kind <= 24; ++kind)
         if (b.texts[kind].wnd) EnableWindow(b.texts[kind].wnd, colour);
       // Line art keeps the Advanced button as it was; the shadow and gamma
       // fields have no meaning there.
       if (lineArt) {
-        Show(b.buttons[13].wnd, false);
+        Show(b.buttons[kButtonAdvanced].wnd, false);
         for (int i = 1; i < 3; ++i) Show(b.quickEdits[i].edit, false);
       }
       break;
@@ -307,7 +326,7 @@ void UI_HelpFilePath(char* out, int size) {
 
 void UI_OpenWebPage(void) {
   char address[64] = "";
-  if (!Loc_GetString(20498, address, sizeof address) || !address[0])
+  if (!Loc_GetString(kTxtTxtWeb, address, sizeof address) || !address[0])
     snprintf(address, sizeof address, "%s", "http://www.dornel.example/");
   ShellExecuteA(nullptr, "open", address, nullptr, nullptr, SW_SHOWNORMAL);
 }
@@ -331,7 +350,8 @@ void UI_UpdateLensResolutionItems(void) {
 
 int UI_AppendResolutionItems(HINSTANCE, HMENU, HMENU popup, int) {
   const UINT ids[] = {RES_DPI_4800, RES_DPI_4200, RES_DPI_3600, RES_DPI_3000, RES_DPI_2400, RES_DPI_1800};
-  const UINT texts[] = {20552, 20551, 20549, 20546, 20544, 20541};
+  const UINT texts[] = {kTxtPopResolution4800, kTxtPopResolution4200, kTxtPopResolution3600,
+                        kTxtPopResolution3000, kTxtPopResolution2400, kTxtPopResolution1800};
   for (int i = 0; i < 6; ++i)
     AppendMenuA(popup, MF_OWNERDRAW, ids[i], reinterpret_cast<LPCSTR>(static_cast<ULONG_PTR>(texts[i])));
   return 1;

@@ -26,6 +26,7 @@
 #include "uivalue.h"
 #include "util_timers.h"
 #include "value_ids.h"
+#include "text_ids.h"
 
 // The preview's pixels per inch at 100 % zoom, set when the rulers are laid
 // out.
@@ -88,9 +89,11 @@ void ToolFaces(int zoom) {
   // The zoom-out tool replaces its disabled face above 100 %, and the
   // zoom-in tool gives way to its disabled face at 800 %.
   if (b.tools[8].wnd) ShowWindow(b.tools[8].wnd, zoom > 100 ? SW_SHOW : SW_HIDE);
-  if (b.buttons[70].wnd) ShowWindow(b.buttons[70].wnd, zoom > 100 ? SW_HIDE : SW_SHOW);
+  if (b.buttons[kButtonZoomOutLookAlike].wnd)
+    ShowWindow(b.buttons[kButtonZoomOutLookAlike].wnd, zoom > 100 ? SW_HIDE : SW_SHOW);
   if (b.tools[3].wnd) ShowWindow(b.tools[3].wnd, zoom >= 800 ? SW_HIDE : SW_SHOW);
-  if (b.buttons[69].wnd) ShowWindow(b.buttons[69].wnd, zoom >= 800 ? SW_SHOW : SW_HIDE);
+  if (b.buttons[kButtonZoomInLookAlike].wnd)
+    ShowWindow(b.buttons[kButtonZoomInLookAlike].wnd, zoom >= 800 ? SW_SHOW : SW_HIDE);
 }
 
 int ScrollBy(HWND wnd, int bar, int delta) {
@@ -150,8 +153,10 @@ void Paint(HWND wnd) {
     RECT origin{};
     UIValue_Get(kValPrescanArea, &origin);
     const int t = g_viewDpi * g_pvw.zoom / 100;
-    const int ox = GetScrollPos(wnd, SB_HORZ) - Round(g_viewDpi * g_pvw.zoom * origin.left / 1200.0 / 100) - margin;
-    const int oy = GetScrollPos(wnd, SB_VERT) - Round(g_viewDpi * g_pvw.zoom * origin.top / 1200.0 / 100) - margin;
+    const int ox = GetScrollPos(wnd, SB_HORZ) -
+                   Round(g_viewDpi * g_pvw.zoom * origin.left / double{kBedUnitsPerInch} / 100) - margin;
+    const int oy = GetScrollPos(wnd, SB_VERT) -
+                   Round(g_viewDpi * g_pvw.zoom * origin.top / double{kBedUnitsPerInch} / 100) - margin;
     RECT src = dst;
     OffsetRect(&src, ox, oy);
     Pvw_PaintImage(dc, image, t, &src, &dst);
@@ -175,12 +180,14 @@ void ShortcutMenu(HWND wnd, POINT p) {
   const bool iconic = IsIconic(main) != FALSE;
   EnableMenuItem(menu, CMD_FOCUS_SCAN_CONTROL, MF_BYCOMMAND | (iconic ? MF_GRAYED : MF_ENABLED));
   ModifyMenuA(menu, CMD_SHOW_SCAN_CONTROL, MF_BYCOMMAND | MF_OWNERDRAW, CMD_SHOW_SCAN_CONTROL,
-              reinterpret_cast<LPCSTR>(static_cast<ULONG_PTR>(iconic ? 20105 : 20106)));
+              reinterpret_cast<LPCSTR>(
+                  static_cast<ULONG_PTR>(iconic ? kTxtMenuShortcutShowScanControl : kTxtMenuShortcutHideScanControl)));
   HWND list = JobList_Window();
   const bool listShown = list && !IsIconic(list);
   EnableMenuItem(menu, CMD_FOCUS_JOB_LIST, MF_BYCOMMAND | (listShown ? MF_ENABLED : MF_GRAYED));
   ModifyMenuA(menu, CMD_SHOW_JOB_LIST, MF_BYCOMMAND | MF_OWNERDRAW, CMD_SHOW_JOB_LIST,
-              reinterpret_cast<LPCSTR>(static_cast<ULONG_PTR>(listShown ? 20111 : 20110)));
+              reinterpret_cast<LPCSTR>(
+                  static_cast<ULONG_PTR>(listShown ? kTxtMenuShortcutHideJobList : kTxtMenuShortcutShowJobList)));
   ClientToScreen(wnd, &p);
   TrackPopupMenu(menu, TPM_RIGHTBUTTON, p.x, p.y, 0, main, nullptr);
 }
@@ -435,8 +442,8 @@ void Pvw_SetScrollRanges(HWND wnd, int pixelsPerInch, int rulersShown) {
   int width = 0, height = 0;
   ClientExtent(wnd, 0, &width, &height);
   const int margin = rulersShown ? ValueInt(kValRulerWidth) : 0;
-  const int w = Round(pixelsPerInch * ValueInt(kValScanAreaWidth) / 1200.0) + margin - width;
-  const int h = Round(pixelsPerInch * ValueInt(kValScanAreaHeight) / 1200.0) + margin - height;
+  const int w = Round(pixelsPerInch * ValueInt(kValScanAreaWidth) / double{kBedUnitsPerInch}) + margin - width;
+  const int h = Round(pixelsPerInch * ValueInt(kValScanAreaHeight) / double{kBedUnitsPerInch}) + margin - height;
   SetScrollRange(wnd, SB_HORZ, 0, std::max(0, w), TRUE);
   SetScrollRange(wnd, SB_VERT, 0, std::max(0, h), TRUE);
 }
@@ -455,8 +462,8 @@ int Pvw_ZoomAt(HWND wnd, int x, int y, int zoom, int rulersShown) {
   RECT origin{};
   UIValue_Get(kValPrescanArea, &origin);
   const double v = g_viewDpi;
-  const int sx = static_cast<int>(zoom * (perDpi * x * 0.01 + v * origin.left * 0.01 / 1200) - width * 0.5);
-  const int sy = static_cast<int>(zoom * (perDpi * y * 0.01 + v * origin.top * 0.01 / 1200) - height * 0.5);
+  const int sx = static_cast<int>(zoom * (perDpi * x * 0.01 + v * origin.left * 0.01 / kBedUnitsPerInch) - width * 0.5);
+  const int sy = static_cast<int>(zoom * (perDpi * y * 0.01 + v * origin.top * 0.01 / kBedUnitsPerInch) - height * 0.5);
   int lo = 0, hi = 0;
   GetScrollRange(wnd, SB_HORZ, &lo, &hi);
   SetScrollPos(wnd, SB_HORZ, std::clamp(std::max(0, sx), lo, std::max(lo, hi)), TRUE);
@@ -478,8 +485,8 @@ int Pvw_ZoomStep(HWND wnd, int x, int y, bool in) {
     Pvw_ClientToScanner(&p);
     RECT origin{};
     UIValue_Get(kValPrescanArea, &origin);
-    p.x = Round((p.x - origin.left) * g_viewDpi / 1200.0);
-    p.y = Round((p.y - origin.top) * g_viewDpi / 1200.0);
+    p.x = Round((p.x - origin.left) * g_viewDpi / double{kBedUnitsPerInch});
+    p.y = Round((p.y - origin.top) * g_viewDpi / double{kBedUnitsPerInch});
   }
   int zoom = g_pvw.zoom;
   if (in) {
@@ -785,8 +792,9 @@ LRESULT CALLBACK Pvw_ContainerWndProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM 
       if (g_uiHandles.preview) SendMessageA(g_uiHandles.preview, msg, wParam, lParam);
       return 0;
     case WM_SYSKEYDOWN:
-      if (wParam == 'J' || wParam == 'S') return UI_DoAction(kActButton, 1, g_uiHandles.buttons[1].wnd);
-      if (wParam == 'P') return UI_DoAction(kActButton, 0, g_uiHandles.buttons[0].wnd);
+      if (wParam == 'J' || wParam == 'S')
+        return UI_DoAction(kActButton, kButtonScan, g_uiHandles.buttons[kButtonScan].wnd);
+      if (wParam == 'P') return UI_DoAction(kActButton, kButtonPrescan, g_uiHandles.buttons[kButtonPrescan].wnd);
       return DefWindowProcA(wnd, msg, wParam, lParam);
     case WM_MOUSEMOVE: {
       RECT r{};

@@ -424,8 +424,8 @@ void UI_UpdateCursorPosText(POINT point) {
   Pvw_ClientToScanner(&point);
   float factor = 1;
   UIValue_Get(kValUnitFactor, &factor);
-  const float x = std::max(0.0f, static_cast<float>(point.x) * factor * (1.0f / 1200));
-  const float y = std::max(0.0f, static_cast<float>(point.y) * factor * (1.0f / 1200));
+  const float x = std::max(0.0f, static_cast<float>(point.x) * factor * (1.0f / kBedUnitsPerInch));
+  const float y = std::max(0.0f, static_cast<float>(point.y) * factor * (1.0f / kBedUnitsPerInch));
   char xs[32], ys[32];
   if (ValueInt(kValUnit) == CMD_UNIT_PIXEL) {
     snprintf(xs, sizeof xs, "X:%d", static_cast<int>(x));

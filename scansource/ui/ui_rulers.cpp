@@ -277,7 +277,7 @@ LRESULT RulerProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam, bool vertica
       const int resolution = vertical ? HIWORD(packed) : LOWORD(packed);
       SetUnit(r, unit, unit == CMD_UNIT_PIXEL ? resolution : 0);
       r.len = static_cast<float>(g_viewDpi) *
-              static_cast<float>(ValueInt(vertical ? kValScanAreaHeight : kValScanAreaWidth)) / 1200.0f;
+              static_cast<float>(ValueInt(vertical ? kValScanAreaHeight : kValScanAreaWidth)) / float{kBedUnitsPerInch};
       RECT client{};
       GetClientRect(wnd, &client);
       r.major = (vertical ? client.right : client.bottom) / 2;
@@ -296,11 +296,11 @@ LRESULT RulerProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam, bool vertica
     case WM_ERASEBKGND: return 1;
     case WM_PAINT: Paint(wnd, r); return 0;
     case 1024:
-      r.o = static_cast<int>(static_cast<float>(static_cast<int>(wParam)) * r.s / 1200);
+      r.o = static_cast<int>(static_cast<float>(static_cast<int>(wParam)) * r.s / kBedUnitsPerInch);
       Refresh(wnd);
       return 0;
     case 1025:
-      r.len = static_cast<float>(g_viewDpi) * static_cast<float>(static_cast<int>(wParam)) / 1200;
+      r.len = static_cast<float>(g_viewDpi) * static_cast<float>(static_cast<int>(wParam)) / kBedUnitsPerInch;
       Refresh(wnd);
       return 0;
     case 1026:

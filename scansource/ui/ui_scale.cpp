@@ -17,6 +17,7 @@
 #include "unit_codes.h"
 #include "uivalue.h"
 #include "value_ids.h"
+#include "text_ids.h"
 
 namespace {
 
@@ -26,13 +27,13 @@ enum {
   kHeightEdit = 247,
   kHeightCombo = 248,
   kLock = 231,
-  kOriginalGroup = 22151,
-  kOutputGroup = 22154,
+  kOriginalGroup = kTxtDlgScaleOriginal,
+  kOutputGroup = kTxtDlgScaleOutput,
   kOriginalWidth = 234,
   kOriginalHeight = 237,
-  kOk = 22000,
-  kCancel = 22001,
-  kHelp = 22003,
+  kOk = kTxtDlgButtonOK,
+  kCancel = kTxtDlgButtonCancel,
+  kHelp = kTxtDlgButtonHelp,
 };
 
 struct ScaleDialogState {
@@ -183,8 +184,8 @@ void Ok(HWND dialog) {
   }
   MessageBeep(0xFFFFFFFF);
   char text[256] = "", caption[64] = "";
-  Loc_GetString(20302, text, sizeof text);
-  Loc_GetString(21002, caption, sizeof caption);
+  Loc_GetString(kTxtPopScaleOutOfRange, text, sizeof text);
+  Loc_GetString(kTxtMsgError, caption, sizeof caption);
   MessageBoxA(GetFocus(), text, caption, MB_OK);
   auto clampX = [&] {
     g_scale.x = Unit_Convert(Dlg_ClampScalePercent(g_scale.r, px), g_scale.widthUnit, kUnitPercent, g_scale.frameWidth,
@@ -214,13 +215,13 @@ INT_PTR CALLBACK ScaleProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM) {
   switch (msg) {
     case WM_INITDIALOG: {
       char title[128] = "";
-      Loc_GetString(22150, title, sizeof title);
+      Loc_GetString(kTxtDlgCustomScale, title, sizeof title);
       SetWindowTextA(dialog, title);
       RECT r{};
       GetWindowRect(dialog, &r);
       SetWindowPos(dialog, nullptr, (GetSystemMetrics(SM_CXFULLSCREEN) - (r.right - r.left)) / 2,
                    (GetSystemMetrics(SM_CYFULLSCREEN) - (r.bottom - r.top)) / 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
-      for (int id = 20061; id <= 20067; ++id) {
+      for (int id = kTxtMenuSettingUnitInch; id <= kTxtMenuSettingUnitPercent; ++id) {
         char text[64] = "";
         Loc_GetString(id, text, sizeof text);
         SendDlgItemMessageA(dialog, kWidthCombo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
@@ -237,12 +238,12 @@ INT_PTR CALLBACK ScaleProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM) {
       g_scale.changed = 0;
       int id = SCALE_100;
       UIValue_Set(kValScaleId, &id);
-      TitleGroup(dialog, kOriginalGroup, 22151);
+      TitleGroup(dialog, kOriginalGroup, kTxtDlgScaleOriginal);
       int windowUnit = CMD_UNIT_INCH;
       UIValue_Get(kValUnit, &windowUnit);
       const int unit = UnitIdToIndex(windowUnit);
       char unitText[64] = "";
-      Loc_GetString(20061 + unit, unitText, sizeof unitText);
+      Loc_GetString(kTxtMenuSettingUnitInch + unit, unitText, sizeof unitText);
       const struct {
         int control;
         float inches;
@@ -257,7 +258,7 @@ INT_PTR CALLBACK ScaleProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM) {
       }
       id = SCALE_CUSTOM;
       UIValue_Set(kValScaleId, &id);
-      TitleGroup(dialog, kOutputGroup, 22154);
+      TitleGroup(dialog, kOutputGroup, kTxtDlgScaleOutput);
       SendDlgItemMessageA(dialog, kWidthCombo, CB_SETCURSEL, kUnitPercent, 0);
       SendDlgItemMessageA(dialog, kHeightCombo, CB_SETCURSEL, kUnitPercent, 0);
       SetScaleText(dialog, kWidthEdit, Percent(g_scale.x, g_scale.widthUnit, g_scale.frameWidth), kUnitPercent);
@@ -347,8 +348,8 @@ int Dlg_ShowScale(void) {
   g_scale = ScaleDialogState{};
   g_scale.job = job;
   g_scale.r = Job_GetOutputResolution(job);
-  g_scale.frameWidth = static_cast<float>(job->frame.right - job->frame.left) * (1.0f / 1200);
-  g_scale.frameHeight = static_cast<float>(job->frame.bottom - job->frame.top) * (1.0f / 1200);
+  g_scale.frameWidth = static_cast<float>(job->frame.right - job->frame.left) * (1.0f / kBedUnitsPerInch);
+  g_scale.frameHeight = static_cast<float>(job->frame.bottom - job->frame.top) * (1.0f / kBedUnitsPerInch);
   HWND owner = nullptr;
   UIValue_Get(kValMainWnd, &owner);
   return Loc_DialogBox(g_resInstance, "IDD_SCALE", owner, ScaleProc) == 1;

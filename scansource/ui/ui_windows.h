@@ -58,6 +58,8 @@ enum {
   kIdMagnifier = 4304,
 };
 void UI_AssignControlIds(UIHandleBlock* block);
+// The button kind of a system button's control id, or -1.
+int UI_SystemButtonKind(int id);
 
 int UI_CreateControls(HINSTANCE instance, UIHandleBlock* block);
 int UI_CreateMenuButtons(HINSTANCE instance, UIHandleBlock* block);

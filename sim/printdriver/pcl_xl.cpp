@@ -4,7 +4,6 @@
 #include <cstring>
 
 namespace printdriver::pclxl {
-namespace {
 
 void Append(Bytes& out, std::initializer_list<uint8_t> bytes) {
   for (uint8_t b : bytes) out.push_back(b);
@@ -14,7 +13,6 @@ void AppendU16(Bytes& out, unsigned v) {
   out.push_back(static_cast<uint8_t>(v));
   out.push_back(static_cast<uint8_t>(v >> 8));
 }
-// A ubyte array with its length (ubyte or uint16 as it needs).
 void AppendUByteArray(Bytes& out, const std::string& s) {
   if (s.size() < 256) {
     Append(out, {0xC8, 0xC0, static_cast<uint8_t>(s.size())});
@@ -24,8 +22,6 @@ void AppendUByteArray(Bytes& out, const std::string& s) {
   }
   AppendText(out, s);
 }
-
-}  // namespace
 
 Bytes PjlEnter(int collatedCopies) {
   Bytes out;

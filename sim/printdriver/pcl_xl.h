@@ -3,12 +3,21 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
 namespace printdriver::pclxl {
 
 using Bytes = std::vector<uint8_t>;
+
+// The byte writers of the binary binding, for the stand-in's job files and
+// the rendering part alike: raw bytes, text, a little-endian uint16, and a
+// ubyte array with its length (ubyte or uint16 as it needs).
+void Append(Bytes& out, std::initializer_list<uint8_t> bytes);
+void AppendText(Bytes& out, const std::string& s);
+void AppendU16(Bytes& out, unsigned v);
+void AppendUByteArray(Bytes& out, const std::string& s);
 
 // UEL, "@PJL SET QTY=N" when the device makes N collated copies, and
 // "@PJL ENTER LANGUAGE=PCLXL".

@@ -24,7 +24,10 @@
 namespace {
 
 using printdriver::SettingsBlock;
-using Bytes = std::vector<uint8_t>;
+using printdriver::pclxl::Append;
+using printdriver::pclxl::AppendU16;
+using printdriver::pclxl::AppendUByteArray;
+using printdriver::pclxl::Bytes;
 
 constexpr int kDpi = 600;
 
@@ -69,25 +72,11 @@ bool Write(Context& c, const Bytes& bytes) {
   return c.ok;
 }
 
-void Append(Bytes& out, std::initializer_list<uint8_t> bytes) { out.insert(out.end(), bytes); }
-void AppendU16(Bytes& out, unsigned v) {
-  out.push_back(static_cast<uint8_t>(v));
-  out.push_back(static_cast<uint8_t>(v >> 8));
-}
 void AppendPoint(Bytes& out, POINT p, uint8_t attribute) {
   Append(out, {0xD3});
   AppendU16(out, static_cast<unsigned>(static_cast<int16_t>(p.x)));
   AppendU16(out, static_cast<unsigned>(static_cast<int16_t>(p.y)));
   Append(out, {0xF8, attribute});
-}
-void AppendUByteArray(Bytes& out, const std::string& s) {
-  if (s.size() < 256) {
-    Append(out, {0xC8, 0xC0, static_cast<uint8_t>(s.size())});
-  } else {
-    Append(out, {0xC8, 0xC1});
-    AppendU16(out, static_cast<unsigned>(s.size()));
-  }
-  out.insert(out.end(), s.begin(), s.end());
 }
 uint8_t Gray(COLORREF c) {
   unsigned r = c & 0xFF, g = (c >> 8) & 0xFF, b = (c >> 16) & 0xFF;

@@ -140,6 +140,16 @@ uint32_t Parser::NumberExpr(bool& isLong) {
   return v;
 }
 
+void Parser::SizedNumber(Writer& w) {
+  bool isLong = false;
+  uint32_t v = NumberExpr(isLong);
+  if (isLong) {
+    w.u32(v);
+  } else {
+    w.u16(v);
+  }
+}
+
 uint32_t Parser::Style(uint32_t defaults) {
   uint32_t set = 0, cleared = 0;
   do {
@@ -452,14 +462,7 @@ Bytes Parser::DataBlock() {
         w.bytes(reinterpret_cast<const uint8_t*>(t.text.data()), t.text.size());
       }
     } else {
-      // A number is a WORD, or a DWORD when any of its literals has an L suffix.
-      bool isLong = false;
-      uint32_t v = NumberExpr(isLong);
-      if (isLong) {
-        w.u32(v);
-      } else {
-        w.u16(v);
-      }
+      SizedNumber(w);
     }
     OptionalComma();
   }

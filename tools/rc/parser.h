@@ -41,6 +41,9 @@ class Parser {
   uint32_t UnaryExpr();
   bool StartsExpr() const;
   uint32_t NumberExpr(bool& isLong);  // isLong: some literal in it has an L suffix
+  // A number of a data block or a version value, written as a WORD, or as a
+  // DWORD when any of its literals has an L suffix.
+  void SizedNumber(Writer& w);
   // A style: terms joined by |, where "NOT term" clears bits from the default.
   uint32_t Style(uint32_t defaults);
   ResId NameOrOrdinal();                                      // resource names and types

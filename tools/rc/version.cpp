@@ -85,15 +85,7 @@ void Parser::VersionBlock(Writer& w) {
         EndNode(w, at);
       } else {
         Writer values;
-        for (bool more = StartsExpr(); more; more = Accept(",")) {
-          bool isLong = false;
-          uint32_t v = NumberExpr(isLong);
-          if (isLong) {
-            values.u32(v);
-          } else {
-            values.u16(v);
-          }
-        }
+        for (bool more = StartsExpr(); more; more = Accept(",")) SizedNumber(values);
         size_t at = BeginNode(w, static_cast<uint32_t>(values.size()), 0, key);
         w.bytes(values.data());
         EndNode(w, at);

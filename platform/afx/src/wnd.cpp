@@ -34,6 +34,19 @@ CScrollBar* ScrollBarOf(HWND window) {
 }
 
 bool IsCtlColor(UINT message) { return message >= WM_CTLCOLORMSGBOX && message <= WM_CTLCOLORSTATIC; }
+
+// Takes `remove` from and gives `add` to the style long at `index`
+// (GWL_STYLE or GWL_EXSTYLE); with `flags`, SetWindowPos applies them to the
+// frame. FALSE when the style stays as it was.
+BOOL ModifyStyleLong(HWND h, int index, DWORD remove, DWORD add, UINT flags) {
+  DWORD style = (DWORD)::GetWindowLongA(h, index);
+  DWORD changed = (style & ~remove) | add;
+  if (changed == style) return FALSE;
+  ::SetWindowLongA(h, index, (LONG)changed);
+  if (flags) ::SetWindowPos(h, NULL, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | flags);
+  return TRUE;
+}
+
 }  // namespace
 
 void AfxHookWindowCreate(CWnd* wnd) { t_creating = wnd; }
@@ -297,21 +310,11 @@ void CWnd::ScreenToClient(LPRECT rect) const {
 }
 
 BOOL CWnd::ModifyStyle(DWORD remove, DWORD add, UINT flags) {
-  DWORD style = GetStyle();
-  DWORD changed = (style & ~remove) | add;
-  if (changed == style) return FALSE;
-  ::SetWindowLongA(m_hWnd, GWL_STYLE, (LONG)changed);
-  if (flags) ::SetWindowPos(m_hWnd, NULL, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | flags);
-  return TRUE;
+  return ModifyStyleLong(m_hWnd, GWL_STYLE, remove, add, flags);
 }
 
 BOOL CWnd::ModifyStyleEx(DWORD remove, DWORD add, UINT flags) {
-  DWORD style = GetExStyle();
-  DWORD changed = (style & ~remove) | add;
-  if (changed == style) return FALSE;
-  ::SetWindowLongA(m_hWnd, GWL_EXSTYLE, (LONG)changed);
-  if (flags) ::SetWindowPos(m_hWnd, NULL, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | flags);
-  return TRUE;
+  return ModifyStyleLong(m_hWnd, GWL_EXSTYLE, remove, add, flags);
 }
 
 void CWnd::CenterWindow(CWnd* alternate) {

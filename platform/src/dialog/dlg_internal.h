@@ -65,6 +65,8 @@ typedef bool (*OwnStep)(HWND dialog, void* data);
 INT_PTR RunModalWith(HWND dialog, HWND owner, OwnStep own, void* data);
 // DialogBox from a parsed template (-1 when the dialog cannot be made).
 INT_PTR ModalFromDesc(HINSTANCE instance, const DialogDesc& desc, HWND owner, DLGPROC proc, LPARAM param);
+// CreateDialog from a parsed template.
+HWND ModelessFromDesc(HINSTANCE instance, const DialogDesc& desc, HWND owner, DLGPROC proc, LPARAM param);
 bool LoadTemplate(HINSTANCE instance, LPCSTR name, DialogDesc* out);
 
 // Dialog base units (horizontal, vertical) of a dialog, or the system's.

@@ -474,6 +474,13 @@ INT_PTR ModalFromDesc(HINSTANCE instance, const DialogDesc& desc, HWND owner, DL
   return RunModal(h, top);
 }
 
+// A modeless dialog: made, and shown when its template asks for it.
+HWND ModelessFromDesc(HINSTANCE instance, const DialogDesc& d, HWND owner, DLGPROC proc, LPARAM param) {
+  HWND h = CreateFromDesc(instance, d, owner, proc, param, false);
+  if (h && (d.style & WS_VISIBLE)) ShowWindow(h, SW_SHOWNORMAL);
+  return h;
+}
+
 }  // namespace wh::dlg
 
 using namespace wh::dlg;
@@ -497,9 +504,7 @@ WH_EXPORT HWND WINAPI CreateDialogIndirectParamA(HINSTANCE instance, LPCDLGTEMPL
     wh::SetError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
-  HWND h = CreateFromDesc(instance, d, owner, proc, param, false);
-  if (h && (d.style & WS_VISIBLE)) ShowWindow(h, SW_SHOWNORMAL);
-  return h;
+  return ModelessFromDesc(instance, d, owner, proc, param);
 }
 
 WH_EXPORT HWND WINAPI CreateDialogParamA(HINSTANCE instance, LPCSTR templateName, HWND owner, DLGPROC proc,
@@ -509,9 +514,7 @@ WH_EXPORT HWND WINAPI CreateDialogParamA(HINSTANCE instance, LPCSTR templateName
     wh::SetError(ERROR_RESOURCE_NAME_NOT_FOUND);
     return nullptr;
   }
-  HWND h = CreateFromDesc(instance, d, owner, proc, param, false);
-  if (h && (d.style & WS_VISIBLE)) ShowWindow(h, SW_SHOWNORMAL);
-  return h;
+  return ModelessFromDesc(instance, d, owner, proc, param);
 }
 
 WH_EXPORT INT_PTR WINAPI DialogBoxIndirectParamA(HINSTANCE instance, LPCDLGTEMPLATEA dialogTemplate, HWND owner,

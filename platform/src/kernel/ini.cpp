@@ -334,47 +334,75 @@ bool Writable(const std::string& path) {
   return slash != std::string::npos && stat(path.substr(0, slash).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-BOOL WriteString(const char* section, const char* key, const char* value, const char* file) {
-  if (!section && !key && !value) return TRUE;  // flushes: every write is already on disk
-  std::string path;
+// The file a write to `section` of `file` goes to; false with the error set
+// without a section, for a name that cannot be written, or at the fault point.
+bool WriteTarget(const char* section, const char* file, std::string& path) {
   if (!section || !ResolveFile(file, path) || !Writable(path) || WhFault_Check("WritePrivateProfileString")) {
     wh::SetError(file && wh::BadName(file, false) ? ERROR_INVALID_NAME : ERROR_ACCESS_DENIED);
-    return FALSE;
+    return false;
   }
+  return true;
+}
+
+// One change to `section` of `file` under the file's writer lock: `edit`
+// gets the file read afresh and the section's header line and end (header
+// -1 when there is none) and answers whether it changed the file, which is
+// then saved.
+template <class F>
+BOOL EditSection(const char* section, const char* file, F&& edit) {
+  std::string path;
+  if (!WriteTarget(section, file, path)) return FALSE;
   wh::FileLock guard(LockFor(path), wh::FileLock::kTransient);
   IniFile ini = Load(path);
   int header, end;
   FindSection(ini, section, header, end);
-  if (!key) {  // deletes the section
-    if (header >= 0) ini.lines.erase(ini.lines.begin() + header, ini.lines.begin() + end);
-    return Save(path, ini);
-  }
-  std::string want = Trim(key);
-  if (header >= 0) {
-    for (int i = header + 1; i < end; i++) {
-      if (ini.lines[i].kind == kKey && wh::SameNameNoCase(ini.lines[i].name, want)) {
-        if (!value) {
-          ini.lines.erase(ini.lines.begin() + i);
-        } else {
-          ini.lines[i].raw = std::string(key) + "=" + value;
-          ini.lines[i].value = value;
-          ini.lines[i].bytes.clear();
-        }
-        return Save(path, ini);
-      }
-    }
-    if (!value) return TRUE;
-    // A new key goes after the section's last non-blank line.
-    int at = end;
-    while (at > header + 1 && Trim(ini.lines[at - 1].raw).empty()) at--;
-    ini.lines.insert(ini.lines.begin() + at, Line{std::string(key) + "=" + value, kKey, want, value});
-    return Save(path, ini);
-  }
-  if (!value) return TRUE;
+  return edit(ini, header, end) ? Save(path, ini) : TRUE;
+}
+
+// The end of a section's lines before the blank lines that part it from the next.
+int BodyEnd(const IniFile& ini, int header, int end) {
+  while (end > header + 1 && Trim(ini.lines[end - 1].raw).empty()) end--;
+  return end;
+}
+
+// A new section at the end of the file, parted from what comes before by a blank line.
+void AppendSection(IniFile& ini, const char* section) {
   if (!ini.lines.empty() && !Trim(ini.lines.back().raw).empty()) ini.lines.push_back(Line{"", kOther, "", ""});
   ini.lines.push_back(Line{SectionHeader(section), kSection, Trim(section), ""});
-  ini.lines.push_back(Line{std::string(key) + "=" + value, kKey, want, value});
-  return Save(path, ini);
+}
+
+BOOL WriteString(const char* section, const char* key, const char* value, const char* file) {
+  if (!section && !key && !value) return TRUE;  // flushes: every write is already on disk
+  return EditSection(section, file, [&](IniFile& ini, int header, int end) {
+    if (!key) {  // deletes the section
+      if (header >= 0) ini.lines.erase(ini.lines.begin() + header, ini.lines.begin() + end);
+      return true;
+    }
+    std::string want = Trim(key);
+    if (header >= 0) {
+      for (int i = header + 1; i < end; i++) {
+        if (ini.lines[i].kind == kKey && wh::SameNameNoCase(ini.lines[i].name, want)) {
+          if (!value) {
+            ini.lines.erase(ini.lines.begin() + i);
+          } else {
+            ini.lines[i].raw = std::string(key) + "=" + value;
+            ini.lines[i].value = value;
+            ini.lines[i].bytes.clear();
+          }
+          return true;
+        }
+      }
+      if (!value) return false;
+      // A new key goes after the section's last non-blank line.
+      int at = BodyEnd(ini, header, end);
+      ini.lines.insert(ini.lines.begin() + at, Line{std::string(key) + "=" + value, kKey, want, value});
+      return true;
+    }
+    if (!value) return false;
+    AppendSection(ini, section);
+    ini.lines.push_back(Line{std::string(key) + "=" + value, kKey, want, value});
+    return true;
+  });
 }
 
 DWORD GetSection(const char* section, Result& r, const char* file) {
@@ -390,38 +418,29 @@ DWORD GetSection(const char* section, Result& r, const char* file) {
 }
 
 BOOL WriteSection(const char* section, const char* data, const char* file) {
-  std::string path;
-  if (!section || !ResolveFile(file, path) || !Writable(path) || WhFault_Check("WritePrivateProfileString")) {
-    wh::SetError(file && wh::BadName(file, false) ? ERROR_INVALID_NAME : ERROR_ACCESS_DENIED);
-    return FALSE;
-  }
-  wh::FileLock guard(LockFor(path), wh::FileLock::kTransient);
-  IniFile ini = Load(path);
-  int header, end;
-  FindSection(ini, section, header, end);
-  std::vector<Line> body;
-  for (const char* p = data; p && *p; p += strlen(p) + 1) {
-    std::string raw = p;
-    size_t eq = raw.find('=');
-    body.push_back(Line{raw, kKey, Trim(raw.substr(0, eq)), eq == std::string::npos ? "" : raw.substr(eq + 1)});
-  }
-  if (header >= 0) {
-    // Keep the blank lines that separate this section from the next one.
-    int bodyEnd = end;
-    while (bodyEnd > header + 1 && Trim(ini.lines[bodyEnd - 1].raw).empty()) bodyEnd--;
-    if (!data) {
-      ini.lines.erase(ini.lines.begin() + header, ini.lines.begin() + end);
-    } else {
-      ini.lines.erase(ini.lines.begin() + header + 1, ini.lines.begin() + bodyEnd);
-      ini.lines.insert(ini.lines.begin() + header + 1, body.begin(), body.end());
+  return EditSection(section, file, [&](IniFile& ini, int header, int end) {
+    std::vector<Line> body;
+    for (const char* p = data; p && *p; p += strlen(p) + 1) {
+      std::string raw = p;
+      size_t eq = raw.find('=');
+      body.push_back(Line{raw, kKey, Trim(raw.substr(0, eq)), eq == std::string::npos ? "" : raw.substr(eq + 1)});
     }
-    return Save(path, ini);
-  }
-  if (!data) return TRUE;
-  if (!ini.lines.empty() && !Trim(ini.lines.back().raw).empty()) ini.lines.push_back(Line{"", kOther, "", ""});
-  ini.lines.push_back(Line{SectionHeader(section), kSection, Trim(section), ""});
-  ini.lines.insert(ini.lines.end(), body.begin(), body.end());
-  return Save(path, ini);
+    if (header >= 0) {
+      // Keep the blank lines that separate this section from the next one.
+      int bodyEnd = BodyEnd(ini, header, end);
+      if (!data) {
+        ini.lines.erase(ini.lines.begin() + header, ini.lines.begin() + end);
+      } else {
+        ini.lines.erase(ini.lines.begin() + header + 1, ini.lines.begin() + bodyEnd);
+        ini.lines.insert(ini.lines.begin() + header + 1, body.begin(), body.end());
+      }
+      return true;
+    }
+    if (!data) return false;
+    AppendSection(ini, section);
+    ini.lines.insert(ini.lines.end(), body.begin(), body.end());
+    return true;
+  });
 }
 
 struct A {

@@ -172,6 +172,18 @@ bool WriteFileAtomic(const std::string& linuxPath, const std::string& content, W
 // The Win32 error code for an errno value.
 DWORD ErrnoToError(int e);
 bool ReadWholeFile(const std::string& linuxPath, std::string& content);
+// Calls `each` with every line of `text` in order, without its '\n' (a last
+// line without one too; nothing after a final '\n').
+template <class F>
+void ForEachLine(const std::string& text, F&& each) {
+  size_t pos = 0;
+  while (pos < text.size()) {
+    size_t end = text.find('\n', pos);
+    if (end == std::string::npos) end = text.size();
+    each(text.substr(pos, end - pos));
+    pos = end + 1;
+  }
+}
 // Which version of a file a cache holds: its inode, size and modification
 // time. A file replaced (rename), grown or rewritten reads as another stamp.
 struct FileStamp {

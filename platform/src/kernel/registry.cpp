@@ -141,20 +141,15 @@ void Parse(const std::string& text, Key& root) {
   root.values.clear();
   root.subkeys.clear();
   Key* cur = &root;
-  size_t pos = 0;
-  while (pos < text.size()) {
-    size_t end = text.find('\n', pos);
-    if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(pos, end - pos);
-    pos = end + 1;
-    if (line.size() < 2) continue;
+  wh::ForEachLine(text, [&](std::string line) {
+    if (line.size() < 2) return;
     if (line[0] == 'K') {
       cur = &root;
       bool added = false;
       for (const auto& part : SplitPath(Unescape(line.substr(2)))) cur = cur->Child(part, &added);
     } else if (line[0] == 'V') {
       size_t a = line.find(' ', 2), b = a == std::string::npos ? a : line.find(' ', a + 1);
-      if (b == std::string::npos) continue;
+      if (b == std::string::npos) return;
       std::string typeText = line.substr(2, a - 2);
       Value v;
       v.wide = !typeText.empty() && typeText.back() == 'w';
@@ -163,7 +158,7 @@ void Parse(const std::string& text, Key& root) {
       std::string h = line.substr(b + 1);
       // A name with a zero byte in it (a damaged file's "%00") could be listed
       // but never asked for or deleted: the line is dropped.
-      if (v.name.find('\0') != std::string::npos) continue;
+      if (v.name.find('\0') != std::string::npos) return;
       if (h != "-")
         for (size_t i = 0; i + 1 < h.size(); i += 2) v.data += (char)strtol(h.substr(i, 2).c_str(), nullptr, 16);
       // A key holds one value per name: a repeated name replaces the earlier one.
@@ -172,7 +167,7 @@ void Parse(const std::string& text, Key& root) {
       else
         cur->values.push_back(std::move(v));
     }
-  }
+  });
 }
 
 // Brings the hive up to date with its file: the stamp read from the very

@@ -138,10 +138,13 @@ bool Find(HMODULE module, const Id& name, const Id& type, Entry& out) {
   return false;
 }
 
+// A handle names the bytes and their length together: a module unloaded
+// and loaded again at another address can put a different resource where
+// an earlier load had one, and that resource must not take the old length.
 HRSRC Remember(const Entry& e) {
   std::lock_guard<std::mutex> lock(g_mutex);
   for (size_t i = 0; i < g_found.size(); i++)
-    if (g_found[i].data == e.data) return (HRSRC)(uintptr_t)(i + 1);
+    if (g_found[i].data == e.data && g_found[i].size == e.size) return (HRSRC)(uintptr_t)(i + 1);
   g_found.push_back(Found{e.data, e.size});
   return (HRSRC)(uintptr_t)g_found.size();
 }

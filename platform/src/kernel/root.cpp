@@ -60,18 +60,13 @@ std::string LowerKey(std::string k) {
 
 void ParseProfile(const std::string& text, std::map<std::string, std::string>& out) {
   out.clear();
-  size_t pos = 0;
-  while (pos < text.size()) {
-    size_t end = text.find('\n', pos);
-    if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(pos, end - pos);
-    pos = end + 1;
+  wh::ForEachLine(text, [&](std::string line) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.empty() || line[0] == ';' || line[0] == '[') continue;
+    if (line.empty() || line[0] == ';' || line[0] == '[') return;
     size_t eq = line.find('=');
-    if (eq == std::string::npos) continue;
+    if (eq == std::string::npos) return;
     out[LowerKey(line.substr(0, eq))] = line.substr(eq + 1);
-  }
+  });
 }
 
 void LoadProfileLocked() {

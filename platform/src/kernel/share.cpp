@@ -22,22 +22,24 @@ namespace {
 // Byte offsets in a slot:
 enum { kHasRead, kHasWrite, kHasDelete, kDeniesRead, kDeniesWrite, kDeniesDelete };
 
-bool Held(int fd, off_t at) {
+// A lock of `type` on the one byte at `at`.
+struct flock ByteLock(short type, off_t at) {
   struct flock fl {};
-  fl.l_type = F_WRLCK;
+  fl.l_type = type;
   fl.l_whence = SEEK_SET;
   fl.l_start = at;
   fl.l_len = 1;
+  return fl;
+}
+
+bool Held(int fd, off_t at) {
+  struct flock fl = ByteLock(F_WRLCK, at);
   if (fcntl(fd, F_OFD_GETLK, &fl) != 0) return false;
   return fl.l_type != F_UNLCK;
 }
 
 bool Take(int fd, off_t at) {
-  struct flock fl {};
-  fl.l_type = F_RDLCK;
-  fl.l_whence = SEEK_SET;
-  fl.l_start = at;
-  fl.l_len = 1;
+  struct flock fl = ByteLock(F_RDLCK, at);
   return fcntl(fd, F_OFD_SETLK, &fl) == 0;
 }
 
@@ -63,16 +65,11 @@ std::map<std::string, DWORD> LoadAttrs() {
   std::map<std::string, DWORD> out;
   std::string text;
   ReadWholeFile(AttrFile(), text);
-  size_t pos = 0;
-  while (pos < text.size()) {
-    size_t end = text.find('\n', pos);
-    if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(pos, end - pos);
-    pos = end + 1;
+  wh::ForEachLine(text, [&](std::string line) {
     size_t sp = line.find(' ');
-    if (sp == std::string::npos) continue;
+    if (sp == std::string::npos) return;
     out[line.substr(sp + 1)] = (DWORD)strtoul(line.substr(0, sp).c_str(), nullptr, 16);
-  }
+  });
   return out;
 }
 

@@ -988,42 +988,15 @@ WH_EXPORT BOOL WINAPI IsMenu(HMENU menu) {
   return Get(menu) != nullptr;
 }
 
-WH_EXPORT HMENU WINAPI LoadMenuIndirectA(const void* tmpl) {
-  if (!tmpl) return nullptr;
-  const BYTE* p = (const BYTE*)tmpl;
-  WORD version = (WORD)(p[0] | (p[1] << 8)), offset = (WORD)(p[2] | (p[3] << 8));
-  // Templates come from resources whose size is known to LoadMenuA; an
-  // indirect template is read up to a generous bound and must end itself.
-  const BYTE* end = p + 0x100000;
-  HMENU menu = CreateMenu();
-  bool ok = true;
-  if (version == 0)
-    ParseItems(menu, p + 4 + offset, end, 0, &ok);
-  else if (version == 1)
-    ParseItemsEx(menu, p, p + 4 + offset, end, 0, &ok);
-  else
-    ok = false;
-  if (!ok) {
-    DestroyMenu(menu);
-    return nullptr;
-  }
-  return menu;
-}
+namespace {
 
-WH_EXPORT HMENU WINAPI LoadMenuA(HINSTANCE instance, LPCSTR name) {
-  HRSRC r = FindResourceA(instance, name, RT_MENU);
-  if (!r) return nullptr;
-  DWORD size = SizeofResource(instance, r);
-  const BYTE* p = (const BYTE*)LockResource(LoadResource(instance, r));
-  if (!p || size < 4) return nullptr;
-  // A copy with a terminating zero run so that a damaged resource ends inside it.
-  std::vector<BYTE> copy(p, p + size);
-  copy.resize(size + 64, 0);
-  WORD version = (WORD)(copy[0] | (copy[1] << 8)), offset = (WORD)(copy[2] | (copy[3] << 8));
+// A menu from a template at `base`: the version word (0 plain, 1 extended),
+// the offset of the items from the header's end, then the items, which must
+// end before `end`. nullptr for another version or a damaged template.
+HMENU MenuFromTemplate(const BYTE* base, const BYTE* end) {
+  WORD version = (WORD)(base[0] | (base[1] << 8)), offset = (WORD)(base[2] | (base[3] << 8));
   HMENU menu = CreateMenu();
-  bool ok = 4u + offset <= size;
-  const BYTE* base = copy.data();
-  const BYTE* end = base + size;
+  bool ok = 4u + offset <= (size_t)(end - base);
   if (ok && version == 0)
     ParseItems(menu, base + 4 + offset, end, 0, &ok);
   else if (ok && version == 1)
@@ -1035,6 +1008,28 @@ WH_EXPORT HMENU WINAPI LoadMenuA(HINSTANCE instance, LPCSTR name) {
     return nullptr;
   }
   return menu;
+}
+
+}  // namespace
+
+WH_EXPORT HMENU WINAPI LoadMenuIndirectA(const void* tmpl) {
+  if (!tmpl) return nullptr;
+  // Templates come from resources whose size is known to LoadMenuA; an
+  // indirect template is read up to a generous bound and must end itself.
+  const BYTE* p = (const BYTE*)tmpl;
+  return MenuFromTemplate(p, p + 0x100000);
+}
+
+WH_EXPORT HMENU WINAPI LoadMenuA(HINSTANCE instance, LPCSTR name) {
+  HRSRC r = FindResourceA(instance, name, RT_MENU);
+  if (!r) return nullptr;
+  DWORD size = SizeofResource(instance, r);
+  const BYTE* p = (const BYTE*)LockResource(LoadResource(instance, r));
+  if (!p || size < 4) return nullptr;
+  // A copy with a terminating zero run so that a damaged resource ends inside it.
+  std::vector<BYTE> copy(p, p + size);
+  copy.resize(size + 64, 0);
+  return MenuFromTemplate(copy.data(), copy.data() + size);
 }
 
 WH_EXPORT BOOL WINAPI InsertMenuA(HMENU menu, UINT position, UINT flags, UINT_PTR id, LPCSTR item) {

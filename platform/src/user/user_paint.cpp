@@ -518,6 +518,20 @@ LRESULT DefaultPaint(HWND h, UINT message, WPARAM wParam) {
   return 0;
 }
 
+namespace {
+
+// A copy of the region behind `region`, taken under the GDI's lock; false
+// (and `out` as it was) for a handle that is no region.
+bool CopyOfRegion(HRGN region, Region& out) {
+  std::lock_guard<std::recursive_mutex> lock(wh::gdi::Lock());
+  Region* r = wh::gdi::RegionOf(region);
+  if (!r) return false;
+  out = *r;
+  return true;
+}
+
+}  // namespace
+
 }  // namespace wh::user
 
 using namespace wh::user;
@@ -552,12 +566,7 @@ WH_EXPORT BOOL WINAPI InvalidateRgn(HWND window, HRGN region, BOOL erase) {
   if (!region) return InvalidateRect(window, nullptr, erase);
   if (!Find(window)) return FALSE;
   Region copy;
-  {
-    std::lock_guard<std::recursive_mutex> lock(wh::gdi::Lock());
-    Region* r = wh::gdi::RegionOf(region);
-    if (!r) return FALSE;
-    copy = *r;
-  }
+  if (!CopyOfRegion(region, copy)) return FALSE;
   InvalidateArea(window, copy, erase != FALSE, true, false);
   return TRUE;
 }
@@ -577,12 +586,7 @@ WH_EXPORT BOOL WINAPI ValidateRgn(HWND window, HRGN region) {
   if (!region) return ValidateRect(window, nullptr);
   if (!Find(window)) return FALSE;
   Region copy;
-  {
-    std::lock_guard<std::recursive_mutex> lock(wh::gdi::Lock());
-    Region* r = wh::gdi::RegionOf(region);
-    if (!r) return FALSE;
-    copy = *r;
-  }
+  if (!CopyOfRegion(region, copy)) return FALSE;
   ValidateArea(window, &copy, false);
   return TRUE;
 }
@@ -636,8 +640,7 @@ WH_EXPORT BOOL WINAPI RedrawWindow(HWND window, const RECT* rect, HRGN region, U
   if (!w) return FALSE;
   Region area;
   if (region) {
-    std::lock_guard<std::recursive_mutex> lock(wh::gdi::Lock());
-    if (Region* r = wh::gdi::RegionOf(region)) area = *r;
+    CopyOfRegion(region, area);
   } else if (rect) {
     area = Region(*rect);
   } else {
@@ -725,10 +728,7 @@ WH_EXPORT HDC WINAPI GetDCEx(HWND window, HRGN region, DWORD flags) {
   auto w = Find(window);
   if (!w) return nullptr;
   Region r;
-  {
-    std::lock_guard<std::recursive_mutex> lock(wh::gdi::Lock());
-    if (Region* p = wh::gdi::RegionOf(region)) r = *p;
-  }
+  CopyOfRegion(region, r);
   // The region arrives in screen coordinates; the limit is kept in the DC's own.
   RECT base = (flags & DCX_WINDOW) ? ScreenRect(window) : ClientScreen(window);
   r.Offset(-base.left, -base.top);

@@ -200,23 +200,29 @@ static void EndWhatTheSourceHolds(void) {
   UI_SetTimer(0);
 }
 
+// Everything the window's construction made goes, whether or not the main
+// window exists.
+static void TakeDownWindows(void) {
+  UI_Destroy();
+  const int windows[] = {kValHiddenOwner, kValPreviewContainer, kValHelpWnd};
+  for (int id : windows) {
+    HWND wnd = nullptr;
+    UIValue_Get(id, &wnd);
+    if (wnd && IsWindow(wnd)) DestroyWindow(wnd);
+  }
+  g_uiHandles.hiddenOwner = g_uiHandles.previewContainer = g_uiHandles.helpWnd = nullptr;
+  UI_UnregisterClasses(g_resInstance);
+  HWND none = nullptr;
+  UIValue_Set(kValMainWnd, &none);
+}
+
 void DS_DestroyWindows(void) {
   HWND mainWnd = DS_MainWindow();
   if (mainWnd) {
     char helpFile[128] = "";
     GetPrivateProfileStringA("ZENTRO_TWAIN", "Help File", "zentro.hlp", helpFile, sizeof helpFile, "kvds32.ini");
     WinHelpA(mainWnd, helpFile, HELP_QUIT, 0);
-    UI_Destroy();
-    const int windows[] = {kValHiddenOwner, kValPreviewContainer, kValHelpWnd};
-    for (int id : windows) {
-      HWND wnd = nullptr;
-      UIValue_Get(id, &wnd);
-      if (wnd && IsWindow(wnd)) DestroyWindow(wnd);
-    }
-    g_uiHandles.hiddenOwner = g_uiHandles.previewContainer = g_uiHandles.helpWnd = nullptr;
-    UI_UnregisterClasses(g_resInstance);
-    HWND none = nullptr;
-    UIValue_Set(kValMainWnd, &none);
+    TakeDownWindows();
   }
 }
 
@@ -256,7 +262,13 @@ TW_UINT16 DS_EnableSource(int showUI) {
   }
   // A failed registration still lets the window be built from what exists.
   UI_RegisterClasses(g_resInstance);
-  UI_CreateWindows(g_resInstance, &g_uiHandles);
+  if (!UI_CreateWindows(g_resInstance, &g_uiHandles)) {
+    // A window that lacks a part is not shown as if whole: the enable fails
+    // and the next one builds the window afresh.
+    TakeDownWindows();
+    if (g_aboutWnd && IsWindow(g_aboutWnd)) DestroyWindow(g_aboutWnd);
+    return TWRC_FAILURE;
+  }
   Tab_Register(g_resInstance, 0, 0);
   g_uiTimerProc = UI_TimerProc;
   UI_RefreshControls();
@@ -303,7 +315,7 @@ TW_UINT16 DS_OpUserInterface(DsOperation* op) {
         }
         return DS_StartOwnLoop(op);
       }
-      DS_EnableSource(ui->ShowUI);
+      if (DS_EnableSource(ui->ShowUI) != TWRC_SUCCESS) return Fail(TWCC_OPERATIONERROR);
       if (!ui->ShowUI) {
         g_dsState = kDsXferReady;
         DS_SendXferReady();

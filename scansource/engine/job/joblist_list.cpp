@@ -16,7 +16,7 @@ static void AddToJobCount(int delta) {
   int count = g_settings.jobCount + delta;
   UIValue_Set(kValJobCount, &count);
   // The scan button says whether it scans the one job or runs the list.
-  if (HWND scan = g_uiHandles.buttons[1].wnd) {
+  if (HWND scan = g_uiHandles.buttons[kButtonScan].wnd) {
     char caption[128] = "";
     Loc_GetString(g_settings.jobCount > 1 ? kTxtDlgButtonDoJob : kTxtDlgButtonScan, caption, sizeof caption);
     SetWindowTextA(scan, caption);

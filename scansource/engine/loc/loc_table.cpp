@@ -221,7 +221,7 @@ void Loc_Free(void) {
 }
 
 int Loc_GetString(int id, char* buffer, int size) {
-  if (id < 20000) return LoadStringA(g_resInstance, id, buffer, size);
+  if (id < kLocFirstTextId) return LoadStringA(g_resInstance, id, buffer, size);
   if (g_locBucketCount && id >= 0)
     for (const LocString* node = g_locBuckets[id % kLocBuckets]; node; node = node->next)
       if (node->id == id) {

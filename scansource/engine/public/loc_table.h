@@ -4,6 +4,9 @@
 
 #include "winhost/win32.h"
 
+// The first id of the localisation file's texts.
+constexpr int kLocFirstTextId = 20000;
+
 struct LocKeyIndex {
   int32_t id;
   char name[40];

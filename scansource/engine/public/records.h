@@ -165,9 +165,9 @@ enum ButtonKind : int {
   kButtonDeleteSetting = 11,
   kButtonDefaults = 12,
   kButtonAdvanced = 13,
-  kButtonVFlipOff = 14,  // top-bottom flip off / on, one of the pair shown
-  kButtonVFlipOn = 15,
-  kButtonHFlipOff = 16,  // left-right flip off / on
+  kButtonVFlipOff = 14,  // turn the top-bottom flip off / on: the pair shows the
+  kButtonVFlipOn = 15,   // one that changes the flip in force
+  kButtonHFlipOff = 16,  // the same for the left-right flip
   kButtonHFlipOn = 17,
   kButtonWeb = 18,
   kButtonSaveSetting = 27,
@@ -176,9 +176,9 @@ enum ButtonKind : int {
   kButtonHelp = 31,
   kButtonScaleDown = 32,  // the next smaller / larger scale
   kButtonScaleUp = 33,
-  kButtonLookAlike = 68,  // the inert look-alikes shown in place of a button
-  kButtonFirstToolLookAlike = 69,
-  kButtonSecondToolLookAlike = 70,
+  kButtonLookAlike = 68,        // the inert look-alikes shown in place of a button
+  kButtonZoomInLookAlike = 69,  // the zoom tools' faces while they are disabled
+  kButtonZoomOutLookAlike = 70,
   kButtonBlueLookAlike = 71,
   kButtonRedLookAlike = 72,
   kButtonGreenLookAlike = 73,

@@ -38,7 +38,7 @@ static HWND FindManagerDialog(void) {
 static void EndWatch(void) {
   g_watchdogSeen = nullptr;
   Xfer_SetWatchdog(0);
-  for (int button : {0, 1})
+  for (int button : {kButtonPrescan, kButtonScan})
     if (g_uiHandles.buttons[button].wnd) EnableWindow(g_uiHandles.buttons[button].wnd, TRUE);
   UI_SetBusy(0);
   if (g_settings.currentJob) g_settings.currentJob->status = 5;

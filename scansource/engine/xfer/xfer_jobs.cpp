@@ -37,7 +37,7 @@ enum { kTempHeaderBytes = 44, kFeeder = SRC_FEEDER };
 void MakeCurrent(ScanJob* job) { UIValue_Set(kValCurrentJob, &job); }
 
 void EnableScanButtons(BOOL enable) {
-  for (int button : {0, 1})
+  for (int button : {kButtonPrescan, kButtonScan})
     if (g_uiHandles.buttons[button].wnd) EnableWindow(g_uiHandles.buttons[button].wnd, enable);
 }
 

@@ -557,7 +557,7 @@ TW_UINT16 DS_OpImageNativeXfer(DsOperation* op) {
   // pending and the scan window can scan again.
   const TW_UINT16 cc = g_conditionCode;
   Xfer_SetWatchdog(0);
-  for (int button : {0, 1})
+  for (int button : {kButtonPrescan, kButtonScan})
     if (g_uiHandles.buttons[button].wnd) EnableWindow(g_uiHandles.buttons[button].wnd, TRUE);
   UI_SetBusy(0);
   if (g_settings.currentJob) g_settings.currentJob->status = 5;

@@ -8,7 +8,7 @@
 #include "xfer_run.h"
 
 void Xfer_EndTransferUI(void) {
-  for (int button : {0, 1})
+  for (int button : {kButtonPrescan, kButtonScan})
     if (g_uiHandles.buttons[button].wnd) EnableWindow(g_uiHandles.buttons[button].wnd, TRUE);
   UI_SetBusy(0);
   if (g_uiHandles.preview) SendMessageA(g_uiHandles.preview, UIM_MARQUEE_ON, 0, 0);

@@ -449,6 +449,37 @@ TEST(ResourceBlobs, LookUpsFollowTheModulesCurrentBlobAndTakeTheFirstOfTwins) {
   EXPECT_EQ(FindResourceA(nullptr, "LOGO", "PICTURE"), nullptr);
 }
 
+// A module unloaded and loaded again at another address can have a menu
+// start where the earlier load had a two-byte resource: the menu loads
+// whole, with its own length, not the earlier resource's.
+TEST(ResourceBlobs, AResourceWhereAnEarlierLoadHadAnotherKeepsItsOwnLength) {
+  static int anchor;                // the test program's own module
+  static unsigned char image[256];  // where both loads put their blobs
+  auto first = ResBlob({{"#10", "#7", {5, 6}}});
+  ASSERT_LE(first.size(), sizeof image);
+  memcpy(image, first.data(), first.size());
+  WhModule_RegisterResources((const void*)&anchor, image, first.size());
+  HRSRC data = FindResourceA(nullptr, MAKEINTRESOURCE(7), MAKEINTRESOURCE(10));
+  ASSERT_NE(data, nullptr);
+  EXPECT_EQ(SizeofResource(nullptr, data), 2u);
+  // The second load: menu 1000 (popup "A" holding item 1 "B") at the same address.
+  const std::vector<unsigned char> menu = {0, 0, 0, 0, 0x90, 0, 'A', 0, 0, 0, 0x80, 0, 1, 0, 'B', 0, 0, 0};
+  auto second = ResBlob({{"#4", "#1000", menu}});
+  ASSERT_LE(second.size(), sizeof image);
+  memcpy(image, second.data(), second.size());
+  WhModule_RegisterResources((const void*)&anchor, image, second.size());
+  HRSRC found = FindResourceA(nullptr, MAKEINTRESOURCE(1000), RT_MENU);
+  ASSERT_NE(found, nullptr);
+  EXPECT_EQ(LoadResource(nullptr, found), LoadResource(nullptr, data)) << "both resources start at one address";
+  EXPECT_EQ(SizeofResource(nullptr, found), menu.size());
+  HMENU loaded = LoadMenuA(nullptr, MAKEINTRESOURCE(1000));
+  ASSERT_NE(loaded, nullptr);
+  HMENU popup = GetSubMenu(loaded, 0);
+  ASSERT_NE(popup, nullptr);
+  EXPECT_EQ(GetMenuItemID(popup, 0), 1u);
+  DestroyMenu(loaded);
+}
+
 TEST(ResourceBlobs, MalformedBlobsFailCleanly) {
   static unsigned char junk[64];
   for (int i = 0; i < 64; i++) junk[i] = (unsigned char)(i * 37);

@@ -8,6 +8,7 @@
 #include "dib_file.h"
 #include "loc_table.h"
 #include "value_ids.h"
+#include "text_ids.h"
 
 namespace {
 
@@ -85,7 +86,7 @@ TEST_F(AnalysisTest, AFrameOutsideThePrescanWarnsOnceAndKeepsTheHistogram) {
   EXPECT_EQ(Compute(0), 0);
   ASSERT_EQ(BoxCount(), boxes + 1);
   char warning[256] = "";
-  Loc_GetString(21021, warning, sizeof warning);
+  Loc_GetString(kTxtMsgNoImageInSelection, warning, sizeof warning);
   EXPECT_STREQ(Box(boxes).text, warning);
   EXPECT_EQ(Total(0), 200u);
   EXPECT_EQ(g_histogramStats.median[0], 80);

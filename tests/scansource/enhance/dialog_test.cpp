@@ -118,9 +118,9 @@ TEST_F(DialogTest, AUserAdjustsLevelsAndCurvesAndTheScanFollows) {
 
   // Scan: the image follows the settings the dialog left.
   WhInput_Wait(1000);
-  WhInput_ClickWindow(g_uiHandles.buttons[1].wnd, 10, 10);
+  WhInput_ClickWindow(g_uiHandles.buttons[kButtonScan].wnd, 10, 10);
   Pump();
-  ASSERT_EQ(State(), 6);
+  ASSERT_EQ(State(), kDsXferReady);
   const ScannedImage image = Transfer();
   ASSERT_EQ(image.lastRc, TWRC_XFERDONE) << image.lastCc;
   // The scanner applied the highlight and shadow; the tables of the scan

@@ -48,14 +48,14 @@ void EnhTest::MakePreview(int bits, int width, int height, int dpi, const PixelF
 
 void EnhTest::Prescan() {
   WhInput_Wait(1000);
-  WhInput_ClickWindow(g_uiHandles.buttons[0].wnd, 10, 10);
+  WhInput_ClickWindow(g_uiHandles.buttons[kButtonPrescan].wnd, 10, 10);
   Pump();
 }
 
 void EnhTest::OpenAdvanced() {
   ClickTab(1);
   WhInput_Wait(1000);
-  WhInput_ClickWindow(g_uiHandles.buttons[13].wnd, 5, 5);
+  WhInput_ClickWindow(g_uiHandles.buttons[kButtonAdvanced].wnd, 5, 5);
   Pump();
 }
 

@@ -12,6 +12,7 @@
 #include "session_fixture.h"
 #include "uivalue.h"
 #include "value_ids.h"
+#include "text_ids.h"
 
 namespace {
 
@@ -57,7 +58,7 @@ TEST_F(ScaleDialogTest, TypedWidthIsCutTo400AndTheLockedHeightFollows) {
   WhUi_PushStep(Type, const_cast<Typed*>(&tooWide));
   WhUi_PushClick(IDOK);  // device message 51, when it is a box
   WhUi_PushStep(ReadScaleEdits, nullptr);
-  WhUi_PushClick(22001);
+  WhUi_PushClick(kTxtDlgButtonCancel);
   Dlg_ShowScale();
   EXPECT_EQ(g_text[0], "400");
   EXPECT_EQ(g_text[1], "400") << "the locked height keeps the frame's aspect";
@@ -65,7 +66,7 @@ TEST_F(ScaleDialogTest, TypedWidthIsCutTo400AndTheLockedHeightFollows) {
   static const Typed half{242, "50"};
   WhUi_PushStep(Type, const_cast<Typed*>(&half));
   WhUi_PushStep(ReadScaleEdits, nullptr);
-  WhUi_PushClick(22000);
+  WhUi_PushClick(kTxtDlgButtonOK);
   EXPECT_EQ(UI_OnCommand(SCALE_CUSTOM), 1);
   EXPECT_EQ(g_text[1], "50");
   EXPECT_EQ(job_->scaleId, SCALE_CUSTOM);
@@ -89,15 +90,15 @@ TEST_F(ScaleDialogTest, AnOutputResolutionAboveTheMaximumIsRefusedAndCut) {
   static Typed tooMuch{242, nullptr};
   tooMuch.text = wide;
   WhUi_PushStep(Type, &tooMuch);
-  WhUi_PushClick(22000);
+  WhUi_PushClick(kTxtDlgButtonOK);
   WhUi_PushClick(IDOK);  // the refusal
   WhUi_PushStep(ReadScaleEdits, nullptr);
-  WhUi_PushClick(22001);
+  WhUi_PushClick(kTxtDlgButtonCancel);
   const int boxes = BoxCount();
   Dlg_ShowScale();
   ASSERT_GE(BoxCount(), boxes + 1);
   char refusal[256] = "";
-  Loc_GetString(20302, refusal, sizeof refusal);
+  Loc_GetString(kTxtPopScaleOutOfRange, refusal, sizeof refusal);
   EXPECT_STREQ(Box(BoxCount() - 1).text, refusal);
   EXPECT_EQ(atoi(g_text[0].c_str()), allowed);
 }
@@ -124,7 +125,7 @@ TEST_F(ScaleDialogTest, OkWithoutAChangeOnACustomScaleKeepsTheJob) {
   job_->scaleId = SCALE_CUSTOM;
   job_->scaleX = job_->scaleY = 75.0f;
   job_->widthUnit = job_->heightUnit = 6;  // percent
-  WhUi_PushClick(22000);
+  WhUi_PushClick(kTxtDlgButtonOK);
   EXPECT_FALSE(Dlg_ShowScale());
   EXPECT_EQ(job_->scaleId, SCALE_CUSTOM);
   EXPECT_FLOAT_EQ(job_->scaleX, 75.0f);
@@ -141,7 +142,7 @@ void WINAPI ReadInfo(HWND dialog, void*) {
 
 TEST_F(SessionTest, ScannerInformationShowsWhatTheDeviceReports) {
   WhUi_PushStep(ReadInfo, nullptr);
-  WhUi_PushClick(22000);
+  WhUi_PushClick(kTxtDlgButtonOK);
   EXPECT_EQ(UI_OnCommand(CMD_SCANNER_INFO), 1);
   int maximum = 0, w = 0, h = 0;
   UIValue_Get(kValMaxOutputDpi, &maximum);
@@ -150,8 +151,8 @@ TEST_F(SessionTest, ScannerInformationShowsWhatTheDeviceReports) {
   const int r = Dev_Caps().opticalResolution;
   ASSERT_GT(r, 0);
   char inch[64] = "", dpi[64] = "", size[128], res[128];
-  Loc_GetString(20061, inch, sizeof inch);
-  Loc_GetString(20261, dpi, sizeof dpi);
+  Loc_GetString(kTxtMenuSettingUnitInch, inch, sizeof inch);
+  Loc_GetString(kTxtPopResolutionDpi, dpi, sizeof dpi);
   snprintf(size, sizeof size, "%.2f x %.2f %s ", w / double(r), h / double(r), inch);
   snprintf(res, sizeof res, "%d %s", maximum, dpi);
   EXPECT_EQ(g_text[1], size);
@@ -183,8 +184,8 @@ TEST_F(SessionTest, TheWindowsControlsCanBeFoundByTheirIds) {
       {kIdMenuButtons + 4, g_uiHandles.menuButtons[4].wnd},
       {kIdPreview, g_uiHandles.preview},
       {kIdXRuler, g_uiHandles.xRuler},
-      {9001, g_uiHandles.buttons[0].wnd},
-      {9002, g_uiHandles.buttons[1].wnd},
+      {9001, g_uiHandles.buttons[kButtonPrescan].wnd},
+      {9002, g_uiHandles.buttons[kButtonScan].wnd},
       {kIdTexts + 5, g_uiHandles.texts[5].wnd},
   };
   for (const auto& c : cases) {

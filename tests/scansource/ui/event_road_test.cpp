@@ -28,6 +28,7 @@
 #include "uivalue.h"
 #include "value_access.h"
 #include "value_ids.h"
+#include "text_ids.h"
 
 namespace {
 
@@ -119,7 +120,7 @@ TEST_F(EventRoadTest, AltKeysStartTheirActionOnceThroughTheApplicationsLoop) {
       WhInput_Key(key, WH_MOD_ALT);
       AppPump();
       EXPECT_EQ(g_readyNotices, notices + 1) << static_cast<char>(key);
-      ASSERT_EQ(State(), 6);
+      ASSERT_EQ(State(), kDsXferReady);
       const ScannedImage image = Transfer();
       EXPECT_EQ(image.lastRc, TWRC_XFERDONE);
       int left = -1;
@@ -128,7 +129,7 @@ TEST_F(EventRoadTest, AltKeysStartTheirActionOnceThroughTheApplicationsLoop) {
       AppPump();
       EXPECT_EQ(g_readyNotices, notices + 1) << static_cast<char>(key) << " runs the job list once";
       EXPECT_EQ(Prescans(), scans + 1) << static_cast<char>(key) << " scans the job once";
-      ASSERT_EQ(State(), 5);
+      ASSERT_EQ(State(), kDsEnabled);
     }
   }
 }
@@ -137,7 +138,7 @@ TEST_F(EventRoadTest, AltKeysStartTheirActionOnceThroughTheApplicationsLoop) {
 // window's own: the Preview button prescans once, a tab shows its panel.
 TEST_F(EventRoadTest, ClicksThroughTheApplicationsLoopPressButtonsAndTabs) {
   const int before = Prescans();
-  ClickThroughSource(g_uiHandles.buttons[0].wnd, 10, 10);
+  ClickThroughSource(g_uiHandles.buttons[kButtonPrescan].wnd, 10, 10);
   EXPECT_EQ(Prescans(), before + 1);
   ASSERT_NE(g_previewDib, nullptr);
   ClickTabThroughSource(1);
@@ -148,13 +149,39 @@ TEST_F(EventRoadTest, ClicksThroughTheApplicationsLoopPressButtonsAndTabs) {
 
 // Every tab shows its own controls; the Image Quality tab labels the
 // midtone slider; leaving it for Filters leaves no trace of its Advanced
-// button. The screenshots of the four tabs are kept.
+// button. The screenshots of the four tabs are kept, and each shows the
+// whole window: the tools and both rulers beside the page, which the main
+// window's repaint at a tab switch covers and which must paint again.
 TEST_F(EventRoadTest, EveryTabShowsItsPanelAndLeavesNothingBehind) {
-  ClickThroughSource(g_uiHandles.buttons[0].wnd, 10, 10);
+  ClickThroughSource(g_uiHandles.buttons[kButtonPrescan].wnd, 10, 10);
   const char* names[4] = {"tab_basic.png", "tab_image_quality.png", "tab_filters.png", "tab_about.png"};
+  // A painted tool or ruler shows more than one colour on the screen.
+  auto colours = [this](HWND wnd) {
+    RECT r{};
+    GetClientRect(wnd, &r);
+    MapWindowPoints(wnd, main_, reinterpret_cast<POINT*>(&r), 2);
+    std::vector<COLORREF> seen;
+    for (int y = r.top; y < r.bottom; ++y)
+      for (int x = r.left; x < r.right; ++x) seen.push_back(WhWindow_GetPixel(main_, x, y));
+    std::sort(seen.begin(), seen.end());
+    return std::unique(seen.begin(), seen.end()) - seen.begin();
+  };
   for (int tab : {1, 2, 3, 0}) {
+    SCOPED_TRACE(names[tab]);
     ClickTabThroughSource(tab);
     Shot(main_, names[tab]);
+    const struct {
+      const char* what;
+      HWND wnd;
+    } parts[] = {{"frame tool", g_uiHandles.tools[0].wnd},
+                 {"zoom tool", g_uiHandles.tools[3].wnd},
+                 {"X ruler", g_uiHandles.xRuler},
+                 {"Y ruler", g_uiHandles.yRuler}};
+    for (const auto& part : parts) {
+      ASSERT_NE(part.wnd, nullptr) << part.what;
+      ASSERT_TRUE(IsWindowVisible(part.wnd)) << part.what;
+      EXPECT_GT(colours(part.wnd), 1) << "the " << part.what << " is not on the screen";
+    }
   }
 
   ClickTabThroughSource(1);
@@ -163,10 +190,10 @@ TEST_F(EventRoadTest, EveryTabShowsItsPanelAndLeavesNothingBehind) {
   EXPECT_TRUE(IsWindowVisible(midtone)) << "the midtone slider has its label";
   char text[64] = "";
   GetWindowTextA(midtone, text, sizeof text);
-  EXPECT_EQ(text, Loc(22421));
+  EXPECT_EQ(text, Loc(kTxtDlgTxtMidtone));
 
   // Where the Advanced button was, the Filters tab shows none of its face.
-  HWND advanced = g_uiHandles.buttons[13].wnd;
+  HWND advanced = g_uiHandles.buttons[kButtonAdvanced].wnd;
   ASSERT_TRUE(IsWindowVisible(advanced));
   RECT r{};
   GetWindowRect(advanced, &r);
@@ -248,7 +275,7 @@ TEST_F(EventRoadTest, EachTabPageIsOneColourInsideAndOutsideItsGroupBoxes) {
 // After every zoom step the rulers still show their ticks: the preview's
 // repaint does not paint over them.
 TEST_F(EventRoadTest, TheRulersKeepTheirTicksThroughEveryZoomStep) {
-  ClickThroughSource(g_uiHandles.buttons[0].wnd, 10, 10);
+  ClickThroughSource(g_uiHandles.buttons[kButtonPrescan].wnd, 10, 10);
   HWND x = g_uiHandles.xRuler, y = g_uiHandles.yRuler;
   ASSERT_TRUE(IsWindowVisible(x));
   ASSERT_TRUE(IsWindowVisible(y));
@@ -320,7 +347,7 @@ void WINAPI ReadCaptions(HWND dialog, void* data) {
     RECT thumb{};
     GetWindowRect(GetDlgItem(dialog, 530 + code), &thumb);
     std::string found;
-    for (int id = 22291; id <= 22298; ++id) {
+    for (int id = kTxtDlgFlipHorzRotate90CCW; id <= kTxtDlgRotate180; ++id) {
       RECT c{};
       GetWindowRect(GetDlgItem(dialog, id), &c);
       const int middle = (c.left + c.right) / 2;
@@ -355,17 +382,19 @@ void WINAPI ShootDialog(HWND dialog, void* data) {
 // Under each thumbnail of the rotation dialog stands the name of what that
 // thumbnail shows; choosing by the caption stores that orientation.
 TEST_F(EventRoadTest, RotationCaptionsNameTheirThumbnails) {
-  ClickThroughSource(g_uiHandles.buttons[0].wnd, 10, 10);
+  ClickThroughSource(g_uiHandles.buttons[kButtonPrescan].wnd, 10, 10);
   std::vector<std::string> captions;
   std::string shot = ShotPath("rotation_dialog.png");
   WhUi_PushStep(ShootDialog, &shot);
   WhUi_PushStep(ReadCaptions, &captions);
-  WhUi_PushClick(22001);
+  WhUi_PushClick(kTxtDlgButtonCancel);
   Dlg_ShowRotateFlip();
   // Orientation code: 0 as it is, 1 90 degrees clockwise, 2 half round,
   // 3 90 degrees counter-clockwise, 4 and 5 the flips, 6 and 7 the
   // horizontal flip turned clockwise and counter-clockwise.
-  const int keys[8] = {22295, 22296, 22298, 22294, 22292, 22297, 22293, 22291};
+  const int keys[8] = {kTxtDlgNormalImage,        kTxtDlgRotate90CW,         kTxtDlgRotate180,
+                       kTxtDlgRotate90CCW,        kTxtDlgFlipHorzontal,      kTxtDlgFlipVertical,
+                       kTxtDlgFlipHorzRotate90CW, kTxtDlgFlipHorzRotate90CCW};
   ASSERT_EQ(captions.size(), 8u);
   for (int code = 0; code < 8; ++code) EXPECT_EQ(captions[code], Loc(keys[code])) << "thumbnail " << code;
 }
@@ -380,7 +409,7 @@ TEST_F(EventRoadTest, AnUnreadyAdapterIsNamedWhenItsSourceIsChosen) {
   EXPECT_EQ(UI_OnCommand(SRC_TRANSMISSIVE), 1);
   ASSERT_EQ(BoxCount(), boxes + 1);
   const std::string text = Box(BoxCount() - 1).text;
-  EXPECT_EQ(text, Loc(21022));
+  EXPECT_EQ(text, Loc(kTxtMsgQJDNotReady));
   EXPECT_NE(text.find("adapter"), std::string::npos) << text;
   EXPECT_EQ(ValueInt(kValSource), source);
 }
@@ -408,7 +437,7 @@ TEST_F(EventRoadTest, AReopenedWindowAppliesTheJobsScanModeInFull) {
   EXPECT_EQ(max, 2);
   char caption[64] = "";
   GetWindowTextA(g_uiHandles.quickEdits[0].slider, caption, sizeof caption);
-  EXPECT_EQ(caption, Loc(22114)) << "the first slider is the brightness";
+  EXPECT_EQ(caption, Loc(kTxtDlgJobInfoBright)) << "the first slider is the brightness";
   EXPECT_FALSE(IsWindowEnabled(g_uiHandles.menuButtons[7].wnd)) << "line art has no filter";
 }
 
@@ -450,24 +479,24 @@ TEST_F(EventRoadTest, TheBasicTabsButtonsStoreResetAndHelp) {
   ASSERT_EQ(job->scanMode, MODE_GRAY);
   const std::string slot = "C:\\WINDOWS\\kvnew01.ini";
   WhUi_PushType("Grey");
-  WhUi_PushClick(22000);
-  ClickThroughSource(g_uiHandles.buttons[27].wnd, 10, 10);
+  WhUi_PushClick(kTxtDlgButtonOK);
+  ClickThroughSource(g_uiHandles.buttons[kButtonSaveSetting].wnd, 10, 10);
   ASSERT_TRUE(WinFileExists(slot));
   std::string text = ReadWinFile(slot);
   EXPECT_EQ(Ini(text, "SettingVer"), "300");
   EXPECT_NE(text.find(std::to_string(MODE_GRAY)), std::string::npos) << "the grey mode is in the slot";
 
-  ClickThroughSource(g_uiHandles.buttons[11].wnd, 10, 10);
+  ClickThroughSource(g_uiHandles.buttons[kButtonDeleteSetting].wnd, 10, 10);
   text = ReadWinFile(slot);
   EXPECT_EQ(Ini(text, "SettingVer"), "0") << "Delete marks the slot empty";
   EXPECT_NE(g_settings.currentJob->scanMode, MODE_GRAY) << "Delete resets the current settings";
 
   Choose(1, MODE_GRAY);
-  ClickThroughSource(g_uiHandles.buttons[12].wnd, 10, 10);
+  ClickThroughSource(g_uiHandles.buttons[kButtonDefaults].wnd, 10, 10);
   EXPECT_NE(g_settings.currentJob->scanMode, MODE_GRAY) << "Default All";
 
   const size_t helps = EventTexts(WH_EV_HELP).size();
-  ClickThroughSource(g_uiHandles.buttons[31].wnd, 10, 10);
+  ClickThroughSource(g_uiHandles.buttons[kButtonHelp].wnd, 10, 10);
   const std::vector<std::string> after = EventTexts(WH_EV_HELP);
   ASSERT_EQ(after.size(), helps + 1);
   EXPECT_NE(after.back().find("Zentro.hlp"), std::string::npos) << after.back();
@@ -505,15 +534,15 @@ SavedSettings ReadSavedSettings() {
 // that says so, and the dialog stays for another; Cancel saves nothing;
 // Delete empties the slot again.
 TEST_F(EventRoadTest, SaveAsKeepsTheSettingsUnderANameThePopupShows) {
-  const std::string none = Loc(20331);
+  const std::string none = Loc(kTxtPopNewsavenone01);
   Choose(9, CMD_PRESET2);
   ASSERT_EQ(g_presetSlot, 2);
   Choose(1, MODE_GRAY);
   std::string dialogShot = ShotPath("save_setting_dialog.png");
   WhUi_PushType("Letters");
   WhUi_PushStep(ShootDialog, &dialogShot);
-  WhUi_PushClick(22000);
-  ClickThroughSource(g_uiHandles.buttons[27].wnd, 10, 10);
+  WhUi_PushClick(kTxtDlgButtonOK);
+  ClickThroughSource(g_uiHandles.buttons[kButtonSaveSetting].wnd, 10, 10);
   EXPECT_EQ(WhUi_PendingSteps(), 0) << "Save As asked for a name";
   Shot(g_uiHandles.menuButtons[12].wnd, "saved_setting_named.png");
 
@@ -531,14 +560,14 @@ TEST_F(EventRoadTest, SaveAsKeepsTheSettingsUnderANameThePopupShows) {
   Choose(9, CMD_PRESET3);
   Choose(1, MODE_RGB);
   const int boxes = BoxCount();
-  WhUi_PushClick(22000);
+  WhUi_PushClick(kTxtDlgButtonOK);
   WhUi_PushClick(IDOK);
   WhUi_PushType("letters");
-  WhUi_PushClick(22000);
+  WhUi_PushClick(kTxtDlgButtonOK);
   WhUi_PushClick(IDOK);
   WhUi_PushType("Photos");
-  WhUi_PushClick(22000);
-  ClickThroughSource(g_uiHandles.buttons[27].wnd, 10, 10);
+  WhUi_PushClick(kTxtDlgButtonOK);
+  ClickThroughSource(g_uiHandles.buttons[kButtonSaveSetting].wnd, 10, 10);
   EXPECT_EQ(WhUi_PendingSteps(), 0);
   ASSERT_EQ(BoxCount(), boxes + 2);
   char text[256] = "";
@@ -556,15 +585,15 @@ TEST_F(EventRoadTest, SaveAsKeepsTheSettingsUnderANameThePopupShows) {
   Choose(9, CMD_PRESET4);
   const std::string fourth = WinFileExists("C:\\WINDOWS\\kvnew04.ini") ? ReadWinFile("C:\\WINDOWS\\kvnew04.ini") : "";
   WhUi_PushType("Maps");
-  WhUi_PushClick(22001);
-  ClickThroughSource(g_uiHandles.buttons[27].wnd, 10, 10);
+  WhUi_PushClick(kTxtDlgButtonCancel);
+  ClickThroughSource(g_uiHandles.buttons[kButtonSaveSetting].wnd, 10, 10);
   EXPECT_EQ(WhUi_PendingSteps(), 0);
   EXPECT_EQ(WinFileExists("C:\\WINDOWS\\kvnew04.ini") ? ReadWinFile("C:\\WINDOWS\\kvnew04.ini") : "", fourth);
   EXPECT_EQ(ReadSavedSettings().items[3], none);
 
   // Delete empties slot 3: it shows the empty slot's text again.
   Choose(9, CMD_PRESET3);
-  ClickThroughSource(g_uiHandles.buttons[11].wnd, 10, 10);
+  ClickThroughSource(g_uiHandles.buttons[kButtonDeleteSetting].wnd, 10, 10);
   EXPECT_EQ(ReadSavedSettings().items, (std::vector<std::string>{none, "Letters", none, none, none}));
 }
 

@@ -18,6 +18,7 @@
 #include "uivalue.h"
 #include "value_access.h"
 #include "value_ids.h"
+#include "text_ids.h"
 
 namespace {
 
@@ -45,21 +46,21 @@ class MainPathsTest : public SessionTest {
     snprintf(job->directory, sizeof job->directory, "%s", "C:\\");
   }
   // Presses Scan, answers No to the question about the room on the drive
-  // (text 21048), and checks that nothing started.
+  // (kTxtMsgNoSpaceToSave), and checks that nothing started.
   void ScanIsAskedAboutTheRoomAndNoStartsNothing() {
     const int boxes = BoxCount();
     const int notices = g_readyNotices;
     WhUi_PushClick(IDNO);
-    Click(Button(1), 10, 10);
+    Click(Button(kButtonScan), 10, 10);
     ASSERT_EQ(BoxCount(), boxes + 1);
-    EXPECT_EQ(Box(boxes).text, Loc(21048));
+    EXPECT_EQ(Box(boxes).text, Loc(kTxtMsgNoSpaceToSave));
     EXPECT_EQ(g_readyNotices, notices) << "No starts nothing";
-    EXPECT_EQ(State(), 5);
+    EXPECT_EQ(State(), kDsEnabled);
   }
   // Presses Scan and takes the image the window announces.
   ScannedImage ScanThroughTheWindow() {
     const int notices = g_readyNotices;
-    Click(Button(1), 10, 10);
+    Click(Button(kButtonScan), 10, 10);
     EXPECT_EQ(g_readyNotices, notices + 1);
     ScannedImage image = Transfer();
     EXPECT_EQ(image.lastRc, TWRC_XFERDONE);
@@ -85,22 +86,22 @@ TEST_F(MainPathsTest, TheScaleArrowsStepTheScaleAndStopAtTheEnds) {
   ASSERT_EQ(Job()->scaleId, SCALE_100);
   const int larger[] = {SCALE_150, SCALE_200, SCALE_250, SCALE_400, SCALE_400};
   for (int want : larger) {
-    Click(Button(33), 10, 6);
+    Click(Button(kButtonScaleUp), 10, 6);
     EXPECT_EQ(Job()->scaleId, want);
     EXPECT_EQ(GetWindowLongA(g_uiHandles.menuButtons[6].wnd, kLongExtra), want) << "the popup shows the scale";
   }
   const int smaller[] = {SCALE_250, SCALE_200, SCALE_150, SCALE_100, SCALE_50, SCALE_25, SCALE_25};
   for (int want : smaller) {
-    Click(Button(32), 10, 6);
+    Click(Button(kButtonScaleDown), 10, 6);
     EXPECT_EQ(Job()->scaleId, want);
   }
   Choose(1, MODE_LINEART);
-  EXPECT_FALSE(IsWindowVisible(Button(32)));
-  EXPECT_FALSE(IsWindowVisible(Button(33)));
-  EXPECT_TRUE(IsWindowVisible(Button(74)));
-  EXPECT_TRUE(IsWindowVisible(Button(75)));
+  EXPECT_FALSE(IsWindowVisible(Button(kButtonScaleDown)));
+  EXPECT_FALSE(IsWindowVisible(Button(kButtonScaleUp)));
+  EXPECT_TRUE(IsWindowVisible(Button(kButtonScaleDownLookAlike)));
+  EXPECT_TRUE(IsWindowVisible(Button(kButtonScaleUpLookAlike)));
   const int scale = Job()->scaleId;
-  Click(Button(75), 10, 6);
+  Click(Button(kButtonScaleUpLookAlike), 10, 6);
   EXPECT_EQ(Job()->scaleId, scale) << "the look-alike does nothing";
 }
 
@@ -116,20 +117,20 @@ TEST_F(MainPathsTest, TheFlipButtonsTurnTheScannedImageOver) {
 
   ClickTab(2);
   ASSERT_EQ(g_panelState, 2);
-  ASSERT_TRUE(IsWindowVisible(Button(15))) << "the top-bottom flip, off";
-  Click(Button(15));
+  ASSERT_TRUE(IsWindowVisible(Button(kButtonVFlipOn))) << "the top-bottom flip, off";
+  Click(Button(kButtonVFlipOn));
   EXPECT_EQ(g_flipVertical, 1);
-  EXPECT_TRUE(IsWindowVisible(Button(14)));
-  EXPECT_FALSE(IsWindowVisible(Button(15)));
+  EXPECT_TRUE(IsWindowVisible(Button(kButtonVFlipOff)));
+  EXPECT_FALSE(IsWindowVisible(Button(kButtonVFlipOn)));
   const ScannedImage flipped = ScanThroughTheWindow();
   ASSERT_EQ(static_cast<int>(flipped.info.ImageLength), rows);
   EXPECT_EQ(Row(flipped, 0), Row(plain, rows - 1));
   EXPECT_EQ(Row(flipped, rows - 1), Row(plain, 0));
 
-  Click(Button(14));
+  Click(Button(kButtonVFlipOff));
   EXPECT_EQ(g_flipVertical, 0);
-  ASSERT_TRUE(IsWindowVisible(Button(17))) << "the left-right flip, off";
-  Click(Button(17));
+  ASSERT_TRUE(IsWindowVisible(Button(kButtonHFlipOn))) << "the left-right flip, off";
+  Click(Button(kButtonHFlipOn));
   EXPECT_EQ(g_flipHorizontal, 1);
   const ScannedImage mirrored = ScanThroughTheWindow();
   std::vector<uint8_t> reversed = Row(plain, 0);
@@ -210,17 +211,21 @@ TEST_F(MainPathsTest, RotationCommandsDialogAndFlipsMakeOneOrientation) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Choose(8, ROTATE_NONE);
-    if (IsWindowVisible(Button(14))) Click(Button(14));
-    if (IsWindowVisible(Button(16))) Click(Button(16));
+    if (IsWindowVisible(Button(kButtonVFlipOff))) Click(Button(kButtonVFlipOff));
+    if (IsWindowVisible(Button(kButtonHFlipOff))) Click(Button(kButtonHFlipOff));
     ASSERT_EQ(ValueInt(kValRotateFlip), 0);
     for (const Step& step : c.steps) {
       switch (step.kind) {
         case kRotate: Choose(8, static_cast<UINT>(step.arg)); break;
-        case kFlipTopBottom: Click(IsWindowVisible(Button(15)) ? Button(15) : Button(14)); break;
-        case kFlipLeftRight: Click(IsWindowVisible(Button(17)) ? Button(17) : Button(16)); break;
+        case kFlipTopBottom:
+          Click(IsWindowVisible(Button(kButtonVFlipOn)) ? Button(kButtonVFlipOn) : Button(kButtonVFlipOff));
+          break;
+        case kFlipLeftRight:
+          Click(IsWindowVisible(Button(kButtonHFlipOn)) ? Button(kButtonHFlipOn) : Button(kButtonHFlipOff));
+          break;
         case kDialog:
           WhUi_PushStep(ClickThumbnail, const_cast<int*>(&step.arg));
-          WhUi_PushClick(22000);
+          WhUi_PushClick(kTxtDlgButtonOK);
           UI_DoAction(21, 0, g_uiHandles.toggles[0].wnd);
           Pump();
           EXPECT_EQ(WhUi_PendingSteps(), 0);
@@ -230,8 +235,8 @@ TEST_F(MainPathsTest, RotationCommandsDialogAndFlipsMakeOneOrientation) {
     EXPECT_EQ(GetWindowLongA(g_uiHandles.toggles[0].wnd, kLongState), c.code) << "the orientation toggle";
     EXPECT_EQ(GetWindowLongA(g_uiHandles.menuButtons[11].wnd, kLongExtra), ROTATE_NONE + c.rotation)
         << "the rotation popup";
-    EXPECT_EQ(IsWindowVisible(Button(14)) != 0, c.flipV == 1) << "the top-bottom flip pair";
-    EXPECT_EQ(IsWindowVisible(Button(16)) != 0, c.flipH == 1) << "the left-right flip pair";
+    EXPECT_EQ(IsWindowVisible(Button(kButtonVFlipOff)) != 0, c.flipV == 1) << "the top-bottom flip pair";
+    EXPECT_EQ(IsWindowVisible(Button(kButtonHFlipOff)) != 0, c.flipH == 1) << "the left-right flip pair";
     const ScannedImage image = ScanThroughTheWindow();
     const std::vector<std::vector<uint8_t>> want = Oriented(plainRows, c.code);
     ASSERT_EQ(static_cast<int>(image.info.ImageLength), static_cast<int>(want.size()));
@@ -250,8 +255,12 @@ TEST_F(MainPathsTest, RotationCommandsDialogAndFlipsMakeOneOrientation) {
 // and the flip pairs show what was saved (both flips, not the half turn that
 // gives the same image), and the next flip starts from there.
 TEST_F(MainPathsTest, ASavedSettingBringsItsOrientationIntoTheWindow) {
-  auto flipTopBottom = [&] { Click(IsWindowVisible(Button(15)) ? Button(15) : Button(14)); };
-  auto flipLeftRight = [&] { Click(IsWindowVisible(Button(17)) ? Button(17) : Button(16)); };
+  auto flipTopBottom = [&] {
+    Click(IsWindowVisible(Button(kButtonVFlipOn)) ? Button(kButtonVFlipOn) : Button(kButtonVFlipOff));
+  };
+  auto flipLeftRight = [&] {
+    Click(IsWindowVisible(Button(kButtonHFlipOn)) ? Button(kButtonHFlipOn) : Button(kButtonHFlipOff));
+  };
   Choose(9, CMD_PRESET2);
   ClickTab(2);
   flipTopBottom();
@@ -259,8 +268,8 @@ TEST_F(MainPathsTest, ASavedSettingBringsItsOrientationIntoTheWindow) {
   ASSERT_EQ(Job()->rotateFlip, 2);
   ClickTab(0);
   WhUi_PushType("Mirrored");
-  WhUi_PushClick(22000);
-  Click(Button(27), 10, 10);
+  WhUi_PushClick(kTxtDlgButtonOK);
+  Click(Button(kButtonSaveSetting), 10, 10);
   ASSERT_EQ(WhUi_PendingSteps(), 0);
 
   ClickTab(2);
@@ -274,8 +283,8 @@ TEST_F(MainPathsTest, ASavedSettingBringsItsOrientationIntoTheWindow) {
   EXPECT_EQ(Job()->rotateFlip, 2);
   EXPECT_EQ(GetWindowLongA(g_uiHandles.toggles[0].wnd, kLongState), 2) << "the orientation toggle";
   EXPECT_EQ(GetWindowLongA(g_uiHandles.menuButtons[11].wnd, kLongExtra), ROTATE_NONE) << "the rotation popup";
-  EXPECT_TRUE(IsWindowVisible(Button(14))) << "the top-bottom flip shows on";
-  EXPECT_TRUE(IsWindowVisible(Button(16))) << "the left-right flip shows on";
+  EXPECT_TRUE(IsWindowVisible(Button(kButtonVFlipOff))) << "the top-bottom flip shows on";
+  EXPECT_TRUE(IsWindowVisible(Button(kButtonHFlipOff))) << "the left-right flip shows on";
 
   // Taking the top-bottom flip off leaves the left-right one.
   flipTopBottom();
@@ -293,8 +302,8 @@ TEST_F(MainPathsTest, ASavedSettingBringsItsOrientationIntoTheWindow) {
   EXPECT_EQ(Job()->rotateFlip, 5);
   EXPECT_EQ(GetWindowLongA(g_uiHandles.toggles[0].wnd, kLongState), 5);
   EXPECT_EQ(GetWindowLongA(g_uiHandles.menuButtons[11].wnd, kLongExtra), ROTATE_NONE);
-  EXPECT_TRUE(IsWindowVisible(Button(14))) << "the top-bottom flip shows on";
-  EXPECT_TRUE(IsWindowVisible(Button(17))) << "the left-right flip shows off";
+  EXPECT_TRUE(IsWindowVisible(Button(kButtonVFlipOff))) << "the top-bottom flip shows on";
+  EXPECT_TRUE(IsWindowVisible(Button(kButtonHFlipOn))) << "the left-right flip shows off";
 }
 
 // The invert toggle on the Filters tab inverts the scanned image, and a
@@ -319,7 +328,7 @@ TEST_F(MainPathsTest, TheInvertToggleInvertsTheScannedImage) {
   EXPECT_EQ(ScanThroughTheWindow().pixels, plain.pixels);
 }
 
-// An empty feeder: choosing it is refused with text 21057 and the source
+// An empty feeder: choosing it is refused with kTxtMsgADFNotReady and the source
 // stays; once chosen with paper in it and then emptied, Preview and Scan
 // each say so and start nothing. (The source popup has no place on this
 // layout; its commands come as the popup would send them.)
@@ -329,7 +338,7 @@ TEST_F(MainPathsTest, AnEmptyFeederIsNamedAndNothingStarts) {
   int boxes = BoxCount();
   UI_OnCommand(SRC_FEEDER);
   ASSERT_EQ(BoxCount(), boxes + 1);
-  EXPECT_EQ(Box(boxes).text, Loc(21057));
+  EXPECT_EQ(Box(boxes).text, Loc(kTxtMsgADFNotReady));
   EXPECT_EQ(ValueInt(kValSource), source);
 
   Set("feeder_sheets", "1");
@@ -339,13 +348,13 @@ TEST_F(MainPathsTest, AnEmptyFeederIsNamedAndNothingStarts) {
   const int scans = SimScanner_Counter("flatbed") + SimScanner_Counter("feeder");
   const int notices = g_readyNotices;
   boxes = BoxCount();
-  Click(Button(0), 10, 10);
-  Click(Button(1), 10, 10);
+  Click(Button(kButtonPrescan), 10, 10);
+  Click(Button(kButtonScan), 10, 10);
   ASSERT_EQ(BoxCount(), boxes + 2);
-  EXPECT_EQ(Box(boxes).text, Loc(21057)) << "Preview";
-  EXPECT_EQ(Box(boxes).caption, Loc(21001));
-  EXPECT_EQ(Box(boxes + 1).text, Loc(21057)) << "Scan";
-  EXPECT_EQ(Box(boxes + 1).caption, Loc(21002));
+  EXPECT_EQ(Box(boxes).text, Loc(kTxtMsgADFNotReady)) << "Preview";
+  EXPECT_EQ(Box(boxes).caption, Loc(kTxtMsgWarning));
+  EXPECT_EQ(Box(boxes + 1).text, Loc(kTxtMsgADFNotReady)) << "Scan";
+  EXPECT_EQ(Box(boxes + 1).caption, Loc(kTxtMsgError));
   EXPECT_EQ(SimScanner_Counter("flatbed") + SimScanner_Counter("feeder"), scans);
   EXPECT_EQ(g_readyNotices, notices);
   EXPECT_EQ(g_previewDib, nullptr);
@@ -355,7 +364,7 @@ TEST_F(MainPathsTest, AnEmptyFeederIsNamedAndNothingStarts) {
   EXPECT_EQ(BoxCount(), boxes);
 }
 
-// A slider moved while colour matching is on warns with text 21075 and
+// A slider moved while colour matching is on warns with kTxtMsgResetMatchSetting and
 // resets the job's tone values.
 TEST_F(MainPathsTest, MovingASliderWithColourMatchingOnResetsTheTones) {
   Choose(1, MODE_RGB);
@@ -370,14 +379,14 @@ TEST_F(MainPathsTest, MovingASliderWithColourMatchingOnResetsTheTones) {
   GetClientRect(gamma, &r);
   Click(gamma, r.right * 3 / 4, r.bottom / 2);
   ASSERT_EQ(BoxCount(), boxes + 1);
-  EXPECT_EQ(Box(boxes).text, Loc(21075));
+  EXPECT_EQ(Box(boxes).text, Loc(kTxtMsgResetMatchSetting));
   EXPECT_EQ(Job()->gamma[0], 100);
   EXPECT_EQ(Job()->shadow[0], 0);
   EXPECT_EQ(Job()->highlight[0], 255);
 }
 
 // A file job in a type the new mode cannot hold (JPEG in line art): text
-// 21068, then the job's Save As; cancelling it keeps the mode, choosing a
+// kTxtMsgInvalidFileFormat, then the job's Save As; cancelling it keeps the mode, choosing a
 // file takes the mode and a type the mode holds.
 TEST_F(MainPathsTest, AModeTheOutputFileCannotHoldAsksForAnotherFile) {
   Choose(1, MODE_RGB);
@@ -392,7 +401,7 @@ TEST_F(MainPathsTest, AModeTheOutputFileCannotHoldAsksForAnotherFile) {
   WhUi_PushClick(IDCANCEL);
   Choose(1, MODE_LINEART);
   ASSERT_EQ(BoxCount(), boxes + 1);
-  EXPECT_EQ(Box(boxes).text, Loc(21068));
+  EXPECT_EQ(Box(boxes).text, Loc(kTxtMsgInvalidFileFormat));
   EXPECT_EQ(job->scanMode, MODE_RGB) << "cancelled: the mode stays";
   EXPECT_EQ(job->fileType, 5);
 
@@ -423,7 +432,7 @@ TEST_F(MainPathsTest, TheShortcutMenuPrescansAndScansAndTheScrollBarScrolls) {
   WhInput_RightClickWindow(preview, 100, 100);
   Pump();
   EXPECT_EQ(g_readyNotices, notices + 1) << "the shortcut menu's Scan";
-  ASSERT_EQ(State(), 6);
+  ASSERT_EQ(State(), kDsXferReady);
   Transfer();
   EndXfer();
   Pump();
@@ -450,21 +459,21 @@ TEST_F(MainPathsTest, ScannerSetUpOpensTheDeviceAfresh) {
   const int before = SimScanner_Counter("flatbed");
   UI_OnCommand(CMD_SCANNER_SETUP);
   EXPECT_NE(ValueInt(kValDeviceHandle), 0);
-  Click(Button(0), 10, 10);
+  Click(Button(kButtonPrescan), 10, 10);
   EXPECT_EQ(SimScanner_Counter("flatbed"), before + 1);
   ASSERT_NE(g_previewDib, nullptr);
 
   Set("fail.open", "0x3F00");
   UI_OnCommand(CMD_SCANNER_SETUP);
   EXPECT_EQ(ValueInt(kValDeviceHandle), 0);
-  Click(Button(0), 10, 10);
+  Click(Button(kButtonPrescan), 10, 10);
   EXPECT_EQ(SimScanner_Counter("flatbed"), before + 1) << "no scan without a device";
   EXPECT_EQ(g_previewDib, nullptr);
-  EXPECT_TRUE(IsWindowEnabled(Button(0))) << "the buttons come back";
+  EXPECT_TRUE(IsWindowEnabled(Button(kButtonPrescan))) << "the buttons come back";
   EXPECT_TRUE(IsWindowVisible(main_));
 }
 
-// Scan asks, with text 21048, before it starts a job list whose file
+// Scan asks, with kTxtMsgNoSpaceToSave, before it starts a job list whose file
 // output does not fit on its drive, whichever job of the list writes the
 // file; No starts nothing. (The machine's drive C has 4 GB free, so the
 // file job is a whole bed in colour at 1400 dpi and 400 %.)
@@ -506,7 +515,7 @@ class GreyDeviceTest : public MainPathsTest {
 // Default All chooses grey, the Image Quality tab offers no colour
 // channels, and Scan delivers a grey image.
 TEST_F(GreyDeviceTest, TheWindowOffersAndScansGreyOnly) {
-  Click(Button(12), 10, 10);
+  Click(Button(kButtonDefaults), 10, 10);
   EXPECT_EQ(Job()->scanMode, MODE_GRAY) << "Default All";
   EXPECT_EQ(GetWindowLongA(g_uiHandles.menuButtons[4].wnd, kLongExtra), MODE_GRAY);
   ClickTab(1);

@@ -14,6 +14,7 @@
 #include "ui_preview.h"
 #include "uivalue.h"
 #include "value_ids.h"
+#include "text_ids.h"
 
 namespace {
 
@@ -67,23 +68,23 @@ TEST_F(OptionsTest, CustomPreviewSizeUnderAnInchIsCorrectedWithAWarning) {
   const int before = g_settings.previewHeight;
   static const std::pair<int, const char*> halfInch{343, "0.5"}, twoInches{343, "2"}, threeWide{342, "3"};
   WhUi_PushStep(SetText, const_cast<std::pair<int, const char*>*>(&halfInch));
-  WhUi_PushClick(22000);
+  WhUi_PushClick(kTxtDlgButtonOK);
   WhUi_PushClick(IDOK);  // the warning
   WhUi_PushStep(ReadEdit, reinterpret_cast<void*>(intptr_t{343}));
-  WhUi_PushClick(22001);
+  WhUi_PushClick(kTxtDlgButtonCancel);
   const int boxes = BoxCount();
   EXPECT_EQ(UI_OnCommand(CMD_PREVIEW_CUSTOM), 1);
   ASSERT_EQ(BoxCount(), boxes + 1);
   char warning[128] = "";
-  Loc_GetString(21030, warning, sizeof warning);
+  Loc_GetString(kTxtMsgScanAreaTooSmall, warning, sizeof warning);
   EXPECT_STREQ(Box(boxes).text, warning);
   EXPECT_EQ(g_seen, "1.000");
   EXPECT_EQ(g_settings.previewHeight, before);
 
   WhUi_PushStep(SetText, const_cast<std::pair<int, const char*>*>(&twoInches));
   WhUi_PushStep(SetText, const_cast<std::pair<int, const char*>*>(&threeWide));
-  WhUi_PushClick(22224);
-  WhUi_PushClick(22000);
+  WhUi_PushClick(kTxtDlgPreviewAlignRight);
+  WhUi_PushClick(kTxtDlgButtonOK);
   UI_OnCommand(CMD_PREVIEW_CUSTOM);
   EXPECT_EQ(g_settings.previewHeight, 2400);
   EXPECT_EQ(g_settings.previewWidth, 3600);
@@ -96,15 +97,15 @@ TEST_F(OptionsTest, MonitorGammaClampsTypedValuesAndDefaultSharesOnePointSix) {
   g_settings.sameMonitorGamma = 0;
   WhUi_PushStep(SetText, const_cast<std::pair<int, const char*>*>(&five));
   WhUi_PushStep(SetText, const_cast<std::pair<int, const char*>*>(&tiny));
-  WhUi_PushClick(22000);
+  WhUi_PushClick(kTxtDlgButtonOK);
   EXPECT_EQ(UI_OnCommand(CMD_MONITOR_GAMMA), 1);
   EXPECT_EQ(g_settings.monitorGamma[1], 400);
   EXPECT_EQ(g_settings.monitorGamma[2], 50);
   EXPECT_EQ(g_settings.monitorGamma[0], (400 + 50 + g_settings.monitorGamma[3]) / 3);
 
-  WhUi_PushClick(22004);
+  WhUi_PushClick(kTxtDlgButtonDefault);
   WhUi_PushStep(ReadEdit, reinterpret_cast<void*>(intptr_t{483}));
-  WhUi_PushClick(22000);
+  WhUi_PushClick(kTxtDlgButtonOK);
   UI_OnCommand(CMD_MONITOR_GAMMA);
   EXPECT_EQ(g_seen, "1.60");
   for (int c = 0; c < 4; ++c) EXPECT_EQ(g_settings.monitorGamma[c], 160) << c;
@@ -113,11 +114,11 @@ TEST_F(OptionsTest, MonitorGammaClampsTypedValuesAndDefaultSharesOnePointSix) {
   // With the shared gamma, one typed value goes to all three channels; the
   // close box stores nothing.
   WhUi_PushStep(SetText, const_cast<std::pair<int, const char*>*>(&tiny));
-  WhUi_PushClick(22000);
+  WhUi_PushClick(kTxtDlgButtonOK);
   UI_OnCommand(CMD_MONITOR_GAMMA);
   for (int c = 0; c < 4; ++c) EXPECT_EQ(g_settings.monitorGamma[c], 50) << c;
-  WhUi_PushClick(22004);
-  WhUi_PushClick(22000);
+  WhUi_PushClick(kTxtDlgButtonDefault);
+  WhUi_PushClick(kTxtDlgButtonOK);
   UI_OnCommand(CMD_MONITOR_GAMMA);
   WhUi_PushStep(SetText, const_cast<std::pair<int, const char*>*>(&five));
   WhUi_PushStep(CloseBox, nullptr);
@@ -129,12 +130,12 @@ TEST_F(OptionsTest, MonitorGammaClampsTypedValuesAndDefaultSharesOnePointSix) {
 
 TEST_F(OptionsTest, PreferencesAreStoredOnOkOnly) {
   const Preferences before = g_prefs;
-  WhUi_PushClick(22212);
-  WhUi_PushClick(22001);
+  WhUi_PushClick(kTxtDlgPrefKeepPreview);
+  WhUi_PushClick(kTxtDlgButtonCancel);
   UI_OnCommand(CMD_PREFERENCES);
   EXPECT_EQ(g_prefs.keepPreview, before.keepPreview);
-  WhUi_PushClick(22212);
-  WhUi_PushClick(22000);
+  WhUi_PushClick(kTxtDlgPrefKeepPreview);
+  WhUi_PushClick(kTxtDlgButtonOK);
   UI_OnCommand(CMD_PREFERENCES);
   EXPECT_EQ(g_prefs.keepPreview, !before.keepPreview);
 }
@@ -177,7 +178,7 @@ void WINAPI DoubleClickFifth(HWND dialog, void*) {
 
 TEST_F(OptionsTest, RotationThumbnailsShowTheFramedPrescanAndADoubleClickStoresIt) {
   WhInput_Wait(1000);
-  WhInput_ClickWindow(g_uiHandles.buttons[0].wnd, 10, 10);
+  WhInput_ClickWindow(g_uiHandles.buttons[kButtonPrescan].wnd, 10, 10);
   Pump();
   ASSERT_NE(g_previewDib, nullptr);
   WhUi_PushStep(ReadThumbnails, nullptr);

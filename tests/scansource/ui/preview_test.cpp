@@ -22,6 +22,7 @@
 #include "ui_rulers.h"
 #include "uivalue.h"
 #include "value_ids.h"
+#include "text_ids.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ class PreviewTest : public SessionTest {
 
   void PressPreview() {
     WhInput_Wait(1000);
-    WhInput_ClickWindow(g_uiHandles.buttons[0].wnd, 10, 10);
+    WhInput_ClickWindow(g_uiHandles.buttons[kButtonPrescan].wnd, 10, 10);
     Pump();
     ASSERT_NE(g_previewDib, nullptr);
     UpdateWindow(preview_);
@@ -328,7 +329,7 @@ TEST_F(PreviewTest, ZoomStopsAt800AndShiftZoomsOut) {
   for (int i = 0; i < 9; ++i) Click(POINT{80, 80});
   EXPECT_EQ(g_settings.zoomPercent, 800);
   EXPECT_FALSE(IsWindowVisible(g_uiHandles.tools[3].wnd));
-  EXPECT_TRUE(IsWindowVisible(g_uiHandles.buttons[69].wnd));
+  EXPECT_TRUE(IsWindowVisible(g_uiHandles.buttons[kButtonZoomInLookAlike].wnd));
   Click(POINT{80, 80}, true);
   EXPECT_EQ(g_settings.zoomPercent, 700);
 }
@@ -423,7 +424,7 @@ TEST_F(PreviewTest, ScanAfterDrawingTheFrameDeliversTheFramedImage) {
   Drag(POINT{40, 50}, POINT{110, 95});
   const RECT f = g_settings.currentJob->frame;
   WhInput_Wait(1000);
-  WhInput_ClickWindow(g_uiHandles.buttons[1].wnd, 10, 10);
+  WhInput_ClickWindow(g_uiHandles.buttons[kButtonScan].wnd, 10, 10);
   Pump();
   ASSERT_EQ(g_readyNotices, 1);
   const ScannedImage image = Transfer();
@@ -657,7 +658,7 @@ void WINAPI TypeHeight(HWND dialog, void*) {
 TEST_F(PreviewTest, TheCustomPreviewSizeDoesNotDivideByAZeroUnitFactor) {
   g_settings.unitFactor = 0;
   WhUi_PushStep(TypeHeight, nullptr);
-  WhUi_PushClick(22000);
+  WhUi_PushClick(kTxtDlgButtonOK);
   EXPECT_EQ(Dlg_ShowCustomPreview(), 1);
   EXPECT_EQ(g_settings.previewHeight, 2400);
   EXPECT_EQ(g_settings.previewWidth, 3600);
@@ -752,12 +753,12 @@ TEST_F(PreviewTest, EachJobKeepsItsOwnOrientationThroughSwitchesAndTheRun) {
     // the code the transfers apply is the job's.)
     EXPECT_EQ(g_settings.currentJob->rotateFlip, want.code) << "the current job's code";
     EXPECT_EQ(GetWindowLongA(rotation, kLongExtra), ROTATE_NONE + want.rotation) << "the rotation popup";
-    EXPECT_EQ(IsWindowVisible(button(14)) != 0, want.flipV) << "the top-bottom flip pair";
-    EXPECT_EQ(IsWindowVisible(button(16)) != 0, want.flipH) << "the left-right flip pair";
+    EXPECT_EQ(IsWindowVisible(button(kButtonVFlipOff)) != 0, want.flipV) << "the top-bottom flip pair";
+    EXPECT_EQ(IsWindowVisible(button(kButtonHFlipOff)) != 0, want.flipH) << "the left-right flip pair";
   };
 
   ClickTab(2);
-  press(15);  // top-bottom flip of the second job
+  press(kButtonVFlipOn);  // top-bottom flip of the second job
   ASSERT_EQ(second->rotateFlip, 5);
   pick(f1);
   ASSERT_EQ(g_settings.currentJob, first);
@@ -774,7 +775,7 @@ TEST_F(PreviewTest, EachJobKeepsItsOwnOrientationThroughSwitchesAndTheRun) {
     SCOPED_TRACE("the second job, flipped top to bottom");
     expectShown({5, 0, true, false});
   }
-  press(17);  // and left to right: the half turn
+  press(kButtonHFlipOn);  // and left to right: the half turn
   EXPECT_EQ(second->rotateFlip, 2);
   EXPECT_EQ(first->rotateFlip, 1);
   pick(f1);
@@ -787,7 +788,7 @@ TEST_F(PreviewTest, EachJobKeepsItsOwnOrientationThroughSwitchesAndTheRun) {
   // (The main window's message 1051 goes on with the next job.)
   const int notices = g_readyNotices;
   WhInput_Wait(1000);
-  WhInput_ClickWindow(button(1), 10, 10);
+  WhInput_ClickWindow(button(kButtonScan), 10, 10);
   Pump();
   std::vector<ScannedImage> images;
   for (int guard = 0; guard < 4 && g_readyNotices > notices + static_cast<int>(images.size()); ++guard) {

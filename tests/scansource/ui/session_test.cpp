@@ -22,6 +22,7 @@
 #include "value_ids.h"
 #include "winhost/commctrl.h"
 #include "winhost/commdlg.h"
+#include "text_ids.h"
 
 // The engine fixture clears these; the real hooks do not use them.
 std::vector<std::string> g_hookCalls;
@@ -78,10 +79,10 @@ TEST_F(SessionTest, SettingsChosenInTheWindowReachTheScannedImageAndCloseAsksThe
 
   // Scan: the application hears that an image is ready and takes it.
   WhInput_Wait(1000);
-  WhInput_ClickWindow(g_uiHandles.buttons[1].wnd, 10, 10);
+  WhInput_ClickWindow(g_uiHandles.buttons[kButtonScan].wnd, 10, 10);
   Pump();
   EXPECT_EQ(g_readyNotices, 1);
-  EXPECT_EQ(State(), 6);
+  EXPECT_EQ(State(), kDsXferReady);
   const ScannedImage image = Transfer();
   ASSERT_EQ(image.lastRc, TWRC_XFERDONE) << image.lastCc;
   EXPECT_EQ(image.info.BitsPerPixel, 8);
@@ -303,16 +304,16 @@ TEST_F(SessionTest, CustomResolutionDialogClampsATooLargeValueWithItsWarning) {
   UIValue_Get(kValCustomRes, before);
   g_clampedText.clear();
   WhUi_PushStep(TypeTooLarge, nullptr);
-  WhUi_PushClick(22000);
+  WhUi_PushClick(kTxtDlgButtonOK);
   WhUi_PushClick(IDOK);  // the warning
   WhUi_PushStep(ReadClamped, nullptr);
-  WhUi_PushClick(22001);
+  WhUi_PushClick(kTxtDlgButtonCancel);
   const int boxes = BoxCount();
   Dlg_ShowCustomDpi();
   EXPECT_EQ(g_clampedText, std::to_string(Dlg_CustomDpiLimit(RES_KIND_DPI)));
   ASSERT_EQ(BoxCount(), boxes + 1);
   char warning[256] = "";
-  Loc_GetString(21026, warning, sizeof warning);
+  Loc_GetString(kTxtMsgDpiOutOfRange, warning, sizeof warning);
   EXPECT_STREQ(Box(boxes).text, warning);
   int after[9] = {};
   UIValue_Get(kValCustomRes, after);
@@ -320,7 +321,7 @@ TEST_F(SessionTest, CustomResolutionDialogClampsATooLargeValueWithItsWarning) {
 }
 
 TEST_F(SessionTest, HelpTipShowsOnARestingPointerAndGoesAgain) {
-  HWND control = g_uiHandles.buttons[33].wnd;
+  HWND control = g_uiHandles.buttons[kButtonScaleUp].wnd;
   ASSERT_TRUE(IsWindowVisible(control));
   HWND tip = g_uiHandles.helpWnd;
   WhInput_Wait(100);
@@ -332,7 +333,7 @@ TEST_F(SessionTest, HelpTipShowsOnARestingPointerAndGoesAgain) {
   EXPECT_TRUE(IsWindowVisible(tip));
   char text[257] = "", expected[257] = "";
   UI_GetHelpText(control, text);
-  Loc_GetString(20404, expected, sizeof expected);
+  Loc_GetString(kTxtTipPopScaling, expected, sizeof expected);
   EXPECT_STREQ(text, expected);
   for (int second = 0; second < 5; ++second) {
     WhClock_Advance(1000);
@@ -355,10 +356,10 @@ TEST_F(SessionTest, F1AsksForTheHelpOfTheShownPanel) {
 
 TEST_F(SessionTest, TheScanButtonRunsTheJobListOnceThereAreSeveralJobs) {
   char scan[128] = "", doJob[128] = "", shown[128] = "";
-  Loc_GetString(22013, scan, sizeof scan);
-  Loc_GetString(22014, doJob, sizeof doJob);
+  Loc_GetString(kTxtDlgButtonScan, scan, sizeof scan);
+  Loc_GetString(kTxtDlgButtonDoJob, doJob, sizeof doJob);
   ASSERT_STRNE(scan, doJob);
-  HWND button = g_uiHandles.buttons[1].wnd;
+  HWND button = g_uiHandles.buttons[kButtonScan].wnd;
   ASSERT_EQ(g_settings.jobCount, 1);
   ASSERT_NE(Job_New(0), nullptr);
   GetWindowTextA(button, shown, sizeof shown);

@@ -22,7 +22,7 @@ void WINAPI NoteAndEscape(HWND dialog, void*) {
 }
 
 TEST_F(SessionTest, AClosedDialogUncoversTheWindowBeneath) {
-  HWND saveAs = g_uiHandles.buttons[27].wnd;
+  HWND saveAs = g_uiHandles.buttons[kButtonSaveSetting].wnd;
   ASSERT_TRUE(saveAs && IsWindowVisible(saveAs));
   Pump();
   const ScreenShot before;

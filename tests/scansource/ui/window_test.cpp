@@ -14,6 +14,7 @@
 #include "pvw_coords.h"
 #include "util_timers.h"
 #include "value_ids.h"
+#include "text_ids.h"
 
 namespace {
 
@@ -65,7 +66,7 @@ class ScanWindowTest : public ScanTest {
 TEST_F(ScanWindowTest, EnableWithTheInterfaceBuildsAndShowsTheWindow) {
   const std::set<HWND> before = TopLevelWindows();
   OpenWithWindow();
-  EXPECT_EQ(State(), 5);
+  EXPECT_EQ(State(), kDsEnabled);
   EXPECT_EQ(g_uiShown, 1);
   EXPECT_EQ(g_xferReadyNotices, 0);
   for (const char* name : kClassNames) EXPECT_TRUE(Registered(name)) << name;
@@ -79,7 +80,7 @@ TEST_F(ScanWindowTest, EnableWithTheInterfaceBuildsAndShowsTheWindow) {
   EXPECT_TRUE(IsWindowVisible(mainWnd));
   EXPECT_EQ(GetWindow(mainWnd, GW_OWNER), block.hiddenOwner);
   EXPECT_FALSE(IsWindowEnabled(block.hiddenOwner));
-  EXPECT_EQ(GetWindowLongA(mainWnd, 0), 20451);
+  EXPECT_EQ(GetWindowLongA(mainWnd, 0), kTxtTipWindowScanControl);
   EXPECT_EQ(GetWindowLongA(mainWnd, 8), 15);
   char caption[64] = "";
   GetWindowTextA(mainWnd, caption, sizeof caption);
@@ -141,8 +142,30 @@ struct ControlCase {
 #define ENTRY(array, i) [](UIHandleBlock& b) { return &b.array[i]; }
 
 const ControlCase kControls[] = {
-    {"settings menu button", nullptr, ENTRY(menuButtons, 0), "UI_MENU", false, {0, 0, 0, 0}, 20472, 6010, 0, 0, -1, 0},
-    {"info menu button", nullptr, ENTRY(menuButtons, 1), "UI_MENU", false, {0, 0, 0, 0}, 20473, 6160, 0, 1, -1, 0},
+    {"settings menu button",
+     nullptr,
+     ENTRY(menuButtons, 0),
+     "UI_MENU",
+     false,
+     {0, 0, 0, 0},
+     kTxtTipMenuSetting,
+     6010,
+     0,
+     0,
+     -1,
+     0},
+    {"info menu button",
+     nullptr,
+     ENTRY(menuButtons, 1),
+     "UI_MENU",
+     false,
+     {0, 0, 0, 0},
+     kTxtTipMenuFrame,
+     6160,
+     0,
+     1,
+     -1,
+     0},
     {"scan mode popup",
      nullptr,
      ENTRY(menuButtons, 4),
@@ -185,7 +208,7 @@ const ControlCase kControls[] = {
      "UI_POPUP_MENU",
      false,
      {380, 229, 500, 251},
-     20406,
+     kTxtTipPopFilter,
      1040,
      6,
      4,
@@ -197,7 +220,7 @@ const ControlCase kControls[] = {
      "UI_POPUP_MENU",
      false,
      {380, 265, 500, 287},
-     20405,
+     kTxtTipPopDescreen,
      1050,
      6,
      5,
@@ -209,7 +232,7 @@ const ControlCase kControls[] = {
      "UI_POPUP_MENU",
      false,
      {514, 222, 557, 244},
-     20403,
+     kTxtTipPopResolutionUnit,
      1020,
      6,
      7,
@@ -227,47 +250,201 @@ const ControlCase kControls[] = {
      10,
      20,
      AREA_CUSTOM},
-    {"close button", nullptr, ENTRY(buttons, 2), "UI_PUSH_BUTTON", false, {0, 0, 0, 0}, 20422, 4030, 5, 2, -1, 0},
-    {"red channel", nullptr, ENTRY(buttons, 4), "UI_PUSH_BUTTON", false, {317, 87, 397, 110}, 20415, 4000, 5, 4, -1, 0},
-    {"flip on", nullptr, ENTRY(buttons, 15), "UI_PUSH_BUTTON", false, {310, 140, 325, 162}, 20444, 5110, 5, 15, -1, 0},
-    {"about picture", nullptr, ENTRY(buttons, 29), "UI_PUSH_BUTTON", false, {284, 45, 517, 363}, 0, 0, 5, 29, -1, 0},
-    {"custom unit", nullptr, ENTRY(buttons, 30), "UI_PUSH_BUTTON", true, {0, 0, 0, 0}, 20484, 0, 5, 30, -1, 0},
+    {"close button",
+     nullptr,
+     ENTRY(buttons, kButtonClose),
+     "UI_PUSH_BUTTON",
+     false,
+     {0, 0, 0, 0},
+     kTxtTipButtonExit,
+     4030,
+     5,
+     2,
+     -1,
+     0},
+    {"red channel",
+     nullptr,
+     ENTRY(buttons, kButtonRed),
+     "UI_PUSH_BUTTON",
+     false,
+     {317, 87, 397, 110},
+     kTxtTipChannelSelector,
+     4000,
+     5,
+     4,
+     -1,
+     0},
+    {"flip on",
+     nullptr,
+     ENTRY(buttons, kButtonVFlipOn),
+     "UI_PUSH_BUTTON",
+     false,
+     {310, 140, 325, 162},
+     kTxtTipToolFlipRotate,
+     5110,
+     5,
+     15,
+     -1,
+     0},
+    {"about picture",
+     nullptr,
+     ENTRY(buttons, kButtonAboutPicture),
+     "UI_PUSH_BUTTON",
+     false,
+     {284, 45, 517, 363},
+     0,
+     0,
+     5,
+     29,
+     -1,
+     0},
+    {"custom unit",
+     nullptr,
+     ENTRY(buttons, kButtonCustomUnit),
+     "UI_PUSH_BUTTON",
+     true,
+     {0, 0, 0, 0},
+     kTxtTipButtonUnit,
+     0,
+     5,
+     30,
+     -1,
+     0},
     {"larger scale",
      nullptr,
-     ENTRY(buttons, 33),
+     ENTRY(buttons, kButtonScaleUp),
      "UI_PUSH_BUTTON",
      false,
      {490, 306, 511, 319},
-     20404,
+     kTxtTipPopScaling,
      1030,
      5,
      33,
      -1,
      0},
-    {"tool look-alike", nullptr, ENTRY(buttons, 70), "UI_PUSH_BUTTON", true, {42, 10, 64, 32}, 0, 0, 5, 70, -1, 0},
-    {"level page", nullptr, ENTRY(pageButtons, 0), "UI_BMP_BUTTON", false, {0, 0, 0, 0}, 20440, 5070, 9, 0, 20, 816},
-    {"tonal page", nullptr, ENTRY(pageButtons, 1), "UI_BMP_BUTTON", false, {0, 0, 0, 0}, 20441, 5080, 9, 1, 20, 817},
+    {"tool look-alike",
+     nullptr,
+     ENTRY(buttons, kButtonZoomOutLookAlike),
+     "UI_PUSH_BUTTON",
+     true,
+     {42, 10, 64, 32},
+     0,
+     0,
+     5,
+     70,
+     -1,
+     0},
+    {"level page",
+     nullptr,
+     ENTRY(pageButtons, 0),
+     "UI_BMP_BUTTON",
+     false,
+     {0, 0, 0, 0},
+     kTxtTipToolLevel,
+     5070,
+     9,
+     0,
+     20,
+     816},
+    {"tonal page",
+     nullptr,
+     ENTRY(pageButtons, 1),
+     "UI_BMP_BUTTON",
+     false,
+     {0, 0, 0, 0},
+     kTxtTipToolCurve,
+     5080,
+     9,
+     1,
+     20,
+     817},
     {"flip and rotation",
      nullptr,
      ENTRY(toggles, 0),
      "UI_TOG_BUTTON",
      false,
      {0, 0, 0, 0},
-     20444,
+     kTxtTipToolFlipRotate,
      5110,
      21,
      0,
      24,
      833},
-    {"invert", nullptr, ENTRY(toggles, 1), "UI_TOG_BUTTON", false, {297, 305, 319, 327}, 20445, 5120, 21, 1, 20, 2},
-    {"automatic adjustment", nullptr, ENTRY(checkBoxes, 0), "UI_CHECK", false, {0, 0, 0, 0}, 20411, 3020, 3, 0, -1, 0},
-    {"frame tool", nullptr, ENTRY(tools, 0), "UI_TOOL", true, {0, 10, 20, 30}, 20430, 5010, 1, 0, 16, 1},
-    {"zoom tool", nullptr, ENTRY(tools, 3), "UI_TOOL", true, {22, 10, 42, 30}, 20433, 5040, 1, 3, 20, 824},
-    {"second zoom tool", nullptr, ENTRY(tools, 8), "UI_TOOL", true, {44, 10, 64, 30}, 20433, 5040, 1, 8, 20, 1079},
-    {"shadow picker", nullptr, ENTRY(tools, 5), "UI_TOOL", false, {0, 0, 0, 0}, 20435, 5060, 1, 5, 20, 812},
-    {"frame width", nullptr, ENTRY(texts, 5), "UI_TEXT", false, {102, 11, 152, 29}, 20461, 9020, 10, 5, -1, 0},
-    {"image size", nullptr, ENTRY(texts, 7), "UI_TEXT", false, {212, 11, 262, 29}, 20463, 9010, 10, 7, -1, 0},
-    {"red readout", nullptr, ENTRY(texts, 0), "UI_TEXT", false, {0, 0, 0, 0}, 20460, 9020, 10, 0, -1, 0},
+    {"invert",
+     nullptr,
+     ENTRY(toggles, 1),
+     "UI_TOG_BUTTON",
+     false,
+     {297, 305, 319, 327},
+     kTxtTipToolInvert,
+     5120,
+     21,
+     1,
+     20,
+     2},
+    {"automatic adjustment",
+     nullptr,
+     ENTRY(checkBoxes, 0),
+     "UI_CHECK",
+     false,
+     {0, 0, 0, 0},
+     kTxtTipCheckAutoAdjust,
+     3020,
+     3,
+     0,
+     -1,
+     0},
+    {"frame tool", nullptr, ENTRY(tools, 0), "UI_TOOL", true, {0, 10, 20, 30}, kTxtTipToolFrame, 5010, 1, 0, 16, 1},
+    {"zoom tool", nullptr, ENTRY(tools, 3), "UI_TOOL", true, {22, 10, 42, 30}, kTxtTipToolZoom, 5040, 1, 3, 20, 824},
+    {"second zoom tool",
+     nullptr,
+     ENTRY(tools, 8),
+     "UI_TOOL",
+     true,
+     {44, 10, 64, 30},
+     kTxtTipToolZoom,
+     5040,
+     1,
+     8,
+     20,
+     1079},
+    {"shadow picker", nullptr, ENTRY(tools, 5), "UI_TOOL", false, {0, 0, 0, 0}, kTxtTipToolShadow, 5060, 1, 5, 20, 812},
+    {"frame width",
+     nullptr,
+     ENTRY(texts, 5),
+     "UI_TEXT",
+     false,
+     {102, 11, 152, 29},
+     kTxtTipTextWidthHeight,
+     9020,
+     10,
+     5,
+     -1,
+     0},
+    {"image size",
+     nullptr,
+     ENTRY(texts, 7),
+     "UI_TEXT",
+     false,
+     {212, 11, 262, 29},
+     kTxtTipTextImageSize,
+     9010,
+     10,
+     7,
+     -1,
+     0},
+    {"red readout",
+     nullptr,
+     ENTRY(texts, 0),
+     "UI_TEXT",
+     false,
+     {0, 0, 0, 0},
+     kTxtTipTextPixelValue,
+     9020,
+     10,
+     0,
+     -1,
+     0},
     {"saved setting label", nullptr, ENTRY(texts, 11), "UI_TEXT", false, {294, 80, 414, 102}, 0, 0, 10, 11, -1, 0},
 };
 
@@ -300,8 +477,8 @@ TEST_F(ScanWindowTest, ControlsHoldTheirPlacesAndLongs) {
   EXPECT_EQ(block.tools[1].wnd, nullptr);
   EXPECT_EQ(block.buttons[8].wnd, nullptr);
   // The system buttons are told apart by their ids.
-  EXPECT_EQ(GetDlgCtrlID(block.buttons[0].wnd), 9001);
-  EXPECT_EQ(GetDlgCtrlID(block.buttons[31].wnd), 9007);
+  EXPECT_EQ(GetDlgCtrlID(block.buttons[kButtonPrescan].wnd), 9001);
+  EXPECT_EQ(GetDlgCtrlID(block.buttons[kButtonHelp].wnd), 9007);
   EXPECT_EQ(ClassOf(block.texts[13].wnd), "Button");
 }
 
@@ -381,27 +558,27 @@ TEST_F(ScanWindowTest, CommandTextIds) {
   struct Case {
     int command, text;
   };
-  const Case cases[] = {{2000, 20020},
-                        {CMD_SCANNER_SETUP, 20028},
+  const Case cases[] = {{2000, kTxtMenuSettings},
+                        {CMD_SCANNER_SETUP, kTxtMenuSettingSetupScanner},
                         {CMD_HIGH_BIT_DEPTH, 10001},
-                        {CMD_DEVICE_SETUP, 20075},
-                        {CMD_ABOUT, 20093},
-                        {SRC_REFLECTIVE, 20235},
-                        {SRC_FLATBED, 20236},
-                        {RES_DPI_75, 20522},
+                        {CMD_DEVICE_SETUP, kTxtMenuSettingDeviceSetup},
+                        {CMD_ABOUT, kTxtMenuInfoAbout},
+                        {SRC_REFLECTIVE, kTxtPopOriginalSheetLine},
+                        {SRC_FLATBED, kTxtPopOriginalFlatbed},
+                        {RES_DPI_75, kTxtPopResolution75},
                         {RES_LPI_55, 10081},
-                        {DESCREEN_USER2, 22160},
+                        {DESCREEN_USER2, kTxtDlgCustomDescreen},
                         {SCALE_25, 10116},
-                        {AREA_LETTER, 20345},
-                        {AREA_A4, 20341},
-                        {AREA_CUSTOM, 20347},
-                        {CMD_PRINTER_NONE, 20310},
+                        {AREA_LETTER, kTxtPopImageAreaLETTER},
+                        {AREA_A4, kTxtPopImageAreaA4},
+                        {AREA_CUSTOM, kTxtPopImageAreaCUSTOM},
+                        {CMD_PRINTER_NONE, kTxtPopNoPrinter},
                         {2033, 0},
                         {CMD_PRINTER_BASE, 0},
                         {1999, 0}};
   for (const Case& c : cases) EXPECT_EQ(UI_GetCommandTextId(c.command), c.text) << c.command;
   g_deviceCaps[15] = 0x10;
-  EXPECT_EQ(UI_GetCommandTextId(SRC_REFLECTIVE), 20231);
+  EXPECT_EQ(UI_GetCommandTextId(SRC_REFLECTIVE), kTxtPopOriginalReflective);
 }
 
 TEST_F(ScanWindowTest, DisableHidesAndTheNextEnableShowsTheSameWindow) {
@@ -409,10 +586,10 @@ TEST_F(ScanWindowTest, DisableHidesAndTheNextEnableShowsTheSameWindow) {
   HWND mainWnd = g_uiHandles.mainWnd;
   ASSERT_NE(mainWnd, nullptr);
   ASSERT_EQ(Disable(), TWRC_SUCCESS);
-  EXPECT_EQ(State(), 4);
+  EXPECT_EQ(State(), kDsOpen);
   EXPECT_FALSE(IsWindowVisible(mainWnd));
   ASSERT_EQ(Enable(1), TWRC_SUCCESS);
-  EXPECT_EQ(State(), 5);
+  EXPECT_EQ(State(), kDsEnabled);
   EXPECT_EQ(g_uiHandles.mainWnd, mainWnd);
   EXPECT_TRUE(IsWindowVisible(mainWnd));
   // An enable without the interface leaves the window as it is.
@@ -427,11 +604,12 @@ TEST_F(ScanWindowTest, CloseDestroysEveryWindowAndUnregistersTheClasses) {
   OpenWithWindow();
   const UIHandleBlock block = g_uiHandles;
   ASSERT_EQ(Close(), TWRC_SUCCESS);
-  EXPECT_EQ(State(), 3);
+  EXPECT_EQ(State(), kDsClosed);
   EXPECT_EQ(TopLevelWindows(), before);
-  const HWND windows[] = {block.mainWnd,          block.hiddenOwner, block.helpWnd, block.preview,
-                          block.previewContainer, block.magnifier,   block.xRuler,  block.yRuler,
-                          block.buttons[3].wnd,   block.tools[0].wnd};
+  const HWND windows[] = {block.mainWnd,     block.hiddenOwner,      block.helpWnd,
+                          block.preview,     block.previewContainer, block.magnifier,
+                          block.xRuler,      block.yRuler,           block.buttons[kButtonMaster].wnd,
+                          block.tools[0].wnd};
   for (HWND wnd : windows) EXPECT_FALSE(IsWindow(wnd));
   for (const char* name : kClassNames) EXPECT_FALSE(Registered(name)) << name;
   // The tabbed-dialog control went with the main window: its focus class
@@ -471,6 +649,36 @@ TEST_F(ScanWindowTest, AFailedRegistrationKeepsTheClassesBeforeIt) {
   EXPECT_EQ(UI_RegisterClasses(g_resInstance), 1);
   EXPECT_EQ(g_manualGamma[0], 150);
   EXPECT_EQ(g_manualGamma[1], 100);
+}
+
+// A window whose construction stops early (here: no resource can be
+// sized, so menu 1000 does not load and no control is made) is never
+// shown as if whole: the enable fails with an operation error, the source
+// stays open, nothing of the window is left, and the next enable builds
+// the whole window with its Scan button.
+TEST_F(ScanWindowTest, AWindowBuiltWithoutItsControlsFailsTheEnableAndTheNextOneBuildsItWhole) {
+  const std::set<HWND> before = TopLevelWindows();
+  ASSERT_EQ(Open(), TWRC_SUCCESS);
+  WhFault_Set("SizeofResource", WH_FAULT_ALWAYS);
+  EXPECT_EQ(Enable(1), TWRC_FAILURE);
+  EXPECT_EQ(Cc(), TWCC_OPERATIONERROR);
+  WhFault_Clear("SizeofResource");
+  WhUser_Pump();
+  EXPECT_EQ(State(), kDsOpen);
+  EXPECT_EQ(g_uiShown, 0);
+  HWND mainWnd = nullptr;
+  UIValue_Get(kValMainWnd, &mainWnd);
+  EXPECT_EQ(mainWnd, nullptr);
+  EXPECT_EQ(TopLevelWindows(), before) << "a window of the failed build was left";
+
+  ASSERT_EQ(Enable(1), TWRC_SUCCESS) << Cc();
+  WhUser_Pump();
+  EXPECT_EQ(State(), kDsEnabled);
+  UIValue_Get(kValMainWnd, &mainWnd);
+  ASSERT_NE(mainWnd, nullptr);
+  HWND scan = GetDlgItem(mainWnd, 9002);
+  ASSERT_NE(scan, nullptr);
+  EXPECT_TRUE(IsWindowVisible(scan));
 }
 
 TEST_F(ScanWindowTest, RulerWidthFollowsTheScrollArrow) {
@@ -638,25 +846,25 @@ TEST_F(ScanWindowTest, ControlsStartWithThePanelOfTheJobShown) {
       {"frame tool", b.tools[0].wnd, true},
       {"zoom tool", b.tools[3].wnd, true},
       {"second zoom tool", b.tools[8].wnd, false},
-      {"first tool look-alike", b.buttons[69].wnd, false},
-      {"second tool look-alike", b.buttons[70].wnd, true},
+      {"first tool look-alike", b.buttons[kButtonZoomInLookAlike].wnd, false},
+      {"second tool look-alike", b.buttons[kButtonZoomOutLookAlike].wnd, true},
       {"descreen popup", b.menuButtons[8].wnd, false},
       {"filter popup", b.menuButtons[7].wnd, false},
       {"flip and rotation popup", b.menuButtons[11].wnd, false},
       {"unit popup", b.menuButtons[10].wnd, false},
       {"scan mode popup", b.menuButtons[4].wnd, true},
-      {"smaller scale", b.buttons[32].wnd, true},
-      {"larger scale", b.buttons[33].wnd, true},
-      {"scale look-alike", b.buttons[74].wnd, false},
-      {"master channel", b.buttons[3].wnd, false},
-      {"blue look-alike", b.buttons[71].wnd, false},
-      {"advanced", b.buttons[13].wnd, false},
-      {"about picture", b.buttons[29].wnd, false},
-      {"web", b.buttons[18].wnd, false},
-      {"flip off", b.buttons[14].wnd, false},
+      {"smaller scale", b.buttons[kButtonScaleDown].wnd, true},
+      {"larger scale", b.buttons[kButtonScaleUp].wnd, true},
+      {"scale look-alike", b.buttons[kButtonScaleDownLookAlike].wnd, false},
+      {"master channel", b.buttons[kButtonMaster].wnd, false},
+      {"blue look-alike", b.buttons[kButtonBlueLookAlike].wnd, false},
+      {"advanced", b.buttons[kButtonAdvanced].wnd, false},
+      {"about picture", b.buttons[kButtonAboutPicture].wnd, false},
+      {"web", b.buttons[kButtonWeb].wnd, false},
+      {"flip off", b.buttons[kButtonVFlipOff].wnd, false},
       {"invert", b.toggles[1].wnd, false},
-      {"preview button", b.buttons[0].wnd, true},
-      {"save as button", b.buttons[27].wnd, true},
+      {"preview button", b.buttons[kButtonPrescan].wnd, true},
+      {"save as button", b.buttons[kButtonSaveSetting].wnd, true},
       {"job setting group", b.texts[13].wnd, true},
       {"job type group", b.texts[14].wnd, true},
       {"range group", b.texts[15].wnd, false},
@@ -703,7 +911,7 @@ TEST_F(ScanWindowTest, TheCloseBoxLeavesTheWindowToTheSource) {
   SendMessageA(mainWnd, WM_CLOSE, 0, 0);
   WhUser_Pump();
   EXPECT_TRUE(IsWindow(mainWnd));
-  EXPECT_EQ(State(), 5);
+  EXPECT_EQ(State(), kDsEnabled);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "cfg_settings.h"
 #include "command_ids.h"
 #include "joblist.h"
+#include "text_ids.h"
 
 namespace {
 
@@ -512,9 +513,9 @@ TEST_F(SettingsTest, PreferencesRoundTripInTheWorkingFile) {
   EXPECT_EQ(g_prefs.keepPreview, 1);
   EXPECT_EQ(g_prefs.qualityScan, 1);
   EXPECT_EQ(g_prefs.prevCurrentParam, 0);
-  EXPECT_EQ(g_prefs.autoMode, 22134);
-  EXPECT_EQ(g_prefs.autoDeskew, 22141);
-  EXPECT_EQ(g_prefs.autoCrop, 22138);
+  EXPECT_EQ(g_prefs.autoMode, kTxtDlgAutoModeOff);
+  EXPECT_EQ(g_prefs.autoDeskew, kTxtDlgAutoDeskewOff);
+  EXPECT_EQ(g_prefs.autoCrop, kTxtDlgAutoCropOff);
   EXPECT_EQ(g_prefs.previewRes, 1);
   g_prefs.keepPreview = 0;
   g_prefs.colorPreview = 0;
@@ -619,7 +620,7 @@ TEST_F(SettingsTest, InitSettingsGivesTheFirstValues) {
   EXPECT_EQ(g_prefs.qualityScan, 1);
   EXPECT_EQ(g_prefs.enableAuto, 0);
   EXPECT_FLOAT_EQ(g_prefs.qualityFactor, 1.5f);
-  EXPECT_EQ(g_prefs.autoMode, 22134);
+  EXPECT_EQ(g_prefs.autoMode, kTxtDlgAutoModeOff);
   EXPECT_EQ(g_prefs.previewRes, 4);
 }
 
@@ -788,7 +789,7 @@ TEST_F(SettingsTest, ASaveTheUserAskedForThatFailsSaysSo) {
   WhFault_ClearAll();
   EXPECT_EQ(ReadWinFile(slot), old);
   EXPECT_FALSE(WinFileExists("C:\\WINDOWS\\mine.twn"));
-  EXPECT_EQ(BoxCount(), 2) << "the file could not be written (text 21007), once for each save";
+  EXPECT_EQ(BoxCount(), 2) << "the file could not be written (kTxtMsgErrorWriteFile), once for each save";
   g_settingsFileName[0] = 0;
 }
 
@@ -816,7 +817,7 @@ TEST_F(SettingsTest, AKilledSaveLeavesTheWholeOldOrTheWholeNewFile) {
     const std::string file = Path(s.file);
     MakeDistinct(g_jobList, 1);
     MakeDistinct(Current(), 2);
-    g_prefs.autoMode = 22134;
+    g_prefs.autoMode = kTxtDlgAutoModeOff;
     ASSERT_EQ(s.save(), 1);
     const std::string old = ReadWinFile(file);
     MakeDistinct(Current(), 7);

@@ -11,6 +11,7 @@
 #include "joblist.h"
 #include "pvw_coords.h"
 #include "unit_codes.h"
+#include "text_ids.h"
 
 namespace {
 
@@ -139,30 +140,30 @@ TEST_F(PredicateTest, CurrentJobPredicates) {
       {"automatic setup with one job",
        [](PredicateTest&, ScanJob*) {
          g_prefs.enableAuto = 1;
-         g_prefs.autoCrop = 22136;
+         g_prefs.autoCrop = kTxtDlgAutoCropOn;
        },
        Cfg_IsAutoSetupActive, 1},
       {"automatic setup off with two jobs",
        [](PredicateTest&, ScanJob*) {
          g_prefs.enableAuto = 1;
-         g_prefs.autoMode = 22133;
+         g_prefs.autoMode = kTxtDlgAutoModeOn;
          g_settings.jobCount = 2;
        },
        Cfg_IsAutoSetupActive, 0},
       {"automatic setup needs one of its parts on",
        [](PredicateTest&, ScanJob*) {
          g_prefs.enableAuto = 1;
-         g_prefs.autoMode = 22134;
+         g_prefs.autoMode = kTxtDlgAutoModeOff;
        },
        Cfg_IsAutoSetupActive, 0},
       {"automatic deskew",
        [](PredicateTest&, ScanJob*) {
          g_prefs.enableAuto = 1;
-         g_prefs.autoDeskew = 22140;
+         g_prefs.autoDeskew = kTxtDlgAutoDeskewOn;
        },
        Cfg_IsAutoDeskewOn, 1},
-      {"deskew alone without automatic setup", [](PredicateTest&, ScanJob*) { g_prefs.autoDeskew = 22140; },
-       Cfg_IsAutoDeskewOn, 0},
+      {"deskew alone without automatic setup",
+       [](PredicateTest&, ScanJob*) { g_prefs.autoDeskew = kTxtDlgAutoDeskewOn; }, Cfg_IsAutoDeskewOn, 0},
       {"transparency highlight", [](PredicateTest&, ScanJob* j) { j->source = SRC_SLIDE_TRAY; },
        Job_GetDefaultHighlight, 175},
       {"reflective highlight", [](PredicateTest&, ScanJob* j) { j->source = SRC_REFLECTIVE; }, Job_GetDefaultHighlight,

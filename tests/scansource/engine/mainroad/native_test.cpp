@@ -79,7 +79,7 @@ TEST_F(Native, GreyImageIsABottomUpDibWithItsGreyPalette) {
   OpenJob(MODE_GRAY);
   const NativeImage image = TakeNative();
   ASSERT_EQ(image.rc, TWRC_XFERDONE) << Cc();
-  EXPECT_EQ(State(), 7);
+  EXPECT_EQ(State(), kDsTransferring);
   ASSERT_EQ(image.dib.size(), 40u + 1024u + 100u * 25u);
   EXPECT_EQ(U32(&image.dib[0]), 40u);
   EXPECT_EQ(image.width, 100);
@@ -102,7 +102,7 @@ TEST_F(Native, GreyImageIsABottomUpDibWithItsGreyPalette) {
   int count = -1;
   ASSERT_EQ(EndXfer(&count), TWRC_SUCCESS);
   EXPECT_EQ(count, 0);
-  EXPECT_EQ(State(), 5);
+  EXPECT_EQ(State(), kDsEnabled);
 }
 
 TEST_F(Native, ColourArrivesAsBlueGreenRedAt300Dpi) {
@@ -257,7 +257,7 @@ TEST_F(Native, RefusedAndFailedTransfersLeaveNoImageAndEndTheImage) {
     if (c.box) {
       EXPECT_EQ(BoxCount(), boxes + 1);
     }
-    EXPECT_EQ(State(), 5);
+    EXPECT_EQ(State(), kDsEnabled);
     EXPECT_EQ(g_settings.currentJob->status, 5);
     int count = -1;
     ASSERT_EQ(EndXfer(&count), TWRC_SUCCESS);
@@ -283,14 +283,14 @@ TEST_F(Native, FileTransferWritesTheDibAsABmpFile) {
   const int starts = static_cast<int>(Log("cmd h=").size());
   EXPECT_EQ(Call(DG_IMAGE, DAT_IMAGEFILEXFER, MSG_GET, &unused), TWRC_FAILURE);
   EXPECT_EQ(Cc(), TWCC_OPERATIONERROR);
-  EXPECT_EQ(State(), 6);
+  EXPECT_EQ(State(), kDsXferReady);
   EXPECT_EQ(static_cast<int>(Log("cmd h=").size()), starts);
   TW_SETUPFILEXFER file{};
   strcpy(file.FileName, "C:\\PAGE.BMP");
   file.Format = TWFF_BMP;
   ASSERT_EQ(Call(DG_CONTROL, DAT_SETUPFILEXFER, MSG_SET, &file), TWRC_SUCCESS);
   ASSERT_EQ(Call(DG_IMAGE, DAT_IMAGEFILEXFER, MSG_GET, &unused), TWRC_XFERDONE) << Cc();
-  EXPECT_EQ(State(), 7);
+  EXPECT_EQ(State(), kDsTransferring);
   ASSERT_EQ(EndXfer(), TWRC_SUCCESS);
   std::ifstream in(MapPath("C:\\PAGE.BMP"), std::ios::binary);
   const std::vector<uint8_t> bmp((std::istreambuf_iterator<char>(in)), {});
@@ -379,7 +379,7 @@ TEST_F(Native, FileTransferTakesLinuxPathsAsTheyAreAndWindowsFormsIntoTheMachine
     if (c.where.empty()) {
       EXPECT_EQ(rc, TWRC_FAILURE);
       EXPECT_EQ(Cc(), TWCC_OPERATIONERROR);
-      EXPECT_EQ(State(), 6);
+      EXPECT_EQ(State(), kDsXferReady);
       continue;
     }
     ASSERT_EQ(rc, TWRC_XFERDONE) << Cc();

@@ -8,6 +8,7 @@
 #include "util_timers.h"
 #include "xfer/xfer_progress.h"
 #include "xfer_run.h"
+#include "text_ids.h"
 
 namespace {
 
@@ -97,10 +98,10 @@ TEST_F(Progress, AbortAndKeysCancelAndCode205GreysAbortOut) {
   Xfer_Progress(200);
   HWND dialog = Xfer_ProgressWindow();
   ASSERT_NE(dialog, nullptr);
-  HWND abort = GetDlgItem(dialog, 22010);
+  HWND abort = GetDlgItem(dialog, kTxtDlgButtonAbort);
   ASSERT_NE(abort, nullptr);
   EXPECT_TRUE(IsWindowEnabled(abort));
-  SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(22010, BN_CLICKED), reinterpret_cast<LPARAM>(abort));
+  SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(kTxtDlgButtonAbort, BN_CLICKED), reinterpret_cast<LPARAM>(abort));
   EXPECT_EQ(Xfer_Progress(50), 1);
   EXPECT_EQ(Xfer_Progress(209), 1);
   // The next scan starts without the cancel flag; a key cancels it again.

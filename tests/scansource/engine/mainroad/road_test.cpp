@@ -5,6 +5,7 @@
 
 #include "command_ids.h"
 #include "scan_fixture.h"
+#include "text_ids.h"
 #include "xfer/xfer_progress.h"
 
 namespace {
@@ -164,16 +165,16 @@ TEST_F(Road, FeederScansEachSheetWithThePendingCounts) {
     int count = 0;
     ASSERT_EQ(Pending(&count), TWRC_SUCCESS);
     EXPECT_EQ(count, -1);
-    EXPECT_EQ(State(), 6);
+    EXPECT_EQ(State(), kDsXferReady);
     const ScannedImage image = Transfer();
     ASSERT_EQ(image.lastRc, TWRC_XFERDONE) << image.lastCc;
-    EXPECT_EQ(State(), 7);
+    EXPECT_EQ(State(), kDsTransferring);
     for (int j = 0; j < image.info.ImageLength; ++j)
       for (int i = 0; i < image.info.ImageWidth; ++i) ASSERT_EQ(image.At(0, j, i), Expected(-1, i, j, sheet));
     // Another sheet is pending until the feeder is empty.
     ASSERT_EQ(EndXfer(&count), TWRC_SUCCESS);
     EXPECT_EQ(count, sheet < 2 ? -1 : 0);
-    EXPECT_EQ(State(), sheet < 2 ? 6 : 5);
+    EXPECT_EQ(State(), sheet < 2 ? kDsXferReady : kDsEnabled);
   }
   EXPECT_EQ(SimScanner_SheetsLeft(), 0);
   // The feeder ran empty, as the device was asked at the last end: nothing
@@ -181,12 +182,12 @@ TEST_F(Road, FeederScansEachSheetWithThePendingCounts) {
   int count = 0;
   ASSERT_EQ(Pending(&count), TWRC_SUCCESS);
   EXPECT_EQ(count, 1);
-  EXPECT_EQ(State(), 5);
+  EXPECT_EQ(State(), kDsEnabled);
   EXPECT_EQ(SimScanner_Counter("feeder"), 2);
 }
 
 void PressKey(int) { Xfer_ProgressDlgProc(nullptr, WM_KEYDOWN, 'A', 0); }
-void PressAbort(int) { Xfer_ProgressDlgProc(nullptr, WM_COMMAND, 22010, 0); }
+void PressAbort(int) { Xfer_ProgressDlgProc(nullptr, WM_COMMAND, kTxtDlgButtonAbort, 0); }
 // A key that reaches the open progress dialog through the thread's queue,
 // which the strip reader pumps between strips.
 void PostKeyToDialog(int) {
@@ -253,7 +254,7 @@ TEST_F(Road, DeviceFailuresMidTransferEndCleanlyAndLeaveTheSourceUsable) {
       ASSERT_EQ(BoxCount(), boxes + 1);
       EXPECT_STREQ(Box(boxes).text, c.box);
     }
-    EXPECT_EQ(State(), 7);
+    EXPECT_EQ(State(), kDsTransferring);
     ASSERT_EQ(EndXfer(), TWRC_SUCCESS);
     ASSERT_EQ(Disable(), TWRC_SUCCESS);
     ASSERT_EQ(Enable(), TWRC_SUCCESS);

@@ -38,8 +38,8 @@ TEST_F(ScanRun, EndOfTransferEnablesTheScanButtonsAndEndsTheBusyState) {
   HWND scan = CreateWindowA("button", "Scan", WS_OVERLAPPEDWINDOW, 0, 0, 50, 20, nullptr, nullptr, nullptr, nullptr);
   ASSERT_TRUE(preview && prescan && scan);
   g_uiHandles.preview = preview;
-  g_uiHandles.buttons[0].wnd = prescan;
-  g_uiHandles.buttons[1].wnd = scan;
+  g_uiHandles.buttons[kButtonPrescan].wnd = prescan;
+  g_uiHandles.buttons[kButtonScan].wnd = scan;
   UI_SetBusy(1);
   EnableWindow(prescan, FALSE);
   EnableWindow(scan, FALSE);
@@ -52,7 +52,7 @@ TEST_F(ScanRun, EndOfTransferEnablesTheScanButtonsAndEndsTheBusyState) {
   EXPECT_EQ(g_marqueesOn, 1);
   EXPECT_EQ(g_devStatus.transferEnded, 1u);
   g_uiHandles.preview = nullptr;
-  g_uiHandles.buttons[0].wnd = g_uiHandles.buttons[1].wnd = nullptr;
+  g_uiHandles.buttons[kButtonPrescan].wnd = g_uiHandles.buttons[kButtonScan].wnd = nullptr;
   DestroyWindow(preview);
   DestroyWindow(prescan);
   DestroyWindow(scan);
@@ -70,7 +70,7 @@ TEST_F(ScanRun, WholeImagePassesScanAtALowerResolution) {
 
 // The first class of application with the job's high bit depth takes the
 // device's 10 or 12 bits in 16-bit words, each the 8-bit value scaled up.
-TEST_F(ScanRun, DeepSamplesReachTheFirstClassOfApplication) {
+TEST_F(ScanRun, DeepSamplesReachThePhotoshopClass) {
   for (const int bits : {10, 12}) {
     for (const int scanMode : {MODE_GRAY, MODE_RGB}) {
       SCOPED_TRACE(testing::Message() << bits << " bits, mode " << scanMode);
@@ -136,7 +136,7 @@ TEST_F(ScanRun, JobsRunOneAtATimeAndFileJobsAreSavedDirectly) {
   const int notices = g_xferReadyNotices;
 
   Xfer_RunJobs(1);
-  EXPECT_EQ(State(), 6);
+  EXPECT_EQ(State(), kDsXferReady);
   EXPECT_EQ(g_xferReadyNotices, notices + 1);
   EXPECT_EQ(g_settings.currentJob, first);
   ScannedImage image = Transfer();
@@ -162,7 +162,7 @@ TEST_F(ScanRun, JobsRunOneAtATimeAndFileJobsAreSavedDirectly) {
 
   Xfer_RunJobs(0);  // no job left: the run ends
   EXPECT_EQ(g_xferReadyNotices, notices + 2);
-  EXPECT_EQ(State(), 5);
+  EXPECT_EQ(State(), kDsEnabled);
   EXPECT_EQ(g_settings.currentJob, first);
   EXPECT_EQ(g_nextJob, nullptr);
   for (const ScanJob* job : {first, second, third}) EXPECT_EQ(job->status, 2) << job->number;
@@ -217,7 +217,7 @@ TEST_F(ScanRun, OneFeederJobScansEverySheet) {
   EXPECT_EQ(g_xferReadyNotices, notices + 2);
   EXPECT_EQ(g_nextJob, nullptr);
   EXPECT_EQ(SimScanner_SheetsLeft(), 0);
-  EXPECT_EQ(State(), 5);
+  EXPECT_EQ(State(), kDsEnabled);
 }
 
 // Batch mode: the jobs are taken in batch order; a device that scans a

@@ -36,7 +36,7 @@ class PortLocked : public ScanTest {
 TEST_F(PortLocked, OpenReservesTheDeviceAndCloseReleasesItAndThePortLock) {
   InstallLock("");
   ASSERT_EQ(Open(), TWRC_SUCCESS) << Cc();
-  EXPECT_EQ(State(), 4);
+  EXPECT_EQ(State(), kDsOpen);
   EXPECT_NE(g_settings.currentJob, nullptr);
   EXPECT_NE(g_toneSets[0].table[0], nullptr);
   EXPECT_EQ(g_modelType, 2);
@@ -58,7 +58,7 @@ TEST_F(PortLocked, RefusedPortLockFailsTheOpenWithDeviceMessageEight) {
   const int boxes = BoxCount();
   EXPECT_EQ(Open(), TWRC_FAILURE);
   EXPECT_EQ(Cc(), TWCC_OPERATIONERROR);
-  EXPECT_EQ(State(), 3);
+  EXPECT_EQ(State(), kDsClosed);
   ASSERT_EQ(BoxCount(), boxes + 1);
   EXPECT_TRUE(Log("open").empty());
 }
@@ -100,7 +100,7 @@ TEST_P(OpenFailures, ShowTheirBoxAndUndoTheStepsBefore) {
   const int boxes = BoxCount();
   EXPECT_EQ(Open(), TWRC_FAILURE);
   EXPECT_EQ(Cc(), TWCC_OPERATIONERROR);
-  EXPECT_EQ(State(), 3);
+  EXPECT_EQ(State(), kDsClosed);
   if (c.removeFile) {
     // A missing file is told in a box; the device is never asked.
     ASSERT_EQ(BoxCount(), boxes + 1);
@@ -133,11 +133,11 @@ TEST_F(TransferSetup, PendingTransfersFollowTheFeederPaper) {
   int count = 0;
   ASSERT_EQ(Pending(&count), TWRC_SUCCESS);
   EXPECT_EQ(count, -1);
-  EXPECT_EQ(State(), 6);
+  EXPECT_EQ(State(), kDsXferReady);
   TW_PENDINGXFERS pending{};
   ASSERT_EQ(Call(DG_CONTROL, DAT_PENDINGXFERS, MSG_RESET, &pending), TWRC_SUCCESS);
   EXPECT_EQ(pending.Count, 0);
-  EXPECT_EQ(State(), 5);
+  EXPECT_EQ(State(), kDsEnabled);
   EXPECT_EQ(Call(DG_CONTROL, DAT_PENDINGXFERS, MSG_GETFIRST, &pending), TWRC_FAILURE);
   EXPECT_EQ(Cc(), TWCC_BADPROTOCOL);
 }

@@ -33,18 +33,18 @@ int32_t WINAPI PassRead(uint32_t handle, void* buffer, uint32_t length, uint32_t
 class States : public ScanTest {
  protected:
   // Brings a really opened source (scanner, settings, tone tables) into
-  // `state`; 3 is a loaded source that was never opened.
-  void Reach(int state) {
-    if (state == 3) return;
+  // `state`; kDsClosed is a loaded source that was never opened.
+  void Reach(DsState state) {
+    if (state == kDsClosed) return;
     OpenForScan(MODE_GRAY);
-    if (state == 4) {
+    if (state == kDsOpen) {
       ASSERT_EQ(Disable(), TWRC_SUCCESS);
-    } else if (state == 5) {
+    } else if (state == kDsEnabled) {
       ASSERT_EQ(Disable(), TWRC_SUCCESS);
       int count = 0;
       ASSERT_EQ(Pending(&count), TWRC_SUCCESS);
       ASSERT_EQ(count, 1);
-    } else if (state == 7) {
+    } else if (state == kDsTransferring) {
       TW_IMAGEINFO info{};
       ASSERT_EQ(Call(DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &info), TWRC_SUCCESS);
       std::vector<uint8_t> buffer(info.ImageWidth * 2);
@@ -54,9 +54,23 @@ class States : public ScanTest {
       x.Memory.TheMem = buffer.data();
       ASSERT_EQ(Call(DG_IMAGE, DAT_IMAGEMEMXFER, MSG_GET, &x), TWRC_SUCCESS);
     }
-    ASSERT_EQ(State(), state);
+    ASSERT_EQ(g_dsState, state);
   }
 };
+
+// The request table writes states as TWAIN's digits 3-7 ("4567").
+char Digit(int state) { return static_cast<char>('0' + state / 100); }
+
+std::string StateName(DsState state) {
+  switch (state) {
+    case kDsClosed: return "Closed";
+    case kDsOpen: return "Open";
+    case kDsEnabled: return "Enabled";
+    case kDsXferReady: return "XferReady";
+    case kDsTransferring: return "Transferring";
+  }
+  return std::to_string(state);
+}
 
 struct Request {
   const char* name;
@@ -64,7 +78,7 @@ struct Request {
   TW_UINT16 dat;
   TW_UINT16 msg;
   const char* accepted;  // the states, as digits
-  int after;             // state after an accepted request; 0 unchanged
+  int after;             // the DsState after an accepted request; 0 unchanged
   TW_UINT16 refusedCc;
   // A transfer that may fail on its own once accepted: the states it may
   // leave besides `after` (null: it must succeed).
@@ -72,11 +86,11 @@ struct Request {
 };
 
 const Request kRequests[] = {
-    {"ENABLEDS", DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, "4567", 6, TWCC_SEQERROR},
-    {"DISABLEDS", DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, "4567", 4, TWCC_SEQERROR},
-    {"PENDINGXFERS GET", DG_CONTROL, DAT_PENDINGXFERS, MSG_GET, "4567", 5, TWCC_SEQERROR},
-    {"PENDINGXFERS RESET", DG_CONTROL, DAT_PENDINGXFERS, MSG_RESET, "67", 5, TWCC_SEQERROR},
-    {"PENDINGXFERS ENDXFER", DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, "567", 5, TWCC_SEQERROR},
+    {"ENABLEDS", DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, "4567", kDsXferReady, TWCC_SEQERROR},
+    {"DISABLEDS", DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, "4567", kDsOpen, TWCC_SEQERROR},
+    {"PENDINGXFERS GET", DG_CONTROL, DAT_PENDINGXFERS, MSG_GET, "4567", kDsEnabled, TWCC_SEQERROR},
+    {"PENDINGXFERS RESET", DG_CONTROL, DAT_PENDINGXFERS, MSG_RESET, "67", kDsEnabled, TWCC_SEQERROR},
+    {"PENDINGXFERS ENDXFER", DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, "567", kDsEnabled, TWCC_SEQERROR},
     {"SETUPMEMXFER GET", DG_CONTROL, DAT_SETUPMEMXFER, MSG_GET, "456", 0, TWCC_SEQERROR},
     {"SETUPFILEXFER GET", DG_CONTROL, DAT_SETUPFILEXFER, MSG_GET, "456", 0, TWCC_SEQERROR},
     {"XFERGROUP GET", DG_CONTROL, DAT_XFERGROUP, MSG_GET, "456", 0, TWCC_SEQERROR},
@@ -85,11 +99,11 @@ const Request kRequests[] = {
     {"IMAGELAYOUT GETDEFAULT", DG_IMAGE, DAT_IMAGELAYOUT, MSG_GETDEFAULT, "456", 0, TWCC_BADPROTOCOL},
     {"IMAGELAYOUT SET", DG_IMAGE, DAT_IMAGELAYOUT, MSG_SET, "4", 0, TWCC_BADPROTOCOL},
     {"IMAGELAYOUT RESET", DG_IMAGE, DAT_IMAGELAYOUT, MSG_RESET, "4", 0, TWCC_BADPROTOCOL},
-    {"IMAGEMEMXFER GET", DG_IMAGE, DAT_IMAGEMEMXFER, MSG_GET, "567", 7, TWCC_SEQERROR},
-    {"IMAGENATIVEXFER GET", DG_IMAGE, DAT_IMAGENATIVEXFER, MSG_GET, "67", 7, TWCC_SEQERROR, "5"},
-    {"IMAGEFILEXFER GET", DG_IMAGE, DAT_IMAGEFILEXFER, MSG_GET, "67", 7, TWCC_SEQERROR, "67"},
+    {"IMAGEMEMXFER GET", DG_IMAGE, DAT_IMAGEMEMXFER, MSG_GET, "567", kDsTransferring, TWCC_SEQERROR},
+    {"IMAGENATIVEXFER GET", DG_IMAGE, DAT_IMAGENATIVEXFER, MSG_GET, "67", kDsTransferring, TWCC_SEQERROR, "5"},
+    {"IMAGEFILEXFER GET", DG_IMAGE, DAT_IMAGEFILEXFER, MSG_GET, "67", kDsTransferring, TWCC_SEQERROR, "67"},
     {"PALETTE8 GET", DG_IMAGE, DAT_PALETTE8, MSG_GET, "4567", 0, TWCC_BADPROTOCOL},
-    {"CLOSEDS", DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, "4567", 3, TWCC_SEQERROR},
+    {"CLOSEDS", DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, "4567", kDsClosed, TWCC_SEQERROR},
 };
 
 union AnyRecord {
@@ -106,12 +120,12 @@ union AnyRecord {
   TW_HANDLE native;
 };
 
-class StateTable : public States, public testing::WithParamInterface<std::tuple<int, int>> {};
+class StateTable : public States, public testing::WithParamInterface<std::tuple<int, DsState>> {};
 
 TEST_P(StateTable, AnswersAndMoves) {
   const Request& r = kRequests[std::get<0>(GetParam())];
-  const int state = std::get<1>(GetParam());
-  SCOPED_TRACE(testing::Message() << r.name << " in state " << state);
+  const DsState state = std::get<1>(GetParam());
+  SCOPED_TRACE(testing::Message() << r.name << " in state " << StateName(state));
   Reach(state);
   if (HasFatalFailure()) return;
   AnyRecord record;
@@ -132,34 +146,35 @@ TEST_P(StateTable, AnswersAndMoves) {
   if (r.dat == DAT_IMAGEFILEXFER) strcpy(g_xferFileName, "C:\\QORNXFER.BMP");
   const TW_UINT16 rc = Call(r.dg, r.dat, r.msg, &record);
   if (r.dat == DAT_IMAGENATIVEXFER && rc == TWRC_XFERDONE) GlobalFree(record.native);
-  const bool accepted = strchr(r.accepted, '0' + state) != nullptr;
+  const bool accepted = strchr(r.accepted, Digit(state)) != nullptr;
   if (accepted) {
     // A memory transfer may end or fail on its own; its state is what counts.
     const int after = r.after ? r.after : state;
     if (r.mayEndIn && rc != TWRC_XFERDONE) {
-      EXPECT_NE(strchr(r.mayEndIn, '0' + State()), nullptr) << State();
+      EXPECT_NE(strchr(r.mayEndIn, Digit(g_dsState)), nullptr) << g_dsState;
     } else {
       if (r.dat != DAT_IMAGEMEMXFER) {
         EXPECT_NE(rc, TWRC_FAILURE) << Cc();
       }
-      EXPECT_EQ(State(), after);
+      EXPECT_EQ(g_dsState, after);
     }
   } else {
     EXPECT_EQ(rc, TWRC_FAILURE);
     EXPECT_EQ(Cc(), r.refusedCc);
-    EXPECT_EQ(State(), state);
+    EXPECT_EQ(g_dsState, state);
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryRequest, StateTable,
                          testing::Combine(testing::Range(0, static_cast<int>(sizeof kRequests / sizeof kRequests[0])),
-                                          testing::Range(3, 8)),
-                         [](const testing::TestParamInfo<std::tuple<int, int>>& info) {
+                                          testing::Values(kDsClosed, kDsOpen, kDsEnabled, kDsXferReady,
+                                                          kDsTransferring)),
+                         [](const testing::TestParamInfo<std::tuple<int, DsState>>& info) {
                            std::string name = kRequests[std::get<0>(info.param)].name;
                            for (char& c : name) {
                              if (c == ' ') c = '_';
                            }
-                           return name + "_in_" + std::to_string(std::get<1>(info.param));
+                           return name + "_in_" + StateName(std::get<1>(info.param));
                          });
 
 // Opening the device waits while it answers busy: the wait cursor shows
@@ -194,11 +209,11 @@ TEST_F(States, TheDeviceOpensUnderTheWaitCursor) {
 }
 
 TEST_F(States, OpenWhileOpenFailsAndChangesNothing) {
-  Reach(4);
+  Reach(kDsOpen);
   TW_IDENTITY again = source_;
   EXPECT_EQ(Call(DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, &again), TWRC_FAILURE);
   EXPECT_EQ(Cc(), TWCC_SEQERROR);
-  EXPECT_EQ(State(), 4);
+  EXPECT_EQ(g_dsState, kDsOpen);
 }
 
 TEST_F(States, EnableWithoutInterfaceSendsXferReadyBeforeItReturns) {
@@ -206,7 +221,7 @@ TEST_F(States, EnableWithoutInterfaceSendsXferReadyBeforeItReturns) {
   EXPECT_EQ(g_xferReadyNotices, 0);
   EXPECT_EQ(Enable(0), TWRC_SUCCESS);
   EXPECT_EQ(g_xferReadyNotices, 1);
-  EXPECT_EQ(State(), 6);
+  EXPECT_EQ(g_dsState, kDsXferReady);
   EXPECT_EQ(g_uiShown, 0);
 }
 
@@ -215,11 +230,11 @@ TEST_F(States, EnableWithoutInterfaceSendsXferReadyBeforeItReturns) {
 TEST_F(States, EnableWithTheInterfaceAnnouncesNoImage) {
   ASSERT_EQ(Open(), TWRC_SUCCESS);
   EXPECT_EQ(Enable(1), TWRC_SUCCESS);
-  EXPECT_EQ(State(), 5);
+  EXPECT_EQ(g_dsState, kDsEnabled);
   EXPECT_EQ(g_uiShown, 1);
   EXPECT_EQ(g_xferReadyNotices, 0);
   EXPECT_EQ(Disable(), TWRC_SUCCESS);
-  EXPECT_EQ(State(), 4);
+  EXPECT_EQ(g_dsState, kDsOpen);
 }
 
 // A failure always carries its reason.
@@ -231,14 +246,14 @@ TEST_F(States, UnknownUserInterfaceMessageFailsWithBadProtocol) {
     EXPECT_EQ(Call(DG_CONTROL, DAT_USERINTERFACE, msg, &ui), TWRC_FAILURE) << msg;
     EXPECT_EQ(Cc(), TWCC_BADPROTOCOL) << msg;
   }
-  EXPECT_EQ(State(), 4);
+  EXPECT_EQ(g_dsState, kDsOpen);
 }
 
 TEST_F(States, CloseWhileTransferringReleasesTheDeviceForTheNextOpen) {
-  Reach(7);
+  Reach(kDsTransferring);
   SimScanner_ClearLog();
   EXPECT_EQ(Close(), TWRC_SUCCESS);
-  EXPECT_EQ(State(), 3);
+  EXPECT_EQ(g_dsState, kDsClosed);
   EXPECT_FALSE(Log("cmd h=").empty());
   EXPECT_FALSE(Log("close").empty());
   EXPECT_EQ(g_cmdEntries.command, nullptr);

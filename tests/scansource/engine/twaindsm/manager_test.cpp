@@ -128,6 +128,27 @@ TEST_F(ManagerTest, ScanButtonInTheWindowBringsTransferReadyThroughTheCallback) 
   EndAndDisable();
 }
 
+// A window that cannot be built whole (no resource can be sized, so none
+// of its controls is made) fails the enable on the source's own loop
+// instead of showing a window without Scan that the client would wait on
+// for ever: cc 5, no window and no thread left; the next enable scans.
+TEST_F(ManagerTest, AWindowThatCannotBeBuiltWholeFailsTheEnableAndTheNextScans) {
+  Open();
+  WhFault_Set("SizeofResource", WH_FAULT_ALWAYS);
+  TW_USERINTERFACE ui{};
+  ui.ShowUI = TRUE;
+  EXPECT_EQ(Call(DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, &ui), TWRC_FAILURE);
+  WhFault_Clear("SizeofResource");
+  EXPECT_EQ(Cc(), TWCC_OPERATIONERROR);
+  EXPECT_EQ(CountWindows(), 0);
+  EXPECT_TRUE(Notices().empty());
+  WhUi_PushClick(9002);
+  EnableWithWindow(MSG_XFERREADY);
+  EXPECT_EQ(WhUi_PendingSteps(), 0);
+  EXPECT_GT(Memory().height, 0);
+  EndAndDisable();
+}
+
 // The close box asks the application to close: MSG_CLOSEDSREQ through the
 // callback, and nothing else; the source then waits for the application,
 // which disables and closes it (the close unloads it: a thread left
