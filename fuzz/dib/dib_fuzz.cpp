@@ -14,6 +14,7 @@
 #include "ds/ds_state.h"
 #include "fuzz_root.h"
 #include "records.h"
+#include "dev/dev_scanner.h"
 
 namespace {
 
@@ -32,8 +33,8 @@ void Prepare() {
   static int anchor;
   if (!attached) {
     DS_ProcessAttach(WhModule_FromAddress(&anchor));
-    PutU16(g_deviceCaps + 24, 10200);
-    PutU16(g_deviceCaps + 26, 14040);
+    PutU16(g_scanner.deviceCaps + 24, 10200);
+    PutU16(g_scanner.deviceCaps + 26, 14040);
     ScanJob* job = Job_Alloc();
     if (!job) abort();
     job->source = 2101;

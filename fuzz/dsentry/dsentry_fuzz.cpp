@@ -160,14 +160,15 @@ void Send(TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 msg, const uint8_t* block, size
 // The application ends the session as TWAIN orders it.
 void EndSession() {
   TW_PENDINGXFERS pending{};
-  for (int i = 0; i < 3 && g_dsState >= kDsXferReady; ++i) Call(DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, &pending);
-  if (g_dsState >= kDsXferReady) Call(DG_CONTROL, DAT_PENDINGXFERS, MSG_RESET, &pending);
+  for (int i = 0; i < 3 && g_session.dsState >= kDsXferReady; ++i)
+    Call(DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, &pending);
+  if (g_session.dsState >= kDsXferReady) Call(DG_CONTROL, DAT_PENDINGXFERS, MSG_RESET, &pending);
   TW_USERINTERFACE ui{};
-  if (g_dsState >= kDsEnabled) Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &ui);
+  if (g_session.dsState >= kDsEnabled) Call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &ui);
   TW_IDENTITY self{};
-  if (g_dsState >= kDsOpen) Call(DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, &self);
-  if (g_dsState != kDsClosed || g_appIdentity.Id != 0) {
-    fprintf(stderr, "DS_Entry: the session does not end (state %d)\n", g_dsState);
+  if (g_session.dsState >= kDsOpen) Call(DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, &self);
+  if (g_session.dsState != kDsClosed || g_session.appIdentity.Id != 0) {
+    fprintf(stderr, "DS_Entry: the session does not end (state %d)\n", g_session.dsState);
     abort();
   }
 }

@@ -16,12 +16,14 @@
 
 #include "cfg_settings.h"
 #include "dev_blocks.h"
+#include "cfg/uivalue_state.h"
 #include "ds/ds_state.h"
 #include "fuzz_root.h"
 #include "joblist.h"
 #include "records.h"
 #include "uivalue.h"
 #include "winhost/host.h"
+#include "dev/dev_scanner.h"
 
 namespace {
 
@@ -55,17 +57,17 @@ void Prepare() {
   static int anchor;
   if (!attached) {
     DS_ProcessAttach(WhModule_FromAddress(&anchor));
-    PutU16(g_deviceCaps + 4, 2400);
-    PutU16(g_deviceCaps + 10, 1200);
-    g_deviceCaps[14] = 1;
-    PutU16(g_deviceCaps + 24, 10200);
-    PutU16(g_deviceCaps + 26, 14040);
-    g_deviceCaps[40] = 0x0A;
+    PutU16(g_scanner.deviceCaps + 4, 2400);
+    PutU16(g_scanner.deviceCaps + 10, 1200);
+    g_scanner.deviceCaps[14] = 1;
+    PutU16(g_scanner.deviceCaps + 24, 10200);
+    PutU16(g_scanner.deviceCaps + 26, 14040);
+    g_scanner.deviceCaps[40] = 0x0A;
     attached = true;
   }
   g_settings.currentJob = nullptr;
   Job_FreeAll(1);
-  g_settingsFileName[0] = 0;
+  g_store.settingsFileName[0] = 0;
   g_lastSettingsCurrent = 0;
   if (!Job_New(1)) abort();
 }

@@ -70,7 +70,7 @@ void Prescan() {
   UI_SetBusy(1);
   EnableWindow(Button(kButtonPrescan), FALSE);
   EnableWindow(Button(kButtonScan), FALSE);
-  g_runKind = kRunPrescan;
+  Dev_SetRunKind(kRunPrescan);
   if (Xfer_PreviewScan()) {
     int made = 1;
     UIValue_Set(kValPrescanDone, &made);
@@ -215,22 +215,22 @@ int ButtonAction(int kind) {
       UI_SetBusy(0);
       return 1;
     case kButtonVFlipOff:
-      UIValue_SetOrientation(g_rotation, g_flipHorizontal, 0);
+      UIValue_SetOrientation(UIValue_GetOrientation().rotation, UIValue_GetOrientation().flipHorizontal, 0);
       UI_ShowFlipButtons();
       ShowOrientationCode();
       return 1;
     case kButtonVFlipOn:
-      UIValue_SetOrientation(g_rotation, g_flipHorizontal, 1);
+      UIValue_SetOrientation(UIValue_GetOrientation().rotation, UIValue_GetOrientation().flipHorizontal, 1);
       UI_ShowFlipButtons();
       ShowOrientationCode();
       return 1;
     case kButtonHFlipOff:
-      UIValue_SetOrientation(g_rotation, 0, g_flipVertical);
+      UIValue_SetOrientation(UIValue_GetOrientation().rotation, 0, UIValue_GetOrientation().flipVertical);
       UI_ShowFlipButtons();
       ShowOrientationCode();
       return 1;
     case kButtonHFlipOn:
-      UIValue_SetOrientation(g_rotation, 1, g_flipVertical);
+      UIValue_SetOrientation(UIValue_GetOrientation().rotation, 1, UIValue_GetOrientation().flipVertical);
       UI_ShowFlipButtons();
       ShowOrientationCode();
       return 1;
@@ -336,7 +336,7 @@ int UI_DoAction(int type, int kind, HWND control) {
         if (Dlg_ShowRotateFlip() == 1) {
           // The dialog's choice came in as a rotation state and mirrors:
           // the rotation popup and the flip buttons show it too.
-          UI_OnCommand(ROTATE_NONE + g_rotation);
+          UI_OnCommand(ROTATE_NONE + UIValue_GetOrientation().rotation);
           UI_ShowFlipButtons();
         }
         UI_SetBusy(0);

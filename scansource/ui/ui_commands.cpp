@@ -629,7 +629,8 @@ void CustomScale(int) {
 }
 
 void Rotate(int id) {
-  UIValue_SetOrientation(id - ROTATE_NONE, g_flipHorizontal, g_flipVertical);
+  UIValue_SetOrientation(id - ROTATE_NONE, UIValue_GetOrientation().flipHorizontal,
+                         UIValue_GetOrientation().flipVertical);
   SelectOn(kBtnFlip, id);
   SetCheckBox(g_uiHandles.toggles[0].wnd, ValueInt(kValRotateFlip));
 }

@@ -97,13 +97,13 @@ struct SystemButtonSpec {
 };
 
 const SystemButtonSpec kSystemButtons[] = {
-    {kButtonPrescan, 9001, kTxtDlgButtonPreview, {350, 380, 75, 26}, 0},
-    {kButtonScan, 9002, kTxtDlgButtonScan, {250, 380, 75, 26}, 0},
-    {kButtonDeleteSetting, 9006, kTxtDlgButtonDelete, {356, 111, 75, 26}, WS_EX_TRANSPARENT},
-    {kButtonDefaults, 9003, kTxtDlgButtonDefaultAll, {9, 380, 75, 26}, WS_EX_TRANSPARENT},
-    {kButtonAdvanced, 9004, kTxtDlgButtonAdvanced, {400, 335, 103, 26}, WS_EX_TRANSPARENT},
-    {kButtonSaveSetting, 9005, kTxtDlgButtonSaveAs, {434, 111, 75, 26}, WS_EX_TRANSPARENT},
-    {kButtonHelp, 9007, kTxtDlgButtonHelpMain, {450, 380, 75, 26}, WS_EX_TRANSPARENT},
+    {kButtonPrescan, kIdPrescanButton, kTxtDlgButtonPreview, {350, 380, 75, 26}, 0},
+    {kButtonScan, kIdScanButton, kTxtDlgButtonScan, {250, 380, 75, 26}, 0},
+    {kButtonDeleteSetting, kIdDeleteSettingButton, kTxtDlgButtonDelete, {356, 111, 75, 26}, WS_EX_TRANSPARENT},
+    {kButtonDefaults, kIdDefaultsButton, kTxtDlgButtonDefaultAll, {9, 380, 75, 26}, WS_EX_TRANSPARENT},
+    {kButtonAdvanced, kIdAdvancedButton, kTxtDlgButtonAdvanced, {400, 335, 103, 26}, WS_EX_TRANSPARENT},
+    {kButtonSaveSetting, kIdSaveSettingButton, kTxtDlgButtonSaveAs, {434, 111, 75, 26}, WS_EX_TRANSPARENT},
+    {kButtonHelp, kIdHelpButton, kTxtDlgButtonHelpMain, {450, 380, 75, 26}, WS_EX_TRANSPARENT},
 };
 
 // ---- tools ----
@@ -202,7 +202,7 @@ int UI_SystemButtonKind(int id) {
 }
 
 void UI_AssignControlIds(UIHandleBlock* block) {
-  // The system buttons keep their command ids (9001-9007).
+  // The system buttons keep the control ids they are made with.
   auto assign = [](HWND wnd, int id) {
     if (wnd && !GetWindowLongA(wnd, GWL_ID)) SetWindowLongA(wnd, GWL_ID, id);
   };

@@ -54,7 +54,7 @@ void DestroyMenuOnce(HMENU* menu) {
 int UI_CreateWindows(HINSTANCE instance, UIHandleBlock* block) {
   int r = GetSystemMetrics(SM_CXHSCROLL);
   r = r < 15 ? 15 : r > 21 ? 21 : r;
-  g_rulerWidth = r;
+  SetValueInt(kValRulerWidth, r);
   const int h = r + 420;
   const int screenW = GetSystemMetrics(SM_CXSCREEN), screenH = GetSystemMetrics(SM_CYSCREEN);
   const bool smallScreen = screenW < 800 && screenH < 600;
@@ -179,11 +179,11 @@ int Rul_CreateWindows(void) {
   const int shown = ValueInt(kValShowRuler);
   const DWORD style = WS_CHILD | WS_CLIPSIBLINGS | (shown ? WS_VISIBLE : 0);
   const HINSTANCE instance = g_resInstance;
-  ui.xRuler =
-      Create(0, "UI_X_RULER", "X-Ruler", style, xr.left, xr.top, w - xr.left, g_rulerWidth - 1, ui.preview, instance);
+  ui.xRuler = Create(0, "UI_X_RULER", "X-Ruler", style, xr.left, xr.top, w - xr.left, ValueInt(kValRulerWidth) - 1,
+                     ui.preview, instance);
   SetLongs(ui.xRuler, kTxtTipRulerX, 0, 18);
-  ui.yRuler =
-      Create(0, "UI_Y_RULER", "Y-Ruler", style, yr.left, yr.top, g_rulerWidth - 1, v - xr.top, ui.preview, instance);
+  ui.yRuler = Create(0, "UI_Y_RULER", "Y-Ruler", style, yr.left, yr.top, ValueInt(kValRulerWidth) - 1, v - xr.top,
+                     ui.preview, instance);
   SetLongs(ui.yRuler, kTxtTipRulerY, 0, 18);
   UI_AssignControlIds(&ui);
 

@@ -211,8 +211,8 @@ INT_PTR CALLBACK ScannerInfoProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM) {
       Dlg_CentreOnWorkArea(dialog);
       char text[256];
       // The driver version: the text at offset 4 of block E.
-      const char* e = reinterpret_cast<const char*>(&g_deviceBlockE);
-      snprintf(text, sizeof text, "%.*s", static_cast<int>(sizeof g_deviceBlockE - 4), e + 4);
+      const char* e = reinterpret_cast<const char*>(&Dev_BlockE());
+      snprintf(text, sizeof text, "%.*s", static_cast<int>(sizeof(DeviceBlockE) - 4), e + 4);
       SetDlgItemTextA(dialog, 383, text);
       const int r = Dev_Caps().opticalResolution;
       char inch[64] = "";

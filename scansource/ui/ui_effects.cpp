@@ -105,8 +105,8 @@ void UIFx_VisibleBed(RECT* out) {
   RECT client{};
   GetClientRect(preview, &client);
   if (ValueInt(kValShowRuler)) {
-    client.left += g_rulerWidth;
-    client.top += g_rulerWidth;
+    client.left += ValueInt(kValRulerWidth);
+    client.top += ValueInt(kValRulerWidth);
   }
   if (!IntersectRect(out, &bed, &client)) *out = RECT{0, 0, 0, 0};
 }

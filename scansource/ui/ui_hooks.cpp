@@ -49,7 +49,7 @@ void UI_RefreshControls(void) {
   // The orientation shown is the current job's: the rotation popup, the
   // flip pair and (below) the orientation toggle.
   UIValue_FollowJobOrientation();
-  UI_SelectOn(11, ROTATE_NONE + g_rotation);
+  UI_SelectOn(11, ROTATE_NONE + UIValue_GetOrientation().rotation);
   if (!UI_IsLineArt()) UI_ShowFlipButtons();
   UI_OnCommand(ValueInt(kValSource));
   UI_OnCommand(ValueInt(kValScanMode));

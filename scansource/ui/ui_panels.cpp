@@ -270,10 +270,10 @@ void CALLBACK UI_TimerProc(HWND, UINT msg, UINT_PTR, DWORD) {
 void UI_ShowFlipButtons(void) {
   if (g_panelState != 2) return;
   const UIHandleBlock& b = g_uiHandles;
-  Show(b.buttons[kButtonVFlipOff].wnd, g_flipVertical == 1);
-  Show(b.buttons[kButtonVFlipOn].wnd, g_flipVertical != 1);
-  Show(b.buttons[kButtonHFlipOff].wnd, g_flipHorizontal == 1);
-  Show(b.buttons[kButtonHFlipOn].wnd, g_flipHorizontal != 1);
+  Show(b.buttons[kButtonVFlipOff].wnd, UIValue_GetOrientation().flipVertical == 1);
+  Show(b.buttons[kButtonVFlipOn].wnd, UIValue_GetOrientation().flipVertical != 1);
+  Show(b.buttons[kButtonHFlipOff].wnd, UIValue_GetOrientation().flipHorizontal == 1);
+  Show(b.buttons[kButtonHFlipOn].wnd, UIValue_GetOrientation().flipHorizontal != 1);
 }
 
 void UI_ShowPanelControls(void) {

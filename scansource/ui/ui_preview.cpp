@@ -522,8 +522,8 @@ void Pvw_ScrollContent(HWND wnd, int dx, int dy) {
   RECT r{};
   GetClientRect(wnd, &r);
   if (ValueInt(kValShowRuler)) {
-    r.left += g_rulerWidth - 1;
-    r.top += g_rulerWidth - 1;
+    r.left += ValueInt(kValRulerWidth) - 1;
+    r.top += ValueInt(kValRulerWidth) - 1;
   }
   ScrollWindow(wnd, -dx, -dy, &r, &r);
   RECT strip = r;

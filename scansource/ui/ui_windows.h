@@ -39,9 +39,16 @@ enum { kSliderTimerId = 299, kSliderTimerPeriod = 100 };
 // Control ids of the scan window's own controls, so that a script (or a
 // test) can find them by id: the base of each group plus the control's index
 // in its group of UIHandleBlock. Apart from the command ids (2000-2499), so
-// that no id reads as a command; the system buttons (Preview 9001, Scan 9002,
-// and 9003-9007) keep the ids they are made with.
+// that no id reads as a command; the system buttons keep the ids they are
+// made with (kIdPrescanButton to kIdHelpButton).
 enum {
+  kIdPrescanButton = 9001,
+  kIdScanButton = 9002,
+  kIdDefaultsButton = 9003,
+  kIdAdvancedButton = 9004,
+  kIdSaveSettingButton = 9005,
+  kIdDeleteSettingButton = 9006,
+  kIdHelpButton = 9007,
   kIdButtons = 4000,      // buttons[k] without a system id
   kIdMenuButtons = 4100,  // menuButtons[i]: 4100-4102 menu buttons, 4103-4113 popups
   kIdPageButtons = 4120,

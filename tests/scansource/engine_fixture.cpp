@@ -2,8 +2,10 @@
 
 #include <algorithm>
 
+#include "cfg/uivalue_state.h"
 #include "command_ids.h"
 #include "window_hooks.h"
+#include "dev/dev_scanner.h"
 
 static int g_anchor;
 
@@ -12,16 +14,16 @@ void EngineTest::SetUp() {
   g_settings = ScanSettings{};
   g_prefs = Preferences{};
   g_uiHandles = UIHandleBlock{};
-  memset(g_deviceCaps, 0, sizeof g_deviceCaps);
-  memset(g_deviceAreas, 0, sizeof g_deviceAreas);
+  memset(g_scanner.deviceCaps, 0, sizeof g_scanner.deviceCaps);
+  memset(g_scanner.deviceAreas, 0, sizeof g_scanner.deviceAreas);
   memset(g_toneSets, 0, sizeof g_toneSets);
-  g_rotation = g_flipHorizontal = g_flipVertical = 0;
+  g_store.rotation = g_store.flipHorizontal = g_store.flipVertical = 0;
   g_applyRotation = 1;
-  g_lastSource = SRC_REFLECTIVE;
+  g_store.lastSource = SRC_REFLECTIVE;
   g_previewDibByMode[0] = g_previewDibByMode[1] = nullptr;
-  g_appClass = kAppClassNone;
+  g_session.appClass = kAppClassNone;
   g_pvwCreatingJob = 0;
-  memset(&g_appIdentity, 0, sizeof g_appIdentity);
+  memset(&g_session.appIdentity, 0, sizeof g_session.appIdentity);
   g_takeDialogMessage = 0;
   Attach();
   g_hookCalls.clear();
@@ -57,13 +59,13 @@ ScanJob* EngineTest::MakeCurrentJob() {
 }
 
 void EngineTest::SetCapsU16(int offset, int value) {
-  g_deviceCaps[offset] = static_cast<uint8_t>(value);
-  g_deviceCaps[offset + 1] = static_cast<uint8_t>(value >> 8);
+  g_scanner.deviceCaps[offset] = static_cast<uint8_t>(value);
+  g_scanner.deviceCaps[offset + 1] = static_cast<uint8_t>(value >> 8);
 }
 
 void EngineTest::SetAreasU16(int offset, int value) {
-  g_deviceAreas[offset] = static_cast<uint8_t>(value);
-  g_deviceAreas[offset + 1] = static_cast<uint8_t>(value >> 8);
+  g_scanner.deviceAreas[offset] = static_cast<uint8_t>(value);
+  g_scanner.deviceAreas[offset + 1] = static_cast<uint8_t>(value >> 8);
 }
 
 void EngineTest::FakeMainWindow() { g_uiHandles.mainWnd = reinterpret_cast<HWND>(static_cast<uintptr_t>(0x1234)); }

@@ -7,6 +7,7 @@
 #include "dev_command.h"
 #include "uivalue.h"
 #include "value_ids.h"
+#include "dev/dev_scanner.h"
 
 namespace {
 
@@ -112,9 +113,9 @@ void ApplyScaling(ScanJob* job, const SlotValue& v, bool xAxis) {
 int ApplyFeeder(ScanJob* job, const SlotValue& v) {
   int32_t handle = 0;
   UIValue_Get(kValDeviceHandle, &handle);
-  g_devStatus.length = sizeof(DevStatus);
+  g_scanner.devStatus.length = sizeof(DevStatus);
   // Without a bound command library the probe answers false at once.
-  if (v.item != 0 && Dev_IsPaperInFeeder(static_cast<uint32_t>(handle), &g_devStatus)) {
+  if (v.item != 0 && Dev_IsPaperInFeeder(static_cast<uint32_t>(handle), &g_scanner.devStatus)) {
     job->source = SRC_FEEDER;
     return 1;
   }

@@ -7,17 +7,19 @@
 #include "ds/ds_state.h"
 #include "uivalue.h"
 #include "value_ids.h"
+#include "dev/dev_scanner.h"
 
 TW_UINT16 DS_OpCapability(DsOperation* op) {
   pTW_CAPABILITY cap = static_cast<pTW_CAPABILITY>(op->data);
   if (!cap) {
-    g_conditionCode = TWCC_BADVALUE;
+    g_session.conditionCode = TWCC_BADVALUE;
     return TWRC_FAILURE;
   }
   // A transfer ready or under way keeps the values it was announced with:
   // what the capabilities read is what it delivers. Their sets wait for it.
-  if ((op->msg == MSG_SET || op->msg == MSG_RESET) && (g_dsState == kDsXferReady || g_dsState == kDsTransferring)) {
-    g_conditionCode = TWCC_SEQERROR;
+  if ((op->msg == MSG_SET || op->msg == MSG_RESET) &&
+      (g_session.dsState == kDsXferReady || g_session.dsState == kDsTransferring)) {
+    g_session.conditionCode = TWCC_SEQERROR;
     return TWRC_FAILURE;
   }
   switch (op->msg) {
@@ -31,11 +33,11 @@ TW_UINT16 DS_OpCapability(DsOperation* op) {
       UIValue_Get(kValCurrentJob, &job);
       const int index = Cap_IdToIndex(cap->Cap);
       // The two resolutions are one value of the job: both go back together.
-      if (index == 38 || index == 39) Cap_BuildEntry(&g_deviceInfo, index == 38 ? 39 : 38, job);
-      if (Cap_BuildEntry(&g_deviceInfo, index, job)) return TWRC_SUCCESS;
-      g_conditionCode = TWCC_BADCAP;
+      if (index == 38 || index == 39) Cap_BuildEntry(&g_scanner.deviceInfo, index == 38 ? 39 : 38, job);
+      if (Cap_BuildEntry(&g_scanner.deviceInfo, index, job)) return TWRC_SUCCESS;
+      g_session.conditionCode = TWCC_BADCAP;
       return TWRC_FAILURE;
     }
-    default: g_conditionCode = TWCC_BADPROTOCOL; return TWRC_FAILURE;
+    default: g_session.conditionCode = TWCC_BADPROTOCOL; return TWRC_FAILURE;
   }
 }

@@ -48,12 +48,12 @@ void RefreshFeederValue(int index, TW_ONEVALUE* one) {
 // no container.
 TW_UINT16 ReplyResult(bool made) {
   if (made) return TWRC_SUCCESS;
-  g_conditionCode = TWCC_LOWMEMORY;
+  g_session.conditionCode = TWCC_LOWMEMORY;
   return TWRC_FAILURE;
 }
 
 TW_UINT16 BadCap() {
-  g_conditionCode = TWCC_BADCAP;
+  g_session.conditionCode = TWCC_BADCAP;
   return TWRC_FAILURE;
 }
 
@@ -74,14 +74,14 @@ bool Cap_MakeOneValue(pTW_CAPABILITY cap, TW_UINT16 itemType, TW_UINT32 value) {
   // The feeder capabilities answer the value the feeder rule refreshed
   // (paper in the feeder, and for CAP_FEEDERENABLED the job scanning from
   // it), so that they say what the next scan does.
-  if (g_appClass == kAppClassPhotoEditor) {
+  if (g_session.appClass == kAppClassPhotoEditor) {
     one->Item = 0;
   } else if (cap->Cap == CAP_FEEDERENABLED || cap->Cap == CAP_AUTOFEED) {
     one->Item = (Dev_Caps().probeBits & QX_PROBE_NO_AUTOFEED) ? 0 : value;
   } else {
     one->Item = value;
   }
-  if (cap->Cap == CAP_FEEDERLOADED) one->Item = g_appClass == kAppClassPageManager ? 0 : value;
+  if (cap->Cap == CAP_FEEDERLOADED) one->Item = g_session.appClass == kAppClassPageManager ? 0 : value;
   GlobalUnlock(handle);
   return true;
 }

@@ -12,7 +12,7 @@
 namespace {
 
 TW_UINT16 Fail(TW_UINT16 cc) {
-  g_conditionCode = cc;
+  g_session.conditionCode = cc;
   return TWRC_FAILURE;
 }
 

@@ -12,6 +12,7 @@
 #include "dev_command.h"
 #include "ds/ds_state.h"
 #include "joblist.h"
+#include "dev/dev_scanner.h"
 
 CapEntry g_capTable[kCapSlots];
 
@@ -128,7 +129,7 @@ bool RowOf(int index, const uint8_t* caps, const ScanJob* job, Row* r) {
     case 1: OneValue(r, CAP_XFERCOUNT, TWTY_INT16, 0xFFFFFFFFu); return true;  // -1: any number of images
     case 2: Enumeration(r, ICAP_COMPRESSION, {TWCP_NONE}); return true;
     case 3: {
-      const uint16_t type = g_appClass == kAppClassScanManager ? TWTY_INT16 : TWTY_UINT16;
+      const uint16_t type = g_session.appClass == kAppClassScanManager ? TWTY_INT16 : TWTY_UINT16;
       if (!(colorBits & 0x02)) {
         Enumeration(r, ICAP_PIXELTYPE, {TWPT_BW}, 0, type);
       } else if (!colorMethod) {
@@ -258,7 +259,7 @@ bool Cap_GetPaperSize(int code, double* width, double* height) {
 // the source's own block.
 static const uint8_t* CapsBlockOf(const DeviceInfo* info) {
   const void* block = info->caps ? WhToken_ToPointer(info->caps) : nullptr;
-  return block ? static_cast<const uint8_t*>(block) : g_deviceCaps;
+  return block ? static_cast<const uint8_t*>(block) : g_scanner.deviceCaps;
 }
 
 int Cap_BuildEntry(const DeviceInfo* info, int index, const ScanJob* job) {

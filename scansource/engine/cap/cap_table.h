@@ -9,6 +9,7 @@
 #include "records.h"
 #include "twain.h"
 #include "winhost/win32.h"
+#include "dev/dev_scanner.h"
 
 struct CapEntry {
   uint16_t id;        // the TWAIN capability of the slot
@@ -26,7 +27,7 @@ extern CapEntry g_capTable[kCapSlots];
 int Cap_IdToIndex(uint16_t id);
 
 // `info` is the descriptor root whose block B holds the device capabilities
-// (g_deviceInfo); `job` may be null, the rows then take their defaults as
+// (g_scanner.deviceInfo); `job` may be null, the rows then take their defaults as
 // current values.
 int Cap_BuildEntry(const DeviceInfo* info, int index, const ScanJob* job);
 int Cap_BuildAll(DeviceInfo* info, ScanJob* job);

@@ -15,6 +15,7 @@
 #include "window_hooks.h"
 #include "uivalue.h"
 #include "value_ids.h"
+#include "dev/dev_scanner.h"
 
 // The scan-area width or height (values 7410, 7411, low 16 bits) in 1/1200 inch.
 static int AreaInch1200(int id) {
@@ -24,7 +25,7 @@ static int AreaInch1200(int id) {
 }
 
 int Cfg_InitSettings(DeviceInfo* info, ScanSettings* settings, Preferences* prefs) {
-  (void)info;  // the descriptor is read where the device left it (g_deviceCaps)
+  (void)info;  // the descriptor is read where the device left it (g_scanner.deviceCaps)
   if (!settings) return 1;
   if (!settings->currentJob) {
     Job_New(1);

@@ -3,6 +3,7 @@
 // current-job/all-jobs choice.
 #include <string.h>
 
+#include "cfg/uivalue_state.h"
 #include "cfg/cfg_batch.h"
 #include "cfg_settings.h"
 #include "ds/ds_state.h"
@@ -91,7 +92,7 @@ void Filter(char* out, size_t size) {
 void Prepare(OPENFILENAMEA* ofn, char* file, char* directory, char* filter, DWORD flags) {
   memset(ofn, 0, sizeof *ofn);
   lstrcpyA(file, "*.twn");
-  Path_GetRoot(g_settingsFileName, directory, kBufferSize);
+  Path_GetRoot(g_store.settingsFileName, directory, kBufferSize);
   ofn->lStructSize = OPENFILENAME_SIZE_VERSION_400;
   ofn->hwndOwner = GetFocus();
   ofn->hInstance = g_resInstance ? g_resInstance : g_instance;
@@ -116,7 +117,7 @@ int Cfg_LoadDialog(void) {
   const BOOL chosen = GetOpenFileNameA(&ofn);
   g_choice = nullptr;
   if (!chosen) return 0;
-  lstrcpynA(g_settingsFileName, file, sizeof g_settingsFileName);
+  lstrcpynA(g_store.settingsFileName, file, sizeof g_store.settingsFileName);
   Cfg_LoadFile(file, g_loadAppend, &g_settings);
   return 1;
 }
@@ -134,6 +135,6 @@ int Cfg_SaveAsDialog(ScanSettings* settings) {
   // A name without a point gets the setting-file extension.
   const char* name = strrchr(file, '\\');
   if (!strchr(name ? name : file, '.')) lstrcatA(file, ".twn");
-  lstrcpynA(g_settingsFileName, file, sizeof g_settingsFileName);
+  lstrcpynA(g_store.settingsFileName, file, sizeof g_store.settingsFileName);
   return Cfg_SaveFileReported(file, g_saveAllJobs, settings);
 }

@@ -5,6 +5,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "cfg/uivalue_state.h"
 #include "cfg/cfg_batch.h"
 #include "cfg_settings.h"
 #include "command_ids.h"
@@ -19,6 +20,7 @@
 #include "window_hooks.h"
 #include "uivalue.h"
 #include "value_ids.h"
+#include "dev/dev_scanner.h"
 
 int g_loadAppend;
 int g_saveAllJobs;
@@ -254,11 +256,11 @@ static int TestSource(int source, ScanSettings* settings, bool* last) {
     case SRC_NEGATIVE_FUJI:
     case SRC_NEGATIVE_KODAK:
     case SRC_NEGATIVE_KONICA:
-      g_devStatus.length = sizeof(DevStatus);
-      return Dev_IsAdapterReady(handle, &g_devStatus) ? source : SRC_REFLECTIVE;
+      g_scanner.devStatus.length = sizeof(DevStatus);
+      return Dev_IsAdapterReady(handle, &g_scanner.devStatus) ? source : SRC_REFLECTIVE;
     case SRC_FEEDER:
-      g_devStatus.length = sizeof(DevStatus);
-      if (!Dev_IsPaperInFeeder(handle, &g_devStatus)) return SRC_REFLECTIVE;
+      g_scanner.devStatus.length = sizeof(DevStatus);
+      if (!Dev_IsPaperInFeeder(handle, &g_scanner.devStatus)) return SRC_REFLECTIVE;
       *last = true;
       return SRC_FEEDER;
     default: return SRC_REFLECTIVE;
@@ -273,7 +275,7 @@ static void ReadJobOnlyKeys(ScanJob* job, int i, const char* path, bool readSour
   if (!IsScanMode(job->scanMode)) job->scanMode = MODE_RGB;
   if (readSource) {
     const int source = ReadIndexed("user", "UOrg", i, SRC_REFLECTIVE, path);
-    g_lastSource = source;
+    g_store.lastSource = source;
     job->source = TestSource(source, settings, last);
   }
   job->dpiCode = ReadIndexed("user", "URes1", i, RES_DPI_300, path);
@@ -353,9 +355,9 @@ static void ReadSystemKeys(const char* path, ScanSettings* s) {
   // saved. The current job's code (URotFlip) decides the orientation; these
   // keys only choose which of the code's two forms the window shows, and a
   // file without them keeps the state as it is.
-  g_rotation = InRange(ReadInt("system", "nSRotate", g_rotation, path), 0, 3, 0);
-  g_flipHorizontal = Flag(ReadInt("system", "nFlipHorizontal", g_flipHorizontal, path), 0);
-  g_flipVertical = Flag(ReadInt("system", "nFlipVertical", g_flipVertical, path), 0);
+  g_store.rotation = InRange(ReadInt("system", "nSRotate", g_store.rotation, path), 0, 3, 0);
+  g_store.flipHorizontal = Flag(ReadInt("system", "nFlipHorizontal", g_store.flipHorizontal, path), 0);
+  g_store.flipVertical = Flag(ReadInt("system", "nFlipVertical", g_store.flipVertical, path), 0);
   const int w = AreaRaw(kValScanAreaWidth), h = AreaRaw(kValScanAreaHeight);
   RECT p;
   p.top = ReadInt("system", "PrescanTop", 0, path);
@@ -485,11 +487,11 @@ static void WriteSystemKeys(CfgBatch& out, ScanSettings* s) {
   out.WriteInt("system", "ScanResolution", s->scanResolutionCopy);
   out.WriteInt("system", "nDocumentType", s->documentType);
   out.WriteInt("system", "nColorChannel", s->currentChannel);
-  out.WriteInt("system", "nSRotate", g_rotation);
-  out.WriteInt("system", "nFlipHorizontal", g_flipHorizontal);
-  out.WriteInt("system", "nFlipVertical", g_flipVertical);
+  out.WriteInt("system", "nSRotate", g_store.rotation);
+  out.WriteInt("system", "nFlipHorizontal", g_store.flipHorizontal);
+  out.WriteInt("system", "nFlipVertical", g_store.flipVertical);
   char trace[48];
-  snprintf(trace, sizeof trace, "%d", g_flipVertical);
+  snprintf(trace, sizeof trace, "%d", g_store.flipVertical);
   OutputDebugStringA("VID_FLIPROTATE_ID\n");
   OutputDebugStringA(trace);
   OutputDebugStringA("\n");
@@ -678,8 +680,8 @@ void Cfg_SavePreferences(void) {
 }
 
 void Cfg_Save(ScanSettings* settings) {
-  if (strlen(g_settingsFileName) > 3) {
-    Cfg_SaveFileReported(g_settingsFileName, 1, settings);
+  if (strlen(g_store.settingsFileName) > 3) {
+    Cfg_SaveFileReported(g_store.settingsFileName, 1, settings);
   } else {
     Cfg_SaveAsDialog(settings);
   }

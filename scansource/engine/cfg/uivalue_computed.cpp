@@ -11,6 +11,7 @@
 #include "records.h"
 #include "uivalue.h"
 #include "cfg/uivalue_internal.h"
+#include "cfg/uivalue_state.h"
 #include "value_ids.h"
 
 static bool HasTwoLenses(void) { return Dev_LensCount() > 1; }
@@ -100,15 +101,19 @@ int OrientationCode(int r, int h, int v) {
 }  // namespace
 
 int UIV_RotateFlipCode(const ScanJob* job) {
-  if (UI_IsLineArt() || g_appClass == kAppClassXscan || g_applyRotation == 0 || UIV_HighBitDepth(job)) return 0;
-  return OrientationCode(g_rotation, g_flipHorizontal, g_flipVertical);
+  if (UI_IsLineArt() || g_session.appClass == kAppClassXscan || g_applyRotation == 0 || UIV_HighBitDepth(job)) return 0;
+  return OrientationCode(g_store.rotation, g_store.flipHorizontal, g_store.flipVertical);
 }
 
 void UIValue_SetOrientation(int rotation, int flipHorizontal, int flipVertical) {
-  g_rotation = rotation;
-  g_flipHorizontal = flipHorizontal;
-  g_flipVertical = flipVertical;
+  g_store.rotation = rotation;
+  g_store.flipHorizontal = flipHorizontal;
+  g_store.flipVertical = flipVertical;
   if (ScanJob* job = g_settings.currentJob) job->rotateFlip = OrientationCode(rotation, flipHorizontal, flipVertical);
+}
+
+OrientationState UIValue_GetOrientation(void) {
+  return {g_store.rotation, g_store.flipHorizontal, g_store.flipVertical};
 }
 
 int UIValue_SetOrientationCode(int code) {
@@ -129,7 +134,8 @@ int UIValue_SetOrientationCode(int code) {
 
 void UIValue_FollowJobOrientation(void) {
   const ScanJob* job = g_settings.currentJob;
-  if (!job || OrientationCode(g_rotation, g_flipHorizontal, g_flipVertical) == job->rotateFlip) return;
+  if (!job || OrientationCode(g_store.rotation, g_store.flipHorizontal, g_store.flipVertical) == job->rotateFlip)
+    return;
   UIValue_SetOrientationCode(job->rotateFlip);
 }
 
@@ -142,10 +148,12 @@ int UIV_ColorMatch(const ScanJob* job) {
 
 int UIV_Invert(const ScanJob* job) {
   if (UIV_ColorMatch(job) != 0 || UIV_HighBitDepth(job)) return 0;
-  return g_appClass == kAppClassCaere ? !job->invert : job->invert;
+  return g_session.appClass == kAppClassCaere ? !job->invert : job->invert;
 }
 
-int UIV_AppIsNotMarshaler(void) { return strncmp(g_appIdentity.ProductName, "PHOTO MARSHALER", 15) == 0 ? 0 : 1; }
+int UIV_AppIsNotMarshaler(void) {
+  return strncmp(g_session.appIdentity.ProductName, "PHOTO MARSHALER", 15) == 0 ? 0 : 1;
+}
 
 void UIV_SetUnit(int unit) {
   UIFx_MoveMenuCheck(0, g_settings.unitCommand, unit);
@@ -193,13 +201,13 @@ void UIV_SetPreviewWidth(int width) {
 }
 
 void UIV_SetSource(int source) {
-  if (source == g_lastSource) return;
+  if (source == g_store.lastSource) return;
   g_settings.currentJob->source = source;
   g_settings.zoomPercent = 100;
   if (g_uiHandles.mainWnd) {
     int zoom = 100;
     UIValue_Set(kValZoomPercent, &zoom);
-    g_lastSource = source;
+    g_store.lastSource = source;
     Job_FitFrameToSource(1);
   }
   UI_RefreshControls();

@@ -6,6 +6,7 @@
 
 #include <array>
 
+#include "cfg/uivalue_state.h"
 #include "command_ids.h"
 #include "dev_blocks.h"
 #include "ds/ds_state.h"
@@ -18,17 +19,11 @@
 #include "cfg/uivalue_internal.h"
 #include "value_ids.h"
 
-int g_rotation;
-int g_flipHorizontal;
-int g_flipVertical;
+StoreState g_store;
 int g_applyRotation = 1;
-int g_lastSource = SRC_REFLECTIVE;
-char g_settingsFileName[MAX_PATH];
 HGLOBAL g_previewDib;
 HGLOBAL g_previewDibByMode[2];
-HPALETTE g_displayPalette;
 HGLOBAL g_workBlock;
-int g_rulerWidth;
 int g_modelType;
 
 namespace {
@@ -72,6 +67,10 @@ constexpr Field HandleField() {
 template <auto Member>
 constexpr Field PrefsField() {
   return {[](ScanJob*) -> void* { return &(g_prefs.*Member); }, sizeof(g_prefs.*Member)};
+}
+template <auto Member>
+constexpr Field StoreField() {
+  return {[](ScanJob*) -> void* { return &(g_store.*Member); }, sizeof(g_store.*Member)};
 }
 template <auto* Global>
 constexpr Field GlobalField() {
@@ -260,11 +259,11 @@ const ValueRow kValues[] = {
     {kValMainWnd, HandleField<&H::mainWnd>(), nullptr, nullptr, nullptr},
     {kValPreviewWnd, HandleField<&H::preview>(), nullptr, CopyIn, nullptr},
     {kValInstance, GlobalField<&g_instance>(), nullptr, nullptr, nullptr},
-    {kValRulerWidth, GlobalField<&g_rulerWidth>(), nullptr, CopyIn, nullptr},
+    {kValRulerWidth, StoreField<&StoreState::rulerWidth>(), nullptr, CopyIn, nullptr},
     {kValUiHandles, GlobalField<&g_uiHandles>(), nullptr, CopyIn, nullptr},
     {kValPreviewDib, GlobalField<&g_previewDib>(), nullptr, CopyIn, nullptr},
     {kValWorkBlock, GlobalField<&g_workBlock>(), nullptr, CopyIn, nullptr},
-    {kValDisplayPalette, GlobalField<&g_displayPalette>(), nullptr, CopyIn, nullptr},
+    {kValDisplayPalette, StoreField<&StoreState::displayPalette>(), nullptr, CopyIn, nullptr},
     {kValFrame, JobField<&J::frame>(), nullptr, CopyIn, RefreshFrame},
     {kValMagnifierWnd, HandleField<&H::magnifier>(), nullptr, nullptr, nullptr},
     {kValXRulerWnd, HandleField<&H::xRuler>(), nullptr, nullptr, nullptr},

@@ -5,13 +5,14 @@
 #include "dev_blocks.h"
 #include "dev_command.h"
 #include "value_access.h"
+#include "dev/dev_scanner.h"
 
 int Dev_InterfaceFilePath(char* buffer, int size);
 
 static int Command(uint32_t handle, uint32_t code, void* in, void* out, DevStatus* status) {
   // Without a bound library every command fails.
-  if (!g_cmdEntries.command) return -1;
-  return g_cmdEntries.command(handle, code, in, out, status);
+  if (!g_scanner.cmdEntries.command) return -1;
+  return g_scanner.cmdEntries.command(handle, code, in, out, status);
 }
 
 enum { kWaitTries = 71, kBusyPauseMs = 1000 };
@@ -34,7 +35,7 @@ static bool Probe(uint32_t handle, uint32_t value, int bit, DevStatus* status) {
   if (Dev_SendWaitCommand(handle, value, status) != 0) return false;
   status->length = sizeof(DevStatus);
   Dev_InitBlocks();
-  if (Command(handle, QX_CMD_DESCRIPTOR, nullptr, &g_deviceInfo, status) != 0) return false;
+  if (Command(handle, QX_CMD_DESCRIPTOR, nullptr, &g_scanner.deviceInfo, status) != 0) return false;
   return (Dev_Caps().probeBits >> bit) & 1;
 }
 
@@ -52,8 +53,8 @@ static void NameOf(const char* field, char out[65]) {
 int Dev_Identify(void) {
   IdentifyReply reply;
   memset(&reply, 0, sizeof reply);
-  g_devStatus.length = sizeof(DevStatus);
-  if (Command(0, QX_CMD_IDENTIFY, nullptr, &reply, &g_devStatus) != 0) return 0;
+  g_scanner.devStatus.length = sizeof(DevStatus);
+  if (Command(0, QX_CMD_IDENTIFY, nullptr, &reply, &g_scanner.devStatus) != 0) return 0;
   char name[65];
   NameOf(reply.driver, name);
   if (strcmp(name, "VQORND") != 0) return 0;
@@ -72,14 +73,16 @@ int Dev_GetPortAddress(void) {
 
 void Dev_ReopenScanner(void) {
   uint32_t handle = static_cast<uint32_t>(ValueInt(kValDeviceHandle));
-  if (handle && g_cmdEntries.command) {
-    uint32_t token = g_reserveToken;
-    g_cmdEntries.command(handle, QX_CMD_RELEASE, &token, nullptr, &g_devStatus);
-    if (g_cmdEntries.close) g_cmdEntries.close(handle, &g_devStatus);
+  if (handle && g_scanner.cmdEntries.command) {
+    uint32_t token = g_scanner.reserveToken;
+    g_scanner.cmdEntries.command(handle, QX_CMD_RELEASE, &token, nullptr, &g_scanner.devStatus);
+    if (g_scanner.cmdEntries.close) g_scanner.cmdEntries.close(handle, &g_scanner.devStatus);
   }
   handle = 0;
-  if (g_cmdEntries.open && g_cmdEntries.open(&handle, static_cast<uint32_t>(Dev_GetPortAddress()), &g_devStatus) == 0) {
-    if (g_cmdEntries.command) g_cmdEntries.command(handle, QX_CMD_RESERVE, nullptr, &g_reserveToken, &g_devStatus);
+  if (g_scanner.cmdEntries.open &&
+      g_scanner.cmdEntries.open(&handle, static_cast<uint32_t>(Dev_GetPortAddress()), &g_scanner.devStatus) == 0) {
+    if (g_scanner.cmdEntries.command)
+      g_scanner.cmdEntries.command(handle, QX_CMD_RESERVE, nullptr, &g_scanner.reserveToken, &g_scanner.devStatus);
   } else {
     handle = 0;
   }

@@ -6,6 +6,7 @@
 #include "dev_command.h"
 #include "uivalue.h"
 #include "value_ids.h"
+#include "dev/dev_scanner.h"
 
 // Pixels of one line from a reply's bytes per line, by the request's mode.
 static uint32_t PixelsOf(const ScanSizeRequest& request, uint32_t bytes) {
@@ -19,7 +20,7 @@ static uint32_t PixelsOf(const ScanSizeRequest& request, uint32_t bytes) {
 }
 
 int Dev_ExactOutputDpi(ScanJob* job, int* x, int* y) {
-  if (!job || !x || !y || !g_cmdEntries.command) return 0;
+  if (!job || !x || !y || !g_scanner.cmdEntries.command) return 0;
   const double targetX = job->scaleX, targetY = job->scaleY;
   int highest = 0;
   UIValue_Get(kValMaxOutputDpi, &highest);
@@ -33,10 +34,10 @@ int Dev_ExactOutputDpi(ScanJob* job, int* x, int* y) {
     request.yResolution = static_cast<uint16_t>(*y);
     ScanSizeReply reply;
     memset(&reply, 0, sizeof reply);
-    g_devStatus.length = sizeof(DevStatus);
+    g_scanner.devStatus.length = sizeof(DevStatus);
     // A device that cannot answer leaves the resolution where it stands.
-    if (g_cmdEntries.command(static_cast<uint32_t>(g_settings.deviceHandle), QX_CMD_SCAN_SIZE, &request, &reply,
-                             &g_devStatus) != 0) {
+    if (g_scanner.cmdEntries.command(static_cast<uint32_t>(g_settings.deviceHandle), QX_CMD_SCAN_SIZE, &request, &reply,
+                                     &g_scanner.devStatus) != 0) {
       result = 0;
       break;
     }

@@ -3,20 +3,7 @@
 
 #include "dev_blocks.h"
 #include "dev_command.h"
-
-HMODULE g_cmdLibrary;
-CommandEntries g_cmdEntries;
-DevStatus g_devStatus;
-DeviceInfo g_deviceInfo;
-DeviceInquiry g_deviceInquiry;
-DeviceBlockD g_deviceBlockD;
-DeviceBlockE g_deviceBlockE;
-WindowRoot g_windowRoot;
-ScanWindowBlock g_windowBlock;
-ScanOptionsBlock g_optionsBlock;
-ScanFileBlock g_fileBlock;
-uint32_t g_reserveToken;
-uint8_t g_endScanByte;
+#include "dev/dev_scanner.h"
 
 static void PutU32(uint8_t* p, uint32_t v) {
   for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
@@ -42,29 +29,29 @@ int Dev_InterfaceFilePath(char* buffer, int size) { return WindowsFilePath(buffe
 
 void Dev_InitBlocks(void) {
   // The descriptor blocks keep the previous owners' storage: block B is
-  // g_deviceCaps and block C g_deviceAreas, read by the value store.
-  memset(&g_deviceInfo, 0, sizeof g_deviceInfo);
-  g_deviceInfo.length = sizeof(DeviceInfo);
-  g_deviceInquiry.length = sizeof(DeviceInquiry);
-  PutU32(g_deviceCaps, kDeviceCapsSize);
-  PutU32(g_deviceAreas, kDeviceAreasSize);
-  g_deviceBlockD.length = sizeof(DeviceBlockD);
-  g_deviceBlockE.length = sizeof(DeviceBlockE);
-  g_deviceInfo.inquiry = WhToken_FromPointer(&g_deviceInquiry);
-  g_deviceInfo.caps = WhToken_FromPointer(g_deviceCaps);
-  g_deviceInfo.areas = WhToken_FromPointer(g_deviceAreas);
-  g_deviceInfo.blockD = WhToken_FromPointer(&g_deviceBlockD);
-  g_deviceInfo.blockE = WhToken_FromPointer(&g_deviceBlockE);
+  // g_scanner.deviceCaps and block C g_scanner.deviceAreas, read by the value store.
+  memset(&g_scanner.deviceInfo, 0, sizeof g_scanner.deviceInfo);
+  g_scanner.deviceInfo.length = sizeof(DeviceInfo);
+  g_scanner.deviceInquiry.length = sizeof(DeviceInquiry);
+  PutU32(g_scanner.deviceCaps, kDeviceCapsSize);
+  PutU32(g_scanner.deviceAreas, kDeviceAreasSize);
+  g_scanner.deviceBlockD.length = sizeof(DeviceBlockD);
+  g_scanner.deviceBlockE.length = sizeof(DeviceBlockE);
+  g_scanner.deviceInfo.inquiry = WhToken_FromPointer(&g_scanner.deviceInquiry);
+  g_scanner.deviceInfo.caps = WhToken_FromPointer(g_scanner.deviceCaps);
+  g_scanner.deviceInfo.areas = WhToken_FromPointer(g_scanner.deviceAreas);
+  g_scanner.deviceInfo.blockD = WhToken_FromPointer(&g_scanner.deviceBlockD);
+  g_scanner.deviceInfo.blockE = WhToken_FromPointer(&g_scanner.deviceBlockE);
 
-  memset(&g_windowRoot, 0, sizeof g_windowRoot);
-  g_windowRoot.length = sizeof(WindowRoot);
-  g_windowRoot.version = 1000;
-  g_windowRoot.window = WhToken_FromPointer(&g_windowBlock);
-  g_windowRoot.options = WhToken_FromPointer(&g_optionsBlock);
-  g_windowBlock.length = sizeof(ScanWindowBlock);
-  g_optionsBlock.length = sizeof(ScanOptionsBlock);
-  g_fileBlock.length = sizeof(ScanFileBlock);
-  g_devStatus.length = sizeof(DevStatus);
+  memset(&g_scanner.windowRoot, 0, sizeof g_scanner.windowRoot);
+  g_scanner.windowRoot.length = sizeof(WindowRoot);
+  g_scanner.windowRoot.version = 1000;
+  g_scanner.windowRoot.window = WhToken_FromPointer(&g_scanner.windowBlock);
+  g_scanner.windowRoot.options = WhToken_FromPointer(&g_scanner.optionsBlock);
+  g_scanner.windowBlock.length = sizeof(ScanWindowBlock);
+  g_scanner.optionsBlock.length = sizeof(ScanOptionsBlock);
+  g_scanner.fileBlock.length = sizeof(ScanFileBlock);
+  g_scanner.devStatus.length = sizeof(DevStatus);
 }
 
 template <class F>
@@ -74,17 +61,17 @@ static F Entry(HMODULE module, const char* name) {
 
 bool Dev_LoadCommandDll(const char* path, int networkFlag) {
   Dev_InitBlocks();
-  if (!g_cmdLibrary) g_cmdLibrary = LoadLibraryA(path);
-  if (!g_cmdLibrary) return false;
+  if (!g_scanner.cmdLibrary) g_scanner.cmdLibrary = LoadLibraryA(path);
+  if (!g_scanner.cmdLibrary) return false;
   CommandEntries e{};
-  e.open = Entry<PFN_QX_Open>(g_cmdLibrary, "QX_Open");
-  e.close = Entry<PFN_QX_Close>(g_cmdLibrary, "QX_Close");
-  e.read = Entry<PFN_QX_Read>(g_cmdLibrary, "QX_Read");
-  e.command = Entry<PFN_QX_Command>(g_cmdLibrary, "QX_Command");
-  e.portReserve = Entry<PFN_PortReserve>(g_cmdLibrary, "PortReserve");
-  e.portFree = Entry<PFN_PortFree>(g_cmdLibrary, "PortFree");
-  if (networkFlag) e.netCommand = Entry<PFN_QornNetCommand>(g_cmdLibrary, "QornNetCommand");
-  g_cmdEntries = e;
+  e.open = Entry<PFN_QX_Open>(g_scanner.cmdLibrary, "QX_Open");
+  e.close = Entry<PFN_QX_Close>(g_scanner.cmdLibrary, "QX_Close");
+  e.read = Entry<PFN_QX_Read>(g_scanner.cmdLibrary, "QX_Read");
+  e.command = Entry<PFN_QX_Command>(g_scanner.cmdLibrary, "QX_Command");
+  e.portReserve = Entry<PFN_PortReserve>(g_scanner.cmdLibrary, "PortReserve");
+  e.portFree = Entry<PFN_PortFree>(g_scanner.cmdLibrary, "PortFree");
+  if (networkFlag) e.netCommand = Entry<PFN_QornNetCommand>(g_scanner.cmdLibrary, "QornNetCommand");
+  g_scanner.cmdEntries = e;
   if (!e.open || !e.close || !e.read || !e.command) {
     // A library without its entries is of no use: it is not kept.
     Dev_FreeCommandDll();
@@ -95,9 +82,9 @@ bool Dev_LoadCommandDll(const char* path, int networkFlag) {
 }
 
 void Dev_FreeCommandDll(void) {
-  if (g_cmdLibrary) FreeLibrary(g_cmdLibrary);
-  g_cmdLibrary = nullptr;
-  g_cmdEntries = CommandEntries{};
+  if (g_scanner.cmdLibrary) FreeLibrary(g_scanner.cmdLibrary);
+  g_scanner.cmdLibrary = nullptr;
+  g_scanner.cmdEntries = CommandEntries{};
 }
 
 size_t Mem_Copy(void* destination, const void* source, size_t count) {

@@ -1,20 +1,19 @@
 // The machine-wide port lock shared with the printer and the panel.
 #include "dev_command.h"
 #include "tolvar.h"
-
-HMODULE g_portLockLibrary;
+#include "dev/dev_scanner.h"
 
 static void ForgetLibrary(void) {
-  FreeLibrary(g_portLockLibrary);
-  g_portLockLibrary = nullptr;
+  FreeLibrary(g_scanner.portLockLibrary);
+  g_scanner.portLockLibrary = nullptr;
 }
 
 int Dev_AcquirePort(int client) {
-  if (!g_portLockLibrary) g_portLockLibrary = LoadLibraryA(TOLVAR_LIBRARY_NAME);
+  if (!g_scanner.portLockLibrary) g_scanner.portLockLibrary = LoadLibraryA(TOLVAR_LIBRARY_NAME);
   // A system without the port lock counts as granted.
-  if (!g_portLockLibrary) return 1;
-  auto acquire =
-      reinterpret_cast<PORTACQUIRE_PROC>(reinterpret_cast<void*>(GetProcAddress(g_portLockLibrary, "PortAcquire")));
+  if (!g_scanner.portLockLibrary) return 1;
+  auto acquire = reinterpret_cast<PORTACQUIRE_PROC>(
+      reinterpret_cast<void*>(GetProcAddress(g_scanner.portLockLibrary, "PortAcquire")));
   if (!acquire) {
     ForgetLibrary();
     return 0;
@@ -23,9 +22,9 @@ int Dev_AcquirePort(int client) {
 }
 
 int Dev_ReleasePort(int client) {
-  if (!g_portLockLibrary) return 1;
-  auto release =
-      reinterpret_cast<PORTRELEASE_PROC>(reinterpret_cast<void*>(GetProcAddress(g_portLockLibrary, "PortRelease")));
+  if (!g_scanner.portLockLibrary) return 1;
+  auto release = reinterpret_cast<PORTRELEASE_PROC>(
+      reinterpret_cast<void*>(GetProcAddress(g_scanner.portLockLibrary, "PortRelease")));
   if (!release) {
     ForgetLibrary();
     return 0;

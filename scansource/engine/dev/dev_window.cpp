@@ -14,19 +14,17 @@
 #include "unit_codes.h"
 #include "value_access.h"
 #include "value_ids.h"
-
-int g_hostToneMap;
-int g_windowPassesLeft = 3;
+#include "dev/dev_scanner.h"
 
 static uint16_t U16(long v) { return static_cast<uint16_t>(v < 0 ? 0 : v > 0xFFFF ? 0xFFFF : v); }
 
-static bool IsFileRun(void) { return g_runKind == kRunFromBatchFile || g_runKind == kRunFromTempFile; }
+static bool IsFileRun(void) { return g_scanner.runKind == kRunFromBatchFile || g_scanner.runKind == kRunFromTempFile; }
 
 // The batch file of a one-pass batch holds the bed as the device sees it:
 // each job's own levels and tones apply once, when it is read back. Film
 // is the exception: its inversion comes from the device gamma set, which
 // only a scan from the device can apply.
-static bool IsRawBatchWrite(bool negative) { return g_runKind == kRunBatchFileWrite && !negative; }
+static bool IsRawBatchWrite(bool negative) { return g_scanner.runKind == kRunBatchFileWrite && !negative; }
 
 static bool IsNegative(const ScanJob* job) { return UI_SourceCodeOf(job->source) == QX_SOURCE_NEGATIVE; }
 
@@ -77,17 +75,17 @@ int Dev_BuildSizeRequest(ScanSizeRequest* request, ScanJob* job) {
 
 static int SendSizeRequest(ScanSizeRequest* request, ScanSizeReply* reply) {
   memset(reply, 0, sizeof *reply);
-  if (!g_cmdEntries.command) return -1;
-  g_devStatus.length = sizeof(DevStatus);
-  return g_cmdEntries.command(static_cast<uint32_t>(g_settings.deviceHandle), QX_CMD_SCAN_SIZE, request, reply,
-                              &g_devStatus);
+  if (!g_scanner.cmdEntries.command) return -1;
+  g_scanner.devStatus.length = sizeof(DevStatus);
+  return g_scanner.cmdEntries.command(static_cast<uint32_t>(g_settings.deviceHandle), QX_CMD_SCAN_SIZE, request, reply,
+                                      &g_scanner.devStatus);
 }
 
 // The eight window levels and whether the tone tables must carry the job's
 // own highlight and shadow instead.
 static int FillLevels(ScanWindowBlock* w, const ScanJob* job, int mode) {
   uint16_t* lv = w->levels;
-  const int pass = mode == QX_MODE_COLOR_3PASS ? 4 - g_windowPassesLeft : 0;  // 1 red, 2 green, 3 blue
+  const int pass = mode == QX_MODE_COLOR_3PASS ? 4 - g_scanner.windowPassesLeft : 0;  // 1 red, 2 green, 3 blue
   for (int c = 0; c < 4; ++c) {
     int from = 0;
     if (Job_IsColorMode() && mode != QX_MODE_COLOR_3PASS)
@@ -98,7 +96,7 @@ static int FillLevels(ScanWindowBlock* w, const ScanJob* job, int mode) {
     lv[2 * c + 1] = U16(job->shadow[from]);
   }
   const bool negative = IsNegative(job);
-  if (g_runKind == kRunBatchOrder || IsFileRun() || IsRawBatchWrite(negative) || (Inverted(job) && !negative)) {
+  if (g_scanner.runKind == kRunBatchOrder || IsFileRun() || IsRawBatchWrite(negative) || (Inverted(job) && !negative)) {
     for (int c = 0; c < 4; ++c) lv[2 * c] = 255, lv[2 * c + 1] = 0;
     return 1;
   }
@@ -163,11 +161,11 @@ static bool BuildInputLevels(HGLOBAL tables[4], const ScanJob* job, int bits, in
 }
 
 HGLOBAL Dev_BuildGammaBlock(WindowRoot* root, DeviceInfo* info, ScanJob* job, int levelsFlag) {
-  (void)info;  // the descriptor is the one the device last sent (g_deviceCaps)
+  (void)info;  // the descriptor is the one the device last sent (g_scanner.deviceCaps)
   if (root) root->gamma = 0;
   if (!job) return nullptr;
   const ScanWindowBlock* window = static_cast<const ScanWindowBlock*>(WhToken_ToPointer(root ? root->window : 0));
-  if (!window) window = &g_windowBlock;
+  if (!window) window = &g_scanner.windowBlock;
   const int mode = window->colorMode;
   const int tables = mode == QX_MODE_COLOR ? 3 : 1;
   const uint8_t index = ChannelIndexOf(window->channel);
@@ -254,7 +252,7 @@ void Dev_FreeGammaBlock(WindowRoot* root, HGLOBAL block) {
 
 int Dev_BuildScanWindow(WindowRoot* root, ScanSettings* settings, ScanJob* job, HGLOBAL* gammaOut) {
   if (gammaOut) *gammaOut = nullptr;
-  if (!root) root = &g_windowRoot;
+  if (!root) root = &g_scanner.windowRoot;
   root->gamma = 0;
   if (!job) return 0;
   (void)settings;
@@ -264,16 +262,16 @@ int Dev_BuildScanWindow(WindowRoot* root, ScanSettings* settings, ScanJob* job, 
   const int bits = request.bitsPerSample;
   const bool negative = IsNegative(job);
 
-  ScanWindowBlock* w = &g_windowBlock;
+  ScanWindowBlock* w = &g_scanner.windowBlock;
   memset(w, 0, sizeof *w);
   w->length = sizeof(ScanWindowBlock);
   w->lens = request.lens;
   w->source = static_cast<uint8_t>(UI_SourceCodeOf(job->source));
   w->colorMode = job->scanMode == MODE_HALFTONE ? QX_MODE_HALFTONE : request.colorMode;
   if (mode == QX_MODE_COLOR_3PASS) {
-    w->channel = g_windowPassesLeft == 2   ? QX_CHANNEL_GREEN
-                 : g_windowPassesLeft == 1 ? QX_CHANNEL_BLUE
-                                           : QX_CHANNEL_RED;
+    w->channel = g_scanner.windowPassesLeft == 2   ? QX_CHANNEL_GREEN
+                 : g_scanner.windowPassesLeft == 1 ? QX_CHANNEL_BLUE
+                                                   : QX_CHANNEL_RED;
   } else {
     w->channel = static_cast<uint8_t>(UI_ChannelSelectOf(job->scanMode));
   }
@@ -292,22 +290,22 @@ int Dev_BuildScanWindow(WindowRoot* root, ScanSettings* settings, ScanJob* job, 
   w->brightness = U16(Img_BrightnessToLevel(brightness));
   const int levelsFlag = FillLevels(w, job, mode);
   w->one46 = 1;
-  w->quality = g_runKind == kRunPrescan ? 0 : g_prefs.qualityScan == 0 ? 3 : 2;
+  w->quality = g_scanner.runKind == kRunPrescan ? 0 : g_prefs.qualityScan == 0 ? 3 : 2;
   if (!job->autoLamp) {
     int lamp = ((job->calLamp + 100) * 256) / 200;
     lamp = lamp < 1 ? 1 : lamp > 255 ? 255 : lamp;
     w->lamp = static_cast<uint16_t>(lamp);
     w->lampInverse = static_cast<uint16_t>(256 - lamp);
   }
-  w->imageSource = g_runKind == kRunBatchOrder ? 2 : IsFileRun() ? 1 : 0;
+  w->imageSource = g_scanner.runKind == kRunBatchOrder ? 2 : IsFileRun() ? 1 : 0;
   w->depthCode = job->scanMode == MODE_16GRAY || job->scanMode == MODE_12BIT_COLOR ? 4 : 8;
-  if (g_runKind == kRunBatchOrder && !Job_DiffersFromNext(job)) {
+  if (g_scanner.runKind == kRunBatchOrder && !Job_DiffersFromNext(job)) {
     const ScanJob* next = Job_NextInBatch(job);
     if (next) w->nextTop = U16(ToDevicePixels(next->frame.top));
   }
   w->one57 = 1;
 
-  ScanOptionsBlock* o = &g_optionsBlock;
+  ScanOptionsBlock* o = &g_scanner.optionsBlock;
   memset(o, 0, sizeof *o);
   o->length = sizeof(ScanOptionsBlock);
   if (bits >= 8) {
@@ -315,14 +313,14 @@ int Dev_BuildScanWindow(WindowRoot* root, ScanSettings* settings, ScanJob* job, 
     if (o->filter == 6) o->unsharpAmount = U16(job->usmAmount);
     o->screenRuling = U16(UI_DescreenLpiOf(job->descreen));
   }
-  if (g_runKind == kRunPrescan) {
+  if (g_scanner.runKind == kRunPrescan) {
     ScanSizeReply reply;
     if (SendSizeRequest(&request, &reply) == 0)
       o->prescanWidth = U16((static_cast<long>(reply.bytesPerLine) * g_viewDpi + 1023) >> 10);
   }
   if (IsFileRun()) {
-    g_fileBlock.length = sizeof(ScanFileBlock);
-    o->fileBlock = WhToken_FromPointer(&g_fileBlock);
+    g_scanner.fileBlock.length = sizeof(ScanFileBlock);
+    o->fileBlock = WhToken_FromPointer(&g_scanner.fileBlock);
   }
 
   root->length = sizeof(WindowRoot);
@@ -334,9 +332,9 @@ int Dev_BuildScanWindow(WindowRoot* root, ScanSettings* settings, ScanJob* job, 
   // file, and for a prescan only where the preview must show the film or the
   // current settings.
   const bool wanted = bits > 1 && !IsFileRun() && !IsRawBatchWrite(negative) &&
-                      (g_runKind != kRunPrescan || negative || g_prefs.prevCurrentParam);
+                      (g_scanner.runKind != kRunPrescan || negative || g_prefs.prevCurrentParam);
   const bool accepted = Dev_Caps().gammaFlags & QX_GAMMA_ACCEPTED;
-  g_hostToneMap = (wanted && !accepted) || g_runKind == kRunFromBatchFile ? 1 : 0;
+  g_scanner.hostToneMap = (wanted && !accepted) || g_scanner.runKind == kRunFromBatchFile ? 1 : 0;
   const bool build = wanted && accepted;
 
   int flags = Img_ToneFlagsForScan(0);
@@ -345,12 +343,12 @@ int Dev_BuildScanWindow(WindowRoot* root, ScanSettings* settings, ScanJob* job, 
     flags &= ~1;
     if (Inverted(job)) flags &= ~4;
   }
-  Img_BuildOutputTables(256, g_runKind == kRunFromTempFile ? 0 : 1);
+  Img_BuildOutputTables(256, g_scanner.runKind == kRunFromTempFile ? 0 : 1);
   Img_BuildToneTables(256, flags, levelsFlag);
   if (negative && w->imageSource != 1) Img_BuildDeviceTables(1);
 
   if (build) {
-    HGLOBAL gamma = Dev_BuildGammaBlock(root, &g_deviceInfo, job, levelsFlag);
+    HGLOBAL gamma = Dev_BuildGammaBlock(root, &g_scanner.deviceInfo, job, levelsFlag);
     if (gammaOut)
       *gammaOut = gamma;
     else

@@ -20,12 +20,12 @@ static void JoinPath(char (&out)[256], const char* dir, const char* name) {
 void DS_ProcessAttach(HINSTANCE instance) {
   g_instance = instance;
   g_resInstance = instance;
-  g_dsState = kDsClosed;
-  g_conditionCode = TWCC_SUCCESS;
-  g_appIdentity.Id = 0;
-  g_dsIdentity.Id = 0;
+  g_session.dsState = kDsClosed;
+  g_session.conditionCode = TWCC_SUCCESS;
+  g_session.appIdentity.Id = 0;
+  g_session.dsIdentity.Id = 0;
 
-  TW_IDENTITY& id = g_dsIdentity;
+  TW_IDENTITY& id = g_session.dsIdentity;
   id.Version.MajorNum = 3;
   id.Version.MinorNum = 1;
   id.Version.Language = TWLG_USA;

@@ -3,11 +3,7 @@
 #include "ds/ds_state.h"
 #include "window_hooks.h"
 
-int g_dsState = kDsClosed;
-TW_UINT16 g_conditionCode;
-TW_IDENTITY g_dsIdentity;
-TW_IDENTITY g_appIdentity;
-int g_appClass;
+DsSession g_session;
 int g_networkMode;
 int g_platform;
 int g_versionAbove39;
@@ -44,7 +40,7 @@ TW_UINT16 DS_DispatchTable(DsOperation* op, const DsOpEntry* table, TW_UINT16 da
   for (const DsOpEntry* row = table; row->handler; ++row) {
     if (row->dat == dat) return row->handler(op);
   }
-  g_conditionCode = TWCC_BADPROTOCOL;
+  g_session.conditionCode = TWCC_BADPROTOCOL;
   return TWRC_FAILURE;
 }
 
@@ -52,15 +48,15 @@ TW_UINT16 DS_DispatchTable(DsOperation* op, const DsOpEntry* table, TW_UINT16 da
 // loop while the source is enabled; the scan window's dialog handling may
 // take it.
 static TW_UINT16 DS_ProcessEvent(TW_MEMREF data) {
-  if (g_dsState < kDsEnabled || g_dsState > kDsTransferring) {
-    g_conditionCode = TWCC_SEQERROR;
+  if (g_session.dsState < kDsEnabled || g_session.dsState > kDsTransferring) {
+    g_session.conditionCode = TWCC_SEQERROR;
     return TWRC_FAILURE;
   }
   HWND mainWnd = DS_MainWindow();
   if (!mainWnd) return TWRC_NOTDSEVENT;
   pTW_EVENT event = static_cast<pTW_EVENT>(data);
   if (!event) {
-    g_conditionCode = TWCC_BADVALUE;
+    g_session.conditionCode = TWCC_BADVALUE;
     return TWRC_FAILURE;
   }
   if (!UIFx_TakeDialogMessage(mainWnd, g_accelTable, event->pEvent)) return TWRC_NOTDSEVENT;
@@ -80,15 +76,15 @@ extern "C" WH_EXPORT TW_UINT16 DS_Entry(pTW_IDENTITY origin, TW_UINT32 dg, TW_UI
 TW_UINT16 DS_Serve(pTW_IDENTITY origin, TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 msg, TW_MEMREF data) {
   // A second application is neither served nor answered; the connected
   // application's condition code stays as it is.
-  if (g_appIdentity.Id != 0 && (!origin || origin->Id != g_appIdentity.Id)) return TWRC_SUCCESS;
+  if (g_session.appIdentity.Id != 0 && (!origin || origin->Id != g_session.appIdentity.Id)) return TWRC_SUCCESS;
   if (msg == MSG_PROCESSEVENT && dat == DAT_EVENT) return DS_ProcessEvent(data);
   // A DG_CONTROL request leaves the code of an earlier failure for DAT_STATUS.
-  if (dg != DG_CONTROL && dat != DAT_STATUS) g_conditionCode = TWCC_SUCCESS;
+  if (dg != DG_CONTROL && dat != DAT_STATUS) g_session.conditionCode = TWCC_SUCCESS;
   DsOperation op{origin, dg, dat, msg, data};
   switch (dg) {
     case DG_CONTROL: return DS_DispatchTable(&op, g_controlOps, dat);
     case DG_IMAGE: return DS_DispatchTable(&op, g_imageOps, dat);
-    default: g_conditionCode = TWCC_BADPROTOCOL; return TWRC_FAILURE;
+    default: g_session.conditionCode = TWCC_BADPROTOCOL; return TWRC_FAILURE;
   }
 }
 

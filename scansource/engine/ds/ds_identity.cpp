@@ -15,37 +15,37 @@ static void AddNetworkSuffix(char (&name)[34]) {
 }
 
 static TW_UINT16 OpenDs(DsOperation* op) {
-  if (g_dsState != kDsClosed) {
-    g_conditionCode = TWCC_SEQERROR;
+  if (g_session.dsState != kDsClosed) {
+    g_session.conditionCode = TWCC_SEQERROR;
     return TWRC_FAILURE;
   }
-  if (g_appIdentity.Id != 0) {
-    g_conditionCode = TWCC_MAXCONNECTIONS;
+  if (g_session.appIdentity.Id != 0) {
+    g_session.conditionCode = TWCC_MAXCONNECTIONS;
     MessageBoxA(UIFx_FocusWindow(), "appIdentity.Id != 0, please tell dorin", "error", MB_OK);
     return TWRC_FAILURE;
   }
   if (!op->origin) {
-    g_conditionCode = TWCC_BADVALUE;
+    g_session.conditionCode = TWCC_BADVALUE;
     return TWRC_FAILURE;
   }
-  g_appIdentity = *op->origin;
-  g_dsIdentity = *static_cast<pTW_IDENTITY>(op->data);
-  g_appClass = DS_ClassifyApplication(g_appIdentity.ProductName);
+  g_session.appIdentity = *op->origin;
+  g_session.dsIdentity = *static_cast<pTW_IDENTITY>(op->data);
+  g_session.appClass = DS_ClassifyApplication(g_session.appIdentity.ProductName);
   if (DS_OpenSource() != TWRC_SUCCESS) {
-    g_conditionCode = TWCC_OPERATIONERROR;
+    g_session.conditionCode = TWCC_OPERATIONERROR;
     return TWRC_FAILURE;
   }
-  g_dsState = kDsOpen;
+  g_session.dsState = kDsOpen;
   return TWRC_SUCCESS;
 }
 
 static TW_UINT16 CloseDs(void) {
-  if (g_dsState < kDsOpen || g_dsState > kDsTransferring) {
-    g_conditionCode = TWCC_SEQERROR;
+  if (g_session.dsState < kDsOpen || g_session.dsState > kDsTransferring) {
+    g_session.conditionCode = TWCC_SEQERROR;
     return TWRC_FAILURE;
   }
-  g_appIdentity.Id = 0;
-  g_dsState = kDsClosed;
+  g_session.appIdentity.Id = 0;
+  g_session.dsState = kDsClosed;
   UIFx_PumpMessages();
   DS_CloseSource();
   return TWRC_SUCCESS;
@@ -54,17 +54,17 @@ static TW_UINT16 CloseDs(void) {
 TW_UINT16 DS_OpIdentity(DsOperation* op) {
   pTW_IDENTITY identity = static_cast<pTW_IDENTITY>(op->data);
   if (!identity && op->msg != MSG_CLOSEDS) {
-    g_conditionCode = TWCC_BADVALUE;
+    g_session.conditionCode = TWCC_BADVALUE;
     return TWRC_FAILURE;
   }
   switch (op->msg) {
     case MSG_GET:
-      *identity = g_dsIdentity;
+      *identity = g_session.dsIdentity;
       if (g_networkMode) AddNetworkSuffix(identity->ProductName);
       return TWRC_SUCCESS;
     case MSG_OPENDS: return OpenDs(op);
     case MSG_CLOSEDS: return CloseDs();
-    default: g_conditionCode = TWCC_BADPROTOCOL; return TWRC_FAILURE;
+    default: g_session.conditionCode = TWCC_BADPROTOCOL; return TWRC_FAILURE;
   }
 }
 

@@ -13,7 +13,7 @@ static bool SendToHost(TW_UINT16 msg) {
   HMODULE twain = LoadLibraryA("TWAIN_32.dll");
   if (!twain) return false;
   auto entry = reinterpret_cast<DSMENTRYPROC>(reinterpret_cast<void (*)()>(GetProcAddress(twain, MAKEINTRESOURCEA(1))));
-  if (entry && msg) entry(&g_dsIdentity, &g_appIdentity, DG_CONTROL, DAT_NULL, msg, nullptr);
+  if (entry && msg) entry(&g_session.dsIdentity, &g_session.appIdentity, DG_CONTROL, DAT_NULL, msg, nullptr);
   FreeLibrary(twain);
   return entry != nullptr;
 }
@@ -22,7 +22,7 @@ static bool SendToLinuxManager(TW_UINT16 msg) {
   void* dsm = dlopen("libtwaindsm.so.2", RTLD_NOW | RTLD_NOLOAD);
   if (!dsm) return false;
   auto entry = reinterpret_cast<DSMENTRYPROC>(dlsym(dsm, "DSM_Entry"));
-  if (entry && msg) entry(&g_dsIdentity, &g_appIdentity, DG_CONTROL, DAT_NULL, msg, nullptr);
+  if (entry && msg) entry(&g_session.dsIdentity, &g_session.appIdentity, DG_CONTROL, DAT_NULL, msg, nullptr);
   dlclose(dsm);
   return entry != nullptr;
 }
@@ -34,7 +34,7 @@ static void SendNotice(TW_UINT16 msg) {
 int DS_NoticesGoToLinuxManager(void) { return !SendToHost(0) && SendToLinuxManager(0); }
 
 void DS_SendXferReady(void) {
-  g_dsState = kDsXferReady;
+  g_session.dsState = kDsXferReady;
   SendNotice(MSG_XFERREADY);
 }
 

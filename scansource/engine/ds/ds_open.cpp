@@ -26,6 +26,7 @@
 #include "value_ids.h"
 #include "xfer.h"
 #include "xfer_run.h"
+#include "dev/dev_scanner.h"
 
 extern const int g_locKeyIds[];
 
@@ -83,38 +84,42 @@ static bool OpenDevice(void) {
   int result = -1;
   const DWORD start = GetTickCount();
   do {
-    g_devStatus.length = sizeof(DevStatus);
-    result = g_cmdEntries.open(&handle, port, &g_devStatus);
+    g_scanner.devStatus.length = sizeof(DevStatus);
+    result = g_scanner.cmdEntries.open(&handle, port, &g_scanner.devStatus);
   } while (result != 0 && GetTickCount() - start < 2000);
   const bool opened = result == 0;
   bool reserved = false;
   if (result == 0) {
-    result = g_cmdEntries.command(handle, QX_CMD_RESERVE, nullptr, &g_reserveToken, &g_devStatus);
+    result =
+        g_scanner.cmdEntries.command(handle, QX_CMD_RESERVE, nullptr, &g_scanner.reserveToken, &g_scanner.devStatus);
     reserved = result == 0;
   }
-  if (result == 0) result = Dev_SendWaitCommand(handle, QX_WAIT_PLAIN, &g_devStatus);
+  if (result == 0) result = Dev_SendWaitCommand(handle, QX_WAIT_PLAIN, &g_scanner.devStatus);
   if (result == 0) {
     Dev_InitBlocks();
-    result = g_cmdEntries.command(handle, QX_CMD_DESCRIPTOR, nullptr, &g_deviceInfo, &g_devStatus);
+    result =
+        g_scanner.cmdEntries.command(handle, QX_CMD_DESCRIPTOR, nullptr, &g_scanner.deviceInfo, &g_scanner.devStatus);
   }
   if (result == 0) {
     const int32_t value = static_cast<int32_t>(handle);
     UIValue_Set(kValDeviceHandle, &value);
     return true;
   }
-  if (reserved) g_cmdEntries.command(handle, QX_CMD_RELEASE, &g_reserveToken, nullptr, &g_devStatus);
-  if (opened) g_cmdEntries.close(handle, &g_devStatus);
+  if (reserved)
+    g_scanner.cmdEntries.command(handle, QX_CMD_RELEASE, &g_scanner.reserveToken, nullptr, &g_scanner.devStatus);
+  if (opened) g_scanner.cmdEntries.close(handle, &g_scanner.devStatus);
   Dev_FreeCommandDll();
   return false;
 }
 
 static void CloseDevice(void) {
-  if (!g_cmdEntries.command) return;
+  if (!g_scanner.cmdEntries.command) return;
   int32_t handle = 0;
   UIValue_Get(kValDeviceHandle, &handle);
-  g_devStatus.length = sizeof(DevStatus);
-  g_cmdEntries.command(static_cast<uint32_t>(handle), QX_CMD_RELEASE, &g_reserveToken, nullptr, &g_devStatus);
-  g_cmdEntries.close(static_cast<uint32_t>(handle), &g_devStatus);
+  g_scanner.devStatus.length = sizeof(DevStatus);
+  g_scanner.cmdEntries.command(static_cast<uint32_t>(handle), QX_CMD_RELEASE, &g_scanner.reserveToken, nullptr,
+                               &g_scanner.devStatus);
+  g_scanner.cmdEntries.close(static_cast<uint32_t>(handle), &g_scanner.devStatus);
 }
 
 TW_UINT16 DS_OpenSource(void) {
@@ -150,7 +155,7 @@ TW_UINT16 DS_OpenSource(void) {
     Dev_ReleasePort(2);
     return TWRC_FAILURE;
   }
-  Dev_SetDefaultInfo(&g_deviceInfo);
+  Dev_SetDefaultInfo(&g_scanner.deviceInfo);
   // Opening the device can take seconds while it answers busy.
   HCURSOR before = SetCursor(LoadCursorA(nullptr, IDC_WAIT));
   const bool opened = OpenDevice();
@@ -160,14 +165,14 @@ TW_UINT16 DS_OpenSource(void) {
     Dev_ReleasePort(2);
     return TWRC_FAILURE;
   }
-  g_modelType = Dev_GetModelType(g_deviceInquiry.product);
+  g_modelType = Dev_GetModelType(g_scanner.deviceInquiry.product);
   Pvw_BuildCubeIndexTables();
-  Cfg_InitSettings(&g_deviceInfo, &g_settings, &g_prefs);
+  Cfg_InitSettings(&g_scanner.deviceInfo, &g_settings, &g_prefs);
   // The table is built from the loaded working settings, so that every
   // capability reads what a scan without any set will use.
   Cfg_LoadFile("kvds32.ini", 0, &g_settings);
   Cfg_LoadPreferences();
-  Cap_BuildAll(&g_deviceInfo, g_settings.currentJob);
+  Cap_BuildAll(&g_scanner.deviceInfo, g_settings.currentJob);
   if (!Img_AllocToneTables()) {
     CloseDevice();
     Dev_FreeCommandDll();
@@ -250,7 +255,7 @@ TW_UINT16 DS_EnableSource(int showUI) {
   if (!showUI) {
     // Without the scan window the application's transfer is a scan of the
     // current job, not a prescan.
-    g_runKind = kRunSingleJobs;
+    g_scanner.runKind = kRunSingleJobs;
     Xfer_ProgressNewRun();
     return TWRC_SUCCESS;
   }
@@ -287,7 +292,7 @@ TW_UINT16 DS_HideUI(int showUI) {
 }
 
 static TW_UINT16 Fail(TW_UINT16 cc) {
-  g_conditionCode = cc;
+  g_session.conditionCode = cc;
   return TWRC_FAILURE;
 }
 
@@ -296,7 +301,7 @@ TW_UINT16 DS_OpUserInterface(DsOperation* op) {
   switch (op->msg) {
     case MSG_ENABLEDS: {
       // Enabling needs an open source: in state 3 no device is bound.
-      if (g_dsState < kDsOpen) return Fail(TWCC_SEQERROR);
+      if (g_session.dsState < kDsOpen) return Fail(TWCC_SEQERROR);
       if (!ui) return Fail(TWCC_BADVALUE);
       // A client of the Linux source manager passes the source none of its
       // window's messages (it has no DAT_EVENT loop; it waits for the
@@ -317,20 +322,20 @@ TW_UINT16 DS_OpUserInterface(DsOperation* op) {
       }
       if (DS_EnableSource(ui->ShowUI) != TWRC_SUCCESS) return Fail(TWCC_OPERATIONERROR);
       if (!ui->ShowUI) {
-        g_dsState = kDsXferReady;
+        g_session.dsState = kDsXferReady;
         DS_SendXferReady();
       } else {
-        g_dsState = kDsEnabled;
+        g_session.dsState = kDsEnabled;
       }
       return TWRC_SUCCESS;
     }
     case MSG_DISABLEDS:
       // Disabling a source that was never opened would claim an open one.
-      if (g_dsState < kDsOpen) return Fail(TWCC_SEQERROR);
+      if (g_session.dsState < kDsOpen) return Fail(TWCC_SEQERROR);
       Xfer_EndDeviceScan();  // a transfer broken off ends as at MSG_ENDXFER
       DS_HideUI(ui ? ui->ShowUI : 0);
       g_disabledOnce = 1;
-      g_dsState = kDsOpen;
+      g_session.dsState = kDsOpen;
       return TWRC_SUCCESS;
     default: return Fail(TWCC_BADPROTOCOL);  // MSG_ENABLEDSUIONLY and others
   }

@@ -54,7 +54,7 @@ bool g_closeRequested;
 
 // The source waits for its user (not for the application) while enabled
 // with its window, no transfer is ready and no close was asked for.
-bool WaitsForItsUser(void) { return g_dsState == kDsEnabled && !g_closeRequested; }
+bool WaitsForItsUser(void) { return g_session.dsState == kDsEnabled && !g_closeRequested; }
 
 // One message dispatched or one script step run; false when there was
 // nothing to do. The wait that follows runs the layer's idle handlers.
@@ -77,7 +77,7 @@ bool ServeWindow(void) {
 // The loop ends once the source is no longer enabled, whether a call of
 // the application's thread or one made from the callback disabled it.
 void EndWhenDisabled(void) {
-  if (g_dsState >= kDsEnabled) return;
+  if (g_session.dsState >= kDsEnabled) return;
   std::lock_guard<std::mutex> lock(g_mutex);
   g_ending = true;
 }

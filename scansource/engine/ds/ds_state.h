@@ -8,7 +8,7 @@
 #include "twain.h"
 #include "winhost/win32.h"
 
-// The TWAIN state times 100, the value g_dsState holds (states 3 to 7).
+// The TWAIN state times 100, the value g_session.dsState holds (states 3 to 7).
 enum DsState : int {
   kDsClosed = 300,        // 3: the source manager is open, the source is not
   kDsOpen = 400,          // 4: open, capabilities negotiable
@@ -17,7 +17,7 @@ enum DsState : int {
   kDsTransferring = 700,  // 7: a transfer is under way
 };
 
-// The calling application's class, the value g_appClass holds, decided at
+// The calling application's class, the value g_session.appClass holds, decided at
 // MSG_OPENDS from the product name (DS_ClassifyApplication).
 enum AppClass : int {
   kAppClassNone = 0,  // none of the known applications
@@ -36,13 +36,24 @@ enum AppClass : int {
   kAppClassScanManager = 30,  // the maker's own scan manager
 };
 
-extern int g_dsState;              // a DsState
-extern TW_UINT16 g_conditionCode;  // reported (and cleared) by DAT_STATUS
-extern TW_IDENTITY g_dsIdentity;   // the source's own identity
-extern TW_IDENTITY g_appIdentity;  // the connected application; Id 0 when none
-extern int g_appClass;             // an AppClass
-extern int g_networkMode;          // decided once at process attach
-extern int g_platform;             // 1 Win32s, 2 Windows 9x, 3 NT family
+// The session with the application, owned by the front door (ds/): the
+// TWAIN state, the two identities, the application's class and the
+// condition code. DS_Entry and its handlers change it; the other modules
+// only read it. The window never sees it.
+// The identities are packed records (2-byte alignment); each starts on an
+// 8-byte boundary, as a global of its own would, so that its 32-bit fields
+// (Id) are aligned for whoever reads them through a pointer or reference.
+struct DsSession {
+  int dsState = kDsClosed;               // a DsState
+  TW_UINT16 conditionCode = 0;           // reported (and cleared) by DAT_STATUS
+  alignas(8) TW_IDENTITY dsIdentity{};   // the source's own identity
+  alignas(8) TW_IDENTITY appIdentity{};  // the connected application; Id 0 when none
+  int appClass = kAppClassNone;          // an AppClass, decided at MSG_OPENDS
+};
+extern DsSession g_session;
+
+extern int g_networkMode;  // decided once at process attach
+extern int g_platform;     // 1 Win32s, 2 Windows 9x, 3 NT family
 extern char g_tempFilePath[256];
 extern char g_batchFilePath[256];
 

@@ -3,16 +3,16 @@
 
 TW_UINT16 DS_OpStatus(DsOperation* op) {
   if (op->msg != MSG_GET) {
-    g_conditionCode = TWCC_BADPROTOCOL;
+    g_session.conditionCode = TWCC_BADPROTOCOL;
     return TWRC_FAILURE;
   }
   pTW_STATUS status = static_cast<pTW_STATUS>(op->data);
   if (!status) {
-    g_conditionCode = TWCC_BADVALUE;
+    g_session.conditionCode = TWCC_BADVALUE;
     return TWRC_FAILURE;
   }
-  status->ConditionCode = g_conditionCode;
+  status->ConditionCode = g_session.conditionCode;
   status->Reserved = 0;
-  g_conditionCode = TWCC_SUCCESS;
+  g_session.conditionCode = TWCC_SUCCESS;
   return TWRC_SUCCESS;
 }

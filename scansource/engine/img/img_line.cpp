@@ -9,6 +9,7 @@
 #include "tone_sets.h"
 #include "uivalue.h"
 #include "value_ids.h"
+#include "dev/dev_scanner.h"
 
 namespace {
 
@@ -107,7 +108,8 @@ int Img_PixelUnit(int colourMode) {
 
 int Img_ApplyToneLine(uint8_t* data, int bytesPerLine, int lines, int colourMode, int channelSelect, int bgr) {
   if (colourMode == 0 || colourMode == 1) return 1;
-  const bool device = Job_IsNegativeSource() && g_runKind != kRunFromBatchFile && g_runKind != kRunFromTempFile;
+  const bool device =
+      Job_IsNegativeSource() && g_scanner.runKind != kRunFromBatchFile && g_scanner.runKind != kRunFromTempFile;
   const ToneTableSet& set = g_toneSets[device ? kToneDeviceGamma : kToneComposite];
   const uint16_t* t[4] = {};
   bool locked = true;

@@ -11,6 +11,7 @@
 #include "uivalue.h"
 #include "dev_command.h"
 #include "value_ids.h"
+#include "dev/dev_scanner.h"
 
 ToneTableSet g_toneSets[kToneSetCount];
 HistogramSet g_histogramSets[kHistogramSetCount];
@@ -266,7 +267,7 @@ int Img_BuildDeviceTables(int applyComposite) {
     int* bHighlight = idHighlight;
     int* bShadow = idShadow;
     int* bGamma = idGamma;
-    if (g_windowBlock.imageSource == 2) {  // batch order: the second stage takes the film values too
+    if (g_scanner.windowBlock.imageSource == 2) {  // batch order: the second stage takes the film values too
       bHighlight = filmHighlight;
       bShadow = filmShadow;
       bGamma = filmGamma;

@@ -39,7 +39,7 @@ int Job_IsBatchMode(void) { return CurrentInt(kValJobCount, 0) > 1 && CurrentInt
 int Job_AllowsHighBitDepth(const ScanJob* job) {
   if (!job) return 0;
   if (!(Dev_Caps().outputDepthFlags & (QX_OUTPUT_10BIT | QX_OUTPUT_12BIT))) return 0;
-  const bool toApplication = g_appClass == kAppClassPhotoshop && !job->toFile;
+  const bool toApplication = g_session.appClass == kAppClassPhotoshop && !job->toFile;
   const bool toPsdFile = job->toFile && job->fileType == 3;
   if (!toApplication && !toPsdFile) return 0;
   if (Job_IsBatchMode()) return 0;

@@ -3,9 +3,9 @@
 #include "joblist.h"
 #include "unit_codes.h"
 #include "uivalue.h"
+#include "dev/dev_scanner.h"
 
 BatchNode* g_batchList;
-int g_runKind;
 
 // The lens of a job as if it were the current one, switched directly so the
 // window's controls do not follow.
@@ -75,7 +75,7 @@ void Job_BuildBatch(void) {
 }
 
 int Job_DiffersFromNext(ScanJob* job) {
-  if (!job || g_runKind != kRunBatchOrder) return 0;
+  if (!job || g_scanner.runKind != kRunBatchOrder) return 0;
   ScanJob* next = Job_NextInBatch(job);
   if (!next) return 1;
   if (Dev_LensCount() <= 1) return 0;

@@ -15,7 +15,7 @@
 #define CFG_WORKING_FILE "kvds32.ini"
 #define CFG_DEFAULTS_FILE "kvdef32.ini"
 
-// The .twn file last loaded or saved is g_settingsFileName (value store).
+// The .twn file last loaded or saved is g_store.settingsFileName (value store).
 extern int g_loadAppend;
 extern int g_saveAllJobs;
 // 1 when the last user values read came from a file of the current format.

@@ -12,9 +12,6 @@
 
 enum { kDeviceCapsSize = 72, kDeviceAreasSize = 52 };
 
-extern uint8_t g_deviceCaps[kDeviceCapsSize];
-extern uint8_t g_deviceAreas[kDeviceAreasSize];
-
 static_assert(sizeof(DeviceCaps) == kDeviceCapsSize && sizeof(DeviceAreas) == kDeviceAreasSize);
 
 // Block B at `block` as its record. A copy: the bytes stay the command
@@ -25,12 +22,8 @@ inline DeviceCaps Dev_CapsOf(const uint8_t* block) {
   return caps;
 }
 // The source's own block B and block C as their records.
-inline DeviceCaps Dev_Caps(void) { return Dev_CapsOf(g_deviceCaps); }
-inline DeviceAreas Dev_Areas(void) {
-  DeviceAreas areas;
-  memcpy(&areas, g_deviceAreas, sizeof areas);
-  return areas;
-}
+DeviceCaps Dev_Caps(void);
+DeviceAreas Dev_Areas(void);
 
 // The optical resolution R; every area is in pixels at R. A descriptor not
 // yet read counts as kBedUnitsPerInch, where pixels and 1/1200 inch coincide.

@@ -4,26 +4,26 @@
 //
 // How to open, program and read a scan:
 //   1. Dev_GetCommandDllPath + Dev_LoadCommandDll bind the library (and run
-//      Dev_InitBlocks); Dev_SetDefaultInfo(&g_deviceInfo) gives the built-in
+//      Dev_InitBlocks); Dev_SetDefaultInfo(&g_scanner.deviceInfo) gives the built-in
 //      descriptor until the device answers.
-//   2. Dev_Identify and Dev_GetPortAddress; g_cmdEntries.open(&handle, port,
-//      &g_devStatus) (repeated while it fails, up to 2000 ms); command 1
-//      (QX_CMD_RESERVE) into g_reserveToken; Dev_SendWaitCommand(handle, 0);
-//      command 4 (QX_CMD_DESCRIPTOR) with &g_deviceInfo fills g_deviceCaps and
-//      g_deviceAreas. The handle is stored as value 7102.
+//   2. Dev_Identify and Dev_GetPortAddress; g_scanner.cmdEntries.open(&handle, port,
+//      &g_scanner.devStatus) (repeated while it fails, up to 2000 ms); command 1
+//      (QX_CMD_RESERVE) into g_scanner.reserveToken; Dev_SendWaitCommand(handle, 0);
+//      command 4 (QX_CMD_DESCRIPTOR) with &g_scanner.deviceInfo fills g_scanner.deviceCaps and
+//      g_scanner.deviceAreas. The handle is stored as value 7102.
 //   3. For a job: Dev_BuildSizeRequest + command 5 give the reply's bytes per
-//      line of one pass and the lines. g_runKind and g_windowPassesLeft (3, 2,
+//      line of one pass and the lines. g_scanner.runKind and g_scanner.windowPassesLeft (3, 2,
 //      1 for the passes of three-pass colour) are set, then
-//      Dev_BuildScanWindow(&g_windowRoot, &g_settings, job, &gamma) fills the
+//      Dev_BuildScanWindow(&g_scanner.windowRoot, &g_settings, job, &gamma) fills the
 //      window, options and gamma blocks and the scan tone tables.
 //   4. Dev_SendWaitCommand(handle, window source code); command 0x21 with
-//      &g_windowRoot; Dev_FreeGammaBlock(&g_windowRoot, gamma); command 3
+//      &g_scanner.windowRoot; Dev_FreeGammaBlock(&g_scanner.windowRoot, gamma); command 3
 //      again; command 0x31 starts the scan.
 //   5. Before each strip Dev_SendWaitCommand(handle, source code), then
-//      g_cmdEntries.read(handle, buffer, lines x bytesPerLine, &got, ...).
+//      g_scanner.cmdEntries.read(handle, buffer, lines x bytesPerLine, &got, ...).
 //      Passes 2 and 3 of three-pass colour begin with command 3 and 0x32.
-//   6. Command 0x32 with g_endScanByte ends the scan; command 0x41 with
-//      g_reserveToken and g_cmdEntries.close release the device.
+//   6. Command 0x32 with g_scanner.endScanByte ends the scan; command 0x41 with
+//      g_scanner.reserveToken and g_scanner.cmdEntries.close release the device.
 #pragma once
 
 #include <stddef.h>
@@ -43,20 +43,13 @@ struct CommandEntries {
   PFN_QornNetCommand netCommand;  // network mode only, never called
 };
 
-extern HMODULE g_cmdLibrary;
-extern CommandEntries g_cmdEntries;
-extern DevStatus g_devStatus;
-extern DeviceInfo g_deviceInfo;
-extern DeviceInquiry g_deviceInquiry;  // block A
-extern DeviceBlockD g_deviceBlockD;
-extern DeviceBlockE g_deviceBlockE;
-extern WindowRoot g_windowRoot;
-extern ScanWindowBlock g_windowBlock;
-extern ScanOptionsBlock g_optionsBlock;
-extern ScanFileBlock g_fileBlock;
-extern uint32_t g_reserveToken;
-extern uint8_t g_endScanByte;
-extern HMODULE g_portLockLibrary;
+// The scanner's state (the command table, status, reservation, the
+// descriptor and window blocks, the run kind and passes) is the record
+// g_scanner of dev/dev_scanner.h, which only the engine sees. The window
+// reads block E and sets the run kind through these two.
+const DeviceBlockE& Dev_BlockE(void);
+// The kind of the job run about to start (a RunKind).
+void Dev_SetRunKind(int kind);
 
 // Library binding.
 int Dev_GetCommandDllPath(char* buffer, int size, int networkFlag);
@@ -76,12 +69,7 @@ int Dev_GetPortAddress(void);
 // is stored as value 7102.
 void Dev_ReopenScanner(void);
 
-// Scan programming. g_hostToneMap is 1 when the host must apply the tone
-// tables itself (no gamma block reaches the device, or run kind 5).
-extern int g_hostToneMap;
-// Passes of a three-pass colour scan still to do, 3 (red) to 1 (blue); the
-// strip reader sets it before building each pass's window.
-extern int g_windowPassesLeft;
+// Scan programming.
 struct ScanJob;
 struct ScanSettings;
 int Dev_BuildSizeRequest(ScanSizeRequest* request, ScanJob* job);

@@ -13,7 +13,7 @@ struct BatchNode {
 
 extern ScanJob* g_jobList;
 extern BatchNode* g_batchList;
-// The kind of the job run in progress, the value g_runKind holds.
+// The kind of the job run in progress, the value g_scanner.runKind holds.
 enum RunKind : int {
   kRunPrescan = 0,
   kRunSingleJobs = 1,      // the jobs one by one in list order
@@ -23,7 +23,6 @@ enum RunKind : int {
   kRunFromBatchFile = 5,   // the jobs taken from the batch file
   kRunFromTempFile = 6,    // the job taken from the temporary file
 };
-extern int g_runKind;  // a RunKind
 
 ScanJob* Job_New(int withDefaults);
 int Job_DeleteCurrent(void);

@@ -28,17 +28,21 @@ int UIValue_SetOrientationCode(int code);
 // and both mirrors, look alike in the image but not in the window).
 void UIValue_FollowJobOrientation(void);
 
-// State that only the store reads and writes, and the handles of other
-// modules that it hands out.
-extern int g_rotation;
-extern int g_flipHorizontal;
-extern int g_flipVertical;
+// The rotation state (0-3) and the two mirrors (0/1) as the window shows
+// them; they change only through UIValue_SetOrientation and its kin.
+struct OrientationState {
+  int rotation;
+  int flipHorizontal;
+  int flipVertical;
+};
+OrientationState UIValue_GetOrientation(void);
+
+// The handles of other modules that the store hands out, and the flag the
+// window's action dispatcher clears while a prescan runs. The state only the
+// store reads and writes is in cfg/uivalue_state.h, which the window does
+// not see.
 extern int g_applyRotation;
-extern int g_lastSource;
-extern char g_settingsFileName[MAX_PATH];
 extern HGLOBAL g_previewDib;
 extern HGLOBAL g_previewDibByMode[2];
-extern HPALETTE g_displayPalette;
 extern HGLOBAL g_workBlock;
-extern int g_rulerWidth;
 extern int g_modelType;

@@ -2,6 +2,7 @@
 
 #include <string.h>
 
+#include "cfg/uivalue_state.h"
 #include "engine_helpers.h"
 #include "pvw/pvw_palettes.h"
 #include "records.h"
@@ -42,7 +43,7 @@ struct View {
 
 View CurrentView(void) {
   const HWND preview = g_uiHandles.preview;
-  return View{g_viewDpi, g_settings.zoomPercent, g_settings.showRuler ? g_rulerWidth : 0,
+  return View{g_viewDpi, g_settings.zoomPercent, g_settings.showRuler ? g_store.rulerWidth : 0,
               preview ? Win_GetScrollPos(preview, 0) : 0, preview ? Win_GetScrollPos(preview, 1) : 0};
 }
 

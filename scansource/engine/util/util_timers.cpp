@@ -43,7 +43,7 @@ static void EndWatch(void) {
   UI_SetBusy(0);
   if (g_settings.currentJob) g_settings.currentJob->status = 5;
   TW_PENDINGXFERS pending{};
-  DsOperation op{&g_appIdentity, DG_CONTROL, DAT_PENDINGXFERS, MSG_RESET, &pending};
+  DsOperation op{&g_session.appIdentity, DG_CONTROL, DAT_PENDINGXFERS, MSG_RESET, &pending};
   DS_OpPendingXfers(&op);
 }
 

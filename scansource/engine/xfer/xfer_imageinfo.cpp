@@ -20,11 +20,12 @@
 #include "value_ids.h"
 #include "xfer.h"
 #include "xfer_run.h"
+#include "dev/dev_scanner.h"
 
 XferState g_xferState;
 
 static TW_UINT16 Fail(TW_UINT16 cc) {
-  g_conditionCode = cc;
+  g_session.conditionCode = cc;
   return TWRC_FAILURE;
 }
 
@@ -44,10 +45,10 @@ TW_UINT16 Xfer_GetImageInfo(pTW_IMAGEINFO info) {
   ScanSizeReply reply;
   memset(&reply, 0, sizeof reply);
   Dev_BuildSizeRequest(&request, job);
-  g_devStatus.length = sizeof(DevStatus);
+  g_scanner.devStatus.length = sizeof(DevStatus);
   const int result = Xfer_DeviceCommand(QX_CMD_SCAN_SIZE, &request, &reply);
   if (result != 0) {
-    Dev_ShowStatus(static_cast<uint32_t>(ValueInt(kValDeviceHandle)), result, &g_devStatus);
+    Dev_ShowStatus(static_cast<uint32_t>(ValueInt(kValDeviceHandle)), result, &g_scanner.devStatus);
     return Fail(TWCC_SEQERROR);
   }
   int highest = 0;
@@ -89,7 +90,7 @@ TW_UINT16 Xfer_GetImageInfo(pTW_IMAGEINFO info) {
   info->YResolution = Whole(resolution);
   const int rotation = job->rotateFlip;
   const bool exchanged = (rotation == 1 || rotation == 3 || rotation == 6 || rotation == 7) &&
-                         g_runKind != kRunBatchFileWrite && g_runKind != kRunTempFileWrite;
+                         g_scanner.runKind != kRunBatchFileWrite && g_scanner.runKind != kRunTempFileWrite;
   info->ImageWidth = exchanged ? length : width;
   info->ImageLength = exchanged ? width : length;
 
@@ -141,10 +142,10 @@ TW_UINT16 Xfer_GetImageInfo(pTW_IMAGEINFO info) {
 }
 
 TW_UINT16 DS_OpImageInfo(DsOperation* op) {
-  if (g_dsState != kDsXferReady) return Fail(TWCC_SEQERROR);
+  if (g_session.dsState != kDsXferReady) return Fail(TWCC_SEQERROR);
   if (op->msg != MSG_GET) return Fail(TWCC_BADPROTOCOL);
   if (!op->data) return Fail(TWCC_BADVALUE);
-  if (g_appClass == kAppClassPhotoshop) Xfer_SetWatchdog(1);
+  if (g_session.appClass == kAppClassPhotoshop) Xfer_SetWatchdog(1);
   return Xfer_GetImageInfo(static_cast<pTW_IMAGEINFO>(op->data));
 }
 
@@ -189,8 +190,8 @@ static TW_UINT16 SetLayout(pTW_IMAGELAYOUT layout, ScanJob* job, double bedWidth
 
 TW_UINT16 DS_OpImageLayout(DsOperation* op) {
   pTW_IMAGELAYOUT layout = static_cast<pTW_IMAGELAYOUT>(op->data);
-  const bool readable = g_dsState >= kDsOpen && g_dsState <= kDsXferReady;
-  const bool writable = g_dsState == kDsOpen;
+  const bool readable = g_session.dsState >= kDsOpen && g_session.dsState <= kDsXferReady;
+  const bool writable = g_session.dsState == kDsOpen;
   switch (op->msg) {
     case MSG_GET:
     case MSG_GETDEFAULT:
@@ -223,7 +224,8 @@ TW_UINT16 DS_OpImageLayout(DsOperation* op) {
 }
 
 TW_UINT16 DS_OpPalette8(DsOperation* op) {
-  if (g_dsState < kDsOpen || g_dsState > kDsTransferring || op->msg != MSG_GET) return Fail(TWCC_BADPROTOCOL);
+  if (g_session.dsState < kDsOpen || g_session.dsState > kDsTransferring || op->msg != MSG_GET)
+    return Fail(TWCC_BADPROTOCOL);
   pTW_PALETTE8 palette = static_cast<pTW_PALETTE8>(op->data);
   if (!palette) return Fail(TWCC_BADVALUE);
   palette->NumColors = 256;

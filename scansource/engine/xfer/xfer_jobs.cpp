@@ -24,6 +24,7 @@
 #include "value_ids.h"
 #include "xfer.h"
 #include "xfer_run.h"
+#include "dev/dev_scanner.h"
 
 ScanJob* g_nextJob;
 ScanJob* g_runStartJob;
@@ -46,7 +47,7 @@ void TellPreview(UINT message) {
 }
 
 void CloseAndDelete(HFILE* file, const char* path) {
-  if (*file && static_cast<uint32_t>(*file) == g_fileBlock.file) g_fileBlock.file = 0;
+  if (*file && static_cast<uint32_t>(*file) == g_scanner.fileBlock.file) g_scanner.fileBlock.file = 0;
   if (*file && *file != HFILE_ERROR) _lclose(*file);
   if (*file) DeleteFileA(path);
   *file = 0;
@@ -114,7 +115,7 @@ int Xfer_WriteTempFile(const char* path, ScanJob* job) {
     HGLOBAL gamma = nullptr;
     Dev_BuildScanWindow(&root, &g_settings, job, &gamma);
     if (gamma) GlobalFree(gamma);
-    const ScanWindowBlock& w = g_windowBlock;
+    const ScanWindowBlock& w = g_scanner.windowBlock;
     const uint32_t lineBytes = info.BitsPerPixel == 1 ? (static_cast<uint32_t>(info.ImageWidth) + 7) / 8
                                                       : static_cast<uint32_t>(info.BitsPerPixel) / 8 * info.ImageWidth;
     OFSTRUCT where{};
@@ -184,7 +185,7 @@ int Xfer_WriteBatchFile(const char* path) {
 void Xfer_RunJobs(int start) {
   XferState& x = g_xferState;
   if (start) {
-    g_dsState = kDsXferReady;
+    g_session.dsState = kDsXferReady;
     UI_SetBusy(1);
     EnableScanButtons(FALSE);
     for (ScanJob* job = g_jobList; job; job = job->next) job->status = 0;
@@ -193,9 +194,9 @@ void Xfer_RunJobs(int start) {
     x.phase = kXferPhaseSetUp;
     Xfer_ProgressNewRun();
     if (!Job_IsBatchMode()) {
-      g_runKind = kRunSingleJobs;
+      g_scanner.runKind = kRunSingleJobs;
     } else if (Dev_BatchInOnePass()) {
-      g_runKind = kRunBatchFileWrite;
+      g_scanner.runKind = kRunBatchFileWrite;
       if (Xfer_WriteBatchFile(g_batchFilePath)) {
         OFSTRUCT where{};
         g_batchFile = OpenFile(g_batchFilePath, &where, OF_READ);
@@ -204,24 +205,24 @@ void Xfer_RunJobs(int start) {
           x.phase = kXferPhaseFileFailed;
         }
         // The command library reads each job's image from this file.
-        g_fileBlock.file = static_cast<uint32_t>(g_batchFile);
+        g_scanner.fileBlock.file = static_cast<uint32_t>(g_batchFile);
       } else {
         x.phase = kXferPhaseFileFailed;
       }
-      g_runKind = kRunFromBatchFile;
+      g_scanner.runKind = kRunFromBatchFile;
     } else {
-      g_runKind = kRunBatchOrder;
+      g_scanner.runKind = kRunBatchOrder;
       Job_BuildBatch();
     }
     g_runStartJob = g_settings.currentJob;
-    g_nextJob = g_runKind == kRunBatchOrder ? (g_batchList ? g_batchList->job : nullptr) : g_jobList;
+    g_nextJob = g_scanner.runKind == kRunBatchOrder ? (g_batchList ? g_batchList->job : nullptr) : g_jobList;
   }
 
   CloseAndDelete(&g_tempFile, g_tempFilePath);
   JobList_Refresh(0);
 
   ScanJob* job = g_nextJob;
-  if (job && FromFeeder(job) && !Dev_IsPaperInFeeder(DeviceHandle(), &g_devStatus)) job = nullptr;
+  if (job && FromFeeder(job) && !Dev_IsPaperInFeeder(DeviceHandle(), &g_scanner.devStatus)) job = nullptr;
 
   // Every end of a transfer leaves the phase ended; only one whose image did
   // not arrive whole (cancelled, failed or reset) ends the run, so that the
@@ -230,15 +231,15 @@ void Xfer_RunJobs(int start) {
   const bool stopped = x.phase == kXferPhaseFileFailed || (x.phase == kXferPhaseEnded && !(last && last->status == 2));
   if (job && !stopped) {
     MakeCurrent(job);
-    if ((g_runKind != kRunFromBatchFile && Job_NeedsWholeImagePass()) || Cfg_IsAutoDeskewOn()) {
-      g_runKind = kRunTempFileWrite;
+    if ((g_scanner.runKind != kRunFromBatchFile && Job_NeedsWholeImagePass()) || Cfg_IsAutoDeskewOn()) {
+      g_scanner.runKind = kRunTempFileWrite;
       const int written = Xfer_WriteTempFile(g_tempFilePath, job);
-      g_runKind = kRunFromTempFile;
+      g_scanner.runKind = kRunFromTempFile;
       OFSTRUCT where{};
       g_tempFile = written ? OpenFile(g_tempFilePath, &where, OF_READWRITE) : 0;
       if (g_tempFile == HFILE_ERROR) g_tempFile = 0;
       if (!g_tempFile) x.phase = kXferPhaseFileFailed;
-      g_fileBlock.file = static_cast<uint32_t>(g_tempFile);
+      g_scanner.fileBlock.file = static_cast<uint32_t>(g_tempFile);
     }
     if (job->toFile) {
       char path[sizeof job->directory + sizeof job->name + 2];
@@ -255,7 +256,8 @@ void Xfer_RunJobs(int start) {
     MakeCurrent(g_runStartJob);
     Img_BuildToneTables(256, Img_ToneFlagsForScan(1), 1);
     TellPreview(UIM_MARQUEE_ON);
-    for (ScanJob* rest = g_nextJob; rest; rest = g_runKind == kRunBatchOrder ? Job_NextInBatch(rest) : rest->next)
+    for (ScanJob* rest = g_nextJob; rest;
+         rest = g_scanner.runKind == kRunBatchOrder ? Job_NextInBatch(rest) : rest->next)
       rest->status = 5;
     Job_ClearBatch();
     JobList_Refresh(1);
@@ -270,5 +272,5 @@ void Xfer_RunJobs(int start) {
   int jobs = 0;
   UIValue_Get(kValJobCount, &jobs);
   if (jobs <= 1 && FromFeeder(job)) return;
-  g_nextJob = g_runKind == kRunBatchOrder ? Job_NextInBatch(g_nextJob) : g_nextJob->next;
+  g_nextJob = g_scanner.runKind == kRunBatchOrder ? Job_NextInBatch(g_nextJob) : g_nextJob->next;
 }

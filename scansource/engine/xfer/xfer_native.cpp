@@ -35,7 +35,7 @@ const TW_UINT32 kPreferredBytes = 1048576;
 const uint32_t kHeaderBytes = 40;
 
 TW_UINT16 Fail(TW_UINT16 cc) {
-  g_conditionCode = cc;
+  g_session.conditionCode = cc;
   return TWRC_FAILURE;
 }
 
@@ -148,7 +148,7 @@ uint32_t PixelsPerMeter(const TW_FIX32& dpi) {
 bool FillPalette(uint8_t* table, const TW_IMAGEINFO& info) {
   if (info.PixelType == TWPT_PALETTE) {
     TW_PALETTE8 palette{};
-    if (DS_Entry(&g_appIdentity, DG_IMAGE, DAT_PALETTE8, MSG_GET, &palette) != TWRC_SUCCESS) return false;
+    if (DS_Entry(&g_session.appIdentity, DG_IMAGE, DAT_PALETTE8, MSG_GET, &palette) != TWRC_SUCCESS) return false;
     for (int i = 0; i < palette.NumColors && i < 256; ++i) {
       const TW_ELEMENT8& e = palette.Colors[i];
       uint8_t* entry = table + 4 * e.Index;
@@ -297,7 +297,8 @@ bool WriteDibHead(uint8_t* dib, const DibPlan& plan) {
 template <class Place>
 TW_UINT16 ReadTiles(Place place) {
   TW_SETUPMEMXFER setup{};
-  if (DS_Entry(&g_appIdentity, DG_CONTROL, DAT_SETUPMEMXFER, MSG_GET, &setup) != TWRC_SUCCESS) return TWRC_FAILURE;
+  if (DS_Entry(&g_session.appIdentity, DG_CONTROL, DAT_SETUPMEMXFER, MSG_GET, &setup) != TWRC_SUCCESS)
+    return TWRC_FAILURE;
   const TW_UINT32 bytes = setup.Preferred ? setup.Preferred : kPreferredBytes;
   uint8_t* strip = new (std::nothrow) uint8_t[bytes];
   if (!strip) return Fail(TWCC_LOWMEMORY);
@@ -544,18 +545,18 @@ TW_UINT16 Xfer_FileImage(const char* name) {
 }
 
 TW_UINT16 DS_OpImageNativeXfer(DsOperation* op) {
-  if (g_dsState < kDsXferReady) return Fail(TWCC_SEQERROR);
+  if (g_session.dsState < kDsXferReady) return Fail(TWCC_SEQERROR);
   if (op->msg != MSG_GET) return Fail(TWCC_BADPROTOCOL);
   if (!op->data) return Fail(TWCC_BADVALUE);
   HGLOBAL* handle = static_cast<HGLOBAL*>(op->data);
   const TW_UINT16 rc = Xfer_NativeImage(handle);
   if (rc == TWRC_XFERDONE) {
-    g_dsState = kDsTransferring;
+    g_session.dsState = kDsTransferring;
     return rc;
   }
   // A transfer that did not complete ends this image: no transfer is left
   // pending and the scan window can scan again.
-  const TW_UINT16 cc = g_conditionCode;
+  const TW_UINT16 cc = g_session.conditionCode;
   Xfer_SetWatchdog(0);
   for (int button : {kButtonPrescan, kButtonScan})
     if (g_uiHandles.buttons[button].wnd) EnableWindow(g_uiHandles.buttons[button].wnd, TRUE);
@@ -564,14 +565,14 @@ TW_UINT16 DS_OpImageNativeXfer(DsOperation* op) {
   TW_PENDINGXFERS pending{};
   DsOperation reset{op->origin, DG_CONTROL, DAT_PENDINGXFERS, MSG_RESET, &pending};
   DS_OpPendingXfers(&reset);
-  g_conditionCode = cc;
+  g_session.conditionCode = cc;
   return rc;
 }
 
 TW_UINT16 DS_OpImageFileXfer(DsOperation* op) {
-  if (g_dsState < kDsXferReady) return Fail(TWCC_SEQERROR);
+  if (g_session.dsState < kDsXferReady) return Fail(TWCC_SEQERROR);
   if (op->msg != MSG_GET) return Fail(TWCC_BADPROTOCOL);
   const TW_UINT16 rc = Xfer_FileImage(g_xferFileName);
-  if (rc == TWRC_XFERDONE) g_dsState = kDsTransferring;
+  if (rc == TWRC_XFERDONE) g_session.dsState = kDsTransferring;
   return rc;
 }

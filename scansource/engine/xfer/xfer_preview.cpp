@@ -11,6 +11,7 @@
 #include "uivalue.h"
 #include "value_ids.h"
 #include "xfer.h"
+#include "dev/dev_scanner.h"
 
 namespace {
 
@@ -71,7 +72,7 @@ void RepaintStrip(ScanJob* remembered, ScanJob* preview, RECT strip) {
 }  // namespace
 
 int Xfer_PreviewScan(void) {
-  g_runKind = kRunPrescan;
+  g_scanner.runKind = kRunPrescan;
   ScanJob* remembered = g_settings.currentJob;
   ScanJob* preview = Job_MakePreviewJob();
   if (!preview) return 0;

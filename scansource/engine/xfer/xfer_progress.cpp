@@ -71,7 +71,7 @@ int Xfer_Progress(int code) {
       break;
     case 201:
       ShowText(kTxtMsgScanStatusParking);
-      if (g_appClass == kAppClassPicturePublisher && ++g_parkingCount >= 2) Xfer_EndTransferUI();
+      if (g_session.appClass == kAppClassPicturePublisher && ++g_parkingCount >= 2) Xfer_EndTransferUI();
       break;
     case 202: ShowText(kTxtMsgScanStatusProcessing); break;
     case 204: ShowText(kTxtMsgScanStatusCalibrating); break;

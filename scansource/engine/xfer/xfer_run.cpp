@@ -6,13 +6,14 @@
 #include "records.h"
 #include "util_timers.h"
 #include "xfer_run.h"
+#include "dev/dev_scanner.h"
 
 void Xfer_EndTransferUI(void) {
   for (int button : {kButtonPrescan, kButtonScan})
     if (g_uiHandles.buttons[button].wnd) EnableWindow(g_uiHandles.buttons[button].wnd, TRUE);
   UI_SetBusy(0);
   if (g_uiHandles.preview) SendMessageA(g_uiHandles.preview, UIM_MARQUEE_ON, 0, 0);
-  g_devStatus.transferEnded = 1;
+  g_scanner.devStatus.transferEnded = 1;
 }
 
 int Xfer_ReduceResolution(int dpi) {

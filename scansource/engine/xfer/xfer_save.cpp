@@ -50,7 +50,7 @@ HGLOBAL MakePalette(int pixelType, uint16_t* count) {
   } else if (pixelType == TWPT_BW) {
     entries = 2;
   } else if (pixelType == TWPT_PALETTE) {
-    if (DS_Entry(&g_appIdentity, DG_IMAGE, DAT_PALETTE8, MSG_GET, &palette) != TWRC_SUCCESS) return nullptr;
+    if (DS_Entry(&g_session.appIdentity, DG_IMAGE, DAT_PALETTE8, MSG_GET, &palette) != TWRC_SUCCESS) return nullptr;
     entries = palette.NumColors > 256 ? 256 : palette.NumColors;
   }
   if (entries == 0) return nullptr;

@@ -12,6 +12,7 @@
 #include "value_ids.h"
 #include "xfer.h"
 #include "xfer_run.h"
+#include "dev/dev_scanner.h"
 
 static const char kDefaultXferFile[] = "QORNXFER.BMP";
 
@@ -20,18 +21,18 @@ static const char kDefaultXferFile[] = "QORNXFER.BMP";
 char g_xferFileName[256] = "QORNXFER.BMP";
 
 static TW_UINT16 Fail(TW_UINT16 cc) {
-  g_conditionCode = cc;
+  g_session.conditionCode = cc;
   return TWRC_FAILURE;
 }
 
-static bool StateIn(int low, int high) { return g_dsState >= low && g_dsState <= high; }
+static bool StateIn(int low, int high) { return g_session.dsState >= low && g_session.dsState <= high; }
 
 int g_xfersLeft;
 
 // The end of a transfer from states 6 and 7: back to 5, nothing pending.
 static TW_UINT16 EndToStateFive(pTW_PENDINGXFERS pending) {
   g_xfersLeft = 0;
-  g_dsState = kDsEnabled;
+  g_session.dsState = kDsEnabled;
   pending->Count = 0;
   if (!g_disabledOnce) Xfer_EndTransferUI();
   return TWRC_SUCCESS;
@@ -51,17 +52,17 @@ static TW_UINT16 EndOneTransfer(pTW_PENDINGXFERS pending) {
   if (source == SRC_FEEDER) {
     int32_t handle = 0;
     UIValue_Get(kValDeviceHandle, &handle);
-    g_devStatus.length = sizeof(DevStatus);
-    if (!Dev_IsPaperInFeeder(static_cast<uint32_t>(handle), &g_devStatus)) g_xfersLeft = 0;
+    g_scanner.devStatus.length = sizeof(DevStatus);
+    if (!Dev_IsPaperInFeeder(static_cast<uint32_t>(handle), &g_scanner.devStatus)) g_xfersLeft = 0;
   }
   if (g_xfersLeft == 0) return EndToStateFive(pending);
-  g_dsState = kDsXferReady;
+  g_session.dsState = kDsXferReady;
   pending->Count = static_cast<TW_UINT16>(g_xfersLeft);
   return TWRC_SUCCESS;
 }
 
 void Xfer_EndDeviceScan(void) {
-  if (g_dsState != kDsTransferring) return;
+  if (g_session.dsState != kDsTransferring) return;
   if (g_xferState.phase == kXferPhaseReading) {
     // The transfer stops before its end (a pass half read, or between the
     // passes of a three-pass scan): the strip reader's end handling ends
@@ -70,7 +71,7 @@ void Xfer_EndDeviceScan(void) {
     Xfer_ReadStrip(nullptr);
   }
   if (!g_scanEnded) {
-    uint8_t endByte = g_endScanByte;
+    uint8_t endByte = g_scanner.endScanByte;
     Xfer_DeviceCommand(QX_CMD_END, &endByte, nullptr);
     g_scanEnded = 1;
   }
@@ -87,10 +88,10 @@ TW_UINT16 DS_OpPendingXfers(DsOperation* op) {
       if (!StateIn(kDsOpen, kDsTransferring)) return Fail(TWCC_SEQERROR);
       // The feeder's paper as the device last reported it.
       if (Dev_Caps().probeBits & QX_PROBE_FEEDER_PAPER) {
-        g_dsState = kDsXferReady;
+        g_session.dsState = kDsXferReady;
         pending->Count = static_cast<TW_UINT16>(-1);
       } else {
-        g_dsState = kDsEnabled;
+        g_session.dsState = kDsEnabled;
         pending->Count = 1;
       }
       return TWRC_SUCCESS;
@@ -100,16 +101,16 @@ TW_UINT16 DS_OpPendingXfers(DsOperation* op) {
       g_xferState.phase = kXferPhaseEnded;
       return EndToStateFive(pending);
     default:  // MSG_ENDXFER
-      if (g_dsState == kDsEnabled) {
+      if (g_session.dsState == kDsEnabled) {
         Xfer_EndTransferUI();
         pending->Count = 0;
         return TWRC_SUCCESS;
       }
-      if (g_dsState == kDsXferReady) {
+      if (g_session.dsState == kDsXferReady) {
         g_xferState.phase = kXferPhaseEnded;
         return EndOneTransfer(pending);
       }
-      if (g_dsState != kDsTransferring) return Fail(TWCC_SEQERROR);
+      if (g_session.dsState != kDsTransferring) return Fail(TWCC_SEQERROR);
       Xfer_EndDeviceScan();
       return EndOneTransfer(pending);
   }

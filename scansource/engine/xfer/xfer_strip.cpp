@@ -23,6 +23,7 @@
 #include "value_ids.h"
 #include "xfer.h"
 #include "xfer_run.h"
+#include "dev/dev_scanner.h"
 
 uint32_t g_xferLineBytes;
 int g_scanEnded;
@@ -103,14 +104,15 @@ enum ReadResult { kReadOk, kReadFailed, kReadShort, kReadWaitFailed };
 
 ReadResult ReadDevice(uint8_t* buffer, uint32_t bytes, int* failedCommand) {
   const uint32_t handle = DeviceHandle();
-  int result = Dev_SendWaitCommand(handle, g_windowBlock.source, &g_devStatus);
+  int result = Dev_SendWaitCommand(handle, g_scanner.windowBlock.source, &g_scanner.devStatus);
   if (result != 0) {
     *failedCommand = result;
     return kReadWaitFailed;
   }
   uint32_t got = 0;
-  g_devStatus.length = sizeof(DevStatus);
-  result = g_cmdEntries.read ? g_cmdEntries.read(handle, buffer, bytes, &got, &g_devStatus) : -1;
+  g_scanner.devStatus.length = sizeof(DevStatus);
+  result =
+      g_scanner.cmdEntries.read ? g_scanner.cmdEntries.read(handle, buffer, bytes, &got, &g_scanner.devStatus) : -1;
   if (result != 0) return kReadFailed;
   return got == bytes ? kReadOk : kReadShort;
 }
@@ -209,20 +211,22 @@ TW_UINT16 EndTransfer(TW_UINT16 rc, pTW_IMAGEMEMXFER record, const StripOutcome&
     x.phase = kXferPhaseDone;
     if (job) job->status = 2;
   } else {
-    if (outcome.failedCommand) Dev_ShowStatus(handle, outcome.failedCommand, &g_devStatus);
+    if (outcome.failedCommand) Dev_ShowStatus(handle, outcome.failedCommand, &g_scanner.devStatus);
     x.phase = kXferPhaseEnded;
     if (job) job->status = 4;
     if (record) record->Columns = static_cast<TW_UINT32>(outcome.lines);
     x.linesLeft = x.lines = 0;
   }
-  const bool busy = outcome.failedCommand && g_devStatus.status == QX_STATUS_BUSY;
-  if (!busy && g_cmdEntries.command) {
-    uint32_t source = g_windowBlock.source;
-    g_devStatus.length = sizeof(DevStatus);
-    if (g_cmdEntries.command(handle, QX_CMD_WAIT, &source, nullptr, &g_devStatus) == 0) Xfer_Progress(201);
-    if (rc != TWRC_XFERDONE || (g_runKind == kRunBatchOrder && job && Job_DiffersFromNext(job))) g_endScanByte = 0xFF;
-    uint8_t endByte = g_endScanByte;
-    g_cmdEntries.command(handle, QX_CMD_END, &endByte, nullptr, &g_devStatus);
+  const bool busy = outcome.failedCommand && g_scanner.devStatus.status == QX_STATUS_BUSY;
+  if (!busy && g_scanner.cmdEntries.command) {
+    uint32_t source = g_scanner.windowBlock.source;
+    g_scanner.devStatus.length = sizeof(DevStatus);
+    if (g_scanner.cmdEntries.command(handle, QX_CMD_WAIT, &source, nullptr, &g_scanner.devStatus) == 0)
+      Xfer_Progress(201);
+    if (rc != TWRC_XFERDONE || (g_scanner.runKind == kRunBatchOrder && job && Job_DiffersFromNext(job)))
+      g_scanner.endScanByte = 0xFF;
+    uint8_t endByte = g_scanner.endScanByte;
+    g_scanner.cmdEntries.command(handle, QX_CMD_END, &endByte, nullptr, &g_scanner.devStatus);
     g_scanEnded = 1;
   }
   Xfer_Progress(206);
@@ -235,50 +239,53 @@ TW_UINT16 StartPass(ScanJob* job, int scanMode, int highBits, int highBitsInForc
   XferState& x = g_xferState;
   const uint32_t handle = DeviceHandle();
   HGLOBAL gamma = nullptr;
-  g_windowPassesLeft = x.passesLeft;
-  Dev_BuildScanWindow(&g_windowRoot, &g_settings, job, &gamma);
+  g_scanner.windowPassesLeft = x.passesLeft;
+  Dev_BuildScanWindow(&g_scanner.windowRoot, &g_settings, job, &gamma);
   if (x.passesLeft == x.passes) {
-    if (g_runKind != kRunPrescan && job) {
+    if (g_scanner.runKind != kRunPrescan && job) {
       job->status = 1;
       JobList_Refresh(0);
     }
     Xfer_Progress(200);
-    Xfer_Progress(g_runKind == kRunFromBatchFile || g_runKind == kRunFromTempFile ? 202 : 208);
+    Xfer_Progress(g_scanner.runKind == kRunFromBatchFile || g_scanner.runKind == kRunFromTempFile ? 202 : 208);
     if (!AllocErrorRows(scanMode, highBits, highBitsInForce)) {
-      Dev_FreeGammaBlock(&g_windowRoot, gamma);
-      g_conditionCode = TWCC_LOWMEMORY;
+      Dev_FreeGammaBlock(&g_scanner.windowRoot, gamma);
+      g_session.conditionCode = TWCC_LOWMEMORY;
       return TWRC_FAILURE;
     }
   }
-  const uint32_t source = g_windowBlock.source;
+  const uint32_t source = g_scanner.windowBlock.source;
   if (x.colourMode == QX_MODE_COLOR_3PASS) {
-    g_windowBlock.channel = x.passesLeft == 3 ? QX_CHANNEL_RED : x.passesLeft == 2 ? QX_CHANNEL_GREEN : QX_CHANNEL_BLUE;
+    g_scanner.windowBlock.channel = x.passesLeft == 3   ? QX_CHANNEL_RED
+                                    : x.passesLeft == 2 ? QX_CHANNEL_GREEN
+                                                        : QX_CHANNEL_BLUE;
     if (x.passesLeft < x.passes) {
-      Dev_SendWaitCommand(handle, source, &g_devStatus);
-      uint8_t endByte = g_endScanByte;
-      g_cmdEntries.command(handle, QX_CMD_END, &endByte, nullptr, &g_devStatus);
+      Dev_SendWaitCommand(handle, source, &g_scanner.devStatus);
+      uint8_t endByte = g_scanner.endScanByte;
+      g_scanner.cmdEntries.command(handle, QX_CMD_END, &endByte, nullptr, &g_scanner.devStatus);
     }
   }
-  int result = Dev_SendWaitCommand(handle, source, &g_devStatus);
+  int result = Dev_SendWaitCommand(handle, source, &g_scanner.devStatus);
   if (result != 0) {
-    Dev_FreeGammaBlock(&g_windowRoot, gamma);
+    Dev_FreeGammaBlock(&g_scanner.windowRoot, gamma);
     outcome->failedCommand = result;
     return TWRC_FAILURE;
   }
-  g_devStatus.length = sizeof(DevStatus);
-  result = g_cmdEntries.command(handle, QX_CMD_SET_WINDOW, &g_windowRoot, nullptr, &g_devStatus);
-  Dev_FreeGammaBlock(&g_windowRoot, gamma);
+  g_scanner.devStatus.length = sizeof(DevStatus);
+  result =
+      g_scanner.cmdEntries.command(handle, QX_CMD_SET_WINDOW, &g_scanner.windowRoot, nullptr, &g_scanner.devStatus);
+  Dev_FreeGammaBlock(&g_scanner.windowRoot, gamma);
   if (result != 0) {
     outcome->failedCommand = result;
     return TWRC_CANCEL;
   }
-  result = Dev_SendWaitCommand(handle, source, &g_devStatus);
+  result = Dev_SendWaitCommand(handle, source, &g_scanner.devStatus);
   if (result != 0) {
     outcome->failedCommand = result;
     return TWRC_FAILURE;
   }
   OutputDebugStringA("WEP DS 000\n");
-  result = g_cmdEntries.command(handle, QX_CMD_START, nullptr, nullptr, &g_devStatus);
+  result = g_scanner.cmdEntries.command(handle, QX_CMD_START, nullptr, nullptr, &g_scanner.devStatus);
   if (result != 0) {
     OutputDebugStringA("WEP DS 001\n");
     outcome->failedCommand = result;
@@ -306,7 +313,7 @@ TW_UINT16 ReadConverted(uint8_t* out, int lines, int scanMode, int source, Strip
   uint8_t* work = workBlock ? static_cast<uint8_t*>(GlobalLock(workBlock)) : nullptr;
   if (!work) {
     if (workBlock) GlobalFree(workBlock);
-    g_conditionCode = TWCC_LOWMEMORY;
+    g_session.conditionCode = TWCC_LOWMEMORY;
     return TWRC_FAILURE;
   }
   const int outLine = StripLineBytes(scanMode, lineBytes, highBits);
@@ -327,7 +334,7 @@ TW_UINT16 ReadConverted(uint8_t* out, int lines, int scanMode, int source, Strip
       if (source == SRC_FEEDER && x.linesLeft == x.lines && done == 0) {
         rc = TWRC_CANCEL;
       } else {
-        g_conditionCode = TWCC_OPERATIONERROR;
+        g_session.conditionCode = TWCC_OPERATIONERROR;
         rc = TWRC_FAILURE;
       }
       break;
@@ -341,7 +348,7 @@ TW_UINT16 ReadConverted(uint8_t* out, int lines, int scanMode, int source, Strip
       Xfer_Reduce16To8Rgb(work, lineBytes / 6, n, work, rows);
       pixelBytes = lineBytes / 2;
     }
-    if (g_hostToneMap) Img_ApplyToneLine(work, pixelBytes, n, x.colourMode, g_windowBlock.channel, 0);
+    if (g_scanner.hostToneMap) Img_ApplyToneLine(work, pixelBytes, n, x.colourMode, g_scanner.windowBlock.channel, 0);
     if (scanMode == MODE_256COLOR) {
       Xfer_Convert332(dst, pixelBytes / 3, n, work, rows);
     } else if (scanMode == MODE_12BIT_COLOR) {
@@ -387,19 +394,19 @@ uint8_t* StripBuffer(const TW_IMAGEMEMXFER* record) {
     const HGLOBAL block = static_cast<HGLOBAL>(record->Memory.TheMem);
     const SIZE_T size = block ? GlobalSize(block) : 0;
     if (size != 0 && size < record->Memory.Length) {
-      g_conditionCode = TWCC_BADVALUE;
+      g_session.conditionCode = TWCC_BADVALUE;
       return nullptr;
     }
     uint8_t* buffer = size != 0 ? static_cast<uint8_t*>(GlobalLock(block)) : nullptr;
-    if (!buffer) g_conditionCode = TWCC_OPERATIONERROR;
+    if (!buffer) g_session.conditionCode = TWCC_OPERATIONERROR;
     return buffer;
   }
   if (!(record->Memory.Flags & TWMF_POINTER)) {
-    g_conditionCode = TWCC_BADVALUE;
+    g_session.conditionCode = TWCC_BADVALUE;
     return nullptr;
   }
   uint8_t* buffer = static_cast<uint8_t*>(record->Memory.TheMem);
-  if (!buffer) g_conditionCode = TWCC_OPERATIONERROR;
+  if (!buffer) g_session.conditionCode = TWCC_OPERATIONERROR;
   return buffer;
 }
 
@@ -407,12 +414,12 @@ uint8_t* StripBuffer(const TW_IMAGEMEMXFER* record) {
 // over the lines read.
 TW_UINT16 AdjustStrip(uint8_t* at, int lineBytes, int lines, const ScanJob* job) {
   const XferState& x = g_xferState;
-  if (g_hostToneMap) Img_ApplyToneLine(at, lineBytes, lines, x.colourMode, g_windowBlock.channel, 0);
+  if (g_scanner.hostToneMap) Img_ApplyToneLine(at, lineBytes, lines, x.colourMode, g_scanner.windowBlock.channel, 0);
   if (x.colourMode == QX_MODE_LINEART || x.colourMode == QX_MODE_HALFTONE) {
     // The job's effective inversion, which also holds what the
     // application's class asks for.
     const bool invert = job && ValueInt(kValInvert);
-    if (invert != (g_appClass == kAppClassOmniPage)) InvertStrip(at, lineBytes, lines);
+    if (invert != (g_session.appClass == kAppClassOmniPage)) InvertStrip(at, lineBytes, lines);
   }
   if (!job || !job->autoAdjust || UI_IsLineArt()) return TWRC_SUCCESS;
   const bool colour = x.colourMode == QX_MODE_COLOR;
@@ -428,7 +435,7 @@ TW_UINT16 AdjustStrip(uint8_t* at, int lineBytes, int lines, const ScanJob* job)
   int error = 0;
   Img_SharpenAndHue(at, &block, switches, &error);
   if (error == 0) return TWRC_SUCCESS;
-  g_conditionCode = TWCC_OPERATIONERROR;
+  g_session.conditionCode = TWCC_OPERATIONERROR;
   return TWRC_FAILURE;
 }
 
@@ -445,7 +452,7 @@ TW_UINT16 ReadPlain(uint8_t* buffer, int lines, int stripLine, int scanMode, int
     case kReadFailed: Xfer_Progress(209); return TWRC_CANCEL;
     case kReadShort:
       if (source == SRC_FEEDER && x.linesLeft == x.lines) return TWRC_CANCEL;
-      g_conditionCode = TWCC_OPERATIONERROR;
+      g_session.conditionCode = TWCC_OPERATIONERROR;
       return TWRC_FAILURE;
     default: break;
   }
@@ -519,9 +526,9 @@ TW_UINT16 CountStrip(pTW_IMAGEMEMXFER record, int lines, StripOutcome& outcome) 
 }  // namespace
 
 int Xfer_DeviceCommand(uint32_t code, void* in, void* out) {
-  if (!g_cmdEntries.command) return -1;
-  g_devStatus.length = sizeof(DevStatus);
-  return g_cmdEntries.command(DeviceHandle(), code, in, out, &g_devStatus);
+  if (!g_scanner.cmdEntries.command) return -1;
+  g_scanner.devStatus.length = sizeof(DevStatus);
+  return g_scanner.cmdEntries.command(DeviceHandle(), code, in, out, &g_scanner.devStatus);
 }
 
 TW_UINT16 Xfer_ReadStrip(pTW_IMAGEMEMXFER record) {
@@ -530,8 +537,8 @@ TW_UINT16 Xfer_ReadStrip(pTW_IMAGEMEMXFER record) {
   if (x.phase == kXferPhaseEnded) return EndTransfer(TWRC_CANCEL, record, outcome);
   if (x.phase == kXferPhaseFileFailed) return EndTransfer(TWRC_FAILURE, record, outcome);
   // Without a bound device nothing can be read.
-  if (!g_cmdEntries.command || !g_cmdEntries.read) {
-    g_conditionCode = TWCC_SEQERROR;
+  if (!g_scanner.cmdEntries.command || !g_scanner.cmdEntries.read) {
+    g_session.conditionCode = TWCC_SEQERROR;
     return TWRC_FAILURE;
   }
   if (!record) return EndTransfer(TWRC_FAILURE, record, outcome);
@@ -553,27 +560,28 @@ TW_UINT16 Xfer_ReadStrip(pTW_IMAGEMEMXFER record) {
   OutputDebugStringA(line);
   if (record->Memory.Length < g_xferLineBytes || g_xferLineBytes == 0) {
     OutputDebugStringA("WEP DSX 00-1\n");
-    g_conditionCode = TWCC_BADVALUE;
+    g_session.conditionCode = TWCC_BADVALUE;
     return EndTransfer(TWRC_FAILURE, record, outcome);
   }
   OutputDebugStringA("WEP DSX 00-2\n");
   OutputDebugStringA("WEP DSX 01\n");
 
   if (x.outLinesLeft <= 0) {
-    g_conditionCode = TWCC_OPERATIONERROR;
+    g_session.conditionCode = TWCC_OPERATIONERROR;
     return EndTransfer(TWRC_FAILURE, record, outcome);
   }
   if (record->Memory.Flags & TWMF_DSOWNS) {
-    g_conditionCode = TWCC_BADVALUE;
+    g_session.conditionCode = TWCC_BADVALUE;
     return EndTransfer(TWRC_FAILURE, record, outcome);
   }
   int stripLine = StripLineBytes(scanMode, static_cast<int>(g_xferLineBytes), highBits);
-  const int rotation =
-      (g_runKind == kRunBatchFileWrite || g_runKind == kRunTempFileWrite) ? 0 : (job ? job->rotateFlip : 0);
+  const int rotation = (g_scanner.runKind == kRunBatchFileWrite || g_scanner.runKind == kRunTempFileWrite)
+                           ? 0
+                           : (job ? job->rotateFlip : 0);
   const int packed = PackedSamples(scanMode);
   const int lines = StripLines(record, stripLine, packed, rotation);
   if (lines <= 0) {
-    g_conditionCode = TWCC_OPERATIONERROR;
+    g_session.conditionCode = TWCC_OPERATIONERROR;
     return EndTransfer(TWRC_FAILURE, record, outcome);
   }
   outcome.lines = lines;
@@ -602,20 +610,20 @@ TW_UINT16 Xfer_ReadStrip(pTW_IMAGEMEMXFER record) {
 
 TW_UINT16 DS_OpImageMemXfer(DsOperation* op) {
   if (op->msg != MSG_GET) {
-    g_conditionCode = TWCC_BADPROTOCOL;
+    g_session.conditionCode = TWCC_BADPROTOCOL;
     return TWRC_FAILURE;
   }
   // Before enable no transfer has been set up, and in state 3 no device
   // is even bound.
-  if (g_dsState < kDsEnabled) {
-    g_conditionCode = TWCC_SEQERROR;
+  if (g_session.dsState < kDsEnabled) {
+    g_session.conditionCode = TWCC_SEQERROR;
     return TWRC_FAILURE;
   }
   if (!op->data) {
-    g_conditionCode = TWCC_BADVALUE;
+    g_session.conditionCode = TWCC_BADVALUE;
     return TWRC_FAILURE;
   }
-  g_dsState = kDsTransferring;
-  if (g_appClass == kAppClassPhotoshop) Xfer_SetWatchdog(0);
+  g_session.dsState = kDsTransferring;
+  if (g_session.appClass == kAppClassPhotoshop) Xfer_SetWatchdog(0);
   return Xfer_ReadStrip(static_cast<pTW_IMAGEMEMXFER>(op->data));
 }

@@ -91,8 +91,8 @@ TEST_F(LibraryTest, RepeatedLoadLibraryFromTheMachineRoot) {
 TEST_F(LibraryTest, ExportsOnlyTheTwoEntries) {
   void* lib = dlopen(LibraryPath().c_str(), RTLD_NOW | RTLD_LOCAL);
   ASSERT_NE(lib, nullptr) << dlerror();
-  for (const char* hidden :
-       {"DllMain", "DS_ProcessAttach", "UIValue_Get", "UIValue_Set", "g_dsState", "Job_Alloc", "DS_OpIdentity"}) {
+  for (const char* hidden : {"DllMain", "DS_ProcessAttach", "UIValue_Get", "UIValue_Set", "g_session.dsState",
+                             "Job_Alloc", "DS_OpIdentity"}) {
     EXPECT_EQ(dlsym(lib, hidden), nullptr) << hidden;
   }
   dlclose(lib);

@@ -6,6 +6,7 @@
 #include "command_ids.h"
 #include "enh_fixture.h"
 #include "tab_internal.h"
+#include "dev/dev_scanner.h"
 
 namespace {
 
@@ -126,8 +127,8 @@ TEST_F(DialogTest, AUserAdjustsLevelsAndCurvesAndTheScanFollows) {
   // The scanner applied the highlight and shadow; the tables of the scan
   // (rebuilt here, since the preview has rebuilt them for the display since)
   // apply the curve and the output levels.
-  EXPECT_EQ(g_windowBlock.levels[0], 200);
-  EXPECT_EQ(g_windowBlock.levels[1], 0);
+  EXPECT_EQ(g_scanner.windowBlock.levels[0], 200);
+  EXPECT_EQ(g_scanner.windowBlock.levels[1], 0);
   Img_BuildToneTables(256, Img_ToneFlagsForScan(0), 0);
   ASSERT_EQ(image.info.BitsPerPixel, 24);
   int mismatches = 0, changed = 0;

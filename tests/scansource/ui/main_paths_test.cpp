@@ -19,6 +19,7 @@
 #include "value_access.h"
 #include "value_ids.h"
 #include "text_ids.h"
+#include "cfg/uivalue_state.h"
 
 namespace {
 
@@ -119,7 +120,7 @@ TEST_F(MainPathsTest, TheFlipButtonsTurnTheScannedImageOver) {
   ASSERT_EQ(g_panelState, 2);
   ASSERT_TRUE(IsWindowVisible(Button(kButtonVFlipOn))) << "the top-bottom flip, off";
   Click(Button(kButtonVFlipOn));
-  EXPECT_EQ(g_flipVertical, 1);
+  EXPECT_EQ(g_store.flipVertical, 1);
   EXPECT_TRUE(IsWindowVisible(Button(kButtonVFlipOff)));
   EXPECT_FALSE(IsWindowVisible(Button(kButtonVFlipOn)));
   const ScannedImage flipped = ScanThroughTheWindow();
@@ -128,10 +129,10 @@ TEST_F(MainPathsTest, TheFlipButtonsTurnTheScannedImageOver) {
   EXPECT_EQ(Row(flipped, rows - 1), Row(plain, 0));
 
   Click(Button(kButtonVFlipOff));
-  EXPECT_EQ(g_flipVertical, 0);
+  EXPECT_EQ(g_store.flipVertical, 0);
   ASSERT_TRUE(IsWindowVisible(Button(kButtonHFlipOn))) << "the left-right flip, off";
   Click(Button(kButtonHFlipOn));
-  EXPECT_EQ(g_flipHorizontal, 1);
+  EXPECT_EQ(g_store.flipHorizontal, 1);
   const ScannedImage mirrored = ScanThroughTheWindow();
   std::vector<uint8_t> reversed = Row(plain, 0);
   std::reverse(reversed.begin(), reversed.begin() + mirrored.info.ImageWidth);

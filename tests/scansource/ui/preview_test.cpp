@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "cfg/uivalue_state.h"
 #include "command_ids.h"
 #include "dev_blocks.h"
 #include "joblist.h"
@@ -627,7 +628,7 @@ TEST_F(PreviewTest, TheContainerKeepsThePreviewUnderTheReadouts) {
   pos.cy = 10;
   SendMessageA(container, WM_WINDOWPOSCHANGING, 0, reinterpret_cast<LPARAM>(&pos));
   EXPECT_GE(pos.cx, 254);
-  EXPECT_GT(pos.cy, 34 + g_rulerWidth);
+  EXPECT_GT(pos.cy, 34 + g_store.rulerWidth);
   RECT main{};
   GetClientRect(main_, &main);
   EXPECT_LT(pos.cy, main.bottom) << "the minimum fits in the window";

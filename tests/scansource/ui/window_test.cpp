@@ -15,6 +15,8 @@
 #include "util_timers.h"
 #include "value_ids.h"
 #include "text_ids.h"
+#include "dev/dev_scanner.h"
+#include "cfg/uivalue_state.h"
 
 namespace {
 
@@ -538,8 +540,10 @@ TEST_F(ScanWindowTest, WithoutTheColourOptionAColourJobComesUpInGrey) {
   for (const Case c : {Case{false, true, false}, Case{true, false, true}}) {
     SCOPED_TRACE(c.colourBit);
     ASSERT_EQ(Open(), TWRC_SUCCESS);
-    g_deviceCaps[40] = static_cast<uint8_t>(c.colourBit ? g_deviceCaps[40] | 0x08 : g_deviceCaps[40] & ~0x08);
-    g_deviceCaps[66] = static_cast<uint8_t>(c.batchBit ? g_deviceCaps[66] | 0x08 : g_deviceCaps[66] & ~0x08);
+    g_scanner.deviceCaps[40] =
+        static_cast<uint8_t>(c.colourBit ? g_scanner.deviceCaps[40] | 0x08 : g_scanner.deviceCaps[40] & ~0x08);
+    g_scanner.deviceCaps[66] =
+        static_cast<uint8_t>(c.batchBit ? g_scanner.deviceCaps[66] | 0x08 : g_scanner.deviceCaps[66] & ~0x08);
     ASSERT_NE(g_settings.currentJob, nullptr);
     g_settings.currentJob->scanMode = MODE_RGB;
     ASSERT_EQ(Enable(1), TWRC_SUCCESS);
@@ -577,7 +581,7 @@ TEST_F(ScanWindowTest, CommandTextIds) {
                         {CMD_PRINTER_BASE, 0},
                         {1999, 0}};
   for (const Case& c : cases) EXPECT_EQ(UI_GetCommandTextId(c.command), c.text) << c.command;
-  g_deviceCaps[15] = 0x10;
+  g_scanner.deviceCaps[15] = 0x10;
   EXPECT_EQ(UI_GetCommandTextId(SRC_REFLECTIVE), kTxtPopOriginalReflective);
 }
 
@@ -691,7 +695,7 @@ TEST_F(ScanWindowTest, RulerWidthFollowsTheScrollArrow) {
     ASSERT_EQ(UI_RegisterClasses(g_resInstance), 1);
     UIHandleBlock& block = g_uiHandles;
     UI_CreateWindows(g_resInstance, &block);
-    EXPECT_EQ(g_rulerWidth, c.ruler);
+    EXPECT_EQ(g_store.rulerWidth, c.ruler);
     RECT r{};
     GetWindowRect(block.mainWnd, &r);
     EXPECT_EQ(r.bottom - r.top, c.height);
@@ -728,9 +732,9 @@ TEST_F(ScanWindowTest, ProbeBitFourDecidesSourceItemsImageAreasAndGammas) {
     SCOPED_TRACE(c.bit);
     ASSERT_EQ(Open(), TWRC_SUCCESS);
     if (c.bit)
-      g_deviceCaps[15] |= 0x10;
+      g_scanner.deviceCaps[15] |= 0x10;
     else
-      g_deviceCaps[15] &= ~0x10;
+      g_scanner.deviceCaps[15] &= ~0x10;
     ASSERT_EQ(Enable(1), TWRC_SUCCESS);
     auto menuOf = [](int button) {
       return reinterpret_cast<HMENU>(static_cast<ULONG_PTR>(GetWindowLongA(g_uiHandles.menuButtons[button].wnd, 16)));
@@ -761,7 +765,7 @@ class ViewResolutionTest : public EngineTest {
         CreateWindowExA(0, "UI_X_RULER", "", WS_CHILD, 0, 0, 100, 16, b.preview, nullptr, g_resInstance, nullptr);
     b.yRuler =
         CreateWindowExA(0, "UI_Y_RULER", "", WS_CHILD, 0, 12, 16, 100, b.preview, nullptr, g_resInstance, nullptr);
-    g_rulerWidth = 17;
+    g_store.rulerWidth = 17;
   }
 };
 

@@ -3,6 +3,7 @@
 // FIX32 conversion.
 #include "caps_fixture.h"
 #include "command_ids.h"
+#include "dev/dev_scanner.h"
 
 namespace {
 
@@ -59,10 +60,10 @@ TEST_F(CapNegotiateTest, OtherMessagesFailWithBadProtocol) {
 
 TEST_F(CapNegotiateTest, EveryMessageIsAnsweredInEveryState) {
   for (int state : {kDsClosed, kDsOpen, kDsEnabled, kDsXferReady, kDsTransferring}) {
-    g_dsState = state;
+    g_session.dsState = state;
     EXPECT_DOUBLE_EQ(Value(ICAP_XSCALING), 1) << state;
   }
-  g_dsState = kDsClosed;
+  g_session.dsState = kDsClosed;
 }
 
 TEST_F(CapNegotiateTest, MismatchedItemTypesFailAndLeaveTheEntry) {
@@ -312,7 +313,7 @@ TEST_F(CapNegotiateTest, AnEntryWithoutAContainerFailsWithBadCap) {
 // ---- application classes ---------------------------------------------------------
 
 TEST_F(CapNegotiateTest, PhotoEditorGetsZeroInEveryBuiltOneValue) {
-  g_appClass = kAppClassPhotoEditor;
+  g_session.appClass = kAppClassPhotoEditor;
   job_->scanMode = MODE_RGB;
   Build();
   for (TW_UINT16 id : {CAP_XFERCOUNT, ICAP_PHYSICALWIDTH, ICAP_TILES, CAP_FEEDERENABLED, CAP_AUTOFEED}) {
@@ -327,18 +328,18 @@ TEST_F(CapNegotiateTest, PhotoEditorGetsZeroInEveryBuiltOneValue) {
 // Loaded means paper in the feeder, whether or not a transfer has ended.
 TEST_F(CapNegotiateTest, FeederLoadedFollowsThePaper) {
   EXPECT_EQ(Value(CAP_FEEDERLOADED), 1);
-  g_devStatus.transferEnded = 1;
+  g_scanner.devStatus.transferEnded = 1;
   EXPECT_EQ(Value(CAP_FEEDERLOADED), 1);
-  g_deviceCaps[15] = 0x01;  // no paper
-  g_devStatus.transferEnded = 0;
+  g_scanner.deviceCaps[15] = 0x01;  // no paper
+  g_scanner.devStatus.transferEnded = 0;
   EXPECT_EQ(Value(CAP_FEEDERLOADED), 0);
-  g_deviceCaps[15] = 0x03;
-  g_appClass = kAppClassPageManager;
+  g_scanner.deviceCaps[15] = 0x03;
+  g_session.appClass = kAppClassPageManager;
   EXPECT_EQ(Value(CAP_FEEDERLOADED), 0);
 }
 
 TEST_F(CapNegotiateTest, ScanManagerGetsSignedPixelTypes) {
-  g_appClass = kAppClassScanManager;
+  g_session.appClass = kAppClassScanManager;
   Build();
   TW_CAPABILITY cap{ICAP_PIXELTYPE, TWON_DONTCARE16, nullptr};
   ASSERT_EQ(Request(MSG_GETCURRENT, &cap), TWRC_SUCCESS);
@@ -357,7 +358,7 @@ TEST_F(CapNegotiateTest, FeederRepliesFollowTheProbeBits) {
   job_->source = SRC_FEEDER;
   EXPECT_EQ(Value(CAP_FEEDERENABLED), 1);
   EXPECT_EQ(Value(CAP_AUTOFEED), 1);
-  g_deviceCaps[15] |= 0x40;
+  g_scanner.deviceCaps[15] |= 0x40;
   EXPECT_EQ(Value(CAP_FEEDERENABLED), 0);
   EXPECT_EQ(Value(CAP_AUTOFEED), 0);
   EXPECT_EQ(Value(CAP_FEEDERLOADED), 1);
@@ -373,7 +374,7 @@ TEST_F(CapNegotiateTest, AGetStoresThePaperStateForTheNextEnable) {
   ASSERT_EQ(Request(MSG_GETCURRENT, &cap), TWRC_SUCCESS);
   GlobalFree(cap.hContainer);
   EXPECT_EQ(V(Stored<TW_ONEVALUE>(8).Item), 1u);
-  g_deviceCaps[15] = 0;  // no paper
+  g_scanner.deviceCaps[15] = 0;  // no paper
   ASSERT_EQ(Request(MSG_GET, &cap), TWRC_SUCCESS);
   GlobalFree(cap.hContainer);
   EXPECT_EQ(V(Stored<TW_ONEVALUE>(8).Item), 0u);
@@ -391,14 +392,14 @@ int FakeCommand(uint32_t handle, uint32_t code, void* in, void*, DevStatus*) {
   g_probeHandle = handle;
   if (code == QX_CMD_WAIT) return *static_cast<uint32_t*>(in) == QX_WAIT_FEEDER_PROBE ? 0 : 1;
   if (code == QX_CMD_DESCRIPTOR) {
-    g_deviceCaps[15] = g_paper ? 0x02 : 0;
+    g_scanner.deviceCaps[15] = g_paper ? 0x02 : 0;
     return 0;
   }
   return 1;
 }
 
 TEST_F(CapNegotiateTest, SettingTheFeederAsksTheDevice) {
-  g_cmdEntries.command = FakeCommand;
+  g_scanner.cmdEntries.command = FakeCommand;
   g_settings.deviceHandle = 77;
   struct Case {
     int paper;

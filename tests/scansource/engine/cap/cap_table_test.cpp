@@ -2,6 +2,7 @@
 // the job.
 #include "caps_fixture.h"
 #include "command_ids.h"
+#include "dev/dev_scanner.h"
 
 namespace {
 
@@ -72,16 +73,16 @@ TEST_F(CapsTest, ThirtyTwoSlotsAreBuiltEachUnderItsOwnId) {
 }
 
 TEST_F(CapsTest, BuildEntryOutsideTheTableTouchesNothing) {
-  EXPECT_EQ(Cap_BuildEntry(&g_deviceInfo, -1, job_), 0);
-  EXPECT_EQ(Cap_BuildEntry(&g_deviceInfo, kCapSlots, job_), 0);
+  EXPECT_EQ(Cap_BuildEntry(&g_scanner.deviceInfo, -1, job_), 0);
+  EXPECT_EQ(Cap_BuildEntry(&g_scanner.deviceInfo, kCapSlots, job_), 0);
   EXPECT_EQ(Cap_BuildEntry(nullptr, 1, job_), 0);
-  EXPECT_EQ(Cap_BuildEntry(&g_deviceInfo, 7, job_), 0);
+  EXPECT_EQ(Cap_BuildEntry(&g_scanner.deviceInfo, 7, job_), 0);
   for (const CapEntry& e : g_capTable) EXPECT_EQ(e.container, nullptr);
 }
 
 TEST_F(CapsTest, TheRootsBlockBIsRead) {
   Dev_InitBlocks();  // the root now points at the source's own blocks
-  g_deviceCaps[40] = 0;
+  g_scanner.deviceCaps[40] = 0;
   Build();
   EXPECT_EQ(StoredItems(3), (std::vector<TW_UINT32>{TWPT_BW}));
 }
@@ -98,7 +99,7 @@ TEST_F(CapsTest, PixelTypesFollowTheColourBits) {
       {0x0A, {TWPT_BW, TWPT_GRAY, TWPT_RGB, TWPT_PALETTE, TWPT_CMYK}},
   };
   for (const auto& c : cases) {
-    g_deviceCaps[40] = static_cast<uint8_t>(c.colorBits);
+    g_scanner.deviceCaps[40] = static_cast<uint8_t>(c.colorBits);
     Build();
     EXPECT_EQ(StoredItems(3), c.items) << c.colorBits;
     const std::vector<TW_UINT32> filters =
@@ -120,7 +121,7 @@ TEST_F(CapsTest, ThePixelTypeFollowsTheScanModeWithinTheList) {
       {0x02, MODE_RGB, 1},     {0x00, MODE_GRAY, 0},
   };
   for (const auto& c : cases) {
-    g_deviceCaps[40] = static_cast<uint8_t>(c.colorBits);
+    g_scanner.deviceCaps[40] = static_cast<uint8_t>(c.colorBits);
     job_->scanMode = c.scanMode;
     Build();
     const TW_ENUMERATION e = Stored<TW_ENUMERATION>(3);
@@ -155,18 +156,18 @@ TEST_F(CapsTest, SupportedSizesAreThoseTheBedHolds) {
 
 TEST_F(CapsTest, TheLightPathOffersTransparencyWhenTheAdapterIsReady) {
   job_->source = SRC_TRANSMISSIVE;
-  g_deviceCaps[15] = 0x01;
+  g_scanner.deviceCaps[15] = 0x01;
   Build();
   EXPECT_EQ(StoredItems(44), (std::vector<TW_UINT32>{0, 1}));
   EXPECT_EQ(V(Stored<TW_ENUMERATION>(44).CurrentIndex), 1u);
-  g_deviceCaps[15] = 0;
+  g_scanner.deviceCaps[15] = 0;
   Build();
   EXPECT_EQ(StoredItems(44), (std::vector<TW_UINT32>{0}));
   EXPECT_EQ(V(Stored<TW_ENUMERATION>(44).CurrentIndex), 0u);
 }
 
 TEST_F(CapsTest, WithoutAJobTheRowsTakeTheirDefaults) {
-  Cap_BuildAll(&g_deviceInfo, nullptr);
+  Cap_BuildAll(&g_scanner.deviceInfo, nullptr);
   EXPECT_EQ(V(Stored<TW_RANGE>(19).CurrentValue), Fix(500));
   EXPECT_EQ(V(Stored<TW_RANGE>(38).CurrentValue), Fix(300));
   EXPECT_EQ(V(Stored<TW_RANGE>(25).CurrentValue), Fix(1));
@@ -178,11 +179,11 @@ TEST_F(CapsTest, WithoutAJobTheRowsTakeTheirDefaults) {
 TEST_F(CapsTest, ARebuildReusesTheSlotsBlockWhenItIsLargeEnough) {
   Build();
   HGLOBAL before = g_capTable[3].container;
-  g_deviceCaps[40] = 0;  // one item now
+  g_scanner.deviceCaps[40] = 0;  // one item now
   Build();
   EXPECT_EQ(g_capTable[3].container, before);
   EXPECT_EQ(StoredItems(3), (std::vector<TW_UINT32>{TWPT_BW}));
-  g_deviceCaps[40] = 0x0A;  // five again: a larger block
+  g_scanner.deviceCaps[40] = 0x0A;  // five again: a larger block
   Build();
   EXPECT_EQ(StoredItems(3).size(), 5u);
   EXPECT_GE(GlobalSize(g_capTable[3].container), 25u);
@@ -343,7 +344,7 @@ TEST_F(CapApplyTest, ScalingSetsACustomPercentScale) {
 }
 
 TEST_F(CapApplyTest, TheLightPathChoosesTheSource) {
-  g_deviceCaps[15] = 0x01;
+  g_scanner.deviceCaps[15] = 0x01;
   Build();
   ASSERT_EQ(Set(ICAP_LIGHTPATH, TWTY_UINT16, TWLP_TRANSMISSIVE), TWRC_SUCCESS);
   Cap_ApplyAll(job_);

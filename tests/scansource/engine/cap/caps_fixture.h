@@ -12,6 +12,7 @@
 #include "dev_command.h"
 #include "engine_fixture.h"
 #include "joblist.h"
+#include "dev/dev_scanner.h"
 
 // A field of a packed record as a value (gtest binds references).
 template <typename T>
@@ -24,21 +25,21 @@ class CapsTest : public EngineTest {
   void SetUp() override {
     EngineTest::SetUp();
     ClearTable();
-    g_devStatus = DevStatus{};
-    g_cmdEntries = CommandEntries{};
-    g_deviceInfo = DeviceInfo{};  // block B is then g_deviceCaps
-    SetCapsU16(4, 2400);          // maximum resolution
-    SetCapsU16(10, 1200);         // optical resolution
-    SetCapsU16(24, 10200);        // 8.5 inches
-    SetCapsU16(26, 14040);        // 11.7 inches
-    g_deviceCaps[40] = 0x0A;      // grey and one-pass colour
-    g_deviceCaps[15] = 0x03;      // adapter ready, paper in the feeder
+    g_scanner.devStatus = DevStatus{};
+    g_scanner.cmdEntries = CommandEntries{};
+    g_scanner.deviceInfo = DeviceInfo{};  // block B is then g_scanner.deviceCaps
+    SetCapsU16(4, 2400);                  // maximum resolution
+    SetCapsU16(10, 1200);                 // optical resolution
+    SetCapsU16(24, 10200);                // 8.5 inches
+    SetCapsU16(26, 14040);                // 11.7 inches
+    g_scanner.deviceCaps[40] = 0x0A;      // grey and one-pass colour
+    g_scanner.deviceCaps[15] = 0x03;      // adapter ready, paper in the feeder
     job_ = MakeCurrentJob();
   }
   void TearDown() override {
     ClearTable();
     for (HGLOBAL h : sent_) GlobalFree(h);
-    g_cmdEntries = CommandEntries{};
+    g_scanner.cmdEntries = CommandEntries{};
     EngineTest::TearDown();
   }
 
@@ -48,7 +49,7 @@ class CapsTest : public EngineTest {
       e = CapEntry{};
     }
   }
-  void Build() { Cap_BuildAll(&g_deviceInfo, job_); }
+  void Build() { Cap_BuildAll(&g_scanner.deviceInfo, job_); }
 
   // One request through the entry point; the condition code it left.
   TW_UINT16 Request(TW_UINT16 msg, TW_CAPABILITY* cap, TW_UINT16* cc = nullptr) {

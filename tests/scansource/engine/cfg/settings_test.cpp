@@ -13,6 +13,8 @@
 #include "command_ids.h"
 #include "joblist.h"
 #include "text_ids.h"
+#include "dev/dev_scanner.h"
+#include "cfg/uivalue_state.h"
 
 namespace {
 
@@ -24,12 +26,12 @@ class SettingsTest : public DeviceTest {
     // A one-lens 1200 dpi flatbed of 10200 x 14040 pixels.
     SetCapsU16(4, 2400);
     SetCapsU16(10, 1200);
-    g_deviceCaps[14] = 1;
+    g_scanner.deviceCaps[14] = 1;
     SetCapsU16(24, 10200);
     SetCapsU16(26, 14040);
-    g_deviceCaps[40] = 0x0A;
+    g_scanner.deviceCaps[40] = 0x0A;
     g_lastSettingsCurrent = 0;
-    g_settingsFileName[0] = 0;
+    g_store.settingsFileName[0] = 0;
     g_settings.currentJob = nullptr;
     Job_New(1);
   }
@@ -148,8 +150,8 @@ TEST_F(SettingsTest, EverySectionRoundTrips) {
   g_settings.sameMonitorGamma = 0;
   g_settings.wholeHistogram = 1;
   g_settings.previewSizeCommand = CMD_PREVIEW_6X7;
-  g_rotation = 2;
-  g_flipVertical = 1;
+  g_store.rotation = 2;
+  g_store.flipVertical = 1;
   ASSERT_EQ(Cfg_SaveFile("round.twn", 1, &g_settings), 1);
   const std::string file = Path("round.twn");
   EXPECT_EQ(Key(file.c_str(), "Zentro", "SettingVer"), 300);
@@ -596,7 +598,7 @@ TEST_F(SettingsTest, InitSettingsGivesTheFirstValues) {
   g_settings.portAddress = 0x280;
   g_settings.documentType = CMD_PRESET2;
   g_prefs.previewRes = 4;
-  ASSERT_EQ(Cfg_InitSettings(&g_deviceInfo, &g_settings, &g_prefs), 1);
+  ASSERT_EQ(Cfg_InitSettings(&g_scanner.deviceInfo, &g_settings, &g_prefs), 1);
   ASSERT_NE(Current(), nullptr);
   EXPECT_EQ(g_settings.jobCount, 1);
   EXPECT_EQ(Current()->gamma[0], 150);
@@ -636,8 +638,8 @@ TEST_F(SettingsTest, DefaultSettingsKeepTheFrameSourceAndResolution) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.source);
-    g_deviceCaps[15] = static_cast<uint8_t>(c.probe);
-    g_deviceCaps[40] = static_cast<uint8_t>(c.option);
+    g_scanner.deviceCaps[15] = static_cast<uint8_t>(c.probe);
+    g_scanner.deviceCaps[40] = static_cast<uint8_t>(c.option);
     ScanJob* job = Current();
     MakeDistinct(job, 0);
     job->source = c.source;
@@ -726,11 +728,11 @@ TEST_F(SettingsTest, WindowPlacementKeys) {
 
 TEST_F(SettingsTest, SaveGoesToTheLastFileOrAsksForOne) {
   MakeDistinct(Current(), 0);
-  lstrcpyA(g_settingsFileName, "C:\\WINDOWS\\mine.twn");
+  lstrcpyA(g_store.settingsFileName, "C:\\WINDOWS\\mine.twn");
   Cfg_Save(&g_settings);
   EXPECT_EQ(Key("C:\\WINDOWS\\mine.twn", "user", "UCnt1"), 77);
   // No file yet: the Save As dialog, which saves nothing when cancelled.
-  lstrcpyA(g_settingsFileName, "a.b");
+  lstrcpyA(g_store.settingsFileName, "a.b");
   WhFileDlg_Push(nullptr);
   Cfg_Save(&g_settings);
   EXPECT_FALSE(WinFileExists(Path("a.b")));
@@ -738,7 +740,7 @@ TEST_F(SettingsTest, SaveGoesToTheLastFileOrAsksForOne) {
   EXPECT_EQ(Cfg_SaveAsDialog(&g_settings), 0);
   WhFileDlg_Push(nullptr);
   EXPECT_EQ(Cfg_LoadDialog(), 0);
-  g_settingsFileName[0] = 0;
+  g_store.settingsFileName[0] = 0;
 }
 
 // ---- saves: the whole file or nothing ---------------------------------------------
@@ -781,7 +783,7 @@ TEST_F(SettingsTest, ASaveTheUserAskedForThatFailsSaysSo) {
   ASSERT_EQ(Cfg_SavePreset(&g_settings, 2), 1);
   const std::string slot = Path("kvnew02.ini"), old = ReadWinFile(slot);
   Current()->threshold = 12;
-  lstrcpyA(g_settingsFileName, "C:\\WINDOWS\\mine.twn");
+  lstrcpyA(g_store.settingsFileName, "C:\\WINDOWS\\mine.twn");
   Fault("WritePrivateProfileString", WH_FAULT_ALWAYS);
   Fault("WriteFile:short", WH_FAULT_ALWAYS);
   EXPECT_EQ(Cfg_SavePreset(&g_settings, 2), 0);
@@ -790,7 +792,7 @@ TEST_F(SettingsTest, ASaveTheUserAskedForThatFailsSaysSo) {
   EXPECT_EQ(ReadWinFile(slot), old);
   EXPECT_FALSE(WinFileExists("C:\\WINDOWS\\mine.twn"));
   EXPECT_EQ(BoxCount(), 2) << "the file could not be written (kTxtMsgErrorWriteFile), once for each save";
-  g_settingsFileName[0] = 0;
+  g_store.settingsFileName[0] = 0;
 }
 
 // Each save of a setting file killed just before each of its file-changing
@@ -884,7 +886,7 @@ TEST_F(SourceRuleTest, TransparencySourcesNeedTheAdapter) {
       WriteJobs({source});
       ASSERT_EQ(Cfg_LoadFile("src.twn", 0, &g_settings), 1);
       EXPECT_EQ(Current()->source, strcmp(adapter, "ready") == 0 ? source : SRC_REFLECTIVE) << source;
-      EXPECT_EQ(g_lastSource, source);
+      EXPECT_EQ(g_store.lastSource, source);
     }
   }
   EXPECT_FALSE(Log("probe").empty() && Log("cmd").empty());
@@ -957,14 +959,14 @@ TEST_F(SettingsTest, LoadDialogLoadsTheChosenFile) {
   WhFileDlg_Push(nullptr);
   EXPECT_EQ(Cfg_LoadDialog(), 0);
   EXPECT_EQ(Current()->threshold, 128);
-  EXPECT_STREQ(g_settingsFileName, "");
+  EXPECT_STREQ(g_store.settingsFileName, "");
   // One job in the list: overwrite is the first choice.
   WhFileDlg_Push("C:\\WINDOWS\\chosen.twn");
   EXPECT_EQ(Cfg_LoadDialog(), 1);
   EXPECT_EQ(g_loadAppend, 0);
   EXPECT_EQ(Count(), 1);
   EXPECT_EQ(Current()->threshold, 77);
-  EXPECT_STREQ(g_settingsFileName, "C:\\WINDOWS\\chosen.twn");
+  EXPECT_STREQ(g_store.settingsFileName, "C:\\WINDOWS\\chosen.twn");
   // More jobs: append.
   Job_New(1);
   WhFileDlg_Push("C:\\WINDOWS\\chosen.twn");
@@ -973,7 +975,7 @@ TEST_F(SettingsTest, LoadDialogLoadsTheChosenFile) {
   EXPECT_EQ(Count(), 3);
   const std::vector<std::string> notes = EventTexts(WH_EV_NOTE);
   EXPECT_FALSE(notes.empty());
-  g_settingsFileName[0] = 0;
+  g_store.settingsFileName[0] = 0;
 }
 
 TEST_F(SettingsTest, SaveAsDialogAddsTheExtension) {
@@ -983,7 +985,7 @@ TEST_F(SettingsTest, SaveAsDialogAddsTheExtension) {
   WhFileDlg_Push("C:\\WINDOWS\\named");
   EXPECT_EQ(Cfg_SaveAsDialog(&g_settings), 1);
   EXPECT_EQ(g_saveAllJobs, 0);
-  EXPECT_STREQ(g_settingsFileName, "C:\\WINDOWS\\named.twn");
+  EXPECT_STREQ(g_store.settingsFileName, "C:\\WINDOWS\\named.twn");
   EXPECT_EQ(Key("C:\\WINDOWS\\named.twn", "user", "UCnt1"), 77);
   // With two jobs all are saved.
   Job_New(0);
@@ -991,7 +993,7 @@ TEST_F(SettingsTest, SaveAsDialogAddsTheExtension) {
   EXPECT_EQ(Cfg_SaveAsDialog(&g_settings), 1);
   EXPECT_EQ(g_saveAllJobs, 1);
   EXPECT_EQ(Key("C:\\WINDOWS\\both.set", "Zentro", "TotalJob"), 2);
-  g_settingsFileName[0] = 0;
+  g_store.settingsFileName[0] = 0;
 }
 
 }  // namespace

@@ -1,9 +1,11 @@
 // Values computed on each request: scan areas, lens areas and limits, the
 // highest resolution, the rotation code, colour matching, inversion and high
 // bit depth.
+#include "cfg/uivalue_state.h"
 #include "command_ids.h"
 #include "engine_fixture.h"
 #include "value_ids.h"
+#include "dev/dev_scanner.h"
 
 namespace {
 
@@ -27,7 +29,7 @@ class ComputedTest : public EngineTest {
   void TwoLensDevice() {
     SetCapsU16(4, 2400);
     SetCapsU16(10, 1200);
-    g_deviceCaps[14] = 2;
+    g_scanner.deviceCaps[14] = 2;
     SetCapsU16(16, 600);
     SetCapsU16(18, 1200);
     SetCapsU16(24, 10200);
@@ -63,7 +65,7 @@ TEST_F(ComputedTest, ScanAreaBySourceAndLens) {
     EXPECT_EQ(GetInt(kValScanAreaWidth), c.width);
     EXPECT_EQ(GetInt(kValScanAreaHeight), c.height);
   }
-  g_deviceCaps[14] = 1;  // one lens: the high-lens areas never apply
+  g_scanner.deviceCaps[14] = 1;  // one lens: the high-lens areas never apply
   job_->source = SRC_REFLECTIVE;
   job_->lensControl = 1;
   EXPECT_EQ(GetInt(kValScanAreaWidth), 10200);
@@ -98,7 +100,7 @@ TEST_F(ComputedTest, HighLensArea) {
   r = GetRect(kValHighLensArea);
   EXPECT_EQ(r.left | r.top | r.right | r.bottom, 0);
   job_->lensControl = 0;
-  g_deviceCaps[14] = 1;
+  g_scanner.deviceCaps[14] = 1;
   r = GetRect(kValHighLensArea);
   EXPECT_EQ(r.left | r.top | r.right | r.bottom, 0);
 }
@@ -137,7 +139,7 @@ TEST_F(ComputedTest, HighestResolution) {
   job_->lensControl = 1;
   EXPECT_EQ(GetInt(kValMaxOutputDpi), 9000);
   // One lens: the maximum whatever the lens control.
-  g_deviceCaps[14] = 1;
+  g_scanner.deviceCaps[14] = 1;
   SetCapsU16(4, 2400);
   job_->lensControl = 2;
   EXPECT_EQ(GetInt(kValMaxOutputDpi), 2400);
@@ -148,17 +150,17 @@ TEST_F(ComputedTest, RotationAndMirrorCode) {
   for (int r = 0; r < 4; ++r) {
     for (int h = 0; h < 2; ++h) {
       for (int v = 0; v < 2; ++v) {
-        g_rotation = r;
-        g_flipHorizontal = h;
-        g_flipVertical = v;
+        g_store.rotation = r;
+        g_store.flipHorizontal = h;
+        g_store.flipVertical = v;
         EXPECT_EQ(GetInt(kValRotateFlip), expected[r][h * 2 + v]) << r << h << v;
       }
     }
   }
-  g_rotation = 4;
+  g_store.rotation = 4;
   EXPECT_EQ(GetInt(kValRotateFlip), 5);
-  g_rotation = 1;
-  g_flipVertical = 2;
+  g_store.rotation = 1;
+  g_store.flipVertical = 2;
   EXPECT_EQ(GetInt(kValRotateFlip), 5);
   // Setting a code takes it apart into the rotation state and the mirrors
   // (fewer mirrors first), so that the getter answers it too; the job stores
@@ -168,9 +170,9 @@ TEST_F(ComputedTest, RotationAndMirrorCode) {
     ASSERT_EQ(UIValue_Set(kValRotateFlip, &code), 0);
     EXPECT_EQ(job_->rotateFlip, code);
     EXPECT_EQ(GetInt(kValRotateFlip), code);
-    EXPECT_EQ(g_rotation, codes[code][0]) << code;
-    EXPECT_EQ(g_flipHorizontal, codes[code][1]) << code;
-    EXPECT_EQ(g_flipVertical, codes[code][2]) << code;
+    EXPECT_EQ(g_store.rotation, codes[code][0]) << code;
+    EXPECT_EQ(g_store.flipHorizontal, codes[code][1]) << code;
+    EXPECT_EQ(g_store.flipVertical, codes[code][2]) << code;
   }
   const int bad = 8;
   EXPECT_EQ(UIValue_Set(kValRotateFlip, &bad), -1);
@@ -178,20 +180,20 @@ TEST_F(ComputedTest, RotationAndMirrorCode) {
 }
 
 TEST_F(ComputedTest, RotationCodeIsZeroWhenRotationDoesNotApply) {
-  g_rotation = 1;
-  g_flipHorizontal = 1;
+  g_store.rotation = 1;
+  g_store.flipHorizontal = 1;
   EXPECT_EQ(GetInt(kValRotateFlip), 7);
   g_applyRotation = 0;  // during a prescan
   EXPECT_EQ(GetInt(kValRotateFlip), 0);
   g_applyRotation = 1;
-  g_appClass = kAppClassXscan;
+  g_session.appClass = kAppClassXscan;
   EXPECT_EQ(GetInt(kValRotateFlip), 0);
-  g_appClass = kAppClassNone;
+  g_session.appClass = kAppClassNone;
   job_->scanMode = MODE_LINEART;  // line art
   EXPECT_EQ(GetInt(kValRotateFlip), 0);
   job_->scanMode = MODE_RGB;
   SetCapsU16(12, 0x800);
-  g_appClass = kAppClassPhotoshop;
+  g_session.appClass = kAppClassPhotoshop;
   job_->highBitDepth = 1;
   EXPECT_EQ(GetInt(kValRotateFlip), 0);
 }
@@ -213,7 +215,7 @@ TEST_F(ComputedTest, InvertInForce) {
   job_->scanMode = MODE_GRAY;
   job_->invert = 1;
   EXPECT_EQ(GetInt(kValInvert), 1);
-  g_appClass = kAppClassCaere;
+  g_session.appClass = kAppClassCaere;
   EXPECT_EQ(GetInt(kValInvert), 0);
   job_->invert = 0;
   EXPECT_EQ(GetInt(kValInvert), 1);
@@ -224,12 +226,12 @@ TEST_F(ComputedTest, InvertInForce) {
 TEST_F(ComputedTest, HighBitDepthNeedsDeviceApplicationAndMode) {
   job_->highBitDepth = 1;
   job_->scanMode = MODE_GRAY;
-  g_appClass = kAppClassPhotoshop;
+  g_session.appClass = kAppClassPhotoshop;
   EXPECT_EQ(GetInt(kValHighBitDepth), 0) << "the device offers no deep output";
   SetCapsU16(12, 0x200);
   EXPECT_EQ(GetInt(kValHighBitDepth), 1);
   EXPECT_EQ(GetInt(kValHighBitDepthInForce), 1);
-  g_appClass = kAppClassNone;
+  g_session.appClass = kAppClassNone;
   EXPECT_EQ(GetInt(kValHighBitDepth), 0);
   job_->toFile = 1;
   job_->fileType = 3;  // PSD
@@ -257,9 +259,9 @@ TEST_F(ComputedTest, OutputResolutionPacksXAndY) {
 }
 
 TEST_F(ComputedTest, ApplicationNameReadout) {
-  strcpy(g_appIdentity.ProductName, "PHOTO MARSHALER 2");
+  strcpy(g_session.appIdentity.ProductName, "PHOTO MARSHALER 2");
   EXPECT_EQ(GetInt(kValNotMarshaler), 0);
-  strcpy(g_appIdentity.ProductName, "PHOTO MARSHALE");
+  strcpy(g_session.appIdentity.ProductName, "PHOTO MARSHALE");
   EXPECT_EQ(GetInt(kValNotMarshaler), 1);
 }
 

@@ -1,4 +1,5 @@
 // The setters' side effects and the answers without a current job.
+#include "cfg/uivalue_state.h"
 #include "command_ids.h"
 #include "engine_fixture.h"
 #include "value_ids.h"
@@ -146,7 +147,7 @@ TEST_F(ValueEffectsTest, SourceSetterWithoutAWindow) {
   Set(kValSource, SRC_TRANSMISSIVE);
   EXPECT_EQ(job->source, SRC_TRANSMISSIVE);
   EXPECT_EQ(g_settings.zoomPercent, 100);
-  EXPECT_EQ(g_lastSource, SRC_REFLECTIVE);
+  EXPECT_EQ(g_store.lastSource, SRC_REFLECTIVE);
   EXPECT_EQ(g_hookCalls, Calls{"UI_RefreshControls"});
 }
 
@@ -159,7 +160,7 @@ TEST_F(ValueEffectsTest, SourceSetterWithAWindow) {
   job->frame = RECT{0, 0, 1200, 1200};
   Set(kValSource, SRC_FEEDER);
   EXPECT_EQ(job->source, SRC_FEEDER);
-  EXPECT_EQ(g_lastSource, SRC_FEEDER);
+  EXPECT_EQ(g_store.lastSource, SRC_FEEDER);
   // The frame is fitted into the new source's area: the rulers learn its size.
   EXPECT_EQ(g_hookCalls,
             (Calls{"ZoomChanged(100)", "SendToRulers(1025,9600,14160)", "UI_OnCommand(2016)", "UI_RefreshControls"}));

@@ -3,9 +3,11 @@
 // other id answers -1 and changes nothing.
 #include <map>
 
+#include "cfg/uivalue_state.h"
 #include "command_ids.h"
 #include "engine_fixture.h"
 #include "value_ids.h"
+#include "dev/dev_scanner.h"
 
 namespace {
 
@@ -154,10 +156,11 @@ std::string Snapshot() {
   add(&g_uiHandles, sizeof g_uiHandles);
   add(g_toneSets, sizeof g_toneSets);
   if (g_settings.currentJob) add(g_settings.currentJob, sizeof(ScanJob));
-  const int globals[] = {g_rotation,   g_flipHorizontal, g_flipVertical, g_applyRotation,
-                         g_lastSource, g_rulerWidth,     g_modelType};
+  const int globals[] = {g_store.rotation,   g_store.flipHorizontal, g_store.flipVertical, g_applyRotation,
+                         g_store.lastSource, g_store.rulerWidth,     g_modelType};
   add(globals, sizeof globals);
-  const void* handles[] = {g_previewDib, g_previewDibByMode[0], g_previewDibByMode[1], g_displayPalette, g_workBlock};
+  const void* handles[] = {g_previewDib, g_previewDibByMode[0], g_previewDibByMode[1], g_store.displayPalette,
+                           g_workBlock};
   add(handles, sizeof handles);
   return s;
 }
@@ -168,7 +171,7 @@ class ValueTableTest : public EngineTest {
     EngineTest::SetUp();
     SetCapsU16(4, 2400);
     SetCapsU16(10, 1200);
-    g_deviceCaps[14] = 2;
+    g_scanner.deviceCaps[14] = 2;
     SetCapsU16(16, 600);
     SetCapsU16(28, 1200);
     SetCapsU16(24, 10200);

@@ -11,6 +11,7 @@
 #include "engine_fixture.h"
 #include "simscanner/control.h"
 #include "simscanner/test_image.h"
+#include "dev/dev_scanner.h"
 
 class DeviceTest : public EngineTest {
  protected:
@@ -20,8 +21,8 @@ class DeviceTest : public EngineTest {
   }
   void TearDown() override {
     Dev_FreeCommandDll();
-    if (g_portLockLibrary) FreeLibrary(g_portLockLibrary);
-    g_portLockLibrary = nullptr;
+    if (g_scanner.portLockLibrary) FreeLibrary(g_scanner.portLockLibrary);
+    g_scanner.portLockLibrary = nullptr;
     EngineTest::TearDown();
   }
   static void Set(const char* key, const char* value) { ASSERT_TRUE(SimScanner_Set(key, value)); }
@@ -34,9 +35,11 @@ class DeviceTest : public EngineTest {
   void Open() {
     Bind();
     ASSERT_NE(Dev_Identify(), 0);
-    g_devStatus.length = sizeof(DevStatus);
-    ASSERT_EQ(g_cmdEntries.open(&handle_, 0x300, &g_devStatus), 0);
-    ASSERT_EQ(g_cmdEntries.command(handle_, QX_CMD_RESERVE, nullptr, &g_reserveToken, &g_devStatus), 0);
+    g_scanner.devStatus.length = sizeof(DevStatus);
+    ASSERT_EQ(g_scanner.cmdEntries.open(&handle_, 0x300, &g_scanner.devStatus), 0);
+    ASSERT_EQ(
+        g_scanner.cmdEntries.command(handle_, QX_CMD_RESERVE, nullptr, &g_scanner.reserveToken, &g_scanner.devStatus),
+        0);
   }
   static std::vector<std::string> Log(const std::string& prefix) {
     std::vector<std::string> lines;

@@ -8,36 +8,37 @@
 #include "device_fixture.h"
 #include "value_access.h"
 #include "value_ids.h"
+#include "dev/dev_scanner.h"
 
 namespace {
 
 TEST_F(DeviceTest, InitBlocksSetsLengthsAndLinksTheDescriptorBlocks) {
-  memset(&g_devStatus, 0xEE, sizeof g_devStatus);
+  memset(&g_scanner.devStatus, 0xEE, sizeof g_scanner.devStatus);
   Dev_InitBlocks();
-  EXPECT_EQ(U32(&g_devStatus, 0), 24u);
-  EXPECT_EQ(U32(&g_deviceInfo, 0), 32u);
+  EXPECT_EQ(U32(&g_scanner.devStatus, 0), 24u);
+  EXPECT_EQ(U32(&g_scanner.deviceInfo, 0), 32u);
   const struct {
     int rootOffset;
     const void* block;
     uint32_t length;
-  } blocks[] = {{4, &g_deviceInquiry, 48},
-                {8, g_deviceCaps, 72},
-                {12, g_deviceAreas, 52},
-                {16, &g_deviceBlockD, 16},
-                {20, &g_deviceBlockE, 64}};
+  } blocks[] = {{4, &g_scanner.deviceInquiry, 48},
+                {8, g_scanner.deviceCaps, 72},
+                {12, g_scanner.deviceAreas, 52},
+                {16, &g_scanner.deviceBlockD, 16},
+                {20, &g_scanner.deviceBlockE, 64}};
   for (const auto& b : blocks) {
     SCOPED_TRACE(b.rootOffset);
-    EXPECT_EQ(WhToken_ToPointer(U32(&g_deviceInfo, b.rootOffset)), b.block);
+    EXPECT_EQ(WhToken_ToPointer(U32(&g_scanner.deviceInfo, b.rootOffset)), b.block);
     EXPECT_EQ(U32(b.block, 0), b.length);
   }
-  EXPECT_EQ(U32(&g_windowRoot, 0), 32u);
-  EXPECT_EQ(U32(&g_windowRoot, 4), 1000u);
-  EXPECT_EQ(U32(&g_windowRoot, 8), 0u);
-  EXPECT_EQ(WhToken_ToPointer(U32(&g_windowRoot, 12)), &g_windowBlock);
-  EXPECT_EQ(WhToken_ToPointer(U32(&g_windowRoot, 16)), &g_optionsBlock);
-  EXPECT_EQ(U32(&g_windowBlock, 0), 79u);
-  EXPECT_EQ(U32(&g_optionsBlock, 0), 36u);
-  EXPECT_EQ(U32(&g_fileBlock, 0), 48u);
+  EXPECT_EQ(U32(&g_scanner.windowRoot, 0), 32u);
+  EXPECT_EQ(U32(&g_scanner.windowRoot, 4), 1000u);
+  EXPECT_EQ(U32(&g_scanner.windowRoot, 8), 0u);
+  EXPECT_EQ(WhToken_ToPointer(U32(&g_scanner.windowRoot, 12)), &g_scanner.windowBlock);
+  EXPECT_EQ(WhToken_ToPointer(U32(&g_scanner.windowRoot, 16)), &g_scanner.optionsBlock);
+  EXPECT_EQ(U32(&g_scanner.windowBlock, 0), 79u);
+  EXPECT_EQ(U32(&g_scanner.optionsBlock, 0), 36u);
+  EXPECT_EQ(U32(&g_scanner.fileBlock, 0), 48u);
 }
 
 TEST_F(DeviceTest, DescriptorFillsTheBlocksTheValueStoreReads) {
@@ -52,7 +53,9 @@ TEST_F(DeviceTest, DescriptorFillsTheBlocksTheValueStoreReads) {
   Set("option_bits", "0x04");
   Open();
   Dev_InitBlocks();
-  ASSERT_EQ(g_cmdEntries.command(handle_, QX_CMD_DESCRIPTOR, nullptr, &g_deviceInfo, &g_devStatus), 0);
+  ASSERT_EQ(
+      g_scanner.cmdEntries.command(handle_, QX_CMD_DESCRIPTOR, nullptr, &g_scanner.deviceInfo, &g_scanner.devStatus),
+      0);
   EXPECT_EQ(Dev_Caps().maxResolution, 4800);
   EXPECT_EQ(Dev_OpticalResolution(), 600);
   EXPECT_EQ(Dev_Caps().outputDepthFlags & 0x800, 0x800);
@@ -66,7 +69,7 @@ TEST_F(DeviceTest, DescriptorFillsTheBlocksTheValueStoreReads) {
   EXPECT_EQ(Dev_Caps().optionBits, 0x04);
   EXPECT_EQ(Dev_Areas().feeder.width, 5000);
   EXPECT_EQ(Dev_Areas().feeder.height, 8000);
-  EXPECT_STREQ(std::string(g_deviceInquiry.vendor, 4).c_str(), "QORN");
+  EXPECT_STREQ(std::string(g_scanner.deviceInquiry.vendor, 4).c_str(), "QORN");
 }
 
 TEST_F(DeviceTest, LibraryPathAndBinding) {
@@ -78,35 +81,36 @@ TEST_F(DeviceTest, LibraryPathAndBinding) {
   EXPECT_EQ(strlen(small), 7u);  // cut to the buffer, still terminated
 
   ASSERT_TRUE(Dev_LoadCommandDll(path, 0));
-  EXPECT_NE(g_cmdLibrary, nullptr);
-  EXPECT_TRUE(g_cmdEntries.open && g_cmdEntries.close && g_cmdEntries.command && g_cmdEntries.read);
-  EXPECT_TRUE(g_cmdEntries.portReserve && g_cmdEntries.portFree);
+  EXPECT_NE(g_scanner.cmdLibrary, nullptr);
+  EXPECT_TRUE(g_scanner.cmdEntries.open && g_scanner.cmdEntries.close && g_scanner.cmdEntries.command &&
+              g_scanner.cmdEntries.read);
+  EXPECT_TRUE(g_scanner.cmdEntries.portReserve && g_scanner.cmdEntries.portFree);
   Dev_FreeCommandDll();
-  EXPECT_EQ(g_cmdLibrary, nullptr);
-  EXPECT_EQ(g_cmdEntries.command, nullptr);
+  EXPECT_EQ(g_scanner.cmdLibrary, nullptr);
+  EXPECT_EQ(g_scanner.cmdEntries.command, nullptr);
 
   // Network mode loads the library but never opens.
   EXPECT_FALSE(Dev_LoadCommandDll(path, 1));
-  EXPECT_NE(g_cmdEntries.netCommand, nullptr);
+  EXPECT_NE(g_scanner.cmdEntries.netCommand, nullptr);
   Dev_FreeCommandDll();
   EXPECT_TRUE(Log("unused").empty());  // the unused entries are never called
 
   EXPECT_FALSE(Dev_LoadCommandDll("C:\\WINDOWS\\NOTHERE.DLL", 0));
-  EXPECT_EQ(g_cmdLibrary, nullptr);
+  EXPECT_EQ(g_scanner.cmdLibrary, nullptr);
 }
 
 TEST_F(DeviceTest, LibraryWithoutACommandEntryIsNotKept) {
   // A module that exports nothing the layer needs.
   InstallFile(BuildOut() + "/tolvar.dll", "C:\\WINDOWS\\BRONVIK.DLL");
   EXPECT_FALSE(Dev_LoadCommandDll("C:\\WINDOWS\\BRONVIK.DLL", 0));
-  EXPECT_EQ(g_cmdLibrary, nullptr);
-  EXPECT_EQ(g_cmdEntries.open, nullptr);
+  EXPECT_EQ(g_scanner.cmdLibrary, nullptr);
+  EXPECT_EQ(g_scanner.cmdEntries.open, nullptr);
 }
 
 TEST_F(DeviceTest, CommandsWithoutALibraryFail) {
-  EXPECT_NE(Dev_SendWaitCommand(1, 0, &g_devStatus), 0);
+  EXPECT_NE(Dev_SendWaitCommand(1, 0, &g_scanner.devStatus), 0);
   EXPECT_EQ(Dev_Identify(), 0);
-  EXPECT_FALSE(Dev_IsPaperInFeeder(1, &g_devStatus));
+  EXPECT_FALSE(Dev_IsPaperInFeeder(1, &g_scanner.devStatus));
 }
 
 // The wait command and its busy retries on the virtual clock.
@@ -126,7 +130,7 @@ TEST_F(DeviceTest, WaitRetriesWhileBusy) {
     Set("fail.wait", c.fault ? c.fault : "");
     SimScanner_ClearLog();
     const ULONGLONG start = WhClock_Now();
-    const int result = Dev_SendWaitCommand(handle_, 0, &g_devStatus);
+    const int result = Dev_SendWaitCommand(handle_, 0, &g_scanner.devStatus);
     const ULONGLONG elapsed = WhClock_Now() - start;
     EXPECT_EQ(result == 0, c.ok);
     EXPECT_EQ(static_cast<int>(Log("cmd").size()), c.sends);
@@ -139,14 +143,14 @@ TEST_F(DeviceTest, WaitWaitsOutTheWarmUp) {
   Set("warmup_ms", "2500");
   Open();
   SimScanner_ClearLog();
-  EXPECT_EQ(Dev_SendWaitCommand(handle_, 0, &g_devStatus), 0);
+  EXPECT_EQ(Dev_SendWaitCommand(handle_, 0, &g_scanner.devStatus), 0);
   EXPECT_EQ(Log("cmd").size(), 4u);  // busy at 0, 1, 2 s; ready at 3 s
 }
 
 TEST_F(DeviceTest, WaitCarriesTheValue) {
   Open();
   SimScanner_ClearLog();
-  EXPECT_EQ(Dev_SendWaitCommand(handle_, 3, &g_devStatus), 0);
+  EXPECT_EQ(Dev_SendWaitCommand(handle_, 3, &g_scanner.devStatus), 0);
   ASSERT_EQ(Log("cmd").size(), 1u);
   EXPECT_NE(Log("cmd")[0].find("name=wait in=3 "), std::string::npos) << Log("cmd")[0];
 }
@@ -154,30 +158,30 @@ TEST_F(DeviceTest, WaitCarriesTheValue) {
 TEST_F(DeviceTest, ProbesReadTheRefreshedDescriptor) {
   Open();
   Set("feeder_sheets", "2");
-  EXPECT_TRUE(Dev_IsPaperInFeeder(handle_, &g_devStatus));
-  EXPECT_TRUE(Dev_IsAdapterReady(handle_, &g_devStatus));
+  EXPECT_TRUE(Dev_IsPaperInFeeder(handle_, &g_scanner.devStatus));
+  EXPECT_TRUE(Dev_IsAdapterReady(handle_, &g_scanner.devStatus));
   Set("feeder_sheets", "0");
   Set("adapter", "notready");
   Set("max_dpi", "1600");
-  g_devStatus.length = 0;  // the probe sets the length again before reading
-  EXPECT_FALSE(Dev_IsPaperInFeeder(handle_, &g_devStatus));
+  g_scanner.devStatus.length = 0;  // the probe sets the length again before reading
+  EXPECT_FALSE(Dev_IsPaperInFeeder(handle_, &g_scanner.devStatus));
   EXPECT_EQ(Dev_Caps().maxResolution, 1600);  // every field refreshed
-  EXPECT_EQ(g_devStatus.length, 24u);
-  EXPECT_FALSE(Dev_IsAdapterReady(handle_, &g_devStatus));
+  EXPECT_EQ(g_scanner.devStatus.length, 24u);
+  EXPECT_FALSE(Dev_IsAdapterReady(handle_, &g_scanner.devStatus));
   Set("adapter", "absent");
-  EXPECT_FALSE(Dev_IsAdapterReady(handle_, &g_devStatus));
+  EXPECT_FALSE(Dev_IsAdapterReady(handle_, &g_scanner.devStatus));
 }
 
 TEST_F(DeviceTest, ProbeFailuresAnswerFalse) {
   Open();
   Set("feeder_sheets", "3");
   Set("fail.wait", "0x3F00");
-  EXPECT_FALSE(Dev_IsPaperInFeeder(handle_, &g_devStatus));
+  EXPECT_FALSE(Dev_IsPaperInFeeder(handle_, &g_scanner.devStatus));
   Set("fail.wait", "");
   Set("fail.descriptor", "0x0100");
-  EXPECT_FALSE(Dev_IsPaperInFeeder(handle_, &g_devStatus));
+  EXPECT_FALSE(Dev_IsPaperInFeeder(handle_, &g_scanner.devStatus));
   Set("fail.descriptor", "");
-  EXPECT_TRUE(Dev_IsPaperInFeeder(handle_, &g_devStatus));
+  EXPECT_TRUE(Dev_IsPaperInFeeder(handle_, &g_scanner.devStatus));
 }
 
 TEST_F(DeviceTest, IdentifyAndPortAddress) {
@@ -351,7 +355,7 @@ class PortLockTest : public DeviceTest {
 
 TEST_F(PortLockTest, WithoutTheLibraryTheLockIsGranted) {
   EXPECT_EQ(Dev_AcquirePort(2), 1);
-  EXPECT_EQ(g_portLockLibrary, nullptr);
+  EXPECT_EQ(g_scanner.portLockLibrary, nullptr);
   EXPECT_EQ(Dev_ReleasePort(2), 1);
   EXPECT_TRUE(Calls().empty());
   EXPECT_EQ(DebugText(), "");
@@ -360,9 +364,9 @@ TEST_F(PortLockTest, WithoutTheLibraryTheLockIsGranted) {
 TEST_F(PortLockTest, AcquireThenReleaseWithClient2) {
   InstallLock("");
   EXPECT_EQ(Dev_AcquirePort(2), 1);
-  EXPECT_NE(g_portLockLibrary, nullptr);
+  EXPECT_NE(g_scanner.portLockLibrary, nullptr);
   EXPECT_EQ(Dev_ReleasePort(2), 1);
-  EXPECT_EQ(g_portLockLibrary, nullptr);
+  EXPECT_EQ(g_scanner.portLockLibrary, nullptr);
   EXPECT_EQ(Calls(), (std::vector<std::string>{"acquire client=2 result=1", "release client=2 result=1"}));
   EXPECT_EQ(DebugText(), "TRUE\n");
   // Released: another user gets the port.
@@ -379,16 +383,16 @@ TEST_F(PortLockTest, HeldByAnotherProgramIsRefused) {
 TEST_F(PortLockTest, RefusedLockKeepsTheLibraryForTheRelease) {
   InstallLock("[tolvar]\nmode=refuse\n");
   EXPECT_EQ(Dev_AcquirePort(2), 0);
-  EXPECT_NE(g_portLockLibrary, nullptr);
+  EXPECT_NE(g_scanner.portLockLibrary, nullptr);
   EXPECT_EQ(Dev_ReleasePort(2), 0);
-  EXPECT_EQ(g_portLockLibrary, nullptr);
+  EXPECT_EQ(g_scanner.portLockLibrary, nullptr);
   EXPECT_EQ(DebugText(), "false\n");
 }
 
 TEST_F(PortLockTest, MissingAcquireEntryRefusesAndForgetsTheLibrary) {
   InstallLock("[tolvar]\nhide=PortAcquire\n");
   EXPECT_EQ(Dev_AcquirePort(2), 0);
-  EXPECT_EQ(g_portLockLibrary, nullptr);
+  EXPECT_EQ(g_scanner.portLockLibrary, nullptr);
   EXPECT_EQ(Dev_ReleasePort(2), 1);  // no library: nothing to do
   EXPECT_TRUE(Calls().empty());
 }
@@ -397,7 +401,7 @@ TEST_F(PortLockTest, MissingReleaseEntryAnswersNotReleased) {
   InstallLock("[tolvar]\nhide=PortRelease\n");
   EXPECT_EQ(Dev_AcquirePort(2), 1);
   EXPECT_EQ(Dev_ReleasePort(2), 0);
-  EXPECT_EQ(g_portLockLibrary, nullptr);
+  EXPECT_EQ(g_scanner.portLockLibrary, nullptr);
 }
 
 // ---- a scan through the command layer ------------------------------------------
@@ -421,7 +425,9 @@ TEST_P(WindowScanTest, ImageMatchesThePattern) {
   const ScanCase c = GetParam();
   Open();
   Dev_InitBlocks();
-  ASSERT_EQ(g_cmdEntries.command(handle_, QX_CMD_DESCRIPTOR, nullptr, &g_deviceInfo, &g_devStatus), 0);
+  ASSERT_EQ(
+      g_scanner.cmdEntries.command(handle_, QX_CMD_DESCRIPTOR, nullptr, &g_scanner.deviceInfo, &g_scanner.devStatus),
+      0);
   const uint32_t optical = static_cast<uint32_t>(Dev_OpticalResolution());
   const uint16_t left = 120, top = 360, right = 120 + 600, bottom = 360 + 240;
 
@@ -433,9 +439,9 @@ TEST_P(WindowScanTest, ImageMatchesThePattern) {
   request.left = left, request.top = top, request.right = right, request.bottom = bottom;
   request.lens = 1;
   ScanSizeReply reply{};
-  ASSERT_EQ(g_cmdEntries.command(handle_, QX_CMD_SCAN_SIZE, &request, &reply, &g_devStatus), 0);
+  ASSERT_EQ(g_scanner.cmdEntries.command(handle_, QX_CMD_SCAN_SIZE, &request, &reply, &g_scanner.devStatus), 0);
 
-  ScanWindowBlock& w = g_windowBlock;
+  ScanWindowBlock& w = g_scanner.windowBlock;
   w.lens = 1;
   w.source = QX_SOURCE_FLATBED;
   w.colorMode = c.mode;
@@ -451,9 +457,11 @@ TEST_P(WindowScanTest, ImageMatchesThePattern) {
   w.quality = 2;
   w.depthCode = 8;
   w.one57 = 1;
-  ASSERT_EQ(Dev_SendWaitCommand(handle_, w.source, &g_devStatus), 0);
-  ASSERT_EQ(g_cmdEntries.command(handle_, QX_CMD_SET_WINDOW, &g_windowRoot, nullptr, &g_devStatus), 0);
-  ASSERT_EQ(g_cmdEntries.command(handle_, QX_CMD_START, nullptr, nullptr, &g_devStatus), 0);
+  ASSERT_EQ(Dev_SendWaitCommand(handle_, w.source, &g_scanner.devStatus), 0);
+  ASSERT_EQ(
+      g_scanner.cmdEntries.command(handle_, QX_CMD_SET_WINDOW, &g_scanner.windowRoot, nullptr, &g_scanner.devStatus),
+      0);
+  ASSERT_EQ(g_scanner.cmdEntries.command(handle_, QX_CMD_START, nullptr, nullptr, &g_scanner.devStatus), 0);
 
   const uint32_t pixels = simscanner::WindowSpan(left, right, c.dpi, optical);
   const uint32_t lines = simscanner::WindowSpan(top, bottom, c.dpi, optical);
@@ -464,14 +472,16 @@ TEST_P(WindowScanTest, ImageMatchesThePattern) {
   while (got < image.size()) {
     uint32_t n = 0;
     const uint32_t want = static_cast<uint32_t>(std::min<size_t>(1000, image.size() - got));
-    ASSERT_EQ(g_cmdEntries.read(handle_, image.data() + got, want, &n, &g_devStatus), 0);
+    ASSERT_EQ(g_scanner.cmdEntries.read(handle_, image.data() + got, want, &n, &g_scanner.devStatus), 0);
     ASSERT_GT(n, 0u);
     got += n;
   }
-  g_endScanByte = 0;
-  ASSERT_EQ(g_cmdEntries.command(handle_, QX_CMD_END, &g_endScanByte, nullptr, &g_devStatus), 0);
-  ASSERT_EQ(g_cmdEntries.command(handle_, QX_CMD_RELEASE, &g_reserveToken, nullptr, &g_devStatus), 0);
-  ASSERT_EQ(g_cmdEntries.close(handle_, &g_devStatus), 0);
+  g_scanner.endScanByte = 0;
+  ASSERT_EQ(g_scanner.cmdEntries.command(handle_, QX_CMD_END, &g_scanner.endScanByte, nullptr, &g_scanner.devStatus),
+            0);
+  ASSERT_EQ(
+      g_scanner.cmdEntries.command(handle_, QX_CMD_RELEASE, &g_scanner.reserveToken, nullptr, &g_scanner.devStatus), 0);
+  ASSERT_EQ(g_scanner.cmdEntries.close(handle_, &g_scanner.devStatus), 0);
 
   const int samples = c.mode == QX_MODE_COLOR ? 3 : 1;
   for (uint32_t j = 0; j < lines; ++j) {

@@ -10,6 +10,7 @@
 #include "joblist.h"
 #include "unit_codes.h"
 #include "value_ids.h"
+#include "dev/dev_scanner.h"
 
 namespace {
 
@@ -23,27 +24,27 @@ class BlockTest : public DeviceTest {
  protected:
   void SetUp() override {
     DeviceTest::SetUp();
-    g_runKind = kRunSingleJobs;
-    g_windowPassesLeft = 3;
-    g_hostToneMap = 0;
+    g_scanner.runKind = kRunSingleJobs;
+    g_scanner.windowPassesLeft = 3;
+    g_scanner.hostToneMap = 0;
     g_prefs.qualityScan = 1;
     // A one-lens 1200 dpi device with a letter-sized bed, gamma accepted.
     SetCapsU16(4, 2400);
     SetCapsU16(10, 1200);
-    g_deviceCaps[14] = 1;
+    g_scanner.deviceCaps[14] = 1;
     SetCapsU16(16, 2400);
     SetCapsU16(18, 2400);
     SetCapsU16(24, 10200);
     SetCapsU16(26, 14040);
-    g_deviceCaps[40] = 0x0A;
-    g_deviceCaps[42] = 1;
-    g_deviceCaps[66] = 0x08;
+    g_scanner.deviceCaps[40] = 0x0A;
+    g_scanner.deviceCaps[42] = 1;
+    g_scanner.deviceCaps[66] = 0x08;
     job_ = MakeCurrentJob();
     job_->scanMode = MODE_GRAY;
   }
   void TearDown() override {
     Img_FreeToneTables();
-    g_runKind = kRunPrescan;
+    g_scanner.runKind = kRunPrescan;
     DeviceTest::TearDown();
   }
   // The 256 entries of one table of a tone set, as they stand.
@@ -163,8 +164,8 @@ TEST_F(BlockTest, SizeRequestLayout) {
     SetCapsU16(10, c.optical);
     SetCapsU16(24, c.width);
     SetCapsU16(26, c.optical == 600 ? 7020 : 14040);
-    g_deviceCaps[40] = c.threePass ? 0x06 : 0x0A;
-    g_runKind = c.runKind;
+    g_scanner.deviceCaps[40] = c.threePass ? 0x06 : 0x0A;
+    g_scanner.runKind = c.runKind;
     job_->scanMode = c.scanMode;
     job_->frame = c.frame;
     ScanSizeRequest r;
@@ -189,7 +190,7 @@ TEST_F(BlockTest, SizeRequestLayout) {
 TEST_F(BlockTest, SizeRequestOnTheHighPowerLensIsRelativeToItsOrigin) {
   // Two lenses; the low lens is limited to 200 dpi, so a 300 dpi frame inside
   // the high-power area goes to lens 2 under automatic lens control.
-  g_deviceCaps[14] = 2;
+  g_scanner.deviceCaps[14] = 2;
   SetCapsU16(16, 200);
   SetCapsU16(18, 200);
   SetCapsU16(28, 2400);
@@ -226,9 +227,9 @@ TEST_F(BlockTest, WindowAndOptionsBlocksByteForByte) {
   SetJobLevels();
   g_prefs.qualityScan = 0;
   HGLOBAL gamma = nullptr;
-  memset(&g_windowBlock, 0xEE, sizeof g_windowBlock);
-  memset(&g_optionsBlock, 0xEE, sizeof g_optionsBlock);
-  ASSERT_EQ(Dev_BuildScanWindow(&g_windowRoot, &g_settings, job_, &gamma), 1);
+  memset(&g_scanner.windowBlock, 0xEE, sizeof g_scanner.windowBlock);
+  memset(&g_scanner.optionsBlock, 0xEE, sizeof g_scanner.optionsBlock);
+  ASSERT_EQ(Dev_BuildScanWindow(&g_scanner.windowRoot, &g_settings, job_, &gamma), 1);
 
   uint8_t w[79] = {};
   auto put16 = [&](int at, int v) { w[at] = static_cast<uint8_t>(v), w[at + 1] = static_cast<uint8_t>(v >> 8); };
@@ -250,22 +251,22 @@ TEST_F(BlockTest, WindowAndOptionsBlocksByteForByte) {
   put16(51, (150 * 256) / 200);
   w[54] = 8;
   put16(57, 1);
-  for (int i = 0; i < 79; ++i) EXPECT_EQ(U8At(&g_windowBlock, i), w[i]) << "window offset " << i;
+  for (int i = 0; i < 79; ++i) EXPECT_EQ(U8At(&g_scanner.windowBlock, i), w[i]) << "window offset " << i;
 
   uint8_t o[36] = {};
   o[0] = 36;
   o[8] = 6;
   o[10] = 70;
   o[16] = 133;
-  for (int i = 0; i < 36; ++i) EXPECT_EQ(U8At(&g_optionsBlock, i), o[i]) << "options offset " << i;
+  for (int i = 0; i < 36; ++i) EXPECT_EQ(U8At(&g_scanner.optionsBlock, i), o[i]) << "options offset " << i;
 
-  EXPECT_EQ(U32(&g_windowRoot, 0), 32u);
-  EXPECT_EQ(U32(&g_windowRoot, 4), 1000u);
-  EXPECT_EQ(WhToken_ToPointer(U32(&g_windowRoot, 12)), &g_windowBlock);
-  EXPECT_EQ(WhToken_ToPointer(U32(&g_windowRoot, 16)), &g_optionsBlock);
+  EXPECT_EQ(U32(&g_scanner.windowRoot, 0), 32u);
+  EXPECT_EQ(U32(&g_scanner.windowRoot, 4), 1000u);
+  EXPECT_EQ(WhToken_ToPointer(U32(&g_scanner.windowRoot, 12)), &g_scanner.windowBlock);
+  EXPECT_EQ(WhToken_ToPointer(U32(&g_scanner.windowRoot, 16)), &g_scanner.optionsBlock);
   // No tone tables exist, so no gamma block can be made: none is linked.
   EXPECT_EQ(gamma, nullptr);
-  EXPECT_EQ(U32(&g_windowRoot, 8), 0u);
+  EXPECT_EQ(U32(&g_scanner.windowRoot, 8), 0u);
 }
 
 TEST_F(BlockTest, WindowFieldsThatFollowTheJob) {
@@ -295,17 +296,17 @@ TEST_F(BlockTest, WindowFieldsThatFollowTheJob) {
     job_->autoLamp = c.autoLamp;
     job_->calLamp = c.calLamp;
     job_->filter = c.filter;
-    Dev_BuildScanWindow(&g_windowRoot, &g_settings, job_, nullptr);
-    EXPECT_EQ(U8At(&g_windowBlock, 7), c.mode7);
-    EXPECT_EQ(U8At(&g_windowBlock, 8), c.channel8);
-    EXPECT_EQ(U8At(&g_windowBlock, 9), c.bits);
-    EXPECT_EQ(U16At(&g_windowBlock, 28), c.brightness28);
-    EXPECT_EQ(U16At(&g_windowBlock, 49), c.lamp49);
-    EXPECT_EQ(U16At(&g_windowBlock, 51), c.lamp51);
-    EXPECT_EQ(U8At(&g_windowBlock, 54), c.depth54);
-    EXPECT_EQ(U16At(&g_optionsBlock, 8), c.filter8);
-    EXPECT_EQ(U16At(&g_optionsBlock, 16), c.ruling16);
-    EXPECT_EQ(U16At(&g_optionsBlock, 10), 0);
+    Dev_BuildScanWindow(&g_scanner.windowRoot, &g_settings, job_, nullptr);
+    EXPECT_EQ(U8At(&g_scanner.windowBlock, 7), c.mode7);
+    EXPECT_EQ(U8At(&g_scanner.windowBlock, 8), c.channel8);
+    EXPECT_EQ(U8At(&g_scanner.windowBlock, 9), c.bits);
+    EXPECT_EQ(U16At(&g_scanner.windowBlock, 28), c.brightness28);
+    EXPECT_EQ(U16At(&g_scanner.windowBlock, 49), c.lamp49);
+    EXPECT_EQ(U16At(&g_scanner.windowBlock, 51), c.lamp51);
+    EXPECT_EQ(U8At(&g_scanner.windowBlock, 54), c.depth54);
+    EXPECT_EQ(U16At(&g_scanner.optionsBlock, 8), c.filter8);
+    EXPECT_EQ(U16At(&g_scanner.optionsBlock, 16), c.ruling16);
+    EXPECT_EQ(U16At(&g_scanner.optionsBlock, 10), 0);
   }
 }
 
@@ -354,13 +355,13 @@ TEST_F(BlockTest, WindowLevels) {
     job_->scanMode = c.scanMode;
     job_->source = c.source;
     job_->invert = c.invert;
-    g_deviceCaps[40] = c.threePass ? 0x06 : 0x0A;
-    g_windowPassesLeft = c.passesLeft;
-    g_runKind = c.runKind;
-    Dev_BuildScanWindow(&g_windowRoot, &g_settings, job_, nullptr);
-    for (int i = 0; i < 8; ++i) EXPECT_EQ(U16At(&g_windowBlock, 30 + 2 * i), c.levels[i]) << i;
+    g_scanner.deviceCaps[40] = c.threePass ? 0x06 : 0x0A;
+    g_scanner.windowPassesLeft = c.passesLeft;
+    g_scanner.runKind = c.runKind;
+    Dev_BuildScanWindow(&g_scanner.windowRoot, &g_settings, job_, nullptr);
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(U16At(&g_scanner.windowBlock, 30 + 2 * i), c.levels[i]) << i;
     if (c.threePass && c.runKind == kRunSingleJobs) {
-      EXPECT_EQ(U8At(&g_windowBlock, 8), c.passesLeft == 3 ? 0x80 : c.passesLeft == 2 ? 0x40 : 0x20);
+      EXPECT_EQ(U8At(&g_scanner.windowBlock, 8), c.passesLeft == 3 ? 0x80 : c.passesLeft == 2 ? 0x40 : 0x20);
     }
   }
 }
@@ -369,23 +370,23 @@ TEST_F(BlockTest, RunKindsMarkTheWindow) {
   // A batch file feeds the image: the file block is linked, offset 53 is 1.
   for (int kind : {kRunFromBatchFile, kRunFromTempFile}) {
     SCOPED_TRACE(kind);
-    g_runKind = kind;
-    g_fileBlock.file = 77;
-    Dev_BuildScanWindow(&g_windowRoot, &g_settings, job_, nullptr);
-    EXPECT_EQ(U8At(&g_windowBlock, 53), 1);
-    EXPECT_EQ(WhToken_ToPointer(U32(&g_optionsBlock, 20)), &g_fileBlock);
-    EXPECT_EQ(U32(&g_fileBlock, 0), 48u);
-    EXPECT_EQ(U32(&g_fileBlock, 4), 77u);
-    EXPECT_EQ(U8At(&g_windowBlock, 47), 2);
+    g_scanner.runKind = kind;
+    g_scanner.fileBlock.file = 77;
+    Dev_BuildScanWindow(&g_scanner.windowRoot, &g_settings, job_, nullptr);
+    EXPECT_EQ(U8At(&g_scanner.windowBlock, 53), 1);
+    EXPECT_EQ(WhToken_ToPointer(U32(&g_scanner.optionsBlock, 20)), &g_scanner.fileBlock);
+    EXPECT_EQ(U32(&g_scanner.fileBlock, 0), 48u);
+    EXPECT_EQ(U32(&g_scanner.fileBlock, 4), 77u);
+    EXPECT_EQ(U8At(&g_scanner.windowBlock, 47), 2);
     // The host maps the tones of the batch file; never of the temporary file.
-    EXPECT_EQ(g_hostToneMap, kind == 5 ? 1 : 0);
+    EXPECT_EQ(g_scanner.hostToneMap, kind == 5 ? 1 : 0);
   }
   // A prescan: quality 0 and, without a device, no line width.
-  g_runKind = kRunPrescan;
-  Dev_BuildScanWindow(&g_windowRoot, &g_settings, job_, nullptr);
-  EXPECT_EQ(U8At(&g_windowBlock, 47), 0);
-  EXPECT_EQ(U8At(&g_windowBlock, 53), 0);
-  EXPECT_EQ(U32(&g_optionsBlock, 20), 0u);
+  g_scanner.runKind = kRunPrescan;
+  Dev_BuildScanWindow(&g_scanner.windowRoot, &g_settings, job_, nullptr);
+  EXPECT_EQ(U8At(&g_scanner.windowBlock, 47), 0);
+  EXPECT_EQ(U8At(&g_scanner.windowBlock, 53), 0);
+  EXPECT_EQ(U32(&g_scanner.optionsBlock, 20), 0u);
 }
 
 TEST_F(BlockTest, BatchOrderCarriesTheNextJobsTop) {
@@ -398,16 +399,16 @@ TEST_F(BlockTest, BatchOrderCarriesTheNextJobsTop) {
   g_settings.currentJob = first;
   SetCapsU16(10, 600);
   Job_BuildBatch();
-  g_runKind = kRunBatchOrder;
-  Dev_BuildScanWindow(&g_windowRoot, &g_settings, first, nullptr);
-  EXPECT_EQ(U8At(&g_windowBlock, 53), 2);
-  EXPECT_EQ(U16At(&g_windowBlock, 55), 1200);  // 2400 / 1200 x 600
+  g_scanner.runKind = kRunBatchOrder;
+  Dev_BuildScanWindow(&g_scanner.windowRoot, &g_settings, first, nullptr);
+  EXPECT_EQ(U8At(&g_scanner.windowBlock, 53), 2);
+  EXPECT_EQ(U16At(&g_scanner.windowBlock, 55), 1200);  // 2400 / 1200 x 600
   g_settings.currentJob = second;
-  Dev_BuildScanWindow(&g_windowRoot, &g_settings, second, nullptr);
-  EXPECT_EQ(U16At(&g_windowBlock, 55), 0);  // the last job has none after it
-  g_runKind = kRunSingleJobs;
-  Dev_BuildScanWindow(&g_windowRoot, &g_settings, first, nullptr);
-  EXPECT_EQ(U16At(&g_windowBlock, 55), 0);
+  Dev_BuildScanWindow(&g_scanner.windowRoot, &g_settings, second, nullptr);
+  EXPECT_EQ(U16At(&g_scanner.windowBlock, 55), 0);  // the last job has none after it
+  g_scanner.runKind = kRunSingleJobs;
+  Dev_BuildScanWindow(&g_scanner.windowRoot, &g_settings, first, nullptr);
+  EXPECT_EQ(U16At(&g_scanner.windowBlock, 55), 0);
   Job_ClearBatch();
   g_settings.currentJob = nullptr;
   Job_FreeAll(1);
@@ -421,7 +422,7 @@ struct GammaView {
 
 GammaView ReadGamma(HGLOBAL block) {
   GammaView v{};
-  const uint8_t* p = static_cast<const uint8_t*>(WhToken_ToPointer(U32(&g_windowRoot, 8)));
+  const uint8_t* p = static_cast<const uint8_t*>(WhToken_ToPointer(U32(&g_scanner.windowRoot, 8)));
   EXPECT_EQ(p, GlobalLock(block));
   GlobalUnlock(block);
   if (!p) return v;
@@ -437,7 +438,7 @@ TEST_F(BlockTest, GammaBlockAtEightBits) {
   const int high[4] = {200, 180, 160, 140};
   for (int c = 0; c < 4; ++c) job_->outputHigh[c] = high[c];
   HGLOBAL gamma = nullptr;
-  Dev_BuildScanWindow(&g_windowRoot, &g_settings, job_, &gamma);
+  Dev_BuildScanWindow(&g_scanner.windowRoot, &g_settings, job_, &gamma);
   ASSERT_NE(gamma, nullptr);
   GammaView v = ReadGamma(gamma);
   EXPECT_EQ(v.tables, 1);
@@ -449,13 +450,13 @@ TEST_F(BlockTest, GammaBlockAtEightBits) {
   std::vector<int> t = Tone(kToneComposite, 0);
   EXPECT_FALSE(IsIdentity(t));
   for (int x = 0; x < 256; ++x) ASSERT_EQ(v.data[x], t[x] & 0xFF) << x;
-  EXPECT_EQ(g_hostToneMap, 0);
-  Dev_FreeGammaBlock(&g_windowRoot, gamma);
-  EXPECT_EQ(U32(&g_windowRoot, 8), 0u);
+  EXPECT_EQ(g_scanner.hostToneMap, 0);
+  Dev_FreeGammaBlock(&g_scanner.windowRoot, gamma);
+  EXPECT_EQ(U32(&g_scanner.windowRoot, 8), 0u);
 
   // One-pass colour: red, green and blue.
   job_->scanMode = MODE_RGB;
-  Dev_BuildScanWindow(&g_windowRoot, &g_settings, job_, &gamma);
+  Dev_BuildScanWindow(&g_scanner.windowRoot, &g_settings, job_, &gamma);
   v = ReadGamma(gamma);
   EXPECT_EQ(v.tables, 3);
   ASSERT_EQ(v.data.size(), 768u);
@@ -463,17 +464,17 @@ TEST_F(BlockTest, GammaBlockAtEightBits) {
     t = Tone(kToneComposite, k + 1);
     for (int x = 0; x < 256; ++x) ASSERT_EQ(v.data[256 * k + x], t[x] & 0xFF) << k << "," << x;
   }
-  Dev_FreeGammaBlock(&g_windowRoot, gamma);
+  Dev_FreeGammaBlock(&g_scanner.windowRoot, gamma);
 
   // The blue channel alone names its table.
   job_->scanMode = MODE_GRAY_BLUE;
-  Dev_BuildScanWindow(&g_windowRoot, &g_settings, job_, &gamma);
+  Dev_BuildScanWindow(&g_scanner.windowRoot, &g_settings, job_, &gamma);
   v = ReadGamma(gamma);
   EXPECT_EQ(v.tables, 1);
   EXPECT_EQ(v.index, 3);
   t = Tone(kToneComposite, 3);
   for (int x = 0; x < 256; ++x) ASSERT_EQ(v.data[x], t[x] & 0xFF) << x;
-  Dev_FreeGammaBlock(&g_windowRoot, gamma);
+  Dev_FreeGammaBlock(&g_scanner.windowRoot, gamma);
 }
 
 TEST_F(BlockTest, GammaBlockAtTheDevicesDepth) {
@@ -483,7 +484,7 @@ TEST_F(BlockTest, GammaBlockAtTheDevicesDepth) {
   job_->gamma[0] = 150;
   for (int c = 1; c < 4; ++c) job_->gamma[c] = 100;
   for (int c = 0; c < 4; ++c) job_->outputHigh[c] = 210;
-  g_appClass = kAppClassPhotoshop;  // to the application, so high bit depth is allowed
+  g_session.appClass = kAppClassPhotoshop;  // to the application, so high bit depth is allowed
   struct Case {
     const char* name;
     int depthBits, outputFlags, highBitDepth, inBits, outBits;
@@ -495,11 +496,11 @@ TEST_F(BlockTest, GammaBlockAtTheDevicesDepth) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    g_deviceCaps[44] = static_cast<uint8_t>(c.depthBits);
+    g_scanner.deviceCaps[44] = static_cast<uint8_t>(c.depthBits);
     SetCapsU16(12, c.outputFlags);
     job_->highBitDepth = c.highBitDepth;
     HGLOBAL gamma = nullptr;
-    Dev_BuildScanWindow(&g_windowRoot, &g_settings, job_, &gamma);
+    Dev_BuildScanWindow(&g_scanner.windowRoot, &g_settings, job_, &gamma);
     ASSERT_NE(gamma, nullptr);
     GammaView v = ReadGamma(gamma);
     EXPECT_EQ(v.inBits, c.inBits);
@@ -523,7 +524,7 @@ TEST_F(BlockTest, GammaBlockAtTheDevicesDepth) {
     }
     GlobalUnlock(levels);
     GlobalFree(levels);
-    Dev_FreeGammaBlock(&g_windowRoot, gamma);
+    Dev_FreeGammaBlock(&g_scanner.windowRoot, gamma);
   }
 }
 
@@ -532,7 +533,7 @@ TEST_F(BlockTest, GammaBlockAtTheDevicesDepth) {
 // off, and one application class asks for the opposite of the flag.
 TEST_F(BlockTest, GammaBlockInvertsWhereTheJobsInversionHolds) {
   ASSERT_EQ(Img_AllocToneTables(), 1);
-  g_deviceCaps[44] = QX_INPUT_10BIT;
+  g_scanner.deviceCaps[44] = QX_INPUT_10BIT;
   SetCapsU16(12, 0x200);
   for (int c = 0; c < 4; ++c) job_->gamma[c] = 100, job_->highlight[c] = 255, job_->shadow[c] = 0;
   struct Case {
@@ -550,13 +551,13 @@ TEST_F(BlockTest, GammaBlockInvertsWhereTheJobsInversionHolds) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    g_appClass = c.appClass;
+    g_session.appClass = c.appClass;
     job_->scanMode = c.scanMode;
     job_->invert = c.invert;
     job_->colorMatch = c.colorMatch;
     job_->highBitDepth = c.highBitDepth;
     HGLOBAL gamma = nullptr;
-    Dev_BuildScanWindow(&g_windowRoot, &g_settings, job_, &gamma);
+    Dev_BuildScanWindow(&g_scanner.windowRoot, &g_settings, job_, &gamma);
     ASSERT_NE(gamma, nullptr);
     const GammaView v = ReadGamma(gamma);
     const int bytes = v.outBits > 8 ? 2 : 1;
@@ -566,9 +567,9 @@ TEST_F(BlockTest, GammaBlockInvertsWhereTheJobsInversionHolds) {
     // Inversion happens once: the tone tables never add a second one here.
     const std::vector<int> t = Tone(kToneComposite, c.scanMode == MODE_RGB ? 1 : 0);
     EXPECT_LT(t[0], t[255]);
-    Dev_FreeGammaBlock(&g_windowRoot, gamma);
+    Dev_FreeGammaBlock(&g_scanner.windowRoot, gamma);
   }
-  g_appClass = kAppClassNone;
+  g_session.appClass = kAppClassNone;
 }
 
 TEST_F(BlockTest, GammaBlockOnlyWhereItIsWanted) {
@@ -594,14 +595,14 @@ TEST_F(BlockTest, GammaBlockOnlyWhereItIsWanted) {
     SCOPED_TRACE(c.name);
     job_->scanMode = c.scanMode;
     job_->source = c.source;
-    g_runKind = c.runKind;
+    g_scanner.runKind = c.runKind;
     g_prefs.prevCurrentParam = c.prevCurrent;
-    g_deviceCaps[42] = static_cast<uint8_t>(c.accepted);
+    g_scanner.deviceCaps[42] = static_cast<uint8_t>(c.accepted);
     HGLOBAL gamma = nullptr;
-    Dev_BuildScanWindow(&g_windowRoot, &g_settings, job_, &gamma);
+    Dev_BuildScanWindow(&g_scanner.windowRoot, &g_settings, job_, &gamma);
     EXPECT_EQ(gamma != nullptr, c.built);
-    EXPECT_EQ(U32(&g_windowRoot, 8) != 0, c.built);
-    EXPECT_EQ(g_hostToneMap, c.hostToneMap);
+    EXPECT_EQ(U32(&g_scanner.windowRoot, 8) != 0, c.built);
+    EXPECT_EQ(g_scanner.hostToneMap, c.hostToneMap);
     // A negative takes the device gamma set.
     // A negative takes the device gamma set (the film, inverted).
     if (gamma) {
@@ -612,20 +613,20 @@ TEST_F(BlockTest, GammaBlockOnlyWhereItIsWanted) {
         EXPECT_GT(t[0], t[255]);
       }
     }
-    Dev_FreeGammaBlock(&g_windowRoot, gamma);
+    Dev_FreeGammaBlock(&g_scanner.windowRoot, gamma);
   }
 }
 
 TEST_F(BlockTest, BuiltInDescriptor) {
   Dev_InitBlocks();
-  memset(&g_deviceInquiry.reserved, 0xEE, sizeof g_deviceInquiry - 4);
-  memset(g_deviceCaps + 4, 0xEE, kDeviceCapsSize - 4);
-  memset(g_deviceBlockD.data, 0xEE, sizeof g_deviceBlockD.data);
-  Dev_SetDefaultInfo(&g_deviceInfo);
-  EXPECT_STREQ(g_deviceInquiry.vendor, "QORN");
-  EXPECT_STREQ(g_deviceInquiry.product, "HX5100R");
-  EXPECT_STREQ(g_deviceInquiry.revision, "V3.0");
-  EXPECT_EQ(U8At(&g_deviceInquiry, 4), 0xEE);
+  memset(&g_scanner.deviceInquiry.reserved, 0xEE, sizeof g_scanner.deviceInquiry - 4);
+  memset(g_scanner.deviceCaps + 4, 0xEE, kDeviceCapsSize - 4);
+  memset(g_scanner.deviceBlockD.data, 0xEE, sizeof g_scanner.deviceBlockD.data);
+  Dev_SetDefaultInfo(&g_scanner.deviceInfo);
+  EXPECT_STREQ(g_scanner.deviceInquiry.vendor, "QORN");
+  EXPECT_STREQ(g_scanner.deviceInquiry.product, "HX5100R");
+  EXPECT_STREQ(g_scanner.deviceInquiry.revision, "V3.0");
+  EXPECT_EQ(U8At(&g_scanner.deviceInquiry, 4), 0xEE);
   const struct {
     int offset, size, value;
   } caps[] = {{4, 2, 2400},  {6, 2, 1},      {8, 2, 0xEEEE}, {10, 2, 1200}, {12, 2, 0x89},
@@ -635,13 +636,13 @@ TEST_F(BlockTest, BuiltInDescriptor) {
               {45, 1, 0},    {46, 1, 0xEE},  {47, 1, 1},     {48, 2, 0},    {66, 1, 0xEE}};
   for (const auto& f : caps) {
     SCOPED_TRACE(f.offset);
-    EXPECT_EQ(f.size == 1 ? U8At(g_deviceCaps, f.offset) : U16At(g_deviceCaps, f.offset), f.value);
+    EXPECT_EQ(f.size == 1 ? U8At(g_scanner.deviceCaps, f.offset) : U16At(g_scanner.deviceCaps, f.offset), f.value);
   }
-  EXPECT_EQ(U8At(&g_deviceBlockD, 4), 1);
-  EXPECT_EQ(U8At(&g_deviceBlockD, 5), 1);
-  EXPECT_EQ(U16At(&g_deviceBlockD, 6), 127);
-  EXPECT_EQ(U8At(&g_deviceBlockD, 8), 0xEE);
-  EXPECT_EQ(U8At(&g_deviceBlockD, 9), 3);
+  EXPECT_EQ(U8At(&g_scanner.deviceBlockD, 4), 1);
+  EXPECT_EQ(U8At(&g_scanner.deviceBlockD, 5), 1);
+  EXPECT_EQ(U16At(&g_scanner.deviceBlockD, 6), 127);
+  EXPECT_EQ(U8At(&g_scanner.deviceBlockD, 8), 0xEE);
+  EXPECT_EQ(U8At(&g_scanner.deviceBlockD, 9), 3);
   EXPECT_EQ(Dev_OpticalResolution(), 1200);
 }
 
@@ -652,31 +653,36 @@ class ProgrammedScanTest : public BlockTest {
   void OpenDevice() {
     Open();
     Dev_InitBlocks();
-    ASSERT_EQ(g_cmdEntries.command(handle_, QX_CMD_DESCRIPTOR, nullptr, &g_deviceInfo, &g_devStatus), 0);
+    ASSERT_EQ(
+        g_scanner.cmdEntries.command(handle_, QX_CMD_DESCRIPTOR, nullptr, &g_scanner.deviceInfo, &g_scanner.devStatus),
+        0);
     g_settings.deviceHandle = static_cast<int32_t>(handle_);
   }
-  void Wait() { ASSERT_EQ(Dev_SendWaitCommand(handle_, g_windowBlock.source, &g_devStatus), 0); }
+  void Wait() { ASSERT_EQ(Dev_SendWaitCommand(handle_, g_scanner.windowBlock.source, &g_scanner.devStatus), 0); }
   // One pass: window, start, every line; returns the pass's bytes.
   std::vector<uint8_t> ScanPass(const ScanSizeReply& reply, bool firstPass) {
     std::vector<uint8_t> image(size_t{reply.bytesPerLine} * reply.lines);
     HGLOBAL gamma = nullptr;
-    EXPECT_EQ(Dev_BuildScanWindow(&g_windowRoot, &g_settings, job_, &gamma), 1);
+    EXPECT_EQ(Dev_BuildScanWindow(&g_scanner.windowRoot, &g_settings, job_, &gamma), 1);
     if (!firstPass) {
-      EXPECT_EQ(Dev_SendWaitCommand(handle_, g_windowBlock.source, &g_devStatus), 0);
-      g_endScanByte = 0;
-      EXPECT_EQ(g_cmdEntries.command(handle_, QX_CMD_END, &g_endScanByte, nullptr, &g_devStatus), 0);
+      EXPECT_EQ(Dev_SendWaitCommand(handle_, g_scanner.windowBlock.source, &g_scanner.devStatus), 0);
+      g_scanner.endScanByte = 0;
+      EXPECT_EQ(
+          g_scanner.cmdEntries.command(handle_, QX_CMD_END, &g_scanner.endScanByte, nullptr, &g_scanner.devStatus), 0);
     }
-    EXPECT_EQ(Dev_SendWaitCommand(handle_, g_windowBlock.source, &g_devStatus), 0);
-    EXPECT_EQ(g_cmdEntries.command(handle_, QX_CMD_SET_WINDOW, &g_windowRoot, nullptr, &g_devStatus), 0);
-    Dev_FreeGammaBlock(&g_windowRoot, gamma);
-    EXPECT_EQ(g_cmdEntries.command(handle_, QX_CMD_START, nullptr, nullptr, &g_devStatus), 0);
+    EXPECT_EQ(Dev_SendWaitCommand(handle_, g_scanner.windowBlock.source, &g_scanner.devStatus), 0);
+    EXPECT_EQ(
+        g_scanner.cmdEntries.command(handle_, QX_CMD_SET_WINDOW, &g_scanner.windowRoot, nullptr, &g_scanner.devStatus),
+        0);
+    Dev_FreeGammaBlock(&g_scanner.windowRoot, gamma);
+    EXPECT_EQ(g_scanner.cmdEntries.command(handle_, QX_CMD_START, nullptr, nullptr, &g_scanner.devStatus), 0);
     size_t got = 0;
     const uint32_t strip = reply.bytesPerLine * 7;
     while (got < image.size()) {
-      EXPECT_EQ(Dev_SendWaitCommand(handle_, g_windowBlock.source, &g_devStatus), 0);
+      EXPECT_EQ(Dev_SendWaitCommand(handle_, g_scanner.windowBlock.source, &g_scanner.devStatus), 0);
       uint32_t n = 0;
       const uint32_t want = static_cast<uint32_t>(std::min<size_t>(strip, image.size() - got));
-      EXPECT_EQ(g_cmdEntries.read(handle_, image.data() + got, want, &n, &g_devStatus), 0);
+      EXPECT_EQ(g_scanner.cmdEntries.read(handle_, image.data() + got, want, &n, &g_scanner.devStatus), 0);
       if (n != want) {
         ADD_FAILURE() << "short read";
         break;
@@ -686,8 +692,9 @@ class ProgrammedScanTest : public BlockTest {
     return image;
   }
   void EndScan() {
-    g_endScanByte = 0;
-    EXPECT_EQ(g_cmdEntries.command(handle_, QX_CMD_END, &g_endScanByte, nullptr, &g_devStatus), 0);
+    g_scanner.endScanByte = 0;
+    EXPECT_EQ(g_scanner.cmdEntries.command(handle_, QX_CMD_END, &g_scanner.endScanByte, nullptr, &g_scanner.devStatus),
+              0);
   }
 };
 
@@ -714,7 +721,7 @@ TEST_P(ProgrammedLayoutTest, ImageMatchesThePattern) {
   if (c.shapeTones) {
     for (int k = 0; k < 4; ++k) job_->outputHigh[k] = 190 - 10 * k;
   }
-  g_appClass = kAppClassPhotoshop;
+  g_session.appClass = kAppClassPhotoshop;
   job_->scanMode = c.scanMode;
   job_->highBitDepth = c.highBitDepth;
   job_->frame = c.frame;
@@ -724,7 +731,7 @@ TEST_P(ProgrammedLayoutTest, ImageMatchesThePattern) {
   ScanSizeRequest request;
   Dev_BuildSizeRequest(&request, job_);
   ScanSizeReply reply{};
-  ASSERT_EQ(g_cmdEntries.command(handle_, QX_CMD_SCAN_SIZE, &request, &reply, &g_devStatus), 0);
+  ASSERT_EQ(g_scanner.cmdEntries.command(handle_, QX_CMD_SCAN_SIZE, &request, &reply, &g_scanner.devStatus), 0);
   const int mode = request.colorMode, bits = request.bitsPerSample;
   const uint32_t optical = static_cast<uint32_t>(Dev_OpticalResolution());
   const uint32_t x = request.xResolution, y = request.yResolution;
@@ -737,7 +744,7 @@ TEST_P(ProgrammedLayoutTest, ImageMatchesThePattern) {
   const int passes = mode == QX_MODE_COLOR_3PASS ? 3 : 1;
   std::vector<std::vector<uint8_t>> images;
   for (int pass = 0; pass < passes; ++pass) {
-    g_windowPassesLeft = 3 - pass;
+    g_scanner.windowPassesLeft = 3 - pass;
     images.push_back(ScanPass(reply, pass == 0));
     if (HasFailure()) return;
   }
@@ -804,15 +811,15 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ProgrammedScanTest, PrescanWidthFromTheSizeReply) {
   OpenDevice();
-  g_runKind = kRunPrescan;
+  g_scanner.runKind = kRunPrescan;
   job_->frame = RECT{1200, 1200, 2400, 2400};
   ScanSizeRequest request;
   Dev_BuildSizeRequest(&request, job_);
   ScanSizeReply reply{};
-  ASSERT_EQ(g_cmdEntries.command(handle_, QX_CMD_SCAN_SIZE, &request, &reply, &g_devStatus), 0);
+  ASSERT_EQ(g_scanner.cmdEntries.command(handle_, QX_CMD_SCAN_SIZE, &request, &reply, &g_scanner.devStatus), 0);
   g_viewDpi = 100;
-  Dev_BuildScanWindow(&g_windowRoot, &g_settings, job_, nullptr);
-  EXPECT_EQ(U16At(&g_optionsBlock, 18), static_cast<int>((reply.bytesPerLine * 100 + 1023) >> 10));
+  Dev_BuildScanWindow(&g_scanner.windowRoot, &g_settings, job_, nullptr);
+  EXPECT_EQ(U16At(&g_scanner.optionsBlock, 18), static_cast<int>((reply.bytesPerLine * 100 + 1023) >> 10));
   EXPECT_GT(reply.bytesPerLine, 0u);
 }
 

@@ -26,8 +26,8 @@ TEST_F(AttachTest, IdentityFromTheModuleStrings) {
   EXPECT_STREQ(id.Manufacturer, "Dornel");
   EXPECT_STREQ(id.ProductFamily, "Solvi 610");
   EXPECT_STREQ(id.ProductName, "Solvi 610 USB");
-  EXPECT_EQ(g_dsState, kDsClosed);
-  EXPECT_EQ(g_conditionCode, 0);
+  EXPECT_EQ(g_session.dsState, kDsClosed);
+  EXPECT_EQ(g_session.conditionCode, 0);
   EXPECT_EQ(g_networkMode, 0);
 }
 
@@ -44,9 +44,9 @@ TEST_F(AttachTest, NetworkEntryRenamesTheIdentityOnce) {
   EXPECT_EQ(g_networkMode, 6);
   EXPECT_STREQ(GetIdentity().ProductName, "Solvi 610 USB/Network");
   EXPECT_STREQ(GetIdentity().ProductName, "Solvi 610 USB/Network");
-  EXPECT_STREQ(g_dsIdentity.ProductName, "Solvi 610 USB") << "the source's own record keeps its name";
+  EXPECT_STREQ(g_session.dsIdentity.ProductName, "Solvi 610 USB") << "the source's own record keeps its name";
   // The manager hands back the name it was given; the suffix is not doubled.
-  strcpy(g_dsIdentity.ProductName, "Solvi 610 USB/Network");
+  strcpy(g_session.dsIdentity.ProductName, "Solvi 610 USB/Network");
   EXPECT_STREQ(GetIdentity().ProductName, "Solvi 610 USB/Network");
 }
 

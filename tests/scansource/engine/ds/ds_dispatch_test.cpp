@@ -57,9 +57,9 @@ TEST_F(DispatchTest, DispatchTableFindsTheFirstRowAndEndsAtTheNullHandler) {
   DsOperation op{};
   EXPECT_EQ(DS_DispatchTable(&op, table, 5), 10);
   EXPECT_EQ(called, 1);
-  g_conditionCode = 0;
+  g_session.conditionCode = 0;
   EXPECT_EQ(DS_DispatchTable(&op, table, 6), TWRC_FAILURE) << "rows after the end row are never reached";
-  EXPECT_EQ(g_conditionCode, TWCC_BADPROTOCOL);
+  EXPECT_EQ(g_session.conditionCode, TWCC_BADPROTOCOL);
 }
 
 TEST_F(DispatchTest, OperationRecordCarriesTheFiveArguments) {
@@ -78,7 +78,7 @@ TEST_F(DispatchTest, OperationRecordCarriesTheFiveArguments) {
 
 TEST_F(DispatchTest, SecondApplicationIsNeitherServedNorAnswered) {
   FailedOpen(1);
-  ASSERT_EQ(g_appIdentity.Id, 1u);
+  ASSERT_EQ(g_session.appIdentity.Id, 1u);
   // Another application: success, no data, no change of the connected one's code.
   TW_STATUS status{0xbeef, 0xbeef};
   EXPECT_EQ(Call(DG_CONTROL, DAT_STATUS, MSG_GET, &status, 2), TWRC_SUCCESS);
@@ -113,12 +113,12 @@ TEST_F(DispatchTest, EventProcessingByState) {
   for (const Case& c : cases) {
     for (TW_UINT32 dg : {DG_CONTROL, DG_IMAGE, 9ul}) {
       SCOPED_TRACE(testing::Message() << "state " << c.state << " group " << dg);
-      g_dsState = c.state;
+      g_session.dsState = c.state;
       int message = 0;
       TW_EVENT event{&message, 0x77};
       EXPECT_EQ(Call(dg, DAT_EVENT, MSG_PROCESSEVENT, &event), c.rc);
       EXPECT_EQ(event.TWMessage, 0x77);
-      EXPECT_EQ(g_dsState, c.state);
+      EXPECT_EQ(g_session.dsState, c.state);
       EXPECT_EQ(Status(), c.cc);
     }
   }
@@ -127,7 +127,7 @@ TEST_F(DispatchTest, EventProcessingByState) {
 
 TEST_F(DispatchTest, EventTakenByTheScanWindowBecomesMsgNull) {
   FakeMainWindow();
-  g_dsState = kDsEnabled;
+  g_session.dsState = kDsEnabled;
   int message = 0;
   TW_EVENT event{&message, 0x77};
   g_takeDialogMessage = 0;
@@ -141,30 +141,30 @@ TEST_F(DispatchTest, EventTakenByTheScanWindowBecomesMsgNull) {
 
 TEST_F(DispatchTest, EventWithoutARecordFailsCleanly) {
   FakeMainWindow();
-  g_dsState = kDsXferReady;
+  g_session.dsState = kDsXferReady;
   EXPECT_EQ(Call(DG_CONTROL, DAT_EVENT, MSG_PROCESSEVENT, nullptr), TWRC_FAILURE);
   EXPECT_EQ(Status(), TWCC_BADVALUE);
 }
 
 TEST_F(DispatchTest, IdentityGetInEveryState) {
   for (int state : {kDsClosed, kDsOpen, kDsEnabled, kDsXferReady, kDsTransferring}) {
-    g_dsState = state;
+    g_session.dsState = state;
     TW_IDENTITY identity{};
     EXPECT_EQ(Call(DG_CONTROL, DAT_IDENTITY, MSG_GET, &identity), TWRC_SUCCESS);
     EXPECT_STREQ(identity.ProductName, "Solvi 610 USB");
-    EXPECT_EQ(g_dsState, state);
+    EXPECT_EQ(g_session.dsState, state);
   }
   EXPECT_EQ(Call(DG_CONTROL, DAT_IDENTITY, MSG_GET, nullptr), TWRC_FAILURE);
   EXPECT_EQ(Status(), TWCC_BADVALUE);
 }
 
 TEST_F(DispatchTest, OpenUnlessClosedIsASequenceError) {
-  g_dsState = kDsOpen;
+  g_session.dsState = kDsOpen;
   TW_IDENTITY app = AppIdentity(1), source{};
   EXPECT_EQ(DS_Entry(&app, DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, &source), TWRC_FAILURE);
   EXPECT_EQ(Status(), TWCC_SEQERROR);
-  EXPECT_EQ(g_dsState, kDsOpen);
-  EXPECT_EQ(g_appIdentity.Id, 0u);
+  EXPECT_EQ(g_session.dsState, kDsOpen);
+  EXPECT_EQ(g_session.appIdentity.Id, 0u);
 }
 
 TEST_F(DispatchTest, FailedOpenStaysClosedAndKeepsTheIdentities) {
@@ -173,10 +173,10 @@ TEST_F(DispatchTest, FailedOpenStaysClosedAndKeepsTheIdentities) {
   strcpy(source.ProductName, "Solvi 610 USB");
   EXPECT_EQ(DS_Entry(&app, DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, &source), TWRC_FAILURE);
   EXPECT_EQ(Status(), TWCC_OPERATIONERROR);
-  EXPECT_EQ(g_dsState, kDsClosed);
-  EXPECT_EQ(g_appIdentity.Id, 1u);
-  EXPECT_EQ(g_dsIdentity.Id, 42u);
-  EXPECT_EQ(g_appClass, kAppClassPhotoshop);
+  EXPECT_EQ(g_session.dsState, kDsClosed);
+  EXPECT_EQ(g_session.appIdentity.Id, 1u);
+  EXPECT_EQ(g_session.dsIdentity.Id, 42u);
+  EXPECT_EQ(g_session.appClass, kAppClassPhotoshop);
 }
 
 TEST_F(DispatchTest, OpenWhileAnIdentityIsRecordedIsRefused) {
@@ -191,16 +191,16 @@ TEST_F(DispatchTest, OpenWhileAnIdentityIsRecordedIsRefused) {
 }
 
 TEST_F(DispatchTest, CloseByState) {
-  g_dsState = kDsClosed;
+  g_session.dsState = kDsClosed;
   EXPECT_EQ(Call(DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS), TWRC_FAILURE);
   EXPECT_EQ(Status(), TWCC_SEQERROR);
   for (int state : {kDsOpen, kDsEnabled, kDsXferReady, kDsTransferring}) {
-    g_dsState = state;
-    g_appIdentity = AppIdentity(1);
+    g_session.dsState = state;
+    g_session.appIdentity = AppIdentity(1);
     g_hookCalls.clear();
     EXPECT_EQ(Call(DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS), TWRC_SUCCESS);
-    EXPECT_EQ(g_dsState, kDsClosed);
-    EXPECT_EQ(g_appIdentity.Id, 0u);
+    EXPECT_EQ(g_session.dsState, kDsClosed);
+    EXPECT_EQ(g_session.appIdentity.Id, 0u);
     // The request pumps, then the teardown pumps again.
     EXPECT_EQ(g_hookCalls, (std::vector<std::string>{"PumpMessages", "PumpMessages"}));
   }
@@ -218,7 +218,7 @@ TEST_F(DispatchTest, TransfersBeforeOpenAreOutOfSequence) {
     TW_IMAGEMEMXFER scratch{};
     EXPECT_EQ(Call(c.dg, c.dat, c.msg, &scratch), TWRC_FAILURE);
     EXPECT_EQ(Status(), TWCC_SEQERROR);
-    EXPECT_EQ(g_dsState, kDsClosed);
+    EXPECT_EQ(g_session.dsState, kDsClosed);
   }
 }
 
@@ -275,20 +275,20 @@ TEST_F(DispatchTest, NoticesGoToTheRegisteredSourceManager) {
       EXPECT_EQ(data, nullptr);
       originId = origin->Id;
       destId = dest->Id;
-      seen.push_back({msg, g_dsState});
+      seen.push_back({msg, g_session.dsState});
       return TWRC_FAILURE;  // not looked at
     }
   };
   // No source manager at all: the notice is dropped and the state still moves.
-  g_dsState = kDsEnabled;
+  g_session.dsState = kDsEnabled;
   DS_SendXferReady();
-  EXPECT_EQ(g_dsState, kDsXferReady);
+  EXPECT_EQ(g_session.dsState, kDsXferReady);
 
   const WH_EXPORT_ENTRY exports[] = {{"DSM_Entry", 1, reinterpret_cast<const void*>(&Dsm::Entry)}};
   ASSERT_NE(WhModule_RegisterBuiltin("TWAIN_32.dll", exports, 1), nullptr);
-  g_dsIdentity.Id = 5;
-  g_appIdentity.Id = 9;
-  g_dsState = kDsEnabled;
+  g_session.dsIdentity.Id = 5;
+  g_session.appIdentity.Id = 9;
+  g_session.dsState = kDsEnabled;
   DS_SendXferReady();
   DS_SendCloseRequest();
   WhModule_UnregisterBuiltin("TWAIN_32.dll");

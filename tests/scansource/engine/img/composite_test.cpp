@@ -5,6 +5,7 @@
 #include "joblist.h"
 #include "tone_fixture.h"
 #include "value_ids.h"
+#include "dev/dev_scanner.h"
 
 namespace {
 
@@ -243,11 +244,11 @@ TEST_F(CompositeTest, NegativeFilmTablesInvert) {
   EXPECT_EQ(red[255], 0);
   EXPECT_EQ(Table(kToneDeviceGamma, 0)[10], 245);
   // A batch order, and a grey mode, keep it a plain inversion.
-  g_windowBlock.imageSource = 2;
+  g_scanner.windowBlock.imageSource = 2;
   job->scanMode = MODE_GRAY;
   ASSERT_EQ(Img_BuildDeviceTables(0), 1);
   EXPECT_EQ(Table(kToneDeviceGamma, 0)[10], 245);
-  g_windowBlock.imageSource = 0;
+  g_scanner.windowBlock.imageSource = 0;
 }
 
 TEST_F(CompositeTest, NegativeFilmWithoutMemoryBuildsNothing) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "cfg/uivalue_state.h"
 #include "command_ids.h"
 #include "dib_file.h"
 #include "engine_fixture.h"
@@ -395,20 +396,20 @@ TEST_F(DibTest, FailedAllocationAndFailedWrites) {
 
 TEST_F(DibTest, FreeingAPreviewDeletesTheDisplayPalette) {
   LOGPALETTE logical{0x300, 1, {{1, 2, 3, 0}}};
-  g_displayPalette = CreatePalette(&logical);
-  ASSERT_NE(g_displayPalette, nullptr);
+  g_store.displayPalette = CreatePalette(&logical);
+  ASSERT_NE(g_store.displayPalette, nullptr);
   HGLOBAL image = GlobalAlloc(GHND, 64);
   Dib_FreePreview(&image);
   EXPECT_EQ(image, nullptr);
-  EXPECT_EQ(g_displayPalette, nullptr);
+  EXPECT_EQ(g_store.displayPalette, nullptr);
 
   // A null handle still clears the palette.
-  g_displayPalette = CreatePalette(&logical);
-  HPALETTE old = g_displayPalette;
+  g_store.displayPalette = CreatePalette(&logical);
+  HPALETTE old = g_store.displayPalette;
   HGLOBAL none = nullptr;
   Dib_FreePreview(&none);
   EXPECT_EQ(none, nullptr);
-  EXPECT_EQ(g_displayPalette, nullptr);
+  EXPECT_EQ(g_store.displayPalette, nullptr);
   EXPECT_EQ(GetObjectType(old), 0u);  // deleted
   Dib_FreePreview(&none);             // nothing left to delete
 }

@@ -4,13 +4,14 @@
 #include "img/img_line.h"
 #include "joblist.h"
 #include "tone_fixture.h"
+#include "dev/dev_scanner.h"
 
 namespace {
 
 class LineTest : public ToneTest {
  protected:
   void TearDown() override {
-    g_runKind = kRunPrescan;
+    g_scanner.runKind = kRunPrescan;
     ToneTest::TearDown();
   }
 };
@@ -206,7 +207,7 @@ TEST_F(ToneLineTest, NegativeFilmUsesTheDeviceSetOutsideTheFileReplay) {
                         {kRunTempFileWrite, SRC_NEGATIVE, 77}, {kRunFromBatchFile, SRC_NEGATIVE, 245},
                         {kRunFromTempFile, SRC_NEGATIVE, 245}, {kRunSingleJobs, SRC_REFLECTIVE, 245}};
   for (const Case& c : cases) {
-    g_runKind = c.runKind;
+    g_scanner.runKind = c.runKind;
     job->source = c.source;
     uint8_t b = 10;
     ASSERT_EQ(Img_ApplyToneLine(&b, 1, 1, 2, 0, 0), 1);

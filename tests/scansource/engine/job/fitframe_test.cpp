@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "cfg/uivalue_state.h"
 #include "command_ids.h"
 #include "engine_fixture.h"
 #include "job_readouts.h"
@@ -123,7 +124,7 @@ class PreviewCoordsTest : public EngineTest {
   }
   void TearDown() override {
     g_viewDpi = saved_;
-    g_rulerWidth = 0;
+    g_store.rulerWidth = 0;
     if (g_previewDib) GlobalFree(g_previewDib);
     g_previewDib = nullptr;
     EngineTest::TearDown();
@@ -153,7 +154,7 @@ TEST_F(PreviewCoordsTest, BedAndClient) {
   for (const auto& c : kCases) {
     g_viewDpi = static_cast<unsigned short>(c.dpi);
     g_settings.zoomPercent = c.zoom;
-    g_rulerWidth = c.ruler;
+    g_store.rulerWidth = c.ruler;
     g_settings.showRuler = c.showRuler;
     POINT p = c.bed;
     Pvw_ScannerToClient(&p);
@@ -169,7 +170,7 @@ TEST_F(PreviewCoordsTest, BedAndClient) {
   EXPECT_EQ(back.y, 2400);
   g_viewDpi = 50;
   g_settings.zoomPercent = 200;
-  g_rulerWidth = 20;
+  g_store.rulerWidth = 20;
   g_settings.showRuler = 1;
   POINT inRuler{10, 70};
   Pvw_ClientToScanner(&inRuler);

@@ -10,6 +10,7 @@
 #include "unit_codes.h"
 #include "util/util_path.h"
 #include "value_ids.h"
+#include "dev/dev_scanner.h"
 
 namespace {
 
@@ -19,7 +20,7 @@ class JobListTest : public EngineTest {
     EngineTest::SetUp();
     g_jobList = nullptr;
     g_batchList = nullptr;
-    g_runKind = kRunPrescan;
+    g_scanner.runKind = kRunPrescan;
     SetCapsU16(4, 9600);
     CreateDirectoryA("C:\\SCANS", nullptr);
     ASSERT_TRUE(SetCurrentDirectoryA("C:\\SCANS"));
@@ -234,7 +235,7 @@ TEST_F(JobListTest, OutputResolutionCodes) {
 }
 
 TEST_F(JobListTest, BatchOrderByLensAndTop) {
-  g_deviceCaps[14] = 2;
+  g_scanner.deviceCaps[14] = 2;
   ScanJob* a = Job_New(1);
   a->frame = RECT{0, 5000, 100, 5100};
   ScanJob* b = Job_New(1);
@@ -245,7 +246,7 @@ TEST_F(JobListTest, BatchOrderByLensAndTop) {
   ScanJob* d = Job_New(1);
   d->frame = RECT{0, 2000, 100, 2100};
   g_settings.jobRunMode = RUN_BATCH;  // batch mode
-  g_deviceCaps[66] = 0x08;            // not in one pass: lens by control
+  g_scanner.deviceCaps[66] = 0x08;    // not in one pass: lens by control
   Job_BuildBatch();
   EXPECT_EQ(g_settings.currentJob, d);
   std::vector<ScanJob*> order;
@@ -256,12 +257,12 @@ TEST_F(JobListTest, BatchOrderByLensAndTop) {
   EXPECT_TRUE(Job_InBatch(d));
 
   EXPECT_EQ(Job_DiffersFromNext(a), 0);  // not a batch-order run
-  g_runKind = kRunBatchOrder;
+  g_scanner.runKind = kRunBatchOrder;
   EXPECT_EQ(Job_DiffersFromNext(nullptr), 0);
   EXPECT_EQ(Job_DiffersFromNext(c), 0);
   EXPECT_EQ(Job_DiffersFromNext(a), 1);
   EXPECT_EQ(Job_DiffersFromNext(b), 1);  // the last
-  g_deviceCaps[14] = 1;
+  g_scanner.deviceCaps[14] = 1;
   EXPECT_EQ(Job_DiffersFromNext(a), 0);
 
   Job_ClearBatch();

@@ -12,6 +12,7 @@
 #include "pvw_coords.h"
 #include "unit_codes.h"
 #include "text_ids.h"
+#include "dev/dev_scanner.h"
 
 namespace {
 
@@ -24,8 +25,8 @@ void CopyJob(ScanJob* to, const ScanJob* from) {
 }
 
 void Caps(int offset, int value) {
-  g_deviceCaps[offset] = static_cast<uint8_t>(value);
-  g_deviceCaps[offset + 1] = static_cast<uint8_t>(value >> 8);
+  g_scanner.deviceCaps[offset] = static_cast<uint8_t>(value);
+  g_scanner.deviceCaps[offset + 1] = static_cast<uint8_t>(value >> 8);
 }
 
 class PredicateTest : public EngineTest {
@@ -178,7 +179,7 @@ TEST_F(PredicateTest, CurrentJobPredicates) {
     g_settings.jobCount = 1;
     g_settings.jobRunMode = 0;
     g_prefs = Preferences{};
-    memset(g_deviceCaps, 0, sizeof g_deviceCaps);
+    memset(g_scanner.deviceCaps, 0, sizeof g_scanner.deviceCaps);
     SetCapsU16(4, 9600);
     SetCapsU16(16, 2400);
     SetCapsU16(18, 2400);
@@ -196,7 +197,7 @@ TEST_F(PredicateTest, HighBitDepth) {
   job_->fileType = 1;
   EXPECT_EQ(Job_AllowsHighBitDepth(job_), 0);
   job_->toFile = 0;
-  g_appClass = kAppClassPhotoshop;
+  g_session.appClass = kAppClassPhotoshop;
   EXPECT_EQ(Job_AllowsHighBitDepth(job_), 1);
   SetCapsU16(12, 0);
   EXPECT_EQ(Job_AllowsHighBitDepth(job_), 0);
@@ -255,7 +256,7 @@ TEST_F(PredicateTest, ImageBytesAndTheirText) {
   const float plain = 27000000.0f;
   EXPECT_NEAR(Job_GetImageBytes(job_), plain, 10.0f);
   SetCapsU16(12, 0x200);
-  g_appClass = kAppClassPhotoshop;
+  g_session.appClass = kAppClassPhotoshop;
   EXPECT_NEAR(Job_GetImageBytes(job_), 2 * plain, 20.0f);
 }
 

@@ -150,7 +150,7 @@ TEST_F(Progress, ParkingEndsTheTransferInterfaceFromTheSecondTimeOfEachRun) {
   Close();
   app_ = AppIdentity(1, "Micrografx Picture Publisher");
   ASSERT_EQ(Open(), TWRC_SUCCESS);
-  ASSERT_EQ(g_appClass, kAppClassPicturePublisher);
+  ASSERT_EQ(g_session.appClass, kAppClassPicturePublisher);
   // Whether a parking text, with the scan window busy, ended the interface.
   const auto parkingEnds = [] {
     UI_SetBusy(1);

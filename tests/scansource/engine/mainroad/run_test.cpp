@@ -14,6 +14,7 @@
 #include "util_timers.h"
 #include "value_ids.h"
 #include "xfer_run.h"
+#include "dev/dev_scanner.h"
 
 namespace {
 
@@ -43,23 +44,23 @@ TEST_F(ScanRun, EndOfTransferEnablesTheScanButtonsAndEndsTheBusyState) {
   UI_SetBusy(1);
   EnableWindow(prescan, FALSE);
   EnableWindow(scan, FALSE);
-  g_devStatus.transferEnded = 0;
+  g_scanner.devStatus.transferEnded = 0;
   g_marqueesOn = 0;
   Xfer_EndTransferUI();
   EXPECT_TRUE(IsWindowEnabled(prescan));
   EXPECT_TRUE(IsWindowEnabled(scan));
   EXPECT_TRUE(IsWindowEnabled(preview));
   EXPECT_EQ(g_marqueesOn, 1);
-  EXPECT_EQ(g_devStatus.transferEnded, 1u);
+  EXPECT_EQ(g_scanner.devStatus.transferEnded, 1u);
   g_uiHandles.preview = nullptr;
   g_uiHandles.buttons[kButtonPrescan].wnd = g_uiHandles.buttons[kButtonScan].wnd = nullptr;
   DestroyWindow(preview);
   DestroyWindow(prescan);
   DestroyWindow(scan);
   // Without a scan window there is only the device status to mark.
-  g_devStatus.transferEnded = 0;
+  g_scanner.devStatus.transferEnded = 0;
   Xfer_EndTransferUI();
-  EXPECT_EQ(g_devStatus.transferEnded, 1u);
+  EXPECT_EQ(g_scanner.devStatus.transferEnded, 1u);
 }
 
 TEST_F(ScanRun, WholeImagePassesScanAtALowerResolution) {
@@ -90,7 +91,7 @@ TEST_F(ScanRun, DeepSamplesReachThePhotoshopClass) {
       const bool colour = scanMode == MODE_RGB;
       ASSERT_EQ(image.info.BitsPerPixel, colour ? 48 : 16);
       ASSERT_EQ(image.info.BitsPerSample[0], 16);
-      EXPECT_EQ(g_windowBlock.bitsPerSample, bits);
+      EXPECT_EQ(g_scanner.windowBlock.bitsPerSample, bits);
       for (int j = 0; j < image.info.ImageLength; ++j) {
         for (int i = 0; i < image.info.ImageWidth; ++i) {
           for (int c = 0; c < (colour ? 3 : 1); ++c) {
@@ -243,7 +244,7 @@ TEST_F(ScanRun, BatchModeTakesTheJobsInBatchOrder) {
     UIValue_Set(kValCurrentJob, &lower);
     const int notices = g_xferReadyNotices;
     Xfer_RunJobs(1);
-    EXPECT_EQ(g_runKind, onePass ? kRunFromBatchFile : kRunBatchOrder);
+    EXPECT_EQ(g_scanner.runKind, onePass ? kRunFromBatchFile : kRunBatchOrder);
     std::vector<int> widths;
     for (int k = 0; k < 2; ++k) {
       SCOPED_TRACE(k);
@@ -284,17 +285,17 @@ TEST_F(ScanRun, TemporaryFilesHoldTheHeaderAndInterleavedLines) {
     job->scanMode = MODE_RGB;
     job->frame = RECT{1200, 1200, 1800, 1500};
     job->dpiCode = RES_DPI_100;
-    g_runKind = kRunTempFileWrite;
+    g_scanner.runKind = kRunTempFileWrite;
     ASSERT_EQ(Xfer_WriteTempFile("C:\\SCAN.TMP", job), 1);
-    g_runKind = kRunSingleJobs;
+    g_scanner.runKind = kRunSingleJobs;
     const std::vector<uint8_t> file = ReadAll(MapPath("C:\\SCAN.TMP"));
     ASSERT_EQ(file.size(), 44u + 150u * 25u);
     EXPECT_EQ(memcmp(file.data(), "QORN", 4), 0);
     EXPECT_EQ(U32(file, 4), 6u);  // one-pass colour, also for a three-pass scan
     EXPECT_EQ(U32(file, 12), 8u);
     EXPECT_EQ(U32(file, 16), 1200u);
-    EXPECT_EQ(U32(file, 20), g_windowBlock.left);
-    EXPECT_EQ(U32(file, 24), g_windowBlock.top);
+    EXPECT_EQ(U32(file, 20), g_scanner.windowBlock.left);
+    EXPECT_EQ(U32(file, 24), g_scanner.windowBlock.top);
     EXPECT_EQ(U32(file, 28), 150u);
     EXPECT_EQ(U32(file, 32), 25u);
     EXPECT_EQ(U32(file, 36), 100u);

@@ -5,6 +5,7 @@
 #include "dev_command.h"
 #include "tone_sets.h"
 #include "winhost/host.h"
+#include "dev/dev_scanner.h"
 
 namespace {
 
@@ -26,21 +27,21 @@ void ScanTest::SetUp() {
   const WH_EXPORT_ENTRY exports[] = {{"DSM_Entry", 1, reinterpret_cast<const void*>(&DsmEntry)}};
   WhModule_RegisterBuiltin("TWAIN_32.dll", exports, 1);
   app_ = AppIdentity(1);
-  g_dsState = kDsClosed;
+  g_session.dsState = kDsClosed;
   g_disabledOnce = 0;
   g_scanEnded = 0;
-  g_endScanByte = 0;
+  g_scanner.endScanByte = 0;
   g_xferState = XferState{};
   // A loaded source starts with the default file transfer name.
   strcpy(g_xferFileName, "QORNXFER.BMP");
 }
 
 void ScanTest::TearDown() {
-  if (g_dsState >= kDsOpen) Close();
-  g_appIdentity.Id = 0;
+  if (g_session.dsState >= kDsOpen) Close();
+  g_session.appIdentity.Id = 0;
   Dev_FreeCommandDll();
-  if (g_portLockLibrary) FreeLibrary(g_portLockLibrary);
-  g_portLockLibrary = nullptr;
+  if (g_scanner.portLockLibrary) FreeLibrary(g_scanner.portLockLibrary);
+  g_scanner.portLockLibrary = nullptr;
   WhModule_UnregisterBuiltin("TWAIN_32.dll");
   EngineTest::TearDown();
 }
@@ -145,7 +146,7 @@ ScannedImage ScanTest::Transfer(uint32_t bufferBytes, int stopAfter, void (*befo
 }
 
 uint8_t ScanTest::Expected(int c, int i, int j, uint32_t sheet, uint8_t channelSelect) const {
-  const ScanWindowBlock& w = g_windowBlock;
+  const ScanWindowBlock& w = g_scanner.windowBlock;
   const int optical = Dev_OpticalResolution();
   uint8_t v =
       simscanner::ExpectedSample(w.left, w.top, w.xResolution, w.yResolution, optical, channelSelect, c, i, j, sheet);
@@ -162,7 +163,7 @@ uint8_t ScanTest::Expected(int c, int i, int j, uint32_t sheet, uint8_t channelS
 }
 
 uint8_t ScanTest::Untoned(int c, int i, int j) const {
-  const ScanWindowBlock& w = g_windowBlock;
+  const ScanWindowBlock& w = g_scanner.windowBlock;
   uint8_t v =
       simscanner::ExpectedSample(w.left, w.top, w.xResolution, w.yResolution, Dev_OpticalResolution(), 0, c, i, j);
   v = simscanner::ApplyLevels(v, w.levels[0], w.levels[1]);

@@ -63,7 +63,7 @@ class ScanTest : public EngineTest {
   // delivers (a prescan).
   uint8_t Untoned(int c, int i, int j) const;
   std::vector<std::string> Log(const std::string& prefix) const;
-  int State() const { return g_dsState; }  // a DsState
+  int State() const { return g_session.dsState; }  // a DsState
 
   TW_IDENTITY app_{};
   TW_IDENTITY source_{};

@@ -5,6 +5,7 @@
 #include "command_ids.h"
 #include "pvw/pvw_palettes.h"
 #include "scan_fixture.h"
+#include "dev/dev_scanner.h"
 
 namespace {
 
@@ -13,7 +14,7 @@ using Modes = ScanTest;
 int Grey(const ScanTest&, int i, int j);
 
 int WindowPixels() {
-  const ScanWindowBlock w = g_windowBlock;
+  const ScanWindowBlock w = g_scanner.windowBlock;
   return static_cast<int>(simscanner::WindowSpan(w.left, w.right, w.xResolution, Dev_OpticalResolution()));
 }
 
@@ -71,7 +72,7 @@ TEST_F(Modes, LineArtPacksThresholdedBitsMostSignificantFirst) {
         ASSERT_EQ(bit, 0) << i;
         continue;
       }
-      ASSERT_EQ(bit, Grey(*this, i, j) >= g_windowBlock.threshold ? 1 : 0) << i << "," << j;
+      ASSERT_EQ(bit, Grey(*this, i, j) >= g_scanner.windowBlock.threshold ? 1 : 0) << i << "," << j;
     }
   }
 }
@@ -91,7 +92,7 @@ TEST_F(Modes, LineArtInvertFlagInvertsTheBits) {
       const int bit = (image.At(0, j, i / 8) >> (7 - i % 8)) & 1;
       // The device's brightness for an inverted line art is negated; the
       // threshold decides the device bit and the host inverts it.
-      ASSERT_EQ(bit, Grey(*this, i, j) >= g_windowBlock.threshold ? 0 : 1) << i << "," << j;
+      ASSERT_EQ(bit, Grey(*this, i, j) >= g_scanner.windowBlock.threshold ? 0 : 1) << i << "," << j;
     }
   }
 }
@@ -123,7 +124,7 @@ TEST_F(Modes, LineArtFollowsTheEffectiveInversionOfTheApplicationsClass) {
     for (int j = 0; j < image.info.ImageLength; ++j) {
       for (int i = 0; i < WindowPixels(); ++i) {
         const int bit = (image.At(0, j, i / 8) >> (7 - i % 8)) & 1;
-        const int on = Grey(*this, i, j) >= g_windowBlock.threshold ? 1 : 0;
+        const int on = Grey(*this, i, j) >= g_scanner.windowBlock.threshold ? 1 : 0;
         ASSERT_EQ(bit, c.inverted ? 1 - on : on) << i << "," << j;
       }
     }
@@ -264,7 +265,7 @@ TEST_F(Modes, CmykWithAutomaticAdjustmentConvertsTheAdjustedColours) {
 }
 
 int Grey(const ScanTest&, int i, int j) {
-  const ScanWindowBlock& w = g_windowBlock;
+  const ScanWindowBlock& w = g_scanner.windowBlock;
   const uint8_t v =
       simscanner::ExpectedSample(w.left, w.top, w.xResolution, w.yResolution, Dev_OpticalResolution(), 0, -1, i, j);
   return simscanner::ApplyLevels(v, w.levels[0], w.levels[1]);

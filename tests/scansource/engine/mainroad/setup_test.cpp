@@ -6,6 +6,7 @@
 #include "scan_fixture.h"
 #include "joblist.h"
 #include "value_ids.h"
+#include "dev/dev_scanner.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ TEST_F(PortLocked, OpenReservesTheDeviceAndCloseReleasesItAndThePortLock) {
   for (const std::string& line : Log("cmd h=")) released = released || line.find("name=release") != std::string::npos;
   EXPECT_TRUE(released);
   EXPECT_FALSE(Log("close").empty());
-  EXPECT_EQ(g_cmdLibrary, nullptr);
+  EXPECT_EQ(g_scanner.cmdLibrary, nullptr);
   EXPECT_EQ(g_settings.currentJob, nullptr);
   EXPECT_EQ(g_toneSets[0].table[0], nullptr);
   EXPECT_EQ(LockCalls(), (std::vector<std::string>{"acquire client=2 result=1", "release client=2 result=1"}));
@@ -114,8 +115,8 @@ TEST_P(OpenFailures, ShowTheirBoxAndUndoTheStepsBefore) {
     EXPECT_EQ(BoxCount(), boxes);
   }
   // Nothing is left bound, reserved or locked.
-  EXPECT_EQ(g_cmdLibrary, nullptr);
-  EXPECT_EQ(g_portLockLibrary, nullptr);
+  EXPECT_EQ(g_scanner.cmdLibrary, nullptr);
+  EXPECT_EQ(g_scanner.portLockLibrary, nullptr);
   if (c.simKey && strcmp(c.simKey, "fail.open") != 0) {
     bool released = false;
     for (const std::string& line : Log("cmd h=")) released = released || line.find("name=release") != std::string::npos;
@@ -251,10 +252,10 @@ TEST_F(TransferSetup, ImageInformationExchangesWidthAndLengthForAQuarterTurn) {
   ASSERT_EQ(Call(DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &info), TWRC_SUCCESS);
   EXPECT_EQ(info.ImageWidth, 25);
   EXPECT_EQ(info.ImageLength, 50);
-  g_runKind = kRunTempFileWrite;
+  g_scanner.runKind = kRunTempFileWrite;
   ASSERT_EQ(Call(DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &info), TWRC_SUCCESS);
   EXPECT_EQ(info.ImageWidth, 50);
-  g_runKind = kRunSingleJobs;
+  g_scanner.runKind = kRunSingleJobs;
   EXPECT_EQ(Call(DG_IMAGE, DAT_IMAGEINFO, MSG_GETCURRENT, &info), TWRC_FAILURE);
   EXPECT_EQ(Cc(), TWCC_BADPROTOCOL);
 }

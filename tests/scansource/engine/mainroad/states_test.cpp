@@ -5,6 +5,7 @@
 
 #include "command_ids.h"
 #include "scan_fixture.h"
+#include "dev/dev_scanner.h"
 
 namespace {
 
@@ -54,7 +55,7 @@ class States : public ScanTest {
       x.Memory.TheMem = buffer.data();
       ASSERT_EQ(Call(DG_IMAGE, DAT_IMAGEMEMXFER, MSG_GET, &x), TWRC_SUCCESS);
     }
-    ASSERT_EQ(g_dsState, state);
+    ASSERT_EQ(g_session.dsState, state);
   }
 };
 
@@ -151,17 +152,17 @@ TEST_P(StateTable, AnswersAndMoves) {
     // A memory transfer may end or fail on its own; its state is what counts.
     const int after = r.after ? r.after : state;
     if (r.mayEndIn && rc != TWRC_XFERDONE) {
-      EXPECT_NE(strchr(r.mayEndIn, Digit(g_dsState)), nullptr) << g_dsState;
+      EXPECT_NE(strchr(r.mayEndIn, Digit(g_session.dsState)), nullptr) << g_session.dsState;
     } else {
       if (r.dat != DAT_IMAGEMEMXFER) {
         EXPECT_NE(rc, TWRC_FAILURE) << Cc();
       }
-      EXPECT_EQ(g_dsState, after);
+      EXPECT_EQ(g_session.dsState, after);
     }
   } else {
     EXPECT_EQ(rc, TWRC_FAILURE);
     EXPECT_EQ(Cc(), r.refusedCc);
-    EXPECT_EQ(g_dsState, state);
+    EXPECT_EQ(g_session.dsState, state);
   }
 }
 
@@ -213,7 +214,7 @@ TEST_F(States, OpenWhileOpenFailsAndChangesNothing) {
   TW_IDENTITY again = source_;
   EXPECT_EQ(Call(DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, &again), TWRC_FAILURE);
   EXPECT_EQ(Cc(), TWCC_SEQERROR);
-  EXPECT_EQ(g_dsState, kDsOpen);
+  EXPECT_EQ(g_session.dsState, kDsOpen);
 }
 
 TEST_F(States, EnableWithoutInterfaceSendsXferReadyBeforeItReturns) {
@@ -221,7 +222,7 @@ TEST_F(States, EnableWithoutInterfaceSendsXferReadyBeforeItReturns) {
   EXPECT_EQ(g_xferReadyNotices, 0);
   EXPECT_EQ(Enable(0), TWRC_SUCCESS);
   EXPECT_EQ(g_xferReadyNotices, 1);
-  EXPECT_EQ(g_dsState, kDsXferReady);
+  EXPECT_EQ(g_session.dsState, kDsXferReady);
   EXPECT_EQ(g_uiShown, 0);
 }
 
@@ -230,11 +231,11 @@ TEST_F(States, EnableWithoutInterfaceSendsXferReadyBeforeItReturns) {
 TEST_F(States, EnableWithTheInterfaceAnnouncesNoImage) {
   ASSERT_EQ(Open(), TWRC_SUCCESS);
   EXPECT_EQ(Enable(1), TWRC_SUCCESS);
-  EXPECT_EQ(g_dsState, kDsEnabled);
+  EXPECT_EQ(g_session.dsState, kDsEnabled);
   EXPECT_EQ(g_uiShown, 1);
   EXPECT_EQ(g_xferReadyNotices, 0);
   EXPECT_EQ(Disable(), TWRC_SUCCESS);
-  EXPECT_EQ(g_dsState, kDsOpen);
+  EXPECT_EQ(g_session.dsState, kDsOpen);
 }
 
 // A failure always carries its reason.
@@ -246,17 +247,17 @@ TEST_F(States, UnknownUserInterfaceMessageFailsWithBadProtocol) {
     EXPECT_EQ(Call(DG_CONTROL, DAT_USERINTERFACE, msg, &ui), TWRC_FAILURE) << msg;
     EXPECT_EQ(Cc(), TWCC_BADPROTOCOL) << msg;
   }
-  EXPECT_EQ(g_dsState, kDsOpen);
+  EXPECT_EQ(g_session.dsState, kDsOpen);
 }
 
 TEST_F(States, CloseWhileTransferringReleasesTheDeviceForTheNextOpen) {
   Reach(kDsTransferring);
   SimScanner_ClearLog();
   EXPECT_EQ(Close(), TWRC_SUCCESS);
-  EXPECT_EQ(g_dsState, kDsClosed);
+  EXPECT_EQ(g_session.dsState, kDsClosed);
   EXPECT_FALSE(Log("cmd h=").empty());
   EXPECT_FALSE(Log("close").empty());
-  EXPECT_EQ(g_cmdEntries.command, nullptr);
+  EXPECT_EQ(g_scanner.cmdEntries.command, nullptr);
   // The next open of this load works.
   EXPECT_EQ(Open(), TWRC_SUCCESS) << Cc();
 }

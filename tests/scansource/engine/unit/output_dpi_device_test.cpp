@@ -6,6 +6,7 @@
 #include "../dev/device_fixture.h"
 #include "joblist.h"
 #include "unit_codes.h"
+#include "dev/dev_scanner.h"
 
 namespace {
 
@@ -16,14 +17,14 @@ class ExactOutputDpiTest : public DeviceTest {
     // A one-lens 1200 dpi device with a letter-sized bed.
     SetCapsU16(4, 2400);
     SetCapsU16(10, 1200);
-    g_deviceCaps[14] = 1;
+    g_scanner.deviceCaps[14] = 1;
     SetCapsU16(16, 2400);
     SetCapsU16(18, 2400);
     SetCapsU16(24, 10200);
     SetCapsU16(26, 14040);
-    g_deviceCaps[40] = 0x0A;
-    g_deviceCaps[42] = 1;
-    g_deviceCaps[66] = 0x08;
+    g_scanner.deviceCaps[40] = 0x0A;
+    g_scanner.deviceCaps[42] = 1;
+    g_scanner.deviceCaps[66] = 0x08;
     job_ = MakeCurrentJob();
     job_->source = SRC_REFLECTIVE;
     job_->scanMode = MODE_GRAY;
@@ -33,7 +34,9 @@ class ExactOutputDpiTest : public DeviceTest {
     job_->widthUnit = job_->heightUnit = kUnitPixel;
     Open();
     Dev_InitBlocks();
-    ASSERT_EQ(g_cmdEntries.command(handle_, QX_CMD_DESCRIPTOR, nullptr, &g_deviceInfo, &g_devStatus), 0);
+    ASSERT_EQ(
+        g_scanner.cmdEntries.command(handle_, QX_CMD_DESCRIPTOR, nullptr, &g_scanner.deviceInfo, &g_scanner.devStatus),
+        0);
     g_settings.deviceHandle = static_cast<int32_t>(handle_);
   }
   // The least resolution from `from` up at which the pattern spans `want`.

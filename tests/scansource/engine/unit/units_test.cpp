@@ -4,6 +4,7 @@
 #include "engine_fixture.h"
 #include "joblist.h"
 #include "unit_codes.h"
+#include "dev/dev_scanner.h"
 
 namespace {
 
@@ -95,11 +96,11 @@ TEST_F(UnitsTest, DeviceCodesOfCommandIds) {
 }
 
 TEST_F(UnitsTest, ThreePassColourFollowsTheOptionBits) {
-  g_deviceCaps[40] = 0x04;
+  g_scanner.deviceCaps[40] = 0x04;
   EXPECT_EQ(UI_ColorModeOf(MODE_RGB), 5);
-  g_deviceCaps[40] = 0x08;
+  g_scanner.deviceCaps[40] = 0x08;
   EXPECT_EQ(UI_ColorModeOf(MODE_RGB), 6);
-  g_deviceCaps[40] = 0xF7;
+  g_scanner.deviceCaps[40] = 0xF7;
   EXPECT_EQ(UI_ColorModeOf(MODE_RGB), 5);
 }
 
@@ -114,7 +115,7 @@ TEST_F(UnitsTest, UserRulingsAndBitDepthReadTheCurrentJob) {
   EXPECT_EQ(UI_BitDepthOf(1), 1);
   EXPECT_EQ(UI_BitDepthOf(6), 8);
   // High bit depth in force: an application transfer on a 12-bit device.
-  g_appClass = kAppClassPhotoshop;
+  g_session.appClass = kAppClassPhotoshop;
   SetCapsU16(12, 0x800 | 0x200);
   job->highBitDepth = 1;
   EXPECT_EQ(UI_BitDepthOf(6), 12);
@@ -224,7 +225,7 @@ TEST_F(OutputDpiTest, LockedAspectFollowsTheLeadingSide) {
 }
 
 TEST_F(OutputDpiTest, LensChoice) {
-  g_deviceCaps[14] = 2;
+  g_scanner.deviceCaps[14] = 2;
   SetCapsU16(16, 600);
   SetCapsU16(18, 600);
   job_->lensControl = 1;
