@@ -229,7 +229,7 @@ bool PrintOnce(const std::string& jobFile, const std::string& outFile, Figures& 
   if (!reader.Open(jobFile, error) || !reader.CheckAll() || !output.Begin(kPrinter, outFile, error)) return false;
   printdriver::JobRecord record;
   spoolrun::JobResult result = spoolrun::RunJob(kPrinter, [&](std::string& readError) {
-    if (reader.Next(record)) return &record;
+    if (reader.NextInPlace(record)) return &record;
     readError = reader.error();
     captured = Clock::now();
     return static_cast<printdriver::JobRecord*>(nullptr);

@@ -2,7 +2,10 @@
 // root, shared by every process of that root.
 //
 // Files under <root>/sim: tolvar.state (the holder, replaced in one step through
-// the layer, so a full disk refuses the change), tolvar.lock (flock'ed
+// the layer, so a full disk refuses the change; not flushed, since the holder
+// is a process and none lives on after the machine restarts: a kill leaves the
+// old state or the new one, a power cut at worst one that names a process
+// gone or reads as corrupt, a free port either way), tolvar.lock (flock'ed
 // around each call, so calls of different processes do not interleave) and
 // tolvar.log (one line a call). Settings come from the [tolvar] section of
 // <root>/sim.ini, read at every call:
@@ -17,7 +20,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -25,6 +28,7 @@
 #include <vector>
 
 #include "port_lock.h"
+#include "sim_files.h"
 #include "tolvar.h"
 #include "winhost/host.h"
 
@@ -35,10 +39,9 @@ std::string Root() { return WhRoot_Dir(); }
 std::string SimDir() { return Root() + "/sim"; }
 
 std::string ReadText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream all;
-  if (in) all << in.rdbuf();
-  return all.str();
+  std::string text;
+  simsupport::ReadText(path, text);
+  return text;
 }
 
 std::string Trim(const std::string& s) {
@@ -46,36 +49,17 @@ std::string Trim(const std::string& s) {
   return a == std::string::npos ? "" : s.substr(a, b - a + 1);
 }
 
-std::string Lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
-
-// One key of the [tolvar] section of sim.ini; names compare without regard to case.
-std::string SimSetting(const std::string& key) {
-  std::istringstream in(ReadText(Root() + "/sim.ini"));
-  std::string line;
-  bool inSection = false;
-  while (std::getline(in, line)) {
-    line = Trim(line);
-    if (line.empty() || line[0] == ';') continue;
-    if (line[0] == '[') {
-      inSection = Lower(line) == "[tolvar]";
-      continue;
-    }
-    size_t eq = line.find('=');
-    if (inSection && eq != std::string::npos && Lower(Trim(line.substr(0, eq))) == key)
-      return Trim(line.substr(eq + 1));
-  }
-  return "";
-}
-
-Settings ReadSettings() {
+// The [tolvar] section of sim.ini, read once a call.
+Settings ReadSettings(const simsupport::Section& section) {
   Settings s;
-  std::string mode = Lower(SimSetting("mode"));
+  auto value = [&section](const char* key) {
+    auto it = section.find(key);
+    return it == section.end() ? std::string() : it->second;
+  };
+  std::string mode = simsupport::Lower(value("mode"));
   if (mode == "grant") s.mode = Mode::Grant;
   if (mode == "refuse") s.mode = Mode::Refuse;
-  s.externalHolder = SimSetting("external_holder") == "1";
+  s.externalHolder = value("external_holder") == "1";
   return s;
 }
 
@@ -120,8 +104,10 @@ int Call(const char* event, int client, int (*rule)(Holder&, const Settings&, co
     Log(event, client, 0, h);  // no machine, no port to grant
     return 0;
   }
-  mkdir(SimDir().c_str(), 0755);
-  int fd = open((SimDir() + "/tolvar.lock").c_str(), O_RDWR | O_CREAT, 0644);
+  const std::string dir = SimDir(), lockPath = dir + "/tolvar.lock";
+  int fd = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0 && errno == ENOENT && (mkdir(dir.c_str(), 0755) == 0 || errno == EEXIST))
+    fd = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
   if (fd < 0 || flock(fd, LOCK_EX) != 0) {
     if (fd >= 0) close(fd);
     Log(std::string(event) + " error=lockfile", client, 0, h);
@@ -133,13 +119,13 @@ int Call(const char* event, int client, int (*rule)(Holder&, const Settings&, co
   if (corrupt) h = Holder{};  // an unreadable state file counts as a free port
   Holder before = h;
   Caller me{static_cast<int>(getpid()), StartTime(getpid())};
-  int result = rule(h, ReadSettings(), me, client, Alive(h));
+  int result = rule(h, ReadSettings(simsupport::ReadSimSection("tolvar")), me, client, Alive(h));
   std::string note = corrupt ? " state=corrupt" : "";
   if (corrupt || h.pid != before.pid || h.count != before.count || h.start != before.start) {
     // A change the state file cannot take (a full disk) does not happen: the
     // acquire is refused, the release leaves the lock held.
     std::string state = Format(h);
-    if (!WhFile_Replace(statePath.c_str(), state.data(), static_cast<DWORD>(state.size()))) {
+    if (!WhFile_ReplaceUnflushed(statePath.c_str(), state.data(), static_cast<DWORD>(state.size()))) {
       h = before;
       result = 0;
       note += " error=" + std::to_string(GetLastError());
@@ -159,7 +145,7 @@ std::vector<std::string>& Hidden() {
 
 __attribute__((constructor)) void Attach() {
   if (Root().empty()) return;
-  std::istringstream list(SimSetting("hide"));
+  std::istringstream list(simsupport::ReadSimSection("tolvar")["hide"]);
   std::string name;
   while (std::getline(list, name, ',')) {
     name = Trim(name);

@@ -161,7 +161,12 @@ const uint8_t* JobFileReader::View(uint64_t offset, size_t size) {
   return window_.data() + (offset - windowAt_);
 }
 
-bool JobFileReader::Next(JobRecord& record, bool withBytes) {
+bool JobFileReader::NextInPlace(JobRecord& record) { return Read(record, true, true); }
+
+bool JobFileReader::Next(JobRecord& record, bool withBytes) { return Read(record, withBytes, false); }
+
+bool JobFileReader::Read(JobRecord& record, bool withBytes, bool inPlace) {
+  record.view = {};
   if (fd_ < 0 || stuck_ || pos_ >= size_) {
     record.bytes.clear();
     return false;
@@ -187,7 +192,12 @@ bool JobFileReader::Next(JobRecord& record, bool withBytes) {
       record.bytes.clear();
       return false;
     }
-    record.bytes.assign(bytes, bytes + length);
+    if (inPlace) {
+      record.bytes.clear();
+      record.view = std::span<const uint8_t>(bytes, length);
+    } else {
+      record.bytes.assign(bytes, bytes + length);
+    }
   } else if (withBytes) {
     // A record longer than the window is read straight into its buffer.
     record.bytes.resize(length);

@@ -20,6 +20,11 @@ struct JobRecord {
   enum Kind { kWrite, kStartPage, kEndPage };
   Kind kind = kWrite;
   std::vector<uint8_t> bytes;  // the write's bytes (empty for page calls)
+  // Set by JobFileReader::NextInPlace instead of `bytes`: the write's bytes
+  // where the reader holds them, valid until its next call (a copy of the
+  // record does not keep them).
+  std::span<const uint8_t> view{};
+  std::span<const uint8_t> Bytes() const { return view.data() ? view : std::span<const uint8_t>(bytes); }
 };
 
 std::vector<uint8_t> EncodeJobFile(const std::vector<JobRecord>& records);
@@ -31,8 +36,8 @@ bool DecodeJobFile(std::span<const uint8_t> data, std::vector<JobRecord>& record
 // job of any size goes through in the memory of its largest write. The same
 // files are malformed as for DecodeJobFile, with the same messages. The
 // file is read a window at a time and each record copied out of it into the
-// record's buffer, which keeps its capacity; a write longer than the window
-// is read straight into its buffer.
+// record's buffer, which keeps its capacity (or, by NextInPlace, shown where
+// it is); a write longer than the window is read straight into its buffer.
 class JobFileReader {
  public:
   JobFileReader() = default;
@@ -46,6 +51,9 @@ class JobFileReader {
   // False at the end of the file and for a malformed record or a read
   // error, which error() then tells.
   bool Next(JobRecord& record, bool withBytes = true);
+  // The same, with a write shorter than the read window left where it is
+  // read: `record.view` shows it until the next call, and no byte is copied.
+  bool NextInPlace(JobRecord& record);
   // Back to the first record.
   bool Rewind();
   // Walks every record from the first, reading only the lengths, and goes
@@ -56,6 +64,7 @@ class JobFileReader {
 
  private:
   bool Fail(std::string message);
+  bool Read(JobRecord& record, bool withBytes, bool inPlace);
   // `size` bytes at `offset`; false with the reason in error() when fewer come.
   bool ReadAt(uint64_t offset, uint8_t* out, size_t size);
   // Up to `size` bytes at `offset`: how many came (errno says why no more).

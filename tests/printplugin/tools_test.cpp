@@ -47,6 +47,18 @@ std::vector<printdriver::JobRecord> ReadAll(printdriver::JobFileReader& reader) 
   return records;
 }
 
+// The same through NextInPlace: each write's bytes taken from where the
+// reader shows them before the next call.
+std::vector<printdriver::JobRecord> ReadAllInPlace(printdriver::JobFileReader& reader) {
+  std::vector<printdriver::JobRecord> records;
+  printdriver::JobRecord r;
+  while (reader.NextInPlace(r)) {
+    const auto bytes = r.Bytes();
+    records.push_back({r.kind, std::vector<uint8_t>(bytes.begin(), bytes.end())});
+  }
+  return records;
+}
+
 bool SameRecords(const std::vector<printdriver::JobRecord>& a, const std::vector<printdriver::JobRecord>& b) {
   return std::equal(a.begin(), a.end(), b.begin(), b.end(),
                     [](const auto& x, const auto& y) { return x.kind == y.kind && x.bytes == y.bytes; });
@@ -94,6 +106,10 @@ TEST(JobFileReaderTest, ReadsWhatTheDecoderReads) {
     }
     ASSERT_TRUE(reader.Rewind());
     EXPECT_EQ(ReadAll(reader).size(), read.size()) << round;
+    ASSERT_TRUE(reader.Rewind());
+    const std::vector<printdriver::JobRecord> inPlace = ReadAllInPlace(reader);
+    EXPECT_EQ(reader.error(), decodes ? "" : decodeError) << round;
+    EXPECT_TRUE(SameRecords(inPlace, read)) << round;
   }
   std::remove(path.c_str());
 }

@@ -45,7 +45,7 @@ JobResult RunJob(const std::string& printer, const RecordSource& next, const std
       case printdriver::JobRecord::kStartPage: ok = StartPagePrinter(h); break;
       case printdriver::JobRecord::kEndPage: ok = EndPagePrinter(h); break;
       case printdriver::JobRecord::kWrite:
-        ok = WritePrinter(h, const_cast<uint8_t*>(r->bytes.data()), static_cast<DWORD>(r->bytes.size()), &written);
+        ok = WritePrinter(h, const_cast<uint8_t*>(r->Bytes().data()), static_cast<DWORD>(r->Bytes().size()), &written);
         break;
     }
     if (!ok) {
@@ -166,13 +166,11 @@ bool PrinterOutput::Begin(const std::string& printer, const std::string& path, s
   return true;
 }
 
-// Ends the sink, passing on what the recorder still holds, and puts the
-// file's data on the disk. The file stays open, and locked.
+// Ends the sink, passing on what the recorder still holds. The file stays
+// open, and locked.
 bool PrinterOutput::Stop() {
   if (fd_ < 0) return false;
-  bool ok = WhSpool_SetSink(printer_.c_str(), -1) != FALSE;
-  if (ok && fsync(fd_) != 0) ok = false;
-  return ok;
+  return WhSpool_SetSink(printer_.c_str(), -1) != FALSE;
 }
 
 void PrinterOutput::Close() {
@@ -181,8 +179,16 @@ void PrinterOutput::Close() {
 }
 
 bool PrinterOutput::Finish(std::string& error) {
+  // An output that takes the place of an earlier one reaches the disk
+  // before the name moves, so that a power cut leaves the old output or the
+  // new one. A new name is not flushed: nothing stored under it can be
+  // lost, and the flush of a long job's output cost as much as printing it. A kill at any
+  // point leaves the old output, or none, and a part file the next run
+  // removes.
+  struct stat earlier {};
+  const bool replacing = lstat(path_.c_str(), &earlier) == 0;
   // Renamed while still locked: no other run takes it for a dead one's.
-  bool ok = Stop() && std::rename(temporary_.c_str(), path_.c_str()) == 0;
+  bool ok = Stop() && (!replacing || fsync(fd_) == 0) && std::rename(temporary_.c_str(), path_.c_str()) == 0;
   if (!ok) {
     error = std::strerror(errno);
     std::remove(temporary_.c_str());

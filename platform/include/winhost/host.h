@@ -143,6 +143,12 @@ long long WINAPI WhFault_FileChanges(void);
 // space above, counted as file changes, flushed). FALSE with the last error
 // set (ERROR_DISK_FULL), the file as it was.
 BOOL WINAPI WhFile_Replace(const char* linuxPath, const void* data, DWORD size);
+// The same without the flushes: a kill still leaves the old file or the new
+// one, and a full disk refuses the change, but a power cut may leave either,
+// or a short file. For state that means nothing once the machine restarts
+// (a lock held by a process), where two flushes a change cost more than the
+// work they guard.
+BOOL WINAPI WhFile_ReplaceUnflushed(const char* linuxPath, const void* data, DWORD size);
 
 // ---- the event log -------------------------------------------------------------------
 enum {

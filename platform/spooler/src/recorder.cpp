@@ -129,6 +129,23 @@ bool WriteAll(int fd, const BYTE* data, size_t size, off_t at = -1) {
   return true;
 }
 
+// Written to a sink: the bytes go where the file stands, and each time the
+// file passes a multiple of kWriteback the disk is asked to start writing
+// that stretch. A caller that flushes the file when it is whole (spoolrun,
+// before it names its output) then waits for its last stretch only, where
+// it waited for the whole output to be written; the order and the bytes are
+// the same. A sink that cannot take the request (a pipe) just writes.
+constexpr off_t kWriteback = 8 << 20;
+
+bool WriteToSink(int fd, const BYTE* data, size_t size) {
+  if (!WriteAll(fd, data, size)) return false;
+  const off_t end = lseek(fd, 0, SEEK_CUR);
+  if (end < 0) return true;
+  const off_t from = (end - static_cast<off_t>(size)) / kWriteback * kWriteback, to = end / kWriteback * kWriteback;
+  if (to > from) sync_file_range(fd, from, to - from, SYNC_FILE_RANGE_WRITE);
+  return true;
+}
+
 // Reads `size` bytes of the document from `offset` into `out`, from the
 // file and the gathered bytes; false when the file gives fewer.
 bool ReadAt(const Document& doc, uint64_t offset, BYTE* out, size_t size) {
@@ -151,7 +168,7 @@ bool ReadAt(const Document& doc, uint64_t offset, BYTE* out, size_t size) {
 // Puts bytes after those stored: into the sink for the document writing
 // there, else into its file.
 bool Put(Document& doc, const BYTE* data, size_t size) {
-  if (!(doc.sink >= 0 ? WriteAll(doc.sink, data, size)
+  if (!(doc.sink >= 0 ? WriteToSink(doc.sink, data, size)
                       : WriteAll(doc.file, data, size, static_cast<off_t>(doc.stored))))
     return false;
   doc.stored += size;
@@ -182,7 +199,7 @@ bool ForEachPiece(const Document& doc, Sink sink) {
 // The document next in its sink: what it holds goes there, and its later
 // writes go straight after.
 bool Promote(Document& doc, int fd) {
-  bool ok = ForEachPiece(doc, [&](const BYTE* data, size_t size) { return WriteAll(fd, data, size); });
+  bool ok = ForEachPiece(doc, [&](const BYTE* data, size_t size) { return WriteToSink(fd, data, size); });
   if (doc.file >= 0) close(doc.file);
   doc.file = -1;
   std::vector<BYTE>().swap(doc.gathered);

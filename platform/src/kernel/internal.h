@@ -162,11 +162,13 @@ enum class Writer { kLayer, kProgram };
 // file beside it ("<name>.tmp<pid>-<n>"), which is flushed to the disk and
 // renamed over the file; the folder is flushed after. A program's replace
 // first removes the temporary files that killed replaces of the file left.
-// False with *error (a Win32 code) set, the file as it was.
+// False with *error (a Win32 code) set, the file as it was. Without `flush`
+// nothing is flushed: a kill still leaves the old file or the new one, a
+// power cut may leave either or a short one.
 bool ReplaceFileWith(const std::string& linuxPath, Writer who, const std::function<bool(int fd, DWORD* error)>& fill,
-                     DWORD* error = nullptr);
+                     DWORD* error = nullptr, bool flush = true);
 bool WriteFileAtomic(const std::string& linuxPath, const std::string& content, Writer who = Writer::kLayer,
-                     DWORD* error = nullptr);
+                     DWORD* error = nullptr, bool flush = true);
 // The Win32 error code for an errno value.
 DWORD ErrnoToError(int e);
 bool ReadWholeFile(const std::string& linuxPath, std::string& content);

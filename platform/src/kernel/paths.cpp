@@ -305,7 +305,7 @@ void FlushFolder(const std::string& path) {
 }  // namespace
 
 bool ReplaceFileWith(const std::string& path, Writer who, const std::function<bool(int fd, DWORD* error)>& fill,
-                     DWORD* error) {
+                     DWORD* error, bool flush) {
   static std::atomic<unsigned> counter{0};
   DWORD ignored = 0;
   if (!error) error = &ignored;
@@ -319,7 +319,7 @@ bool ReplaceFileWith(const std::string& path, Writer who, const std::function<bo
   // The data reaches the disk before the name does, so that a power cut
   // leaves the old file or the new one, never an empty one.
   bool ok = fill(fd, error);
-  if (ok && fdatasync(fd) != 0) ok = false, *error = ErrnoToError(errno);
+  if (ok && flush && fdatasync(fd) != 0) ok = false, *error = ErrnoToError(errno);
   close(fd);
   if (ok && who == Writer::kProgram) FileChange();
   if (ok && rename(tmp.c_str(), path.c_str()) != 0) ok = false, *error = ErrnoToError(errno);
@@ -327,11 +327,11 @@ bool ReplaceFileWith(const std::string& path, Writer who, const std::function<bo
     unlink(tmp.c_str());
     return false;
   }
-  FlushFolder(path);
+  if (flush) FlushFolder(path);
   return true;
 }
 
-bool WriteFileAtomic(const std::string& path, const std::string& content, Writer who, DWORD* error) {
+bool WriteFileAtomic(const std::string& path, const std::string& content, Writer who, DWORD* error, bool flush) {
   return ReplaceFileWith(
       path, who,
       [&](int fd, DWORD* e) {
@@ -351,7 +351,7 @@ bool WriteFileAtomic(const std::string& path, const std::string& content, Writer
         }
         return true;
       },
-      error);
+      error, flush);
 }
 
 bool ReadWholeFile(const std::string& path, std::string& content) {
@@ -399,14 +399,24 @@ WH_EXPORT BOOL WINAPI WhRoot_IsWindowsPath(const char* path) {
   return drive || strchr(path, '\\') != nullptr;
 }
 
-WH_EXPORT BOOL WINAPI WhFile_Replace(const char* linuxPath, const void* data, DWORD size) {
+namespace {
+BOOL ReplaceFromHost(const char* linuxPath, const void* data, DWORD size, bool flush) {
   DWORD error = ERROR_INVALID_PARAMETER;
   if (!linuxPath || !*linuxPath || (size && !data) ||
-      !WriteFileAtomic(linuxPath, std::string((const char*)data, size), Writer::kProgram, &error)) {
+      !WriteFileAtomic(linuxPath, std::string((const char*)data, size), Writer::kProgram, &error, flush)) {
     SetError(error);
     return FALSE;
   }
   return TRUE;
+}
+}  // namespace
+
+WH_EXPORT BOOL WINAPI WhFile_Replace(const char* linuxPath, const void* data, DWORD size) {
+  return ReplaceFromHost(linuxPath, data, size, true);
+}
+
+WH_EXPORT BOOL WINAPI WhFile_ReplaceUnflushed(const char* linuxPath, const void* data, DWORD size) {
+  return ReplaceFromHost(linuxPath, data, size, false);
 }
 
 WH_EXPORT DWORD WINAPI WhRoot_UnmapPath(const char* linuxPath, char* out, DWORD size) {

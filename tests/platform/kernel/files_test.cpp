@@ -432,6 +432,32 @@ TEST_F(FilesTest, ReplacesFlushTheDataBeforeTheRenameAndTheFolderAfter) {
   EXPECT_NE(std::find(events.begin(), events.end(), "sync " + Canonical(MapPath("C:\\other"))), events.end());
 }
 
+// The unflushed replace, for state that means nothing after a restart: the
+// same one step onto the name and the same refusal on a full disk, without
+// a flush on the way.
+TEST_F(FilesTest, AnUnflushedReplaceTakesTheNameInOneStepWithoutAFlush) {
+  CreateDirectoryA("C:\\state", nullptr);
+  WriteWinFile("C:\\state\\lock.dat", "old");
+  const std::string path = MapPath("C:\\state\\lock.dat");
+  TakeDiskEvents();
+  ASSERT_TRUE(WhFile_ReplaceUnflushed(path.c_str(), "new", 3));
+  const auto events = TakeDiskEvents();
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].compare(0, 7, "rename "), 0) << events[0];
+  EXPECT_NE(events[0].find(" " + Canonical(path)), std::string::npos) << events[0];
+  EXPECT_EQ(ReadWinFile("C:\\state\\lock.dat"), "new");
+
+  WhFault_SetDiskFree(0);
+  SetLastError(0);
+  EXPECT_FALSE(WhFile_ReplaceUnflushed(path.c_str(), "newer", 5));
+  EXPECT_EQ(GetLastError(), (DWORD)ERROR_DISK_FULL);
+  WhFault_SetDiskFree(-1);
+  EXPECT_EQ(ReadWinFile("C:\\state\\lock.dat"), "new");
+  size_t entries = 0;
+  for (const auto& e : fs::directory_iterator(fs::path(path).parent_path())) entries += e.is_regular_file();
+  EXPECT_EQ(entries, 1u) << "the refused replace left its temporary file";
+}
+
 // FlushFileBuffers puts what was written through the handle on the disk
 // before it returns, and says when it could not: a save that checks it
 // never reports a file written that is not there.
