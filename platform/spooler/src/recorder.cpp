@@ -131,10 +131,10 @@ bool WriteAll(int fd, const BYTE* data, size_t size, off_t at = -1) {
 
 // Written to a sink: the bytes go where the file stands, and each time the
 // file passes a multiple of kWriteback the disk is asked to start writing
-// that stretch. A caller that flushes the file when it is whole (spoolrun,
-// before it names its output) then waits for its last stretch only, where
-// it waited for the whole output to be written; the order and the bytes are
-// the same. A sink that cannot take the request (a pipe) just writes.
+// that stretch. A caller that flushes the file when it is whole then waits
+// for its last stretch only, where it waited for the whole output to be
+// written; the order and the bytes are the same. A sink that cannot take
+// the request (a pipe) just writes.
 constexpr off_t kWriteback = 8 << 20;
 
 bool WriteToSink(int fd, const BYTE* data, size_t size) {

@@ -28,8 +28,6 @@
 #include "xfer_run.h"
 #include "dev/dev_scanner.h"
 
-extern const int g_locKeyIds[];
-
 int g_uiShown;
 int g_disabledOnce;
 
