@@ -100,11 +100,13 @@ bool JobFileReader::Open(const std::string& path, std::string& error) {
 
 bool JobFileReader::CheckAll() {
   if (!Rewind()) return Fail("cannot go back to the first record");
-  // Only the length fields are looked at, through the read window: a file
-  // on the disk comes in as one sequential read (a small read at each
-  // field would cost the disk a seek a record), one in the cache as a
-  // copy, and no record's bytes are copied out.
+  // Only the length fields are looked at, through the read window, which
+  // passes over the bytes of long writes unread (see LengthsReadAt): a job
+  // is mostly a few long image blocks, whose bytes the check would
+  // otherwise copy once more than the job itself does. No record's bytes
+  // are copied out.
   JobRecord record;
+  lengthsRead_ = kLengthsRead;
   while (Next(record, false)) {
   }
   std::string found = error_;
@@ -143,15 +145,27 @@ bool JobFileReader::ReadAt(uint64_t offset, uint8_t* out, size_t size) {
   return ReadSome(offset, out, size) == size || Fail(std::strerror(errno));
 }
 
-const uint8_t* JobFileReader::View(uint64_t offset, size_t size) {
+size_t JobFileReader::LengthsReadAt(uint64_t offset) {
+  // A field that lies just past the window follows a run of short records,
+  // which a larger read serves better; one far past it follows a long
+  // write, passed over, and starts small again. The reads stay in order,
+  // so a file on the disk is still read ahead as one sequential stream.
+  const uint64_t end = windowAt_ + windowLength_;
+  lengthsRead_ =
+      offset >= windowAt_ && offset < end + kLengthsRead ? std::min(lengthsRead_ * 2, kWindowSize) : kLengthsRead;
+  return lengthsRead_;
+}
+
+const uint8_t* JobFileReader::View(uint64_t offset, size_t size, bool lengthsOnly) {
   if (offset < windowAt_ || offset + size > windowAt_ + windowLength_) {
     // As much of the window as the file still holds: a file that got
     // shorter since it was opened fails at the first record it cut, not
     // before. The window is made once at its full size, so that a read into
     // it clears nothing first.
     if (window_.size() < kWindowSize) window_.resize(kWindowSize);
+    const size_t readSize = lengthsOnly ? std::max(size, LengthsReadAt(offset)) : kWindowSize;
     windowAt_ = offset;
-    windowLength_ = ReadSome(offset, window_.data(), kWindowSize);
+    windowLength_ = ReadSome(offset, window_.data(), readSize);
     if (windowLength_ < size) {
       windowLength_ = 0;
       Fail(std::strerror(errno));
@@ -172,7 +186,7 @@ bool JobFileReader::Read(JobRecord& record, bool withBytes, bool inPlace) {
     return false;
   }
   const uint64_t at = pos_;
-  const uint8_t* lengthField = size_ - pos_ < 4 ? nullptr : View(pos_, 4);
+  const uint8_t* lengthField = size_ - pos_ < 4 ? nullptr : View(pos_, 4, !withBytes);
   if (!lengthField) {
     record.bytes.clear();
     return size_ - pos_ < 4 ? Fail(TruncatedLength(at)) : false;

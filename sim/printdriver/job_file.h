@@ -71,10 +71,17 @@ class JobFileReader {
   size_t ReadSome(uint64_t offset, uint8_t* out, size_t size);
   // `size` bytes at `offset` (less than the window) through the read
   // window: records are read from the file a window at a time, not a read
-  // each (a job is mostly small records). Null with the reason in error()
-  // when fewer come; valid until the next call.
-  const uint8_t* View(uint64_t offset, size_t size);
+  // each (a job is mostly small records); a window that does not hold them
+  // is read anew from `offset`: a whole window, or for a walk over the
+  // length fields alone (`lengthsOnly`) as much as LengthsReadAt says. Null
+  // with the reason in error() when fewer come; valid until the next call.
+  const uint8_t* View(uint64_t offset, size_t size, bool lengthsOnly = false);
+  // How much to read at `offset` for a walk over the length fields alone.
+  size_t LengthsReadAt(uint64_t offset);
   static constexpr size_t kWindowSize = 128 * 1024;
+  // A walk over the lengths starts with reads this small.
+  static constexpr size_t kLengthsRead = 2048;
+  size_t lengthsRead_ = kLengthsRead;
   int fd_ = -1;
   uint64_t size_ = 0;
   uint64_t pos_ = 0;

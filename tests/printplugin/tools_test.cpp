@@ -73,13 +73,20 @@ TEST(JobFileReaderTest, ReadsWhatTheDecoderReads) {
   for (int round = 0; round < 60; ++round) {
     std::vector<uint8_t> data;
     if (round < 50) {
-      std::vector<printdriver::JobRecord> made(next() % (round % 7 == 3 ? 400 : 12));
+      const bool many = round % 7 == 3 || round % 7 == 5;
+      std::vector<printdriver::JobRecord> made(next() % (many ? 400 : 12));
       for (auto& r : made) {
         r.kind = static_cast<printdriver::JobRecord::Kind>(next() % 3);
-        // Records longer than the reader's window now and then, and runs
-        // of middling records whose length fields cross the window's end.
-        if (r.kind == printdriver::JobRecord::kWrite)
-          r.bytes.resize(next() % (round % 10 == 0 ? 300000 : round % 5 == 0 ? 70000 : round % 7 == 3 ? 1500 : 40));
+        // Records longer than the reader's window now and then, runs of
+        // middling records whose length fields cross the window's end, and
+        // runs of short records between long ones, as an image job has
+        // them (the check passes over the long ones' bytes).
+        const size_t longest = round % 7 == 5    ? (next() % 8 == 0 ? 40000 : 40)
+                               : round % 10 == 0 ? 300000
+                               : round % 5 == 0  ? 70000
+                               : round % 7 == 3  ? 1500
+                                                 : 40;
+        if (r.kind == printdriver::JobRecord::kWrite) r.bytes.resize(next() % longest);
         for (auto& b : r.bytes) b = static_cast<uint8_t>(next());
       }
       data = printdriver::EncodeJobFile(made);

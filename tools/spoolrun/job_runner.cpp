@@ -158,7 +158,11 @@ bool PrinterOutput::Begin(const std::string& printer, const std::string& path, s
     close(fd_);
     fd_ = -1;
   }
-  if (fd_ < 0 || !WhSpool_SetSink(printer.c_str(), fd_)) {
+  // Only an output that replaces an earlier one is flushed at the end (see
+  // Finish), so only then is its writing to the disk started as it goes.
+  struct stat earlier {};
+  const DWORD flags = lstat(path.c_str(), &earlier) == 0 ? WH_SINK_WRITEBACK : 0;
+  if (fd_ < 0 || !WhSpool_SetSinkEx(printer.c_str(), fd_, flags)) {
     error = std::strerror(fd_ < 0 && errno == 0 ? EAGAIN : errno);
     Discard();
     return false;

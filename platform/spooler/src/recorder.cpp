@@ -26,6 +26,19 @@ constexpr size_t kPiece = 256 * 1024;
 // that a job of many small documents does not hold as many files open.
 constexpr uint64_t kSmallDocument = 64 * 1024;
 
+struct Document;
+
+// A printer's sink: the host file its documents are passed on to, and
+// those of them not yet passed on whole, in the order they began. With
+// `writeback`, the disk is asked to start writing each stretch as soon as
+// it is written, from where the file stood when the sink was set (`at`).
+struct Sink {
+  int fd = -1;
+  bool writeback = false;
+  off_t at = 0;
+  std::deque<Document*> waiting;
+};
+
 struct Document {
   DWORD jobId = 0;
   std::string name, datatype, outputFile;
@@ -42,7 +55,7 @@ struct Document {
   // document still open writes straight to the sink (`sink`), later ones
   // wait in their own file until it ends.
   bool passedOn = false;
-  int sink = -1;
+  Sink* sink = nullptr;
 
   Document() = default;
   Document(const Document&) = delete;
@@ -59,13 +72,6 @@ std::map<std::string, DocumentList>& Printers() {
   static std::map<std::string, DocumentList> printers;
   return printers;
 }
-
-// A printer's sink: the host file its documents are passed on to, and
-// those of them not yet passed on whole, in the order they began.
-struct Sink {
-  int fd = -1;
-  std::deque<Document*> waiting;
-};
 
 std::map<std::string, Sink>& Sinks() {
   static std::map<std::string, Sink> sinks;
@@ -129,20 +135,22 @@ bool WriteAll(int fd, const BYTE* data, size_t size, off_t at = -1) {
   return true;
 }
 
-// Written to a sink: the bytes go where the file stands, and each time the
-// file passes a multiple of kWriteback the disk is asked to start writing
-// that stretch. A caller that flushes the file when it is whole then waits
-// for its last stretch only, where it waited for the whole output to be
-// written; the order and the bytes are the same. A sink that cannot take
-// the request (a pipe) just writes.
+// Written to a sink: the bytes go where the file stands. With writeback,
+// each time the file passes a multiple of kWriteback the disk is asked to
+// start writing that stretch: a caller that flushes the file when it is
+// whole then waits for its last stretch only, where it waited for the whole
+// output to be written; the order and the bytes are the same. A sink that
+// cannot take the request (a pipe) just writes. Without it the disk writes
+// when it will, and a file that is never flushed costs no early writing.
 constexpr off_t kWriteback = 8 << 20;
 
-bool WriteToSink(int fd, const BYTE* data, size_t size) {
-  if (!WriteAll(fd, data, size)) return false;
-  const off_t end = lseek(fd, 0, SEEK_CUR);
-  if (end < 0) return true;
-  const off_t from = (end - static_cast<off_t>(size)) / kWriteback * kWriteback, to = end / kWriteback * kWriteback;
-  if (to > from) sync_file_range(fd, from, to - from, SYNC_FILE_RANGE_WRITE);
+bool WriteToSink(Sink& sink, const BYTE* data, size_t size) {
+  if (!WriteAll(sink.fd, data, size)) return false;
+  if (!sink.writeback || sink.at < 0) return true;
+  const off_t from = sink.at / kWriteback * kWriteback;
+  sink.at += static_cast<off_t>(size);
+  const off_t to = sink.at / kWriteback * kWriteback;
+  if (to > from) sync_file_range(sink.fd, from, to - from, SYNC_FILE_RANGE_WRITE);
   return true;
 }
 
@@ -168,8 +176,7 @@ bool ReadAt(const Document& doc, uint64_t offset, BYTE* out, size_t size) {
 // Puts bytes after those stored: into the sink for the document writing
 // there, else into its file.
 bool Put(Document& doc, const BYTE* data, size_t size) {
-  if (!(doc.sink >= 0 ? WriteToSink(doc.sink, data, size)
-                      : WriteAll(doc.file, data, size, static_cast<off_t>(doc.stored))))
+  if (!(doc.sink ? WriteToSink(*doc.sink, data, size) : WriteAll(doc.file, data, size, static_cast<off_t>(doc.stored))))
     return false;
   doc.stored += size;
   return true;
@@ -183,14 +190,14 @@ bool Store(Document& doc) {
   return true;
 }
 
-// Hands the document's bytes to `sink` piece by piece; false when a read or
-// the sink fails.
-template <class Sink>
-bool ForEachPiece(const Document& doc, Sink sink) {
+// Hands the document's bytes to `take` piece by piece; false when a read or
+// `take` fails.
+template <class Take>
+bool ForEachPiece(const Document& doc, Take take) {
   std::vector<BYTE> piece(static_cast<size_t>(std::min<uint64_t>(doc.bytes, kPiece)));
   for (uint64_t at = 0; at < doc.bytes;) {
     size_t n = static_cast<size_t>(std::min<uint64_t>(doc.bytes - at, kPiece));
-    if (!ReadAt(doc, at, piece.data(), n) || !sink(piece.data(), n)) return false;
+    if (!ReadAt(doc, at, piece.data(), n) || !take(piece.data(), n)) return false;
     at += n;
   }
   return true;
@@ -198,13 +205,13 @@ bool ForEachPiece(const Document& doc, Sink sink) {
 
 // The document next in its sink: what it holds goes there, and its later
 // writes go straight after.
-bool Promote(Document& doc, int fd) {
-  bool ok = ForEachPiece(doc, [&](const BYTE* data, size_t size) { return WriteToSink(fd, data, size); });
+bool Promote(Document& doc, Sink& sink) {
+  bool ok = ForEachPiece(doc, [&](const BYTE* data, size_t size) { return WriteToSink(sink, data, size); });
   if (doc.file >= 0) close(doc.file);
   doc.file = -1;
   std::vector<BYTE>().swap(doc.gathered);
   doc.stored = doc.bytes;
-  doc.sink = fd;
+  doc.sink = &sink;
   return ok;
 }
 
@@ -214,10 +221,10 @@ bool Advance(Sink& sink, bool all) {
   bool ok = true;
   while (!sink.waiting.empty()) {
     Document* front = sink.waiting.front();
-    if (front->sink < 0) ok = Promote(*front, sink.fd) && ok;
+    if (!front->sink) ok = Promote(*front, sink) && ok;
     if (!front->ended && !all) break;
     ok = Store(*front) && ok;
-    front->sink = -1;
+    front->sink = nullptr;
     sink.waiting.pop_front();
   }
   return ok;
@@ -248,7 +255,7 @@ int BeginDocument(const std::string& printer, DWORD jobId, const std::string& na
   if (sink != Sinks().end() && sink->second.fd >= 0 && outputFile.empty()) {
     doc->passedOn = true;
     sink->second.waiting.push_back(doc.get());
-    if (sink->second.waiting.size() == 1) doc->sink = sink->second.fd;
+    if (sink->second.waiting.size() == 1) doc->sink = &sink->second;
   }
   DocumentList& list = Printers()[Upper(printer)];
   list.push_back(std::move(doc));
@@ -261,10 +268,10 @@ bool AppendWrite(const std::string& printer, int document, const void* data, DWO
   if (!doc) return true;
   if (!data) size = 0;
   if (size > 0) {
-    if (doc->file < 0 && doc->sink < 0) doc->file = TemporaryFile();
+    if (doc->file < 0 && !doc->sink) doc->file = TemporaryFile();
     // A write that cannot be put is refused, never recorded short; what
     // was gathered before it stays.
-    if (doc->file < 0 && doc->sink < 0) return false;
+    if (doc->file < 0 && !doc->sink) return false;
     const BYTE* bytes = static_cast<const BYTE*>(data);
     if (size >= kPiece) {
       if (!Store(*doc) || !Put(*doc, bytes, size)) return false;
@@ -319,7 +326,7 @@ void PassOn(const std::string& printer, int document) {
   Document* doc = Find(printer, document);
   // Only a document writing to its sink: one waiting behind another keeps
   // its bytes in its own file until its turn.
-  if (doc && doc->sink >= 0) Store(*doc);
+  if (doc && doc->sink) Store(*doc);
 }
 
 void DropDocument(const std::string& printer, int document) {
@@ -396,13 +403,18 @@ BOOL WINAPI WhSpool_WriteDocumentTo(const char* printer, int document, int fd) {
   return ForEachPiece(*doc, [&](const BYTE* data, size_t size) { return WriteAll(fd, data, size); });
 }
 
-BOOL WINAPI WhSpool_SetSink(const char* printer, int fd) {
+BOOL WINAPI WhSpool_SetSinkEx(const char* printer, int fd, DWORD flags) {
   std::lock_guard<std::recursive_mutex> guard(Lock());
   Sink& sink = Sinks()[Upper(printer ? printer : "")];
   bool ok = sink.fd < 0 || Advance(sink, true);
   sink.fd = fd;
+  sink.writeback = fd >= 0 && (flags & WH_SINK_WRITEBACK) != 0;
+  // A sink that cannot tell where it stands (a pipe) takes no writeback.
+  sink.at = sink.writeback ? lseek(fd, 0, SEEK_CUR) : 0;
   return ok;
 }
+
+BOOL WINAPI WhSpool_SetSink(const char* printer, int fd) { return WhSpool_SetSinkEx(printer, fd, 0); }
 
 void WINAPI WhSpool_ClearRecorder(void) {
   std::lock_guard<std::recursive_mutex> guard(Lock());

@@ -76,14 +76,15 @@ size_t DiskTake(size_t bytes) {
   return fit;
 }
 
-bool WriteAll(int fd, const void* data, size_t size, size_t* done) {
+bool WriteAll(int fd, const void* data, size_t size, size_t* done, off_t at) {
   size_t put = 0;
   if (done) *done = 0;
   if (size == 0) return true;
   FileChange();
   size_t fit = DiskTake(size);
   while (put < fit) {
-    ssize_t n = write(fd, (const char*)data + put, fit - put);
+    ssize_t n = at < 0 ? write(fd, (const char*)data + put, fit - put)
+                       : pwrite(fd, (const char*)data + put, fit - put, at + (off_t)put);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       if (done) *done = put;

@@ -35,6 +35,10 @@ namespace {
 
 struct FileObject : Object {
   int fd = -1;
+  // The handle's file pointer, kept here: reads and writes go to it by
+  // pread and pwrite, so that a seek is no call to the system (a reader
+  // that seeks before every read made three).
+  off_t pos = 0;
   DWORD access = 0;
   std::string linuxPath;
   std::unique_ptr<ShareClaim> claim;
@@ -299,7 +303,7 @@ WH_EXPORT BOOL WINAPI ReadFile(HANDLE h, LPVOID buffer, DWORD toRead, LPDWORD re
   if (!f) return FALSE;
   DWORD done = 0;
   while (done < toRead) {
-    ssize_t n = ::read(f->fd, (char*)buffer + done, toRead - done);
+    ssize_t n = pread(f->fd, (char*)buffer + done, toRead - done, f->pos + (off_t)done);
     if (n < 0) {
       if (errno == EINTR) continue;
       SetError(ERROR_READ_FAULT);
@@ -308,6 +312,7 @@ WH_EXPORT BOOL WINAPI ReadFile(HANDLE h, LPVOID buffer, DWORD toRead, LPDWORD re
     if (n == 0) break;
     done += (DWORD)n;
   }
+  f->pos += (off_t)done;
   if (read) *read = done;
   return TRUE;
 }
@@ -321,7 +326,8 @@ WH_EXPORT BOOL WINAPI WriteFile(HANDLE h, LPCVOID buffer, DWORD toWrite, LPDWORD
   if (!f) return FALSE;
   if (WhFault_Check("WriteFile:short")) toWrite /= 2;
   size_t done = 0;
-  bool ok = WriteAll(f->fd, buffer, toWrite, &done);
+  bool ok = WriteAll(f->fd, buffer, toWrite, &done, f->pos);
+  f->pos += (off_t)done;
   if (written) *written = (DWORD)done;
   if (done) ForgetProfileFile(f->linuxPath);
   if (!ok) SetError(ErrnoToError(errno));
@@ -339,18 +345,20 @@ WH_EXPORT DWORD WINAPI SetFilePointer(HANDLE h, LONG distance, PLONG distanceHig
     return INVALID_SET_FILE_POINTER;
   }
   long long off = distanceHigh ? (((long long)*distanceHigh) << 32) | (DWORD)distance : (long long)distance;
-  int whence = method == FILE_BEGIN ? SEEK_SET : method == FILE_CURRENT ? SEEK_CUR : SEEK_END;
-  off_t cur = lseek(f->fd, 0, SEEK_CUR);
-  off_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? cur : lseek(f->fd, 0, SEEK_END);
-  if (base + off < 0) {
-    lseek(f->fd, cur, SEEK_SET);
-    SetError(131);  // negative seek
+  struct stat st {};
+  if (method == FILE_END && fstat(f->fd, &st) != 0) {
+    SetError(ErrnoToError(errno));
     return INVALID_SET_FILE_POINTER;
   }
-  off_t pos = lseek(f->fd, base + off, SEEK_SET);
-  if (distanceHigh) *distanceHigh = (LONG)(pos >> 32);
+  off_t base = method == FILE_BEGIN ? 0 : method == FILE_CURRENT ? f->pos : st.st_size;
+  if (base + off < 0) {
+    SetError(131);  // negative seek: the pointer stays where it was
+    return INVALID_SET_FILE_POINTER;
+  }
+  f->pos = base + off;
+  if (distanceHigh) *distanceHigh = (LONG)(f->pos >> 32);
   SetError(0);
-  return (DWORD)pos;
+  return (DWORD)f->pos;
 }
 
 WH_EXPORT DWORD WINAPI GetFileSize(HANDLE h, LPDWORD sizeHigh) {
@@ -376,7 +384,7 @@ WH_EXPORT BOOL WINAPI SetEndOfFile(HANDLE h) {
     return FALSE;
   }
   FileChange();
-  if (ftruncate(f->fd, lseek(f->fd, 0, SEEK_CUR)) != 0) {
+  if (ftruncate(f->fd, f->pos) != 0) {
     SetError(ERROR_ACCESS_DENIED);
     return FALSE;
   }

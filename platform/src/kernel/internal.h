@@ -2,6 +2,8 @@
 // the handle table, text conversion and the last-error value.
 #pragma once
 
+#include <sys/types.h>
+
 #include <algorithm>
 #include <functional>
 #include <map>
@@ -34,8 +36,9 @@ void FileChange();
 size_t DiskTake(size_t bytes);
 // One write of a program's file: counted, through the free space, repeated
 // until all went. False with errno set (ENOSPC when the disk is full) after
-// writing what fits; *done tells how much went.
-bool WriteAll(int fd, const void* data, size_t size, size_t* done = nullptr);
+// writing what fits; *done tells how much went. At `at` in the file when it
+// is 0 or more (the descriptor's own position stays), else where it stands.
+bool WriteAll(int fd, const void* data, size_t size, size_t* done = nullptr, off_t at = -1);
 
 // ---- root and profile ----
 const std::string& Root();  // "" when no root is selected

@@ -154,6 +154,35 @@ TEST_F(FilesTest, CreateReadWriteSeekAndSize) {
   EXPECT_EQ(GetLastError(), (DWORD)ERROR_PATH_NOT_FOUND);
 }
 
+// Each handle has a file pointer of its own: reads and writes go where its
+// pointer stands, a seek past the end and a write there leave zeros between,
+// and FILE_END counts what another handle wrote.
+TEST_F(FilesTest, EachHandleKeepsItsOwnFilePointer) {
+  const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE;
+  HANDLE writer = Open("C:\\WINDOWS\\TEMP\\Two.bin", GENERIC_READ | GENERIC_WRITE, share, CREATE_ALWAYS);
+  HANDLE reader = Open("C:\\WINDOWS\\TEMP\\Two.bin", GENERIC_READ, share);
+  ASSERT_NE(writer, INVALID_HANDLE_VALUE);
+  ASSERT_NE(reader, INVALID_HANDLE_VALUE);
+  DWORD n = 0;
+  ASSERT_TRUE(WriteFile(writer, "abcdef", 6, &n, nullptr));
+  char got[16] = {};
+  ASSERT_TRUE(ReadFile(reader, got, 2, &n, nullptr));
+  EXPECT_EQ(std::string(got, n), "ab");
+  EXPECT_EQ(SetFilePointer(writer, 0, nullptr, FILE_CURRENT), 6u) << "the reader's read moved only its pointer";
+  EXPECT_EQ(SetFilePointer(writer, 2, nullptr, FILE_END), 8u);
+  ASSERT_TRUE(WriteFile(writer, "Z", 1, &n, nullptr));
+  EXPECT_EQ(SetFilePointer(reader, 0, nullptr, FILE_CURRENT), 2u);
+  ASSERT_TRUE(ReadFile(reader, got, sizeof got, &n, nullptr));
+  EXPECT_EQ(std::string(got, n), std::string("cdef\0\0Z", 7));
+  EXPECT_EQ(SetFilePointer(reader, -1, nullptr, FILE_END), 8u) << "the end is where the writer left it";
+  ASSERT_TRUE(ReadFile(reader, got, sizeof got, &n, nullptr));
+  EXPECT_EQ(std::string(got, n), "Z");
+  ASSERT_TRUE(ReadFile(reader, got, sizeof got, &n, nullptr));
+  EXPECT_EQ(n, 0u) << "at the end a read gives nothing";
+  EXPECT_TRUE(CloseHandle(reader));
+  EXPECT_TRUE(CloseHandle(writer));
+}
+
 TEST_F(FilesTest, InjectedFileFailures) {
   WriteWinFile("C:\\WINDOWS\\wm.dat", "watermark");
   Fault("CreateFile:C:\\WINDOWS\\WM.DAT");

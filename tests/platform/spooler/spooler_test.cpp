@@ -4,6 +4,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -314,8 +315,18 @@ std::string HostFileText(const std::string& path) {
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-// A printer "Office" whose documents go to a sink file.
-class SinkTest : public SpoolerTest {
+// How a sink is set: its flags, and what its file holds before the
+// documents (they go on where the file stands).
+struct SinkCase {
+  const char* name;
+  DWORD flags;
+  const char* before;
+};
+
+// A printer "Office" whose documents go to a sink file; the documents
+// arrive the same with the disk's early writing asked for or not, and after
+// what the file held.
+class SinkTest : public SpoolerTest, public ::testing::WithParamInterface<SinkCase> {
  protected:
   void SetUp() override {
     SpoolerTest::SetUp();
@@ -324,17 +335,21 @@ class SinkTest : public SpoolerTest {
     path_ = RootDir() + "/sink.bin";
     fd_ = open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     ASSERT_GE(fd_, 0);
-    ASSERT_TRUE(WhSpool_SetSink("office", fd_));
+    const std::string before = GetParam().before;
+    ASSERT_EQ(write(fd_, before.data(), before.size()), static_cast<ssize_t>(before.size()));
+    ASSERT_TRUE(WhSpool_SetSinkEx("office", fd_, GetParam().flags));
   }
   void TearDown() override {
     WhSpool_SetSink("Office", -1);
     if (fd_ >= 0) close(fd_);
     SpoolerTest::TearDown();
   }
-  // What reached the sink, once it is ended.
+  // What reached the sink after what the file held, once it is ended.
   std::string Passed() {
     EXPECT_TRUE(WhSpool_SetSink("Office", -1));
-    return HostFileText(path_);
+    const std::string text = HostFileText(path_), before = GetParam().before;
+    EXPECT_EQ(text.substr(0, before.size()), before);
+    return text.substr(std::min(before.size(), text.size()));
   }
   std::string path_;
   int fd_ = -1;
@@ -343,12 +358,14 @@ class SinkTest : public SpoolerTest {
 // Documents passed on to a sink arrive whole and in the order they began,
 // even when they overlap and one ends first; a document into a file of its
 // own stays out, and one begun after the sink ended is kept as before.
-TEST_F(SinkTest, TakesDocumentsWholeInTheOrderTheyBegan) {
+TEST_P(SinkTest, TakesDocumentsWholeInTheOrderTheyBegan) {
   HANDLE first = Open("Office"), second = Open("Office"), third = Open("Office");
   ASSERT_NE(Start(first, "first"), 0u);
   ASSERT_NE(Start(second, "second"), 0u);
   ASSERT_NE(Start(third, "own file", "C:\\WINDOWS\\OWN.BIN"), 0u);
-  const std::string big(1500000, 'B');  // past the recorder's piece: it goes on while the first is open
+  // Past the recorder's piece, so that it goes on while the first is open,
+  // and past a stretch of the early writing.
+  const std::string big(9000000, 'B');
   EXPECT_TRUE(Write(first, "a1"));
   EXPECT_TRUE(Write(second, "b1"));
   EXPECT_TRUE(Write(third, "own"));
@@ -378,7 +395,7 @@ TEST_F(SinkTest, TakesDocumentsWholeInTheOrderTheyBegan) {
 }
 
 // Ending the sink passes on what is still held, open documents included.
-TEST_F(SinkTest, EndingItPassesOnOpenDocuments) {
+TEST_P(SinkTest, EndingItPassesOnOpenDocuments) {
   HANDLE first = Open("Office"), second = Open("Office");
   ASSERT_NE(Start(first, "first"), 0u);
   ASSERT_NE(Start(second, "second"), 0u);
@@ -386,6 +403,12 @@ TEST_F(SinkTest, EndingItPassesOnOpenDocuments) {
   EXPECT_TRUE(Write(first, "a"));
   EXPECT_EQ(Passed(), "ab");
 }
+
+INSTANTIATE_TEST_SUITE_P(Sinks, SinkTest,
+                         ::testing::Values(SinkCase{"Plain", 0, ""},
+                                           SinkCase{"WrittenBackEarly", WH_SINK_WRITEBACK, ""},
+                                           SinkCase{"WrittenBackEarlyAfterBytes", WH_SINK_WRITEBACK, "earlier"}),
+                         [](const ::testing::TestParamInfo<SinkCase>& info) { return std::string(info.param.name); });
 
 TEST_F(SpoolerTest, OnlyRawDataIsTaken) {
   Define("Office", "LPT1:");

@@ -81,6 +81,12 @@ BOOL WINAPI WhSpool_WriteDocumentTo(const char* printer, int document, int fd);
 // WhSpool_GetDocumentBytes copies none). A new call, -1 to stop, first
 // passes on everything still held; FALSE when a write of that fails.
 BOOL WINAPI WhSpool_SetSink(const char* printer, int fd);
+// The same, with WH_SINK_WRITEBACK for a file the caller flushes when it is
+// whole: the disk is asked to start writing each 8 MiB as soon as it is
+// written, so that the flush waits for the last stretch only. A file that is
+// not flushed is better without it: early writing costs the job its time.
+#define WH_SINK_WRITEBACK 0x1u
+BOOL WINAPI WhSpool_SetSinkEx(const char* printer, int fd, DWORD flags);
 // Forgets every document (a sink stays set).
 void WINAPI WhSpool_ClearRecorder(void);
 
