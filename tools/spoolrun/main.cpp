@@ -90,7 +90,6 @@ void KeepTheHeap() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  KeepTheHeap();
   std::string root, printer, jobFile, outFile;
   int onlyDoc = 0;
   for (int i = 1; i < argc; ++i) {
@@ -119,6 +118,8 @@ int main(int argc, char** argv) {
   }
   if (printer.empty()) return Usage("no printer (--printer NAME)");
   if (jobFile.empty() || outFile.empty()) return Usage("JOBFILE and OUTFILE are needed");
+  // Only a job pays for the heap it will hold, not the usage text.
+  KeepTheHeap();
   std::string rootError;
   if (!cli::UseRoot(root, &rootError)) {
     std::fprintf(stderr, "spoolrun: %s\n", rootError.c_str());
