@@ -238,6 +238,8 @@ TEST_F(SpoolRunTest, MalformedRecordAfterAGoodJobPrintsNothing) {
   EXPECT_EQ(status, 2);
   EXPECT_NE(out.find("reserved record length at offset"), std::string::npos) << out;
   EXPECT_EQ(out.find("DrvSplStartDoc"), std::string::npos) << "the job was refused before it started\n" << out;
+  for (const auto& entry : std::filesystem::directory_iterator(RootDir()))
+    EXPECT_EQ(entry.path().filename().string().find("out.pxl"), std::string::npos) << entry.path();
 }
 
 TEST_F(SpoolRunTest, FailedJobLeavesAnEarlierOutputFileAsItWas) {
@@ -426,7 +428,9 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"SpoolrunFolderForTheJob", kSpoolRun + "folder out.pxl", 2,
                   "spoolrun: cannot read folder: Is a directory", "out.pxl"},
         UsageCase{"SpoolrunNotARoot", "spoolrun --root ROOT/none --printer P a.job out.pxl", 2,
-                  "spoolrun: the machine root", "out.pxl"}),
+                  "spoolrun: the machine root", "out.pxl"},
+        UsageCase{"SpoolrunNoPrinterIsToldBeforeTheJob", "spoolrun --root ROOT --printer Nowhere folder out.pxl", 2,
+                  "spoolrun: there is no printer \"Nowhere\"", "out.pxl"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
