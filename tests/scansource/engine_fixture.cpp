@@ -6,6 +6,7 @@
 #include "command_ids.h"
 #include "window_hooks.h"
 #include "dev/dev_scanner.h"
+#include "img/tone_state.h"
 
 static int g_anchor;
 

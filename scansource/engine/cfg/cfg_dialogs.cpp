@@ -12,6 +12,7 @@
 #include "uivalue.h"
 #include "util/util_path.h"
 #include "winhost/win32.h"
+#include "cfg/cfg_state.h"
 
 namespace {
 

@@ -21,6 +21,7 @@
 #include "uivalue.h"
 #include "value_ids.h"
 #include "dev/dev_scanner.h"
+#include "cfg/cfg_state.h"
 
 int g_loadAppend;
 int g_saveAllJobs;

@@ -1,12 +1,16 @@
 // The value store's own state, owned by the settings module (cfg/): the
-// orientation, the source last applied, the setting file's name, the
-// display palette and the ruler width. Only the store and the engine's
+// user's preferences, the orientation, the source last applied, the setting
+// file's name, the display palette and the ruler width. Only the store and the engine's
 // modules read and write it; the window reaches it through value ids and
 // UIValue_GetOrientation, never by name.
 #pragma once
 
 #include "command_ids.h"
+#include "records.h"
 #include "winhost/win32.h"
+
+// The user's preferences (values 7300-7314 and 7223).
+extern Preferences g_prefs;
 
 struct StoreState {
   // The rotation state (0-3) and the two mirrors (0/1) the window's

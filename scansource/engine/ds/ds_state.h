@@ -56,6 +56,8 @@ extern int g_networkMode;  // decided once at process attach
 extern int g_platform;     // 1 Win32s, 2 Windows 9x, 3 NT family
 extern char g_tempFilePath[256];
 extern char g_batchFilePath[256];
+// 1 from the application's first disable of the source on.
+extern int g_disabledOnce;
 
 struct DsOperation {
   pTW_IDENTITY origin;

@@ -14,6 +14,7 @@
 #include "unit_codes.h"
 #include "uivalue.h"
 #include "value_ids.h"
+#include "cfg/uivalue_state.h"
 
 static int UpperAscii(char c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c; }
 

@@ -4,6 +4,7 @@
 #include "unit_codes.h"
 #include "uivalue.h"
 #include "dev/dev_scanner.h"
+#include "job/joblist_batch.h"
 
 BatchNode* g_batchList;
 

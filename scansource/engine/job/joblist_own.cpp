@@ -11,6 +11,7 @@
 #include "unit_codes.h"
 #include "uivalue.h"
 #include "value_ids.h"
+#include "cfg/uivalue_state.h"
 
 static int PreviewMode(int mode) {
   if (Cfg_IsAutoSetupActive()) return MODE_RGB;

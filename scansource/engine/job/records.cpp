@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include "job_predicates.h"
+#include "cfg/uivalue_state.h"
 
 ScanSettings g_settings;
 Preferences g_prefs;

@@ -7,6 +7,7 @@
 
 #include "ds/ds_state.h"
 #include "loc_table.h"
+#include "loc/loc_state.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "ds/ds_state.h"
+#include "loc/loc_state.h"
 
 LocString** g_locBuckets;
 int g_locBucketCount;

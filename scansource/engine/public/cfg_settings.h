@@ -15,9 +15,8 @@
 #define CFG_WORKING_FILE "kvds32.ini"
 #define CFG_DEFAULTS_FILE "kvdef32.ini"
 
-// The .twn file last loaded or saved is g_store.settingsFileName (value store).
-extern int g_loadAppend;
-extern int g_saveAllJobs;
+// The .twn file last loaded or saved is g_store.settingsFileName (value
+// store); the load and save dialogs' choices are cfg/cfg_state.h's.
 // 1 when the last user values read came from a file of the current format.
 extern int g_lastSettingsCurrent;
 

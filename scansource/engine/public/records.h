@@ -131,7 +131,8 @@ constexpr size_t kJobRunOffset = offsetof(ScanJob, highlight);
 constexpr size_t kJobRunSize = offsetof(ScanJob, outputLow) + sizeof(ScanJob::outputLow) - kJobRunOffset;
 
 extern ScanSettings g_settings;
-extern Preferences g_prefs;
+// The Preferences record, g_prefs, is the settings module's
+// (cfg/uivalue_state.h); the window reads preferences by their value ids.
 
 ScanJob* Job_Alloc(void);
 void Job_SetDefaults(ScanJob* job);

@@ -48,7 +48,8 @@ enum {
   kToneFlagLineArtBrightness = 0x40000,
 };
 
-extern ToneTableSet g_toneSets[kToneSetCount];
+// The tone sets themselves are the engine's (img/tone_state.h); the window
+// reaches them by their value ids 7400-7408 and 7431.
 extern HistogramSet g_histogramSets[kHistogramSetCount];
 
 // Made at open, freed at close.

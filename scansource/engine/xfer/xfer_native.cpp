@@ -28,6 +28,7 @@
 #include "winhost/hostpath.h"
 #include "xfer.h"
 #include "xfer_run.h"
+#include "xfer/xfer_state.h"
 
 namespace {
 

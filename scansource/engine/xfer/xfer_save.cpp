@@ -17,6 +17,7 @@
 #include "winhost/token.h"
 #include "xfer.h"
 #include "xfer_run.h"
+#include "xfer/xfer_state.h"
 
 namespace {
 

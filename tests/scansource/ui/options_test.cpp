@@ -15,6 +15,7 @@
 #include "uivalue.h"
 #include "value_ids.h"
 #include "text_ids.h"
+#include "cfg/uivalue_state.h"
 
 namespace {
 

@@ -24,6 +24,7 @@
 #include "uivalue.h"
 #include "value_ids.h"
 #include "text_ids.h"
+#include "img/tone_state.h"
 
 namespace {
 

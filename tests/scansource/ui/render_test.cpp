@@ -16,6 +16,7 @@
 #include "ui_preview.h"
 #include "uivalue.h"
 #include "value_ids.h"
+#include "img/tone_state.h"
 
 namespace {
 

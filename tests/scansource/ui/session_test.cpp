@@ -23,6 +23,7 @@
 #include "winhost/commctrl.h"
 #include "winhost/commdlg.h"
 #include "text_ids.h"
+#include "cfg/uivalue_state.h"
 
 // The engine fixture clears these; the real hooks do not use them.
 std::vector<std::string> g_hookCalls;

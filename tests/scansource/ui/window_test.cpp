@@ -17,6 +17,7 @@
 #include "text_ids.h"
 #include "dev/dev_scanner.h"
 #include "cfg/uivalue_state.h"
+#include "util/util_timer_state.h"
 
 namespace {
 

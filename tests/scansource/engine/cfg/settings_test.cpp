@@ -15,6 +15,7 @@
 #include "text_ids.h"
 #include "dev/dev_scanner.h"
 #include "cfg/uivalue_state.h"
+#include "cfg/cfg_state.h"
 
 namespace {
 

@@ -4,6 +4,7 @@
 #include "engine_fixture.h"
 #include "value_ids.h"
 #include "window_hooks.h"
+#include "img/tone_state.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include "engine_fixture.h"
 #include "value_ids.h"
 #include "dev/dev_scanner.h"
+#include "img/tone_state.h"
 
 namespace {
 

@@ -11,6 +11,8 @@
 #include "unit_codes.h"
 #include "value_ids.h"
 #include "dev/dev_scanner.h"
+#include "img/tone_state.h"
+#include "cfg/uivalue_state.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include "tone_fixture.h"
 #include "value_ids.h"
 #include "dev/dev_scanner.h"
+#include "img/tone_state.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include "command_ids.h"
 #include "engine_fixture.h"
 #include "tone_sets.h"
+#include "img/tone_state.h"
 
 class ToneTest : public EngineTest {
  protected:

@@ -13,6 +13,7 @@
 #include "unit_codes.h"
 #include "text_ids.h"
 #include "dev/dev_scanner.h"
+#include "cfg/uivalue_state.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include "scan_fixture.h"
 #include "text_ids.h"
 #include "xfer/xfer_progress.h"
+#include "xfer/xfer_state.h"
 
 namespace {
 

@@ -15,6 +15,8 @@
 #include "value_ids.h"
 #include "xfer_run.h"
 #include "dev/dev_scanner.h"
+#include "xfer/xfer_state.h"
+#include "job/joblist_batch.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include "joblist.h"
 #include "value_ids.h"
 #include "dev/dev_scanner.h"
+#include "img/tone_state.h"
 
 namespace {
 

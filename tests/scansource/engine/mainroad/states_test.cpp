@@ -6,6 +6,7 @@
 #include "command_ids.h"
 #include "scan_fixture.h"
 #include "dev/dev_scanner.h"
+#include "xfer/xfer_state.h"
 
 namespace {
 
