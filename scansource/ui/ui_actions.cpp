@@ -56,7 +56,7 @@ void SetCheckState(HWND wnd, int state, BOOL erase) {
 }
 
 void Prescan() {
-  g_applyRotation = 0;
+  UIValue_SetApplyRotation(0);
   if (FeederWithoutPaper()) {
     Message(g_uiHandles.mainWnd, kTxtMsgADFNotReady, kTxtMsgWarning, MB_OK | MB_ICONEXCLAMATION);
     return;
@@ -64,8 +64,7 @@ void Prescan() {
   MSG m;
   while (PeekMessageA(&m, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE)) {
   }
-  Dib_FreePreview(&g_previewDib);
-  for (HGLOBAL& dib : g_previewDibByMode) Dib_FreePreview(&dib);
+  Dib_FreePreviews(0);
   UI_RebuildToneAndRedraw(1);
   UI_SetBusy(1);
   EnableWindow(Button(kButtonPrescan), FALSE);
@@ -74,7 +73,7 @@ void Prescan() {
   if (Xfer_PreviewScan()) {
     int made = 1;
     UIValue_Set(kValPrescanDone, &made);
-    if (g_previewDib) {
+    if (PreviewDib()) {
       int match = 0;
       UIValue_Get(kValMatchDeviceState, &match);
       if (match & 0x2000) {
@@ -93,7 +92,7 @@ void Prescan() {
 }
 
 void Scan() {
-  g_applyRotation = 1;
+  UIValue_SetApplyRotation(1);
   SetCursor(LoadCursorA(nullptr, IDC_WAIT));
   if (FeederWithoutPaper()) {
     Message(g_uiHandles.mainWnd, kTxtMsgADFNotReady, kTxtMsgError, MB_OK | MB_ICONHAND);

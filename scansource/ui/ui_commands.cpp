@@ -224,7 +224,7 @@ void ChangeMode(ScanJob* job, int id, bool lineArt, bool colour) {
   QuickAdjustForMode(lineArt);
   ChannelsAndMatchForMode(job, id, colour);
   UI_SetTimer(-1);
-  if (g_uiShown && g_previewDib && job->autoAdjust) Enh_AutoAdjustFromPrescan(&job->frame);
+  if (g_uiShown && PreviewDib() && job->autoAdjust) Enh_AutoAdjustFromPrescan(&job->frame);
   UI_RebuildToneAndRedraw(0);
   g_lastScanMode = id;
 }
@@ -400,8 +400,7 @@ void Printer(int id) {
     WritePrivateProfileStringA("NVK", cmyk ? "NVK_CMYK" : "NVK_RGB", text, CFG_WORKING_FILE);
   }
   SetValueInt(kValMatchDeviceState, 0x2000);
-  Dib_FreePreview(&g_previewDibByMode[1]);
-  UIValue_Set(kValModePreviewDib, &g_previewDibByMode[1]);
+  Dib_FreeCmykPreview();
   SetValueInt(kValMatchDeviceState, 0);
   UI_RebuildToneAndRedraw(0);
   SelectOn(kBtnPrinter, id);

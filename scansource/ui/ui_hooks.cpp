@@ -81,7 +81,7 @@ void UI_RefreshControls(void) {
   UIValue_Set(kValShowRuler, &ruler);
   // The automatic adjustment that a refresh re-applies shows no message: it
   // runs inside setters of the value store.
-  if (g_previewDib && job && job->autoAdjust) Enh_AutoAdjustQuietly(&job->frame);
+  if (PreviewDib() && job && job->autoAdjust) Enh_AutoAdjustQuietly(&job->frame);
   if (job && UI_IsLineArt()) {
     char text[16];
     snprintf(text, sizeof text, "%d", job->brightness);

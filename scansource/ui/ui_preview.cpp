@@ -457,7 +457,7 @@ int Pvw_ZoomAt(HWND wnd, int x, int y, int zoom, int rulersShown) {
   // The prescan resolution is that of the image itself; before a prescan
   // (or for an image without one) the point is taken as already in view
   // pixels at 100 %.
-  const int dpi = Dib_GetDpi(g_previewDib);
+  const int dpi = Dib_GetDpi(PreviewDib());
   const double perDpi = dpi > 0 ? static_cast<double>(g_viewDpi) / dpi : 1.0;
   RECT origin{};
   UIValue_Get(kValPrescanArea, &origin);
@@ -479,7 +479,7 @@ int Pvw_ZoomStep(HWND wnd, int x, int y, bool in) {
   // The clicked point in prescan-image pixels; without an image, in view
   // pixels at 100 %, the unit Pvw_ZoomAt then takes it in.
   POINT p{x, y};
-  if (Dib_GetDpi(g_previewDib) > 0) {
+  if (Dib_GetDpi(PreviewDib()) > 0) {
     Pvw_ClientToDib(&p);
   } else {
     Pvw_ClientToScanner(&p);

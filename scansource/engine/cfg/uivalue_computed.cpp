@@ -105,6 +105,8 @@ int UIV_RotateFlipCode(const ScanJob* job) {
   return OrientationCode(g_store.rotation, g_store.flipHorizontal, g_store.flipVertical);
 }
 
+void UIValue_SetApplyRotation(int apply) { g_applyRotation = apply; }
+
 void UIValue_SetOrientation(int rotation, int flipHorizontal, int flipVertical) {
   g_store.rotation = rotation;
   g_store.flipHorizontal = flipHorizontal;

@@ -25,3 +25,12 @@ struct StoreState {
   int rulerWidth = 0;                    // value 7005, in pixels
 };
 extern StoreState g_store;
+
+// The handles of other modules that the store hands out (values 7007, 7430,
+// 7008 and 7020), and the flag the window sets through
+// UIValue_SetApplyRotation.
+extern int g_applyRotation;
+extern HGLOBAL g_previewDib;
+extern HGLOBAL g_previewDibByMode[2];
+extern HGLOBAL g_workBlock;
+extern int g_modelType;

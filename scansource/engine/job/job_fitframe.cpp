@@ -12,6 +12,7 @@
 #include "records.h"
 #include "uivalue.h"
 #include "value_ids.h"
+#include "cfg/uivalue_state.h"
 
 static int ToBed(int raw) {
   const int optical = Dev_OpticalResolution();

@@ -12,6 +12,7 @@
 #include "value_ids.h"
 #include "xfer.h"
 #include "dev/dev_scanner.h"
+#include "cfg/uivalue_state.h"
 
 namespace {
 

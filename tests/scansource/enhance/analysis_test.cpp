@@ -9,6 +9,7 @@
 #include "loc_table.h"
 #include "value_ids.h"
 #include "text_ids.h"
+#include "cfg/uivalue_state.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 
 #include "dib_file.h"
 #include "uivalue.h"
+#include "cfg/uivalue_state.h"
 
 void EnhTest::SetUp() {
   SessionTest::SetUp();

@@ -8,6 +8,7 @@
 #include "value_ids.h"
 #include "dev/dev_scanner.h"
 #include "img/tone_state.h"
+#include "cfg/uivalue_state.h"
 
 namespace {
 
