@@ -4,29 +4,15 @@
 
 #include <initializer_list>
 
-#include "cfg_settings.h"
+#include "window_seam.h"
 #include "command_ids.h"
-#include "ctl_slider.h"
-#include "dev_command.h"
-#include "dib_file.h"
-#include "ds_module.h"
-#include "job_predicates.h"
-#include "job_readouts.h"
-#include "joblist.h"
-#include "loc_table.h"
-#include "records.h"
 #include "ui_actions.h"
 #include "ui_dialogs.h"
 #include "ui_preview.h"
 #include "value_access.h"
-#include "window_hooks.h"
 #include "ui_windows.h"
-#include "unit_codes.h"
 #include "uivalue.h"
-#include "util_timers.h"
 #include "value_ids.h"
-#include "xfer.h"
-#include "xfer_run.h"
 #include "text_ids.h"
 
 namespace {

@@ -2,15 +2,7 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "cfg_settings.h"
-#include "dev_blocks.h"
-#include "dib_file.h"
-#include "ds_module.h"
-#include "joblist.h"
-#include "loc_table.h"
-#include "engine_helpers.h"
-#include "pvw_coords.h"
-#include "records.h"
+#include "window_seam.h"
 #include "ui_procs.h"
 #include "ui_actions.h"
 #include "value_access.h"

@@ -8,23 +8,16 @@
 
 #include <algorithm>
 
-#include "cfg_settings.h"
+#include "window_seam.h"
 #include "command_ids.h"
-#include "dev_blocks.h"
-#include "job_readouts.h"
-#include "joblist.h"
-#include "pvw_coords.h"
-#include "records.h"
 #include "ui_actions.h"
 #include "ui_dialogs.h"
 #include "value_access.h"
-#include "window_hooks.h"
 #include "ui_joblist.h"
 #include "ui_procs.h"
 #include "ui_preview.h"
 #include "ui_windows.h"
 #include "uivalue.h"
-#include "util_timers.h"
 #include "value_ids.h"
 #include "text_ids.h"
 

@@ -7,6 +7,7 @@
 #include "window_hooks.h"
 #include "dev/dev_scanner.h"
 #include "img/tone_state.h"
+#include "window_seam.h"
 
 static int g_anchor;
 

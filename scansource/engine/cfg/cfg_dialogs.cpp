@@ -13,6 +13,7 @@
 #include "util/util_path.h"
 #include "winhost/win32.h"
 #include "cfg/cfg_state.h"
+#include "window_seam.h"
 
 namespace {
 

@@ -22,6 +22,7 @@
 #include "value_ids.h"
 #include "dev/dev_scanner.h"
 #include "cfg/cfg_state.h"
+#include "window_seam.h"
 
 int g_loadAppend;
 int g_saveAllJobs;

@@ -13,6 +13,7 @@
 #include "cfg/uivalue_internal.h"
 #include "cfg/uivalue_state.h"
 #include "value_ids.h"
+#include "window_seam.h"
 
 static bool HasTwoLenses(void) { return Dev_LensCount() > 1; }
 

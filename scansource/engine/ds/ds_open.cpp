@@ -31,6 +31,7 @@
 #include "loc/loc_state.h"
 #include "util/util_timer_state.h"
 #include "cfg/uivalue_state.h"
+#include "window_seam.h"
 
 int g_uiShown;
 int g_disabledOnce;

@@ -13,6 +13,7 @@
 #include "value_ids.h"
 #include "dev/dev_scanner.h"
 #include "img/tone_state.h"
+#include "window_seam.h"
 
 ToneTableSet g_toneSets[kToneSetCount];
 HistogramSet g_histogramSets[kHistogramSetCount];

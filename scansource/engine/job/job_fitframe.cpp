@@ -13,6 +13,7 @@
 #include "uivalue.h"
 #include "value_ids.h"
 #include "cfg/uivalue_state.h"
+#include "window_seam.h"
 
 static int ToBed(int raw) {
   const int optical = Dev_OpticalResolution();

@@ -15,6 +15,7 @@
 #include "uivalue.h"
 #include "value_ids.h"
 #include "cfg/uivalue_state.h"
+#include "window_seam.h"
 
 static int UpperAscii(char c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c; }
 

@@ -5,6 +5,7 @@
 #include "uivalue.h"
 #include "dev/dev_scanner.h"
 #include "job/joblist_batch.h"
+#include "window_seam.h"
 
 BatchNode* g_batchList;
 

@@ -9,7 +9,7 @@ enum { kWatchdogTimerId = 399, kWatchdogPeriod = 300, kWatchdogLimit = 12000, kU
 void Xfer_SetWatchdog(int on);
 void CALLBACK Xfer_WatchdogProc(HWND window, UINT message, UINT_PTR id, DWORD time);
 
-extern int g_uiBusy;
+// The busy state, g_uiBusy (window_seam.h).
 void UI_SetBusy(int busy);
 
 // (Re)starts the UI timer on the procedure the front door gave it at enable;

@@ -8,9 +8,6 @@
 #include "twain.h"
 #include "winhost/win32.h"
 
-// 1 while the application has the scan window shown.
-extern int g_uiShown;
-
 // Open, enable, hide and close.
 TW_UINT16 DS_EnableSource(int showUI);
 TW_UINT16 DS_HideUI(int showUI);

@@ -27,6 +27,7 @@
 #include "dev/dev_scanner.h"
 #include "xfer/xfer_state.h"
 #include "job/joblist_batch.h"
+#include "window_seam.h"
 
 ScanJob* g_nextJob;
 ScanJob* g_runStartJob;

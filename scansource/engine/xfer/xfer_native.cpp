@@ -29,6 +29,7 @@
 #include "xfer.h"
 #include "xfer_run.h"
 #include "xfer/xfer_state.h"
+#include "window_seam.h"
 
 namespace {
 

@@ -13,6 +13,7 @@
 #include "xfer.h"
 #include "dev/dev_scanner.h"
 #include "cfg/uivalue_state.h"
+#include "window_seam.h"
 
 namespace {
 

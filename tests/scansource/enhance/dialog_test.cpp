@@ -8,6 +8,7 @@
 #include "tab_internal.h"
 #include "dev/dev_scanner.h"
 #include "cfg/uivalue_state.h"
+#include "window_seam.h"
 
 namespace {
 

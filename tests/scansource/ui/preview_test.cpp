@@ -25,6 +25,7 @@
 #include "value_ids.h"
 #include "text_ids.h"
 #include "img/tone_state.h"
+#include "window_seam.h"
 
 namespace {
 

@@ -17,6 +17,7 @@
 #include "uivalue.h"
 #include "value_ids.h"
 #include "img/tone_state.h"
+#include "window_seam.h"
 
 namespace {
 

@@ -16,6 +16,7 @@
 #include "dev/dev_scanner.h"
 #include "cfg/uivalue_state.h"
 #include "cfg/cfg_state.h"
+#include "window_seam.h"
 
 namespace {
 

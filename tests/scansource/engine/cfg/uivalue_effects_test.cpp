@@ -5,6 +5,7 @@
 #include "value_ids.h"
 #include "window_hooks.h"
 #include "img/tone_state.h"
+#include "window_seam.h"
 
 namespace {
 

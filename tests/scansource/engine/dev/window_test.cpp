@@ -13,6 +13,8 @@
 #include "dev/dev_scanner.h"
 #include "img/tone_state.h"
 #include "cfg/uivalue_state.h"
+#include "window_seam.h"
+#include "window_hooks.h"
 
 namespace {
 

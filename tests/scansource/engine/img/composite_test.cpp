@@ -7,6 +7,7 @@
 #include "value_ids.h"
 #include "dev/dev_scanner.h"
 #include "img/tone_state.h"
+#include "window_seam.h"
 
 namespace {
 

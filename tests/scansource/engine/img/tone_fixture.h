@@ -7,6 +7,7 @@
 #include "engine_fixture.h"
 #include "tone_sets.h"
 #include "img/tone_state.h"
+#include "window_seam.h"
 
 class ToneTest : public EngineTest {
  protected:

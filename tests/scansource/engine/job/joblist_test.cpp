@@ -13,6 +13,7 @@
 #include "dev/dev_scanner.h"
 #include "job/joblist_batch.h"
 #include "cfg/uivalue_state.h"
+#include "window_seam.h"
 
 namespace {
 

@@ -14,6 +14,7 @@
 #include "text_ids.h"
 #include "dev/dev_scanner.h"
 #include "cfg/uivalue_state.h"
+#include "window_seam.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include "scan_fixture.h"
 #include "records.h"
 #include "cfg/uivalue_state.h"
+#include "window_seam.h"
 
 namespace {
 

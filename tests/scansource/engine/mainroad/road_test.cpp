@@ -8,6 +8,7 @@
 #include "text_ids.h"
 #include "xfer/xfer_progress.h"
 #include "xfer/xfer_state.h"
+#include "window_seam.h"
 
 namespace {
 

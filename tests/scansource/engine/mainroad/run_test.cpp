@@ -17,6 +17,7 @@
 #include "dev/dev_scanner.h"
 #include "xfer/xfer_state.h"
 #include "job/joblist_batch.h"
+#include "window_seam.h"
 
 namespace {
 

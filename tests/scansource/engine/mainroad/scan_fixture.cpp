@@ -8,6 +8,7 @@
 #include "dev/dev_scanner.h"
 #include "xfer/xfer_state.h"
 #include "img/tone_state.h"
+#include "window_seam.h"
 
 namespace {
 

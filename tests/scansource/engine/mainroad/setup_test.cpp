@@ -9,6 +9,7 @@
 #include "dev/dev_scanner.h"
 #include "img/tone_state.h"
 #include "cfg/uivalue_state.h"
+#include "window_seam.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include "scan_fixture.h"
 #include "dev/dev_scanner.h"
 #include "xfer/xfer_state.h"
+#include "window_seam.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include "engine_helpers.h"
 #include "util_timers.h"
 #include "util/util_timer_state.h"
+#include "window_seam.h"
 
 namespace {
 
