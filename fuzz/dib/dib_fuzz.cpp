@@ -15,6 +15,7 @@
 #include "fuzz_root.h"
 #include "records.h"
 #include "dev/dev_scanner.h"
+#include "window_seam.h"
 
 namespace {
 

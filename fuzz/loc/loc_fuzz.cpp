@@ -11,6 +11,7 @@
 #include "ds/ds_state.h"
 #include "fuzz_root.h"
 #include "loc_table.h"
+#include "loc/loc_state.h"
 
 namespace {
 

@@ -24,6 +24,7 @@
 #include "uivalue.h"
 #include "winhost/host.h"
 #include "dev/dev_scanner.h"
+#include "window_seam.h"
 
 namespace {
 

@@ -7,10 +7,9 @@
 #include <algorithm>
 
 #include "enhance.h"
-#include "job_predicates.h"
+#include "window_seam.h"
 #include "tabdialog.h"
 #include "value_ids.h"
-#include "win_helpers.h"
 #include "winhost/commdlg.h"
 
 namespace {

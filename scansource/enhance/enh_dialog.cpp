@@ -6,20 +6,14 @@
 #include <algorithm>
 #include <initializer_list>
 
-#include "ds_module.h"
+#include "window_seam.h"
 #include "enhance.h"
-#include "job_predicates.h"
-#include "loc_table.h"
-#include "pvw_coords.h"
 #include "tabdialog.h"
 #include "text_ids.h"
-#include "txt_helpers.h"
 #include "ui_dialogs.h"
-#include "window_hooks.h"
 #include "ui_procs.h"
 #include "uivalue.h"
 #include "value_ids.h"
-#include "win_helpers.h"
 
 EnhSample g_enhSamples[kEnhSamples];
 EnhDialogState g_enh;

@@ -6,8 +6,7 @@
 #include <algorithm>
 
 #include "enhance.h"
-#include "job_predicates.h"
-#include "loc_table.h"
+#include "window_seam.h"
 #include "text_ids.h"
 
 namespace {

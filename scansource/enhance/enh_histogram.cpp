@@ -8,14 +8,10 @@
 
 #include "command_ids.h"
 #include "enhance.h"
-#include "job_predicates.h"
-#include "loc_table.h"
-#include "pvw_coords.h"
+#include "window_seam.h"
 #include "text_ids.h"
-#include "txt_helpers.h"
 #include "value_access.h"
 #include "ui_windows.h"
-#include "unit_codes.h"
 #include "uivalue.h"
 #include "value_ids.h"
 

@@ -9,11 +9,9 @@
 #include <algorithm>
 
 #include "enhance.h"
-#include "job_predicates.h"
+#include "window_seam.h"
 #include "tabdialog.h"
-#include "txt_helpers.h"
 #include "value_ids.h"
-#include "win_helpers.h"
 
 namespace {
 

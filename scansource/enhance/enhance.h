@@ -6,9 +6,8 @@
 
 #include <stdint.h>
 
-#include "records.h"
+#include "window_seam.h"
 #include "text_ids.h"
-#include "tone_sets.h"
 #include "winhost/win32.h"
 
 enum { kEnhSamples = 3, kEnhChannels = 4 };

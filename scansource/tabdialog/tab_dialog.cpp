@@ -4,7 +4,7 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "loc_table.h"
+#include "window_seam.h"
 #include "tab_internal.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "loc_table.h"
+#include "window_seam.h"
 #include "tab_internal.h"
 
 namespace {

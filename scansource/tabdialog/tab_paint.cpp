@@ -3,7 +3,7 @@
 // strip does not flicker while it is redrawn.
 #include "tab_internal.h"
 #include "ui_windows.h"
-#include "win_helpers.h"
+#include "window_seam.h"
 
 namespace {
 

@@ -1,7 +1,8 @@
 // The control's process-wide parts: its two atoms, the class of the window
 // that takes the keyboard for the tab strip, and its message boxes.
-#include "ds_module.h"
 #include "tab_internal.h"
+#include "uivalue.h"
+#include "value_ids.h"
 
 ATOM g_tabDialogAtom;
 ATOM g_tabControlAtom;
@@ -10,6 +11,13 @@ namespace {
 
 // The focus-window class's name, as registered.
 char g_focusClass[64];
+
+// The data source's module (value 7004), which owns the focus-window class.
+HINSTANCE SourceInstance() {
+  HINSTANCE instance = nullptr;
+  UIValue_Get(kValInstance, &instance);
+  return instance;
+}
 
 }  // namespace
 
@@ -42,7 +50,7 @@ int Tab_Register(HINSTANCE instance, int, int) {
   Tab_LoadText(instance, kTabTextFocusClass, g_focusClass, sizeof g_focusClass);
   WNDCLASSA wc{};
   wc.lpfnWndProc = Tab_FocusWndProc;
-  wc.hInstance = g_instance;
+  wc.hInstance = SourceInstance();
   wc.lpszClassName = g_focusClass;
   if (!RegisterClassA(&wc) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) {
     ShowText(instance, kTabTextNoClass, 0);
@@ -55,14 +63,14 @@ void Tab_Unregister(void) {
   if (g_tabDialogAtom) GlobalDeleteAtom(g_tabDialogAtom);
   if (g_tabControlAtom) GlobalDeleteAtom(g_tabControlAtom);
   g_tabDialogAtom = g_tabControlAtom = 0;
-  if (g_focusClass[0]) UnregisterClassA(g_focusClass, g_instance);
+  if (g_focusClass[0]) UnregisterClassA(g_focusClass, SourceInstance());
 }
 
 // Creates the focus window of a tabbed dialog (null when the class is missing).
 HWND Tab_CreateFocusWindow(HWND dialog) {
   if (!g_focusClass[0]) return nullptr;
   return CreateWindowExA(0, g_focusClass, "", WS_CHILD | WS_VISIBLE | WS_GROUP | WS_TABSTOP, 0, 0, 0, 0, dialog,
-                         nullptr, g_instance, nullptr);
+                         nullptr, SourceInstance(), nullptr);
 }
 
 LRESULT CALLBACK Tab_FocusWndProc(HWND wnd, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -4,29 +4,15 @@
 
 #include <initializer_list>
 
-#include "cfg_settings.h"
+#include "window_seam.h"
 #include "command_ids.h"
-#include "ctl_slider.h"
-#include "dev_command.h"
-#include "dib_file.h"
-#include "ds_module.h"
-#include "job_predicates.h"
-#include "job_readouts.h"
-#include "joblist.h"
-#include "loc_table.h"
-#include "records.h"
 #include "ui_actions.h"
 #include "ui_dialogs.h"
 #include "ui_preview.h"
 #include "value_access.h"
-#include "window_hooks.h"
 #include "ui_windows.h"
-#include "unit_codes.h"
 #include "uivalue.h"
-#include "util_timers.h"
 #include "value_ids.h"
-#include "xfer.h"
-#include "xfer_run.h"
 #include "text_ids.h"
 
 namespace {
@@ -56,7 +42,7 @@ void SetCheckState(HWND wnd, int state, BOOL erase) {
 }
 
 void Prescan() {
-  g_applyRotation = 0;
+  UIValue_SetApplyRotation(0);
   if (FeederWithoutPaper()) {
     Message(g_uiHandles.mainWnd, kTxtMsgADFNotReady, kTxtMsgWarning, MB_OK | MB_ICONEXCLAMATION);
     return;
@@ -64,8 +50,7 @@ void Prescan() {
   MSG m;
   while (PeekMessageA(&m, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE)) {
   }
-  Dib_FreePreview(&g_previewDib);
-  for (HGLOBAL& dib : g_previewDibByMode) Dib_FreePreview(&dib);
+  Dib_FreePreviews(0);
   UI_RebuildToneAndRedraw(1);
   UI_SetBusy(1);
   EnableWindow(Button(kButtonPrescan), FALSE);
@@ -74,7 +59,7 @@ void Prescan() {
   if (Xfer_PreviewScan()) {
     int made = 1;
     UIValue_Set(kValPrescanDone, &made);
-    if (g_previewDib) {
+    if (PreviewDib()) {
       int match = 0;
       UIValue_Get(kValMatchDeviceState, &match);
       if (match & 0x2000) {
@@ -93,7 +78,7 @@ void Prescan() {
 }
 
 void Scan() {
-  g_applyRotation = 1;
+  UIValue_SetApplyRotation(1);
   SetCursor(LoadCursorA(nullptr, IDC_WAIT));
   if (FeederWithoutPaper()) {
     Message(g_uiHandles.mainWnd, kTxtMsgADFNotReady, kTxtMsgError, MB_OK | MB_ICONHAND);

@@ -2,7 +2,7 @@
 // fields, the tool cursor, the four control panels and the UI timer.
 #pragma once
 
-#include "window_hooks.h"
+#include "window_seam.h"
 #include "winhost/win32.h"
 
 // The selected tab of the main window (0 basic, 1 image quality, 2 filters,

@@ -1,6 +1,6 @@
 // Win_StretchBitmap: a bitmap resource of the module drawn into a rectangle
 // with its key colour (0x808000) left out.
-#include "ds_module.h"
+#include "window_seam.h"
 #include "ui_windows.h"
 
 namespace {

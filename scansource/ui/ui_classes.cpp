@@ -1,7 +1,7 @@
 // The scan window's window classes.
 #include <string.h>
 
-#include "dev_blocks.h"
+#include "window_seam.h"
 #include "ui_procs.h"
 #include "ui_windows.h"
 

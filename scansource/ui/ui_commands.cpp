@@ -4,30 +4,17 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "cfg_settings.h"
+#include "window_seam.h"
 #include "command_ids.h"
-#include "ctl_slider.h"
-#include "dev_blocks.h"
-#include "dev_command.h"
-#include "dib_file.h"
-#include "job_predicates.h"
-#include "job_readouts.h"
-#include "joblist.h"
-#include "loc_table.h"
-#include "records.h"
 #include "text_ids.h"
 #include "ui_actions.h"
 #include "ui_dialogs.h"
 #include "value_access.h"
-#include "window_hooks.h"
 #include "ui_joblist.h"
 #include "ui_procs.h"
 #include "ui_windows.h"
-#include "unit_codes.h"
 #include "uivalue.h"
-#include "util_timers.h"
 #include "value_ids.h"
-#include "xfer.h"
 
 namespace {
 
@@ -224,7 +211,7 @@ void ChangeMode(ScanJob* job, int id, bool lineArt, bool colour) {
   QuickAdjustForMode(lineArt);
   ChannelsAndMatchForMode(job, id, colour);
   UI_SetTimer(-1);
-  if (g_uiShown && g_previewDib && job->autoAdjust) Enh_AutoAdjustFromPrescan(&job->frame);
+  if (g_uiShown && PreviewDib() && job->autoAdjust) Enh_AutoAdjustFromPrescan(&job->frame);
   UI_RebuildToneAndRedraw(0);
   g_lastScanMode = id;
 }
@@ -400,8 +387,7 @@ void Printer(int id) {
     WritePrivateProfileStringA("NVK", cmyk ? "NVK_CMYK" : "NVK_RGB", text, CFG_WORKING_FILE);
   }
   SetValueInt(kValMatchDeviceState, 0x2000);
-  Dib_FreePreview(&g_previewDibByMode[1]);
-  UIValue_Set(kValModePreviewDib, &g_previewDibByMode[1]);
+  Dib_FreeCmykPreview();
   SetValueInt(kValMatchDeviceState, 0);
   UI_RebuildToneAndRedraw(0);
   SelectOn(kBtnPrinter, id);

@@ -3,21 +3,13 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "cfg_settings.h"
+#include "window_seam.h"
 #include "command_ids.h"
-#include "ctl_slider.h"
-#include "ds_module.h"
-#include "job_readouts.h"
-#include "loc_table.h"
-#include "records.h"
 #include "value_access.h"
-#include "window_hooks.h"
 #include "ui_procs.h"
 #include "ui_windows.h"
-#include "unit_codes.h"
 #include "uivalue.h"
 #include "value_ids.h"
-#include "win_helpers.h"
 #include "text_ids.h"
 
 namespace {

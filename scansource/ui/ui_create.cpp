@@ -2,15 +2,7 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "cfg_settings.h"
-#include "dev_blocks.h"
-#include "dib_file.h"
-#include "ds_module.h"
-#include "joblist.h"
-#include "loc_table.h"
-#include "engine_helpers.h"
-#include "pvw_coords.h"
-#include "records.h"
+#include "window_seam.h"
 #include "ui_procs.h"
 #include "ui_actions.h"
 #include "value_access.h"
@@ -58,7 +50,7 @@ int UI_CreateWindows(HINSTANCE instance, UIHandleBlock* block) {
   const int h = r + 420;
   const int screenW = GetSystemMetrics(SM_CXSCREEN), screenH = GetSystemMetrics(SM_CYSCREEN);
   const bool smallScreen = screenW < 800 && screenH < 600;
-  g_viewDpi = g_modelType == 10 ? 22 : 28;
+  g_viewDpi = ValueInt(kValModelType) == 10 ? 22 : 28;
 
   LOGFONTA lf{};
   Loc_GetUIFont(&lf);
@@ -123,8 +115,9 @@ int UI_CreateWindows(HINSTANCE instance, UIHandleBlock* block) {
   block->helpWnd = Create(WS_EX_TOPMOST, "UI_HELP_WND", "", WS_POPUP, 0, 0, 50, 20, nullptr, instance);
   SetLongs(block->helpWnd, -1, 0, 17);
 
-  g_workBlock = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, 32 * 1024);
-  if (!g_workBlock) Loc_MessageBox(GetFocus(), kTxtMsgNotEnoughMemory, kTxtMsgError, MB_OK);
+  HGLOBAL work = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, 32 * 1024);
+  UIValue_Set(kValWorkBlock, &work);
+  if (!work) Loc_MessageBox(GetFocus(), kTxtMsgNotEnoughMemory, kTxtMsgError, MB_OK);
 
   block->xRuler =
       Create(0, "UI_X_RULER", "X-Ruler", WS_CHILD | WS_CLIPSIBLINGS, 0, 0, 254 + r, r - 1, block->preview, instance);
@@ -225,9 +218,9 @@ int UI_Destroy(void) {
   ui.uiFont = ui.smallFont = ui.boldFont = nullptr;
   ui.lightPen = ui.greyPen = nullptr;
 
-  if (g_previewDib) {
+  if (HGLOBAL shown = PreviewDib()) {
     if (ValueInt(kValKeepPreview) && ValueInt(kValPrescanDone)) {
-      Dib_Save(g_initScanPath, g_previewDib);
+      Dib_Save(g_initScanPath, shown);
       RECT prescan{};
       UIValue_Get(kValPrescanArea, &prescan);
       const LONG area[] = {prescan.top, prescan.left, prescan.bottom, prescan.right};
@@ -238,12 +231,13 @@ int UI_Destroy(void) {
         WritePrivateProfileStringA("system", keys[i], text, CFG_WORKING_FILE);
       }
     }
-    Dib_FreePreview(&g_previewDib);
   }
-  for (HGLOBAL& dib : g_previewDibByMode)
-    if (dib) Dib_FreePreview(&dib);
-  if (g_workBlock) GlobalFree(g_workBlock);
-  g_workBlock = nullptr;
+  Dib_FreePreviews(1);
+  HGLOBAL work = nullptr;
+  UIValue_Get(kValWorkBlock, &work);
+  if (work) GlobalFree(work);
+  work = nullptr;
+  UIValue_Set(kValWorkBlock, &work);
 
   DestroyIfWindow(&ui.preview);
   DestroyIfWindow(&ui.previewContainer);

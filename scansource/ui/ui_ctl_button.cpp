@@ -6,7 +6,7 @@
 #include "ui_procs.h"
 #include "ui_windows.h"
 #include "uivalue.h"
-#include "util_timers.h"
+#include "window_seam.h"
 #include "ui_actions.h"
 #include "value_ids.h"
 

@@ -4,9 +4,8 @@
 
 #include <string>
 
-#include "ds_module.h"
+#include "window_seam.h"
 #include "ui_windows.h"
-#include "win_helpers.h"
 
 bool Ctl_Inside(HWND wnd, POINT at) {
   RECT client{};

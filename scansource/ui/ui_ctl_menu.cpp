@@ -5,11 +5,8 @@
 
 #include <string>
 
-#include "cfg_settings.h"
+#include "window_seam.h"
 #include "command_ids.h"
-#include "ds_module.h"
-#include "loc_table.h"
-#include "records.h"
 #include "ui_actions.h"
 #include "ui_ctl_common.h"
 #include "ui_procs.h"

@@ -1,11 +1,10 @@
 // The quick-adjust slider: a track between two end bitmaps with a thumb;
 // clicks on the ends or the track repeat while the mouse is held.
 #include "ui_actions.h"
-#include "ctl_slider.h"
+#include "window_seam.h"
 #include "ui_ctl_common.h"
 #include "ui_procs.h"
 #include "ui_windows.h"
-#include "unit_codes.h"
 
 namespace {
 

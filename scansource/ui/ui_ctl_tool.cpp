@@ -3,7 +3,7 @@
 #include "ui_ctl_common.h"
 #include "ui_procs.h"
 #include "ui_windows.h"
-#include "util_timers.h"
+#include "window_seam.h"
 
 HWND g_selectedTool;
 int g_toolPressed;

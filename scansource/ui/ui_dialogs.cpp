@@ -8,16 +8,9 @@
 #include <initializer_list>
 #include <string.h>
 
-#include "cfg_settings.h"
-#include "dev_blocks.h"
-#include "dev_command.h"
-#include "ds_module.h"
-#include "loc_table.h"
-#include "records.h"
-#include "txt_helpers.h"
+#include "window_seam.h"
 #include "ui_actions.h"
 #include "value_access.h"
-#include "window_hooks.h"
 #include "ui_windows.h"
 #include "uivalue.h"
 #include "value_ids.h"

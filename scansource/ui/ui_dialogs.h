@@ -1,8 +1,7 @@
 // The scan window's small dialogs, its about window, help and the tool tip.
 #pragma once
 
-#include "records.h"
-#include "window_hooks.h"
+#include "window_seam.h"
 #include "winhost/win32.h"
 
 int Dlg_ShowCustomDpi(void);

@@ -1,13 +1,11 @@
 // Window effects of stored values on the scan window. Each acts on the
 // handles of the UIHandleBlock and does nothing while they are null.
 #include "value_access.h"
-#include "window_hooks.h"
+#include "window_seam.h"
 #include "command_ids.h"
 
 #include <string.h>
 
-#include "pvw_coords.h"
-#include "records.h"
 #include "uivalue.h"
 #include "value_ids.h"
 #include "text_ids.h"

@@ -7,19 +7,14 @@
 #include <algorithm>
 
 #include "command_ids.h"
-#include "joblist.h"
-#include "job_readouts.h"
-#include "pvw_coords.h"
-#include "records.h"
+#include "window_seam.h"
 #include "ui_actions.h"
 #include "value_access.h"
-#include "window_hooks.h"
 #include "ui_joblist.h"
 #include "ui_preview.h"
 #include "ui_windows.h"
 #include "uivalue.h"
 #include "value_ids.h"
-#include "win_helpers.h"
 
 namespace {
 

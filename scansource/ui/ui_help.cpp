@@ -5,11 +5,8 @@
 #include <initializer_list>
 #include <string.h>
 
-#include "cfg_settings.h"
-#include "ds_module.h"
-#include "loc_table.h"
+#include "window_seam.h"
 #include "ui_dialogs.h"
-#include "window_hooks.h"
 #include "ui_windows.h"
 #include "text_ids.h"
 

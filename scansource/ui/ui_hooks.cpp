@@ -2,20 +2,15 @@
 // step with the settings: the refresh of the controls, the frame readouts,
 // the preview's repaint and the job list's readout.
 #include "value_access.h"
-#include "window_hooks.h"
+#include "window_seam.h"
 #include "command_ids.h"
 
 #include <stdio.h>
 #include <string.h>
 
-#include "job_readouts.h"
-#include "loc_table.h"
-#include "records.h"
-#include "tone_sets.h"
 #include "ui_actions.h"
 #include "ui_joblist.h"
 #include "ui_windows.h"
-#include "unit_codes.h"
 #include "uivalue.h"
 #include "value_ids.h"
 #include "text_ids.h"
@@ -81,7 +76,7 @@ void UI_RefreshControls(void) {
   UIValue_Set(kValShowRuler, &ruler);
   // The automatic adjustment that a refresh re-applies shows no message: it
   // runs inside setters of the value store.
-  if (g_previewDib && job && job->autoAdjust) Enh_AutoAdjustQuietly(&job->frame);
+  if (PreviewDib() && job && job->autoAdjust) Enh_AutoAdjustQuietly(&job->frame);
   if (job && UI_IsLineArt()) {
     char text[16];
     snprintf(text, sizeof text, "%d", job->brightness);

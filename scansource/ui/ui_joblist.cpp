@@ -6,11 +6,8 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "ds_module.h"
-#include "joblist.h"
-#include "loc_table.h"
+#include "window_seam.h"
 #include "ui_windows.h"
-#include "unit_codes.h"
 #include "uivalue.h"
 #include "value_ids.h"
 #include "winhost/commdlg.h"

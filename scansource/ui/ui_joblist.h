@@ -2,8 +2,7 @@
 // ever created: every hook does only the part that needs no window.
 #pragma once
 
-#include "records.h"
-#include "window_hooks.h"
+#include "window_seam.h"
 #include "winhost/win32.h"
 
 void JobList_Destroy(void);

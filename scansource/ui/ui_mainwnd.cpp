@@ -4,23 +4,17 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "cfg_settings.h"
+#include "window_seam.h"
 #include "command_ids.h"
-#include "dib_file.h"
-#include "ds_module.h"
-#include "loc_table.h"
-#include "records.h"
 #include "tabdialog.h"
 #include "ui_actions.h"
 #include "ui_dialogs.h"
 #include "value_access.h"
-#include "window_hooks.h"
 #include "ui_procs.h"
 #include "ui_windows.h"
 #include "uivalue.h"
 #include "value_ids.h"
 #include "winhost/commctrl.h"
-#include "xfer_run.h"
 #include "text_ids.h"
 
 HWND g_tabCtrl;

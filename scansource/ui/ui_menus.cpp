@@ -1,16 +1,11 @@
 // The menus of the scan window: the menu buttons and popup buttons that
 // show them, the owner-drawn items and the texts of the command ids.
-#include "cfg_settings.h"
+#include "window_seam.h"
 #include "command_ids.h"
-#include "dev_blocks.h"
-#include "ds_module.h"
-#include "loc_table.h"
-#include "records.h"
 #include "ui_actions.h"
 #include "ui_procs.h"
 #include "value_access.h"
 #include "ui_windows.h"
-#include "win_helpers.h"
 #include "text_ids.h"
 
 HMENU g_mainMenu;

@@ -10,20 +10,13 @@
 #include <vector>
 
 #include "command_ids.h"
-#include "ctl_slider.h"
-#include "dev_blocks.h"
-#include "ds_module.h"
-#include "loc_table.h"
-#include "records.h"
-#include "txt_helpers.h"
+#include "window_seam.h"
 #include "ui_actions.h"
 #include "ui_dialogs.h"
 #include "value_access.h"
-#include "window_hooks.h"
 #include "ui_procs.h"
 #include "uivalue.h"
 #include "value_ids.h"
-#include "win_helpers.h"
 #include "text_ids.h"
 
 namespace {

@@ -4,25 +4,13 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "cfg_settings.h"
+#include "window_seam.h"
 #include "command_ids.h"
-#include "ctl_slider.h"
-#include "dev_blocks.h"
-#include "ds_module.h"
-#include "job_predicates.h"
-#include "loc_table.h"
-#include "records.h"
-#include "tone_sets.h"
-#include "txt_helpers.h"
 #include "ui_actions.h"
 #include "value_access.h"
-#include "window_hooks.h"
 #include "ui_windows.h"
-#include "unit_codes.h"
 #include "uivalue.h"
-#include "util_timers.h"
 #include "value_ids.h"
-#include "win_helpers.h"
 #include "text_ids.h"
 
 int g_panelState;

@@ -8,23 +8,16 @@
 
 #include <algorithm>
 
-#include "cfg_settings.h"
+#include "window_seam.h"
 #include "command_ids.h"
-#include "dev_blocks.h"
-#include "job_readouts.h"
-#include "joblist.h"
-#include "pvw_coords.h"
-#include "records.h"
 #include "ui_actions.h"
 #include "ui_dialogs.h"
 #include "value_access.h"
-#include "window_hooks.h"
 #include "ui_joblist.h"
 #include "ui_procs.h"
 #include "ui_preview.h"
 #include "ui_windows.h"
 #include "uivalue.h"
-#include "util_timers.h"
 #include "value_ids.h"
 #include "text_ids.h"
 
@@ -457,7 +450,7 @@ int Pvw_ZoomAt(HWND wnd, int x, int y, int zoom, int rulersShown) {
   // The prescan resolution is that of the image itself; before a prescan
   // (or for an image without one) the point is taken as already in view
   // pixels at 100 %.
-  const int dpi = Dib_GetDpi(g_previewDib);
+  const int dpi = Dib_GetDpi(PreviewDib());
   const double perDpi = dpi > 0 ? static_cast<double>(g_viewDpi) / dpi : 1.0;
   RECT origin{};
   UIValue_Get(kValPrescanArea, &origin);
@@ -479,7 +472,7 @@ int Pvw_ZoomStep(HWND wnd, int x, int y, bool in) {
   // The clicked point in prescan-image pixels; without an image, in view
   // pixels at 100 %, the unit Pvw_ZoomAt then takes it in.
   POINT p{x, y};
-  if (Dib_GetDpi(g_previewDib) > 0) {
+  if (Dib_GetDpi(PreviewDib()) > 0) {
     Pvw_ClientToDib(&p);
   } else {
     Pvw_ClientToScanner(&p);

@@ -5,7 +5,7 @@
 
 #include <stdint.h>
 
-#include "window_hooks.h"
+#include "window_seam.h"
 #include "winhost/win32.h"
 
 // Tool modes of value 7114 as the preview uses them.

@@ -5,7 +5,7 @@
 #include "ui_actions.h"
 #include "ui_dialogs.h"
 #include "ui_joblist.h"
-#include "window_hooks.h"
+#include "window_seam.h"
 #include "winhost/win32.h"
 
 LRESULT CALLBACK UI_MainWndProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam);

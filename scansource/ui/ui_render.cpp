@@ -10,9 +10,7 @@
 #include <vector>
 
 #include "command_ids.h"
-#include "pvw_coords.h"
-#include "records.h"
-#include "tone_sets.h"
+#include "window_seam.h"
 #include "ui_dialogs.h"
 #include "ui_procs.h"
 #include "ui_preview.h"

@@ -12,16 +12,13 @@
 #include <vector>
 
 #include "command_ids.h"
-#include "pvw_coords.h"
-#include "ds_module.h"
-#include "records.h"
+#include "window_seam.h"
 #include "ui_dialogs.h"
 #include "ui_procs.h"
 #include "ui_rulers.h"
 #include "value_access.h"
 #include "uivalue.h"
 #include "value_ids.h"
-#include "win_helpers.h"
 
 namespace {
 

@@ -5,16 +5,9 @@
 #include <string.h>
 
 #include "command_ids.h"
-#include "dev_command.h"
-#include "ds_module.h"
-#include "job_readouts.h"
-#include "joblist.h"
-#include "loc_table.h"
-#include "records.h"
-#include "txt_helpers.h"
+#include "window_seam.h"
 #include "ui_dialogs.h"
 #include "value_access.h"
-#include "unit_codes.h"
 #include "uivalue.h"
 #include "value_ids.h"
 #include "text_ids.h"

@@ -2,8 +2,7 @@
 // the custom controls it is built from.
 #pragma once
 
-#include "records.h"
-#include "window_hooks.h"
+#include "window_seam.h"
 #include "winhost/win32.h"
 
 // Window longs of the custom controls (byte offsets).

@@ -6,6 +6,8 @@
 #include "command_ids.h"
 #include "window_hooks.h"
 #include "dev/dev_scanner.h"
+#include "img/tone_state.h"
+#include "window_seam.h"
 
 static int g_anchor;
 

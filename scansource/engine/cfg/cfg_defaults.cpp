@@ -16,6 +16,7 @@
 #include "uivalue.h"
 #include "value_ids.h"
 #include "dev/dev_scanner.h"
+#include "window_seam.h"
 
 // The scan-area width or height (values 7410, 7411, low 16 bits) in 1/1200 inch.
 static int AreaInch1200(int id) {

@@ -12,6 +12,8 @@
 #include "uivalue.h"
 #include "util/util_path.h"
 #include "winhost/win32.h"
+#include "cfg/cfg_state.h"
+#include "window_seam.h"
 
 namespace {
 

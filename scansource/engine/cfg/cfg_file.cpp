@@ -21,6 +21,8 @@
 #include "uivalue.h"
 #include "value_ids.h"
 #include "dev/dev_scanner.h"
+#include "cfg/cfg_state.h"
+#include "window_seam.h"
 
 int g_loadAppend;
 int g_saveAllJobs;

@@ -13,6 +13,7 @@
 #include "cfg/uivalue_internal.h"
 #include "cfg/uivalue_state.h"
 #include "value_ids.h"
+#include "window_seam.h"
 
 static bool HasTwoLenses(void) { return Dev_LensCount() > 1; }
 
@@ -104,6 +105,8 @@ int UIV_RotateFlipCode(const ScanJob* job) {
   if (UI_IsLineArt() || g_session.appClass == kAppClassXscan || g_applyRotation == 0 || UIV_HighBitDepth(job)) return 0;
   return OrientationCode(g_store.rotation, g_store.flipHorizontal, g_store.flipVertical);
 }
+
+void UIValue_SetApplyRotation(int apply) { g_applyRotation = apply; }
 
 void UIValue_SetOrientation(int rotation, int flipHorizontal, int flipVertical) {
   g_store.rotation = rotation;

@@ -18,6 +18,8 @@
 #include "uivalue.h"
 #include "cfg/uivalue_internal.h"
 #include "value_ids.h"
+#include "img/tone_state.h"
+#include "window_seam.h"
 
 StoreState g_store;
 int g_applyRotation = 1;

@@ -7,6 +7,7 @@
 #include "uivalue.h"
 #include "value_ids.h"
 #include "dev/dev_scanner.h"
+#include "window_seam.h"
 
 // Pixels of one line from a reply's bytes per line, by the request's mode.
 static uint32_t PixelsOf(const ScanSizeRequest& request, uint32_t bytes) {

@@ -15,6 +15,10 @@
 #include "value_access.h"
 #include "value_ids.h"
 #include "dev/dev_scanner.h"
+#include "img/tone_state.h"
+#include "cfg/uivalue_state.h"
+#include "window_seam.h"
+#include "window_hooks.h"
 
 static uint16_t U16(long v) { return static_cast<uint16_t>(v < 0 ? 0 : v > 0xFFFF ? 0xFFFF : v); }
 

@@ -5,6 +5,7 @@
 #include "dev/dev_network.h"
 #include "ds/ds_state.h"
 #include "job_predicates.h"
+#include "window_seam.h"
 
 // dir, a backslash unless it already ends with one, then name; cut to the
 // 256-character buffer.

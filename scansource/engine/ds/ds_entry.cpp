@@ -2,6 +2,7 @@
 // triplet to its handler.
 #include "ds/ds_state.h"
 #include "window_hooks.h"
+#include "window_seam.h"
 
 DsSession g_session;
 int g_networkMode;

@@ -27,6 +27,11 @@
 #include "xfer.h"
 #include "xfer_run.h"
 #include "dev/dev_scanner.h"
+#include "xfer/xfer_state.h"
+#include "loc/loc_state.h"
+#include "util/util_timer_state.h"
+#include "cfg/uivalue_state.h"
+#include "window_seam.h"
 
 int g_uiShown;
 int g_disabledOnce;

@@ -25,6 +25,7 @@
 #include "window_hooks.h"
 #include "winhost/dialog.h"
 #include "xfer.h"
+#include "window_seam.h"
 
 namespace {
 

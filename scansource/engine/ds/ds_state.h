@@ -4,7 +4,7 @@
 
 #include <stdint.h>
 
-#include "ds_module.h"
+#include "window_seam.h"
 #include "twain.h"
 #include "winhost/win32.h"
 
@@ -52,10 +52,13 @@ struct DsSession {
 };
 extern DsSession g_session;
 
-extern int g_networkMode;  // decided once at process attach
-extern int g_platform;     // 1 Win32s, 2 Windows 9x, 3 NT family
+extern HINSTANCE g_instance;  // the data source's module (value 7004)
+extern int g_networkMode;     // decided once at process attach
+extern int g_platform;        // 1 Win32s, 2 Windows 9x, 3 NT family
 extern char g_tempFilePath[256];
 extern char g_batchFilePath[256];
+// 1 from the application's first disable of the source on.
+extern int g_disabledOnce;
 
 struct DsOperation {
   pTW_IDENTITY origin;

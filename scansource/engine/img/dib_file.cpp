@@ -10,6 +10,7 @@
 #include "uivalue.h"
 #include "util/util_save.h"
 #include "value_ids.h"
+#include "cfg/uivalue_state.h"
 
 namespace {
 
@@ -231,4 +232,15 @@ void Dib_FreePreview(HGLOBAL* handle) {
   if (palette) DeleteObject(palette);
   palette = nullptr;
   UIValue_Set(kValDisplayPalette, &palette);
+}
+
+void Dib_FreePreviews(int heldOnly) {
+  if (!heldOnly || g_previewDib) Dib_FreePreview(&g_previewDib);
+  for (HGLOBAL& dib : g_previewDibByMode)
+    if (!heldOnly || dib) Dib_FreePreview(&dib);
+}
+
+void Dib_FreeCmykPreview(void) {
+  Dib_FreePreview(&g_previewDibByMode[1]);
+  UIValue_Set(kValModePreviewDib, &g_previewDibByMode[1]);
 }

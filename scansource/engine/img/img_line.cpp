@@ -10,6 +10,7 @@
 #include "uivalue.h"
 #include "value_ids.h"
 #include "dev/dev_scanner.h"
+#include "img/tone_state.h"
 
 namespace {
 

@@ -12,6 +12,8 @@
 #include "dev_command.h"
 #include "value_ids.h"
 #include "dev/dev_scanner.h"
+#include "img/tone_state.h"
+#include "window_seam.h"
 
 ToneTableSet g_toneSets[kToneSetCount];
 HistogramSet g_histogramSets[kHistogramSetCount];

@@ -12,6 +12,8 @@
 #include "records.h"
 #include "uivalue.h"
 #include "value_ids.h"
+#include "cfg/uivalue_state.h"
+#include "window_seam.h"
 
 static int ToBed(int raw) {
   const int optical = Dev_OpticalResolution();

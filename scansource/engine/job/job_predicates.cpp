@@ -10,6 +10,7 @@
 #include "window_hooks.h"
 #include "uivalue.h"
 #include "value_ids.h"
+#include "window_seam.h"
 
 static int CurrentInt(int id, int fallback) {
   int value = fallback;

@@ -14,6 +14,8 @@
 #include "unit_codes.h"
 #include "uivalue.h"
 #include "value_ids.h"
+#include "cfg/uivalue_state.h"
+#include "window_seam.h"
 
 static int UpperAscii(char c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c; }
 

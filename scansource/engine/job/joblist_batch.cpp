@@ -4,6 +4,8 @@
 #include "unit_codes.h"
 #include "uivalue.h"
 #include "dev/dev_scanner.h"
+#include "job/joblist_batch.h"
+#include "window_seam.h"
 
 BatchNode* g_batchList;
 

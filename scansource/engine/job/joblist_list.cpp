@@ -7,6 +7,7 @@
 #include "window_hooks.h"
 #include "uivalue.h"
 #include "value_ids.h"
+#include "window_seam.h"
 
 ScanJob* g_jobList;
 

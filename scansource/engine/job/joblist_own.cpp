@@ -11,6 +11,9 @@
 #include "unit_codes.h"
 #include "uivalue.h"
 #include "value_ids.h"
+#include "cfg/uivalue_state.h"
+#include "window_seam.h"
+#include "window_hooks.h"
 
 static int PreviewMode(int mode) {
   if (Cfg_IsAutoSetupActive()) return MODE_RGB;

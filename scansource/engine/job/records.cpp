@@ -5,6 +5,8 @@
 #include <string.h>
 
 #include "job_predicates.h"
+#include "cfg/uivalue_state.h"
+#include "window_seam.h"
 
 ScanSettings g_settings;
 Preferences g_prefs;

@@ -7,6 +7,8 @@
 
 #include "ds/ds_state.h"
 #include "loc_table.h"
+#include "loc/loc_state.h"
+#include "window_seam.h"
 
 namespace {
 

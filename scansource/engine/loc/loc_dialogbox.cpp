@@ -1,6 +1,7 @@
 // Dialogs and message boxes of the scan window in the localised texts.
 #include "loc_table.h"
 #include "records.h"
+#include "window_seam.h"
 
 INT_PTR Loc_DialogBoxParam(HINSTANCE instance, const char* name, HWND owner, DLGPROC proc, LPARAM param) {
   HGLOBAL copy = Loc_BuildDialogTemplate(instance, name);

@@ -6,6 +6,7 @@
 #include "loc_table.h"
 #include "text_ids.h"
 #include "txt_helpers.h"
+#include "loc/loc_state.h"
 
 LOGFONTA g_uiLogFont;
 int g_uiPointSize;

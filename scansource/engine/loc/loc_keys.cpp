@@ -4,6 +4,7 @@
 // drift apart.
 #include "loc_table.h"
 #include "text_ids.h"
+#include "loc/loc_state.h"
 
 static_assert(kTextIdCount == kLocKeyCount, "the key table and kLocKeyCount disagree");
 

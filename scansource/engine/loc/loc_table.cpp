@@ -7,6 +7,8 @@
 #include <string>
 
 #include "ds/ds_state.h"
+#include "loc/loc_state.h"
+#include "window_seam.h"
 
 LocString** g_locBuckets;
 int g_locBucketCount;

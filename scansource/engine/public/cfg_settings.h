@@ -15,11 +15,9 @@
 #define CFG_WORKING_FILE "kvds32.ini"
 #define CFG_DEFAULTS_FILE "kvdef32.ini"
 
-// The .twn file last loaded or saved is g_store.settingsFileName (value store).
-extern int g_loadAppend;
-extern int g_saveAllJobs;
-// 1 when the last user values read came from a file of the current format.
-extern int g_lastSettingsCurrent;
+// The .twn file last loaded or saved is g_store.settingsFileName (value
+// store); the load and save dialogs' choices are cfg/cfg_state.h's, and
+// g_lastSettingsCurrent is window_seam.h's.
 
 // The most jobs a file may create; a larger TotalJob is read as this many.
 enum { kCfgMaxJobs = 200 };

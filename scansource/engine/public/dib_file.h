@@ -26,6 +26,16 @@ int Dib_Save(LPCSTR path, HGLOBAL dib);
 // the display palette (value 7009) when there is one and stores a null one.
 void Dib_FreePreview(HGLOBAL* handle);
 
+// The preview images freed through Dib_FreePreview: the one shown (value
+// 7007) and the two kept by scan mode. A prescan frees all three slots, held
+// or not, so that the display palette always goes (heldOnly 0); the window's
+// teardown frees only those held (heldOnly 1).
+void Dib_FreePreviews(int heldOnly);
+// A change of printer profile: the image kept for CMYK scans is freed through
+// Dib_FreePreview, and the images kept by mode are cleared (value 7430 stored
+// null).
+void Dib_FreeCmykPreview(void);
+
 // The size in bytes of a header's colour table: the colour count times 3
 // after a 12-byte BITMAPCOREHEADER, times 4 after a BITMAPINFOHEADER.
 int Dib_PaletteBytes(const void* header);

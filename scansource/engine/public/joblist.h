@@ -5,14 +5,7 @@
 #include "records.h"
 #include "winhost/win32.h"
 
-struct BatchNode {
-  HGLOBAL selfHandle;
-  ScanJob* job;
-  BatchNode* next;
-};
-
-extern ScanJob* g_jobList;
-extern BatchNode* g_batchList;
+// The list itself, g_jobList, is declared in window_seam.h.
 // The kind of the job run in progress, the value g_scanner.runKind holds.
 enum RunKind : int {
   kRunPrescan = 0,

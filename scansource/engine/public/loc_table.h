@@ -7,28 +7,6 @@
 // The first id of the localisation file's texts.
 constexpr int kLocFirstTextId = 20000;
 
-struct LocKeyIndex {
-  int32_t id;
-  char name[40];
-};
-
-struct LocString {
-  HGLOBAL selfHandle;
-  int32_t id;
-  int32_t length;
-  char* text;
-  LocString* next;
-};
-
-enum { kLocBuckets = 100, kLocKeyCount = 770 };
-
-// The text ids the localisation file may define, ending with -1: the key-id
-// list that the data source hands to Loc_LoadFile.
-extern const int g_locKeyIds[kLocKeyCount + 1];
-
-extern LocString** g_locBuckets;
-extern int g_locBucketCount;
-
 int Loc_LoadFile(const char* path, const int* keyIds);
 void Loc_Free(void);
 int Loc_GetString(int id, char* buffer, int size);
@@ -40,9 +18,6 @@ int Loc_SplitLine(char* line, char** key, char** text);
 void Loc_SetWindowText(HWND window, int id);
 
 // The UI font: built from the localisation file at load, freed with it.
-extern LOGFONTA g_uiLogFont;
-extern int g_uiPointSize;
-extern HFONT g_uiFont;
 void Loc_BuildUIFont(void);
 void Loc_FreeUIFont(void);
 void Loc_GetUIFont(LOGFONTA* out);

@@ -7,15 +7,8 @@
 
 #include "winhost/win32.h"
 
-// The preview's pixels per inch at 100 % zoom.
-extern unsigned short g_viewDpi;
-
-// Entry i of each table: (i / 51) x 36, x 6 and x 1, so that the red, green
-// and blue entries of a colour add up to its index in the cube.
-extern uint8_t g_cubeIndexRed[256];
-extern uint8_t g_cubeIndexGreen[256];
-extern uint8_t g_cubeIndexBlue[256];
-
+// The view's resolution, g_viewDpi, is the window's (window_hooks.h); the
+// cube's index tables are declared in window_seam.h.
 void Pvw_BuildCubeIndexTables(void);
 
 // The horizontal resolution of a packed DIB in dpi; 0 for a null or

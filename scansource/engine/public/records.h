@@ -130,8 +130,9 @@ struct ScanJob {
 constexpr size_t kJobRunOffset = offsetof(ScanJob, highlight);
 constexpr size_t kJobRunSize = offsetof(ScanJob, outputLow) + sizeof(ScanJob::outputLow) - kJobRunOffset;
 
-extern ScanSettings g_settings;
-extern Preferences g_prefs;
+// The records themselves: g_settings and g_uiHandles are declared in
+// window_seam.h; g_prefs is the settings module's (cfg/uivalue_state.h),
+// and the window reads preferences by their value ids.
 
 ScanJob* Job_Alloc(void);
 void Job_SetDefaults(ScanJob* job);
@@ -210,5 +211,3 @@ struct UIHandleBlock {
   QuickEditEntry quickEdits[3];  // 0 highlight or threshold, 1 shadow, 2 gamma
   ControlEntry texts[44];
 };
-
-extern UIHandleBlock g_uiHandles;

@@ -48,8 +48,9 @@ enum {
   kToneFlagLineArtBrightness = 0x40000,
 };
 
-extern ToneTableSet g_toneSets[kToneSetCount];
-extern HistogramSet g_histogramSets[kHistogramSetCount];
+// The tone sets themselves are the engine's (img/tone_state.h); the window
+// reaches them by their value ids 7400-7408 and 7431. The histogram sets,
+// g_histogramSets, are declared in window_seam.h.
 
 // Made at open, freed at close.
 int Img_AllocToneTables(void);

@@ -37,12 +37,7 @@ struct OrientationState {
 };
 OrientationState UIValue_GetOrientation(void);
 
-// The handles of other modules that the store hands out, and the flag the
-// window's action dispatcher clears while a prescan runs. The state only the
-// store reads and writes is in cfg/uivalue_state.h, which the window does
-// not see.
-extern int g_applyRotation;
-extern HGLOBAL g_previewDib;
-extern HGLOBAL g_previewDibByMode[2];
-extern HGLOBAL g_workBlock;
-extern int g_modelType;
+// Whether value 7212 gives the orientation the user chose (1) or none (0):
+// the window's prescan clears it, so that the preview shows the bed as it
+// lies, and its scan sets it again.
+void UIValue_SetApplyRotation(int apply);

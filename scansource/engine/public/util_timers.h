@@ -8,12 +8,11 @@ enum { kWatchdogTimerId = 399, kWatchdogPeriod = 300, kWatchdogLimit = 12000, kU
 
 void Xfer_SetWatchdog(int on);
 void CALLBACK Xfer_WatchdogProc(HWND window, UINT message, UINT_PTR id, DWORD time);
-// The procedure the watchdog runs on, null while it is stopped.
-extern TIMERPROC g_watchdogProc;
 
-extern int g_uiBusy;
+// The busy state, g_uiBusy (window_seam.h).
 void UI_SetBusy(int busy);
 
-extern UINT_PTR g_uiTimerId;
-extern TIMERPROC g_uiTimerProc;
+// (Re)starts the UI timer on the procedure the front door gave it at enable;
+// 0 or less only stops it. Answers the timer's id, or `milliseconds` when
+// stopped.
 int UI_SetTimer(int milliseconds);

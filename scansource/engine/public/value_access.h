@@ -22,3 +22,10 @@ inline int ValueInt(int id) {
 }
 
 inline void SetValueInt(int id, int v) { UIValue_Set(id, &v); }
+
+// The preview image shown (value 7007), or null while there is none.
+inline HGLOBAL PreviewDib() {
+  HGLOBAL dib = nullptr;
+  UIValue_Get(kValPreviewDib, &dib);
+  return dib;
+}

@@ -33,6 +33,9 @@ int UIFx_TakeDialogMessage(HWND mainWnd, HACCEL accel, void* msg);
 // Dispatches every message waiting in the thread's queue.
 void UIFx_PumpMessages(void);
 
+// The window's state that the engine reads. The preview's pixels per inch at
+// 100 % zoom, which the preview's coordinates convert by.
+extern unsigned short g_viewDpi;
 // Set by the preview while the new-frame tool is creating a job.
 extern int g_pvwCreatingJob;
 

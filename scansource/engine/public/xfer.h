@@ -1,41 +1,12 @@
-// The main road of a scan: the transfer state that the image information
-// fills and the strip reader consumes, the strip reader and its converters,
-// the progress dialog and the preview scan, and the connection state that
-// open, enable and disable keep.
+// The main road of a scan: open, enable and disable, the image information,
+// the strip reader and its converters, the progress dialog and the preview
+// scan. The state they share is the engine's own (xfer/xfer_state.h).
 #pragma once
 
 #include <stdint.h>
 
 #include "twain.h"
 #include "winhost/win32.h"
-
-// The one transfer in progress (image information -> strip reader).
-struct XferState {
-  int linesLeft;           // device lines still to read in the current pass
-  int lines;               // device lines of one pass
-  int deviceBytesPerLine;  // bytes of one device line over all passes
-  int pixelsPerLine;       // pixels of one device line
-  int bitsPerSample;
-  int xResolution, yResolution;
-  int colourMode;  // device colour mode of the request
-  int phase;       // 0 set up, 4 a pass is being read, 3 ended, 1 done, 2 batch file failed
-  int passesLeft, passes;
-  int outLines, outLinesLeft;  // delivered lines (before rotation)
-  int outBytesPerLine;
-  int outPixels;  // delivered pixels of one line (before rotation)
-};
-
-enum { kXferPhaseSetUp = 0, kXferPhaseDone = 1, kXferPhaseFileFailed = 2, kXferPhaseEnded = 3, kXferPhaseReading = 4 };
-
-extern XferState g_xferState;
-extern uint32_t g_xferLineBytes;  // device bytes of one line of one pass
-extern int g_scanEnded;           // the device scan has been ended with command 0x32
-extern char g_xferFileName[256];
-extern int g_uiShown;
-extern int g_disabledOnce;
-// Transfers still to come in an enable without the window (-1: as many as
-// come); 0 with the window, whose job run announces each one.
-extern int g_xfersLeft;
 
 // Open, enable, hide and close.
 TW_UINT16 DS_EnableSource(int showUI);

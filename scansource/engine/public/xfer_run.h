@@ -33,8 +33,3 @@ void Xfer_RunJobs(int start);
 // bounding job of all jobs.
 int Xfer_WriteTempFile(const char* path, ScanJob* job);
 int Xfer_WriteBatchFile(const char* path);
-
-extern ScanJob* g_nextJob;      // the next job of the running list
-extern ScanJob* g_runStartJob;  // the current job when the run started
-extern HFILE g_batchFile;       // 0 when closed
-extern HFILE g_tempFile;

@@ -7,6 +7,8 @@
 #include "pvw/pvw_palettes.h"
 #include "records.h"
 #include "uivalue.h"
+#include "window_seam.h"
+#include "window_hooks.h"
 
 uint8_t g_cubeIndexRed[256];
 uint8_t g_cubeIndexGreen[256];

@@ -6,6 +6,8 @@
 #include "engine_helpers.h"
 #include "records.h"
 #include "twain.h"
+#include "util/util_timer_state.h"
+#include "window_seam.h"
 
 TIMERPROC g_watchdogProc;
 static UINT_PTR g_watchdogTimer;

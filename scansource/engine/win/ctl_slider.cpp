@@ -5,6 +5,7 @@
 #include "engine_helpers.h"
 #include "records.h"
 #include "unit_codes.h"
+#include "window_seam.h"
 
 // The track between the two 15-pixel arrow ends.
 static void RepaintTrack(HWND control) {

@@ -3,6 +3,7 @@
 #include <stdint.h>
 
 #include "records.h"
+#include "window_seam.h"
 
 // The window long of a menu or popup button that holds its menu.
 enum { kMenuButtonLongMenu = 16 };

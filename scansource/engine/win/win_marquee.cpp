@@ -1,5 +1,6 @@
 #include "ds/ds_state.h"
 #include "win_helpers.h"
+#include "window_seam.h"
 
 HCURSOR Win_LoadCursor(LPCSTR name) { return LoadCursorA(g_resInstance, name); }
 

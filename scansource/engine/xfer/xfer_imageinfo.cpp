@@ -21,6 +21,7 @@
 #include "xfer.h"
 #include "xfer_run.h"
 #include "dev/dev_scanner.h"
+#include "xfer/xfer_state.h"
 
 XferState g_xferState;
 

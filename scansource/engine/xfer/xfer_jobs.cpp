@@ -25,6 +25,9 @@
 #include "xfer.h"
 #include "xfer_run.h"
 #include "dev/dev_scanner.h"
+#include "xfer/xfer_state.h"
+#include "job/joblist_batch.h"
+#include "window_seam.h"
 
 ScanJob* g_nextJob;
 ScanJob* g_runStartJob;

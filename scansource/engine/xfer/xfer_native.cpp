@@ -28,6 +28,8 @@
 #include "winhost/hostpath.h"
 #include "xfer.h"
 #include "xfer_run.h"
+#include "xfer/xfer_state.h"
+#include "window_seam.h"
 
 namespace {
 

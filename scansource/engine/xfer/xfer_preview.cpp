@@ -12,6 +12,8 @@
 #include "value_ids.h"
 #include "xfer.h"
 #include "dev/dev_scanner.h"
+#include "cfg/uivalue_state.h"
+#include "window_seam.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include "loc_table.h"
 #include "xfer.h"
 #include "xfer/xfer_progress.h"
+#include "window_seam.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include "util_timers.h"
 #include "xfer_run.h"
 #include "dev/dev_scanner.h"
+#include "window_seam.h"
 
 void Xfer_EndTransferUI(void) {
   for (int button : {kButtonPrescan, kButtonScan})

@@ -17,6 +17,8 @@
 #include "winhost/token.h"
 #include "xfer.h"
 #include "xfer_run.h"
+#include "xfer/xfer_state.h"
+#include "window_seam.h"
 
 namespace {
 

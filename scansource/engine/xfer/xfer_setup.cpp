@@ -13,6 +13,7 @@
 #include "xfer.h"
 #include "xfer_run.h"
 #include "dev/dev_scanner.h"
+#include "xfer/xfer_state.h"
 
 static const char kDefaultXferFile[] = "QORNXFER.BMP";
 

@@ -24,6 +24,8 @@
 #include "xfer.h"
 #include "xfer_run.h"
 #include "dev/dev_scanner.h"
+#include "xfer/xfer_state.h"
+#include "window_seam.h"
 
 uint32_t g_xferLineBytes;
 int g_scanEnded;

@@ -9,6 +9,8 @@
 #include "loc_table.h"
 #include "value_ids.h"
 #include "text_ids.h"
+#include "cfg/uivalue_state.h"
+#include "window_seam.h"
 
 namespace {
 

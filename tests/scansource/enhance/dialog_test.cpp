@@ -7,6 +7,8 @@
 #include "enh_fixture.h"
 #include "tab_internal.h"
 #include "dev/dev_scanner.h"
+#include "cfg/uivalue_state.h"
+#include "window_seam.h"
 
 namespace {
 

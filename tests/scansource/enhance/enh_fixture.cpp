@@ -5,6 +5,8 @@
 
 #include "dib_file.h"
 #include "uivalue.h"
+#include "cfg/uivalue_state.h"
+#include "window_seam.h"
 
 void EnhTest::SetUp() {
   SessionTest::SetUp();

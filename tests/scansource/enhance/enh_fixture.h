@@ -12,6 +12,7 @@
 
 #include "enhance.h"
 #include "ui/session_fixture.h"
+#include "cfg/uivalue_state.h"
 
 class EnhTest : public SessionTest {
  protected:

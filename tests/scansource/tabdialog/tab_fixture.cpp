@@ -1,6 +1,7 @@
 #include "tab_fixture.h"
 
 #include "ds/ds_state.h"
+#include "window_seam.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
 // What the control refuses: unusable parameter blocks and resources, pages
 // whose controls cannot be made, and a failed registration.
 #include "tab_fixture.h"
+#include "window_seam.h"
 
 namespace {
 

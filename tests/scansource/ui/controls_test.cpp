@@ -12,6 +12,7 @@
 #include "ui_procs.h"
 #include "ui_windows.h"
 #include "util_timers.h"
+#include "window_seam.h"
 
 namespace {
 

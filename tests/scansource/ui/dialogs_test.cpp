@@ -13,6 +13,7 @@
 #include "uivalue.h"
 #include "value_ids.h"
 #include "text_ids.h"
+#include "window_seam.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include "window_hooks.h"
 #include "ui_windows.h"
 #include "value_ids.h"
+#include "window_seam.h"
 
 // The engine fixture clears these; the real hooks do not use them.
 std::vector<std::string> g_hookCalls;

@@ -29,6 +29,8 @@
 #include "value_access.h"
 #include "value_ids.h"
 #include "text_ids.h"
+#include "cfg/uivalue_state.h"
+#include "window_seam.h"
 
 namespace {
 

@@ -20,6 +20,7 @@
 #include "value_ids.h"
 #include "text_ids.h"
 #include "cfg/uivalue_state.h"
+#include "window_seam.h"
 
 namespace {
 

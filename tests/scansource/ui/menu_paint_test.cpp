@@ -9,6 +9,7 @@
 #include "command_ids.h"
 #include "session_fixture.h"
 #include "ui_ctl_common.h"
+#include "window_seam.h"
 
 namespace {
 

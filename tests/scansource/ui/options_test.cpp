@@ -15,6 +15,8 @@
 #include "uivalue.h"
 #include "value_ids.h"
 #include "text_ids.h"
+#include "cfg/uivalue_state.h"
+#include "window_seam.h"
 
 namespace {
 

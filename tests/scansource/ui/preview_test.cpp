@@ -24,6 +24,8 @@
 #include "uivalue.h"
 #include "value_ids.h"
 #include "text_ids.h"
+#include "img/tone_state.h"
+#include "window_seam.h"
 
 namespace {
 

@@ -16,6 +16,8 @@
 #include "ui_preview.h"
 #include "uivalue.h"
 #include "value_ids.h"
+#include "img/tone_state.h"
+#include "window_seam.h"
 
 namespace {
 

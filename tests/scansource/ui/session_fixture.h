@@ -16,6 +16,7 @@
 #include "ui_windows.h"
 #include "winhost/commctrl.h"
 #include "winhost/commdlg.h"
+#include "window_seam.h"
 
 inline int g_closeRequests;
 inline int g_readyNotices;

@@ -23,6 +23,8 @@
 #include "winhost/commctrl.h"
 #include "winhost/commdlg.h"
 #include "text_ids.h"
+#include "cfg/uivalue_state.h"
+#include "window_seam.h"
 
 // The engine fixture clears these; the real hooks do not use them.
 std::vector<std::string> g_hookCalls;

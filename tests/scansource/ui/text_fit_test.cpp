@@ -12,6 +12,7 @@
 #include "session_fixture.h"
 #include "text_fit.h"
 #include "ui_joblist.h"
+#include "window_seam.h"
 
 namespace {
 

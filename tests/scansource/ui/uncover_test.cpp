@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "session_fixture.h"
+#include "window_seam.h"
 
 namespace {
 

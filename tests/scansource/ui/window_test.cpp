@@ -17,6 +17,9 @@
 #include "text_ids.h"
 #include "dev/dev_scanner.h"
 #include "cfg/uivalue_state.h"
+#include "util/util_timer_state.h"
+#include "window_seam.h"
+#include "window_hooks.h"
 
 namespace {
 

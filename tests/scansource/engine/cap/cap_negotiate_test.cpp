@@ -4,6 +4,7 @@
 #include "caps_fixture.h"
 #include "command_ids.h"
 #include "dev/dev_scanner.h"
+#include "window_seam.h"
 
 namespace {
 

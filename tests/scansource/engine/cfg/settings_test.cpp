@@ -15,6 +15,8 @@
 #include "text_ids.h"
 #include "dev/dev_scanner.h"
 #include "cfg/uivalue_state.h"
+#include "cfg/cfg_state.h"
+#include "window_seam.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include "engine_fixture.h"
 #include "value_ids.h"
 #include "dev/dev_scanner.h"
+#include "window_seam.h"
 
 namespace {
 

@@ -4,6 +4,8 @@
 #include "engine_fixture.h"
 #include "value_ids.h"
 #include "window_hooks.h"
+#include "img/tone_state.h"
+#include "window_seam.h"
 
 namespace {
 

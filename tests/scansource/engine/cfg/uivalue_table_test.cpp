@@ -8,6 +8,8 @@
 #include "engine_fixture.h"
 #include "value_ids.h"
 #include "dev/dev_scanner.h"
+#include "img/tone_state.h"
+#include "window_seam.h"
 
 namespace {
 

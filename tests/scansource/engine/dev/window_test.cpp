@@ -11,6 +11,10 @@
 #include "unit_codes.h"
 #include "value_ids.h"
 #include "dev/dev_scanner.h"
+#include "img/tone_state.h"
+#include "cfg/uivalue_state.h"
+#include "window_seam.h"
+#include "window_hooks.h"
 
 namespace {
 

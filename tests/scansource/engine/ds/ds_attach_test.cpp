@@ -1,5 +1,6 @@
 // The attach initialisation: identity, network mode, platform and paths.
 #include "engine_fixture.h"
+#include "window_seam.h"
 
 namespace {
 

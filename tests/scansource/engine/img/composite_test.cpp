@@ -6,6 +6,8 @@
 #include "tone_fixture.h"
 #include "value_ids.h"
 #include "dev/dev_scanner.h"
+#include "img/tone_state.h"
+#include "window_seam.h"
 
 namespace {
 

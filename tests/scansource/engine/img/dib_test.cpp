@@ -15,6 +15,7 @@
 #include "command_ids.h"
 #include "dib_file.h"
 #include "engine_fixture.h"
+#include "window_seam.h"
 
 namespace {
 

@@ -3,6 +3,7 @@
 #include "command_ids.h"
 #include "tone_fixture.h"
 #include "value_ids.h"
+#include "cfg/uivalue_state.h"
 
 namespace {
 

@@ -6,6 +6,8 @@
 #include "command_ids.h"
 #include "engine_fixture.h"
 #include "tone_sets.h"
+#include "img/tone_state.h"
+#include "window_seam.h"
 
 class ToneTest : public EngineTest {
  protected:

@@ -13,6 +13,8 @@
 #include "engine_fixture.h"
 #include "job_readouts.h"
 #include "pvw_coords.h"
+#include "window_seam.h"
+#include "window_hooks.h"
 
 namespace {
 

@@ -11,6 +11,9 @@
 #include "util/util_path.h"
 #include "value_ids.h"
 #include "dev/dev_scanner.h"
+#include "job/joblist_batch.h"
+#include "cfg/uivalue_state.h"
+#include "window_seam.h"
 
 namespace {
 

@@ -13,6 +13,8 @@
 #include "unit_codes.h"
 #include "text_ids.h"
 #include "dev/dev_scanner.h"
+#include "cfg/uivalue_state.h"
+#include "window_seam.h"
 
 namespace {
 

@@ -2,6 +2,7 @@
 #include "command_ids.h"
 #include "engine_fixture.h"
 #include "value_ids.h"
+#include "window_seam.h"
 
 namespace {
 

@@ -9,6 +9,8 @@
 
 #include "engine_fixture.h"
 #include "loc_table.h"
+#include "loc/loc_state.h"
+#include "window_seam.h"
 
 namespace {
 

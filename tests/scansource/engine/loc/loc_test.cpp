@@ -4,6 +4,7 @@
 
 #include "engine_fixture.h"
 #include "loc_table.h"
+#include "loc/loc_state.h"
 
 namespace {
 

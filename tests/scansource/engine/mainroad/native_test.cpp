@@ -11,6 +11,7 @@
 
 #include "command_ids.h"
 #include "scan_fixture.h"
+#include "window_seam.h"
 
 namespace {
 

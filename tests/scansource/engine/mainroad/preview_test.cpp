@@ -5,6 +5,8 @@
 #include "command_ids.h"
 #include "scan_fixture.h"
 #include "records.h"
+#include "cfg/uivalue_state.h"
+#include "window_seam.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include "xfer/xfer_progress.h"
 #include "xfer_run.h"
 #include "text_ids.h"
+#include "window_seam.h"
 
 namespace {
 

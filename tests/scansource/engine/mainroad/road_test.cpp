@@ -7,6 +7,8 @@
 #include "scan_fixture.h"
 #include "text_ids.h"
 #include "xfer/xfer_progress.h"
+#include "xfer/xfer_state.h"
+#include "window_seam.h"
 
 namespace {
 

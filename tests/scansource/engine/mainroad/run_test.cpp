@@ -15,6 +15,9 @@
 #include "value_ids.h"
 #include "xfer_run.h"
 #include "dev/dev_scanner.h"
+#include "xfer/xfer_state.h"
+#include "job/joblist_batch.h"
+#include "window_seam.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include "command_ids.h"
 #include "scan_fixture.h"
 #include "xfer_run.h"
+#include "window_seam.h"
 
 namespace {
 

@@ -6,6 +6,9 @@
 #include "tone_sets.h"
 #include "winhost/host.h"
 #include "dev/dev_scanner.h"
+#include "xfer/xfer_state.h"
+#include "img/tone_state.h"
+#include "window_seam.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include "pvw/pvw_palettes.h"
 #include "scan_fixture.h"
 #include "dev/dev_scanner.h"
+#include "window_seam.h"
 
 namespace {
 

@@ -7,6 +7,9 @@
 #include "joblist.h"
 #include "value_ids.h"
 #include "dev/dev_scanner.h"
+#include "img/tone_state.h"
+#include "cfg/uivalue_state.h"
+#include "window_seam.h"
 
 namespace {
 

@@ -6,6 +6,8 @@
 #include "command_ids.h"
 #include "scan_fixture.h"
 #include "dev/dev_scanner.h"
+#include "xfer/xfer_state.h"
+#include "window_seam.h"
 
 namespace {
 

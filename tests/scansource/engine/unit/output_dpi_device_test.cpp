@@ -7,6 +7,7 @@
 #include "joblist.h"
 #include "unit_codes.h"
 #include "dev/dev_scanner.h"
+#include "window_seam.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include "txt_helpers.h"
 #include "util/util_path.h"
 #include "win_helpers.h"
+#include "window_seam.h"
 
 namespace {
 

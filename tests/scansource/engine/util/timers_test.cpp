@@ -4,6 +4,8 @@
 #include "engine_fixture.h"
 #include "engine_helpers.h"
 #include "util_timers.h"
+#include "util/util_timer_state.h"
+#include "window_seam.h"
 
 namespace {
 

@@ -9,6 +9,8 @@
 #include "job_readouts.h"
 #include "pvw_coords.h"
 #include "win_helpers.h"
+#include "window_seam.h"
+#include "window_hooks.h"
 
 namespace {
 
