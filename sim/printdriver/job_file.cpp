@@ -94,10 +94,6 @@ bool JobFileReader::Open(const std::string& path, std::string& error) {
   size_ = static_cast<uint64_t>(st.st_size);
   windowAt_ = 0;
   windowLength_ = 0;
-  // The window is made here, once at its full size: a read into it clears
-  // nothing first, and the reads make no allocation (CheckAll may run on
-  // a thread of its own).
-  window_.resize(kWindowSize);
   posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
   return Rewind();
 }
@@ -164,7 +160,9 @@ const uint8_t* JobFileReader::View(uint64_t offset, size_t size, bool lengthsOnl
   if (offset < windowAt_ || offset + size > windowAt_ + windowLength_) {
     // As much of the window as the file still holds: a file that got
     // shorter since it was opened fails at the first record it cut, not
-    // before.
+    // before. The window is made once at its full size, so that a read into
+    // it clears nothing first.
+    if (window_.size() < kWindowSize) window_.resize(kWindowSize);
     const size_t readSize = lengthsOnly ? std::max(size, LengthsReadAt(offset)) : kWindowSize;
     windowAt_ = offset;
     windowLength_ = ReadSome(offset, window_.data(), readSize);

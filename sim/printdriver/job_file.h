@@ -59,8 +59,6 @@ class JobFileReader {
   // Walks every record from the first, reading only the lengths, and goes
   // back to the first: false with the first malformed record (or read
   // error) in error(), so that a job can be refused before any of it runs.
-  // It makes no allocation for a file that checks, and may run on another
-  // thread while nothing else uses the reader.
   bool CheckAll();
   const std::string& error() const { return error_; }
 

@@ -15,8 +15,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #include "cli.h"
@@ -132,39 +130,26 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "spoolrun: %s\n", rootError.c_str());
     return 2;
   }
-  // The job is read record by record as it prints, after one pass over the
-  // record lengths that refuses a malformed file before any of it runs. The
-  // pass runs on a thread of its own while the printer is looked up, its
-  // driver loaded and the output file made, none of which starts the job;
-  // the failures are told in that order, the printer's first.
-  printdriver::JobFileReader reader;
-  std::string readError;
-  const bool opened = reader.Open(jobFile, readError);
-  bool checked = false;
-  std::thread checking;
-  if (opened) {
-    try {
-      checking = std::thread([&reader, &checked] { checked = reader.CheckAll(); });
-    } catch (const std::system_error&) {
-      checked = reader.CheckAll();  // no thread to be had: the pass runs first
-    }
-  }
-  auto refuse = [&checking](int status) {
-    if (checking.joinable()) checking.join();
-    return status;
-  };
   {
     HANDLE handle = nullptr;
     if (!OpenPrinterA(const_cast<char*>(printer.c_str()), &handle, nullptr)) {
       const std::string names = PrinterNames();
       std::fprintf(stderr, "spoolrun: there is no printer \"%s\" in %s (%s)\n", cli::Printable(printer).c_str(),
                    WhRoot_Dir(), names.empty() ? "it has none" : ("it has " + names).c_str());
-      return refuse(2);
+      return 2;
     }
     ClosePrinter(handle);
   }
-  if (!opened) {
-    std::fprintf(stderr, "spoolrun: cannot read %s: %s\n", jobFile.c_str(), readError.c_str());
+  // The job is read record by record as it prints, after one pass over the
+  // record lengths that refuses a malformed file before any of it runs.
+  printdriver::JobFileReader reader;
+  std::string reason;
+  if (!reader.Open(jobFile, reason)) {
+    std::fprintf(stderr, "spoolrun: cannot read %s: %s\n", jobFile.c_str(), reason.c_str());
+    return 2;
+  }
+  if (!reader.CheckAll()) {
+    std::fprintf(stderr, "spoolrun: %s: %s\n", jobFile.c_str(), reader.error().c_str());
     return 2;
   }
   // The driver traces a line or more a record (the debug stream a debugger
@@ -184,21 +169,11 @@ int main(int argc, char** argv) {
     }
     WhLog_Clear();
   };
-  // A driver that does not load refuses the job when it starts, as before.
-  WhSpool_LoadDriver(printer.c_str());
   // Every document goes to the output file as it prints; one document alone
   // is taken from the recorder afterwards.
   spoolrun::PrinterOutput output;
-  std::string reason;
-  const bool outputMade = onlyDoc != 0 || output.Begin(printer, outFile, reason);
-  if (checking.joinable()) checking.join();
-  if (!checked || !outputMade) {
-    if (!checked)
-      std::fprintf(stderr, "spoolrun: %s: %s\n", jobFile.c_str(), reader.error().c_str());
-    else
-      std::fprintf(stderr, "spoolrun: cannot write %s: %s\n", outFile.c_str(), reason.c_str());
-    output.Discard();
-    WhSpool_UnloadDrivers();
+  if (onlyDoc == 0 && !output.Begin(printer, outFile, reason)) {
+    std::fprintf(stderr, "spoolrun: cannot write %s: %s\n", outFile.c_str(), reason.c_str());
     return 2;
   }
   printdriver::JobRecord record;

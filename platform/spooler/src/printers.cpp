@@ -169,12 +169,6 @@ DWORD WINAPI WhSpool_PrintersFile(char* out, DWORD size) { return CopyPath(Print
 
 DWORD WINAPI WhSpool_DriverDirectory(char* out, DWORD size) { return CopyPath(DriverDirectory(), out, size); }
 
-BOOL WINAPI WhSpool_LoadDriver(const char* printer) {
-  PrinterDef def;
-  if (!printer || !FindPrinter(printer, def)) return FALSE;
-  return def.configFile.empty() || LoadDriver(def.configFile) ? TRUE : FALSE;
-}
-
 void WINAPI WhSpool_UnloadDrivers(void) {
   std::lock_guard<std::recursive_mutex> guard(Lock());
   for (auto& [path, driver] : Drivers()) FreeLibrary(driver->module);

@@ -423,7 +423,6 @@ TEST_F(SpoolerTest, OnlyRawDataIsTaken) {
 
 TEST_F(SpoolerTest, ConfigurationFileThatDoesNotLoadRefusesTheJob) {
   Define("Office", "LPT1:", "MISSING.DLL");
-  EXPECT_FALSE(WhSpool_LoadDriver("Office"));
   HANDLE h = Open("Office");
   EXPECT_EQ(Start(h, "doc"), 0u);
   EXPECT_EQ(WhSpool_DocumentCount("Office"), 0);
@@ -474,28 +473,6 @@ TEST_F(DriverJobTest, UnnamedJobAnswersNoDocumentName) {
   WH_SPOOL_DOCUMENT second{};
   ASSERT_TRUE(WhSpool_GetDocument("Office", 1, &second));
   EXPECT_STREQ(second.name, "Untitled (2)");
-}
-
-// A driver loaded ahead of the job is the one the job runs on: loaded once
-// and kept, as the spooler keeps its drivers, until they are all unloaded.
-TEST_F(DriverJobTest, ADriverLoadedAheadIsTheOneTheJobRunsOn) {
-  const std::string file = std::string(kDriverDir) + "\\SPLITDRV.DLL";
-  ASSERT_TRUE(WhSpool_LoadDriver("office"));
-  const HMODULE loaded = GetModuleHandleA(file.c_str());
-  ASSERT_NE(loaded, nullptr);
-  EXPECT_EQ(WhSpool_DocumentCount("Office"), 0) << "loading the driver starts no job";
-  HANDLE h = Open("Office");
-  ASSERT_NE(Start(h, "Letter"), 0u);
-  Write(h, "first");
-  ASSERT_TRUE(EndDocPrinter(h));
-  EXPECT_EQ(WhSpool_DocumentCount("Office"), 2);
-  EXPECT_EQ(GetModuleHandleA(file.c_str()), loaded);
-  ASSERT_TRUE(WhSpool_LoadDriver("Office"));
-  WhSpool_UnloadDrivers();
-  EXPECT_EQ(GetModuleHandleA(file.c_str()), nullptr) << "one load, one unload";
-  EXPECT_FALSE(WhSpool_LoadDriver("Nowhere"));
-  Define("Plain", "LPT1:");
-  EXPECT_TRUE(WhSpool_LoadDriver("Plain")) << "a printer without a driver file has nothing to load";
 }
 
 TEST_F(DriverJobTest, AbortedJobIsMarked) {

@@ -94,10 +94,5 @@ void WINAPI WhSpool_ClearRecorder(void);
 // A printer's configuration file is loaded at its first job and stays loaded,
 // as the spooler process keeps its drivers, until this call frees them all.
 void WINAPI WhSpool_UnloadDrivers(void);
-// Loads a printer's configuration file now, as its first job would, so that
-// the job does not wait for it; no job starts. FALSE for an unknown printer
-// or a file that does not load (its job is then refused as before); TRUE
-// for a printer without one.
-BOOL WINAPI WhSpool_LoadDriver(const char* printer);
 
 WH_END_C
