@@ -22,27 +22,27 @@
 
 #include <stdint.h>
 
-#include "cfg_settings.h"   // setting files and presets (Cfg_...)
-#include "ctl_slider.h"     // the slider control
-#include "dev_blocks.h"     // the device's blocks B and C (Dev_Caps, Dev_Areas)
-#include "dev_command.h"    // the command layer (Dev_ReopenScanner, Dev_SetRunKind ...)
-#include "dib_file.h"       // preview images and BMP files (Dib_...)
-#include "ds_module.h"      // the close request (DS_SendCloseRequest)
-#include "job_predicates.h" // predicates on the current job
-#include "job_readouts.h"   // readouts of the current job
-#include "joblist.h"        // the job list and run kinds (Job_..., RunKind)
-#include "loc_table.h"      // localised texts, dialogs and the UI font (Loc_...)
-#include "pvw_coords.h"     // the preview's coordinates (Pvw_...)
-#include "records.h"        // the records' layouts
-#include "tone_sets.h"      // tone tables and histograms (Img_..., Crv_...)
-#include "txt_helpers.h"    // text helpers
-#include "unit_codes.h"     // scan codes and units of the menus' commands
-#include "util_timers.h"    // the busy state and the UI timer
-#include "win_helpers.h"    // drawing, the marquee (Win_...)
-#include "window_hooks.h"   // what the window implements for the engine
+#include "cfg_settings.h"    // setting files and presets (Cfg_...)
+#include "ctl_slider.h"      // the slider control
+#include "dev_blocks.h"      // the device's blocks B and C (Dev_Caps, Dev_Areas)
+#include "dev_command.h"     // the command layer (Dev_ReopenScanner, Dev_SetRunKind ...)
+#include "dib_file.h"        // preview images and BMP files (Dib_...)
+#include "ds_module.h"       // the close request (DS_SendCloseRequest)
+#include "job_predicates.h"  // predicates on the current job
+#include "job_readouts.h"    // readouts of the current job
+#include "joblist.h"         // the job list and run kinds (Job_..., RunKind)
+#include "loc_table.h"       // localised texts, dialogs and the UI font (Loc_...)
+#include "pvw_coords.h"      // the preview's coordinates (Pvw_...)
+#include "records.h"         // the records' layouts
+#include "tone_sets.h"       // tone tables and histograms (Img_..., Crv_...)
+#include "txt_helpers.h"     // text helpers
+#include "unit_codes.h"      // scan codes and units of the menus' commands
+#include "util_timers.h"     // the busy state and the UI timer
+#include "win_helpers.h"     // drawing, the marquee (Win_...)
+#include "window_hooks.h"    // what the window implements for the engine
 #include "winhost/win32.h"
-#include "xfer.h"           // enable and hide, the progress dialog, the prescan
-#include "xfer_run.h"       // the scan run (Xfer_RunJobs, Xfer_EndTransferUI)
+#include "xfer.h"      // enable and hide, the progress dialog, the prescan
+#include "xfer_run.h"  // the scan run (Xfer_RunJobs, Xfer_EndTransferUI)
 
 // The source-wide settings. The window reads and stores them by value id;
 // it names the record only to hand it whole to the entries that take one
