@@ -56,6 +56,37 @@ void Remember(const std::string& folder, const std::string& part, const std::str
   g_found[FoundKey(folder, part)] = found;
 }
 
+// Whole paths a walk mapped, by the root and the Windows path in capitals,
+// for a path asked for in another spelling than the disk's
+// (C:\WINDOWS\system32 for SYSTEM32): the next lookup checks with one stat
+// that the mapped path is still there instead of walking it again, as the
+// names above are kept.
+std::unordered_map<std::string, std::string> g_mapped;
+
+std::string PathKey(const std::string& full) { return Root() + '\0' + Upper(full); }
+
+bool RememberedPath(const std::string& full, std::string& out) {
+  const std::string key = PathKey(full);
+  std::string mapped;
+  {
+    std::lock_guard<std::mutex> lock(g_foundMutex);
+    auto it = g_mapped.find(key);
+    if (it == g_mapped.end()) return false;
+    mapped = it->second;
+  }
+  struct stat st {};
+  if (stat(mapped.c_str(), &st) != 0) return false;
+  out = std::move(mapped);
+  return true;
+}
+
+void RememberPath(const std::string& full, const std::string& mapped) {
+  const std::string key = PathKey(full);
+  std::lock_guard<std::mutex> lock(g_foundMutex);
+  if (g_mapped.size() >= kFoundNames) g_mapped.clear();
+  g_mapped[key] = mapped;
+}
+
 }  // namespace
 
 bool SameNameNoCase(const std::string& a, const std::string& b) {
@@ -181,6 +212,19 @@ bool MapFull(const std::string& full, std::string& out) {
   if (root.empty() || full.size() < 3 || full[1] != ':') return false;
   std::string cur = root + "/" + std::string(1, (char)toupper((unsigned char)full[0]));
   struct stat st {};
+  // Most paths are asked for as they are spelled on the disk: one stat of
+  // the whole path answers them, where the walk below makes one a part.
+  // The walk takes a part as it is spelled whenever it exists, so it would
+  // find the same path.
+  if (full.size() > 3) {
+    std::string asSpelled = cur + "/" + full.substr(3);
+    std::replace(asSpelled.begin() + (std::ptrdiff_t)cur.size(), asSpelled.end(), '\\', '/');
+    if (asSpelled.find("//") == std::string::npos && asSpelled.back() != '/' && stat(asSpelled.c_str(), &st) == 0) {
+      out = std::move(asSpelled);
+      return true;
+    }
+    if (RememberedPath(full, out)) return true;
+  }
   if (stat(cur.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
   size_t i = 3;
   bool exists = true;
@@ -213,6 +257,7 @@ bool MapFull(const std::string& full, std::string& out) {
     }
     cur += "/" + found;
   }
+  if (exists && full.size() > 3) RememberPath(full, cur);
   out = cur;
   return true;
 }

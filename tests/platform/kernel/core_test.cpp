@@ -8,6 +8,8 @@
 #include <malloc.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "winhost_test.h"
@@ -107,6 +109,19 @@ TEST_F(CoreTest, PathMappingIsCaseInsensitiveAndKeepsCase) {
   char back[MAX_PATH];
   ASSERT_GT(WhRoot_UnmapPath((RootDir() + "/C/WINDOWS/INF").c_str(), back, sizeof back), 0u);
   EXPECT_STREQ(back, "C:\\WINDOWS\\INF");
+  // A path found in one machine root is looked for afresh in another, where
+  // the disk spells it otherwise.
+  std::filesystem::create_directories(RootDir() + "/C/WINDOWS/Mixed");
+  std::ofstream(RootDir() + "/C/WINDOWS/Mixed/Name.Txt") << "x";
+  EXPECT_EQ(MapPath("c:\\windows\\mixed\\name.txt"), RootDir() + "/C/WINDOWS/Mixed/Name.Txt");
+  const std::string other = RootDir() + "/other";
+  ASSERT_TRUE(WhRoot_Create(other.c_str(), "xp"));
+  std::filesystem::create_directories(other + "/C/WINDOWS/MIXED");
+  std::ofstream(other + "/C/WINDOWS/MIXED/NAME.TXT") << "y";
+  ASSERT_TRUE(WhRoot_Use(other.c_str()));
+  EXPECT_EQ(MapPath("c:\\windows\\mixed\\name.txt"), other + "/C/WINDOWS/MIXED/NAME.TXT");
+  ASSERT_TRUE(WhRoot_Use(RootDir().c_str()));
+  EXPECT_EQ(MapPath("c:\\windows\\mixed\\name.txt"), RootDir() + "/C/WINDOWS/Mixed/Name.Txt");
 }
 
 TEST_F(CoreTest, CurrentDirectoryEndsInBackslashOnlyAtRootAndCanFail) {
