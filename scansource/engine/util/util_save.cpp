@@ -13,8 +13,8 @@ int Path_AsideName(const char* path, char* aside, size_t size) {
   return 1;
 }
 
-int Path_ReplaceWithAside(const char* aside, const char* path) {
-  if (MoveFileExA(aside, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return 1;
+int Path_ReplaceWithAside(const char* aside, const char* path, bool onDisk) {
+  if (MoveFileExA(aside, path, MOVEFILE_REPLACE_EXISTING | (onDisk ? MOVEFILE_WRITE_THROUGH : 0))) return 1;
   DeleteFileA(aside);
   return 0;
 }

@@ -8,9 +8,10 @@
 
 // 0 when the aside name does not fit `size` bytes (then `aside` is empty).
 int Path_AsideName(const char* path, char* aside, size_t size);
-// Puts the aside file in the place of `path`, on disk before it answers: 1
-// done; 0 not, and the aside file is removed.
-int Path_ReplaceWithAside(const char* aside, const char* path);
+// Puts the aside file in the place of `path`, on disk before it answers
+// (with `onDisk` false the disk writes it when it will): 1 done; 0 not, and
+// the aside file is removed.
+int Path_ReplaceWithAside(const char* aside, const char* path, bool onDisk = true);
 // Writes `bytes` as the whole new content of `path` through its aside
 // file: 1 when `path` holds them, 0 when it is left as it was.
 int Path_SaveWhole(const char* path, const void* data, size_t bytes);

@@ -387,24 +387,32 @@ class TransferFile {
     }
     return fseeko(host_, static_cast<off_t>(offset), SEEK_SET) == 0 && fwrite(data, 1, bytes, host_) == bytes;
   }
-  // Puts the whole image in the named file's place; false when what was
-  // written did not all reach the disk or the file could not be replaced
-  // (the aside file is then gone and the named file as it was).
+  // Puts the whole image in the named file's place; false when it could
+  // not be flushed or the file could not be replaced (the aside file is
+  // then gone and the named file as it was). The image reaches the disk
+  // before it takes the place of an earlier file, so that a power cut
+  // leaves the old page or the new one; under a new name it is not flushed:
+  // nothing stored there can be lost, and the flush of a page cost the
+  // transfer several times its own time.
   bool Commit() {
     if (!IsOpen()) return false;
     bool ok;
+    const bool replacing = windows_ ? GetFileAttributesA(name_) != INVALID_FILE_ATTRIBUTES : access(name_, F_OK) == 0;
+    // Once the file is closed, a failure removes the aside file here:
+    // Delete only knows the file while it is open.
     if (windows_) {
-      ok = FlushFileBuffers(reinterpret_cast<HANDLE>(static_cast<intptr_t>(file_))) != 0;
+      ok = !replacing || FlushFileBuffers(reinterpret_cast<HANDLE>(static_cast<intptr_t>(file_))) != 0;
       _lclose(file_);
       file_ = HFILE_ERROR;
-      ok = ok && Path_ReplaceWithAside(aside_, name_);
+      if (!ok) DeleteFileA(aside_);
+      ok = ok && Path_ReplaceWithAside(aside_, name_, replacing);  // which removes it when it fails
     } else {
-      ok = fflush(host_) == 0 && fsync(fileno(host_)) == 0;
+      ok = fflush(host_) == 0 && (!replacing || fsync(fileno(host_)) == 0);
       ok = fclose(host_) == 0 && ok;
       host_ = nullptr;
       ok = ok && rename(aside_, name_) == 0;
+      if (!ok) remove(aside_);
     }
-    if (!ok) Delete();
     return ok;
   }
   // Drops what was written; the named file stays as it was.

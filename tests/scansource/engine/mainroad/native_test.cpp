@@ -334,6 +334,27 @@ TEST_F(Native, FileTransferThatFailsLeavesTheOldFile) {
   EXPECT_FALSE(WinFileExists("C:\\PAGE.BMP.new"));
 }
 
+// The page reaches the disk before it replaces an earlier one, so a flush
+// that fails fails the transfer and keeps the old page; a page under a new
+// name is not flushed, and the same failing flush leaves it whole.
+TEST_F(Native, AFileTransferFlushesOnlyOverAnEarlierPage) {
+  ASSERT_NO_FATAL_FAILURE(OverYesterdaysPage());
+  TW_UINT32 unused = 0;
+  Fault("FlushFileBuffers", WH_FAULT_ALWAYS);
+  EXPECT_EQ(Call(DG_IMAGE, DAT_IMAGEFILEXFER, MSG_GET, &unused), TWRC_FAILURE);
+  WhFault_ClearAll();
+  EXPECT_EQ(ReadWinFile("C:\\PAGE.BMP"), "the page scanned yesterday");
+  EXPECT_FALSE(WinFileExists("C:\\PAGE.BMP.new"));
+  ASSERT_EQ(Disable(), TWRC_SUCCESS);
+  ASSERT_TRUE(DeleteFileA("C:\\PAGE.BMP"));
+  ASSERT_EQ(Enable(), TWRC_SUCCESS);
+  Fault("FlushFileBuffers", WH_FAULT_ALWAYS);
+  EXPECT_EQ(Call(DG_IMAGE, DAT_IMAGEFILEXFER, MSG_GET, &unused), TWRC_XFERDONE) << Cc();
+  WhFault_ClearAll();
+  EXPECT_EQ(ReadWinFile("C:\\PAGE.BMP").size(), 14u + 40u + 1024u + 2500u);
+  EXPECT_FALSE(WinFileExists("C:\\PAGE.BMP.new"));
+}
+
 // On a disk that fills up during the transfer the application gets the
 // failure and the page scanned before is still there, whole.
 TEST_F(Native, FileTransferOnAFullDiskKeepsTheOldPage) {
