@@ -9,6 +9,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -322,6 +323,7 @@ struct SinkCase {
   DWORD flags;
   const char* before;
 };
+void PrintTo(const SinkCase& c, std::ostream* os) { *os << c.name; }
 
 // A printer "Office" whose documents go to a sink file; the documents
 // arrive the same with the disk's early writing asked for or not, and after
