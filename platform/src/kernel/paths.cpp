@@ -22,27 +22,32 @@ namespace {
 std::mutex g_cwdMutex;
 std::string g_cwd = "C:\\";
 
-// Names a folder scan found, by the folder's host path and the name asked
-// for in capitals: the next lookup of that name checks with one stat that
-// the entry is still there instead of scanning the folder again. Only what
-// was found is kept; a name that is gone is scanned for anew.
+// What a lookup found, for the next lookup of the same name to check with
+// one stat that it is still there instead of looking again: the names a
+// folder scan found, by the folder's host path and the name asked for in
+// capitals, and the whole paths a walk mapped for a path asked for in
+// another spelling than the disk's (C:\WINDOWS\system32 for SYSTEM32), by
+// the root and the Windows path in capitals. Only what was found is kept;
+// what is gone is looked for anew.
 std::mutex g_foundMutex;
 std::unordered_map<std::string, std::string> g_found;
 constexpr size_t kFoundNames = 4096;
 
 std::string FoundKey(const std::string& folder, const std::string& part) { return folder + '\0' + Upper(part); }
+std::string PathKey(const std::string& full) { return '\1' + Root() + '\0' + Upper(full); }
 
-bool Remembered(const std::string& folder, const std::string& part, std::string& found) {
-  std::string key = FoundKey(folder, part), name;
+// The kept value of `key` while `prefix` and it still name something.
+bool Kept(const std::string& key, const std::string& prefix, std::string& found) {
+  std::string value;
   {
     std::lock_guard<std::mutex> lock(g_foundMutex);
     auto it = g_found.find(key);
     if (it == g_found.end()) return false;
-    name = it->second;
+    value = it->second;
   }
   struct stat st {};
-  if (stat((folder + "/" + name).c_str(), &st) == 0) {
-    found = name;
+  if (stat((prefix + value).c_str(), &st) == 0) {
+    found = std::move(value);
     return true;
   }
   std::lock_guard<std::mutex> lock(g_foundMutex);
@@ -50,42 +55,23 @@ bool Remembered(const std::string& folder, const std::string& part, std::string&
   return false;
 }
 
-void Remember(const std::string& folder, const std::string& part, const std::string& found) {
+void Keep(const std::string& key, const std::string& value) {
   std::lock_guard<std::mutex> lock(g_foundMutex);
   if (g_found.size() >= kFoundNames) g_found.clear();
-  g_found[FoundKey(folder, part)] = found;
+  g_found[key] = value;
 }
 
-// Whole paths a walk mapped, by the root and the Windows path in capitals,
-// for a path asked for in another spelling than the disk's
-// (C:\WINDOWS\system32 for SYSTEM32): the next lookup checks with one stat
-// that the mapped path is still there instead of walking it again, as the
-// names above are kept.
-std::unordered_map<std::string, std::string> g_mapped;
-
-std::string PathKey(const std::string& full) { return Root() + '\0' + Upper(full); }
-
-bool RememberedPath(const std::string& full, std::string& out) {
-  const std::string key = PathKey(full);
-  std::string mapped;
-  {
-    std::lock_guard<std::mutex> lock(g_foundMutex);
-    auto it = g_mapped.find(key);
-    if (it == g_mapped.end()) return false;
-    mapped = it->second;
-  }
-  struct stat st {};
-  if (stat(mapped.c_str(), &st) != 0) return false;
-  out = std::move(mapped);
-  return true;
+bool Remembered(const std::string& folder, const std::string& part, std::string& found) {
+  return Kept(FoundKey(folder, part), folder + "/", found);
 }
 
-void RememberPath(const std::string& full, const std::string& mapped) {
-  const std::string key = PathKey(full);
-  std::lock_guard<std::mutex> lock(g_foundMutex);
-  if (g_mapped.size() >= kFoundNames) g_mapped.clear();
-  g_mapped[key] = mapped;
+void Remember(const std::string& folder, const std::string& part, const std::string& found) {
+  Keep(FoundKey(folder, part), found);
 }
+
+bool RememberedPath(const std::string& full, std::string& out) { return Kept(PathKey(full), "", out); }
+
+void RememberPath(const std::string& full, const std::string& mapped) { Keep(PathKey(full), mapped); }
 
 }  // namespace
 
