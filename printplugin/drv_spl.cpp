@@ -132,6 +132,9 @@ void WINAPI DrvSplEndDoc(HANDLE hDriver) {
   // The replays measure and read the spool file: everything appended goes in
   // first. A file that cannot take it fails the job: nothing is replayed.
   if ((pData->dwFlags & JF_SPOOLED) && HasFile(pData->hTempFile)) FlushSpoolFile(pData);
+  // Nothing more is gathered: the buffer goes back before the replay takes
+  // its own, which can then reuse the same memory.
+  if (pData->cbSpoolPending == 0) ReleaseSpoolBuffer(pData);
   FileInfo& info = pData->file_info;
   KvTrace(" pData->file_info.iTotalPage = %d \n", info.iTotalPage);
   KvTrace(" pData->file_info.dwCount = %d \n", static_cast<int>(info.dwCount));

@@ -183,6 +183,10 @@ bool JobFileReader::Read(JobRecord& record, bool withBytes, bool inPlace) {
   record.view = {};
   if (fd_ < 0 || stuck_ || pos_ >= size_) {
     record.bytes.clear();
+    // At the end the window is let go: what comes after the job (its
+    // replay) can take the same memory. A rewind makes it anew.
+    if (pos_ >= size_) std::vector<uint8_t>().swap(window_);
+    windowLength_ = 0;
     return false;
   }
   const uint64_t at = pos_;
