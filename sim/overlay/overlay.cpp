@@ -11,7 +11,6 @@
 // "read size=<n> result=<r>".
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
 #include <string>
 
 #include "winhost/host.h"
@@ -33,12 +32,27 @@ std::string Trim(std::string s) {
   return a == std::string::npos ? "" : s.substr(a, b - a + 1);
 }
 
+// The whole of sim.ini ("" when there is none), read with the C library: a
+// C++ file stream would bring the C++ library's streams and locales into the
+// DLL, three quarters of its size, for every load to map and relocate.
+std::string SimIni() {
+  std::string text;
+  if (FILE* f = std::fopen((std::string(WhRoot_Dir()) + "/sim.ini").c_str(), "rb")) {
+    char piece[4096];
+    for (size_t n; (n = std::fread(piece, 1, sizeof piece, f)) > 0;) text.append(piece, n);
+    std::fclose(f);
+  }
+  return text;
+}
+
 std::string Setting(const std::string& key) {
-  std::ifstream in(std::string(WhRoot_Dir()) + "/sim.ini", std::ios::binary);
-  std::string line;
+  const std::string text = SimIni();
   bool inSection = false;
-  while (std::getline(in, line)) {
-    line = Trim(line);
+  for (size_t start = 0; start < text.size();) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string line = Trim(text.substr(start, end - start));
+    start = end + 1;
     if (line.empty() || line[0] == ';') continue;
     if (line[0] == '[') {
       inSection = lstrcmpiA(line.c_str(), "[overlay]") == 0;
