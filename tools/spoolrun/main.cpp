@@ -70,13 +70,13 @@ std::string PrinterNames() {
 // replay's pieces, the recorder's) come from the heap and go back to it, not
 // mapped and unmapped one by one: an unmap flushes the processor's address
 // caches, which costs milliseconds on a busy virtual machine, and the
-// process ends when the job does. The heap's first half megabyte, about
-// what a job holds at once (the capture's buffers go back before the replay
-// takes its own), is faulted in with one call: a page fault costs some 15 to
-// 30 us on such a machine, a page faulted in ahead a tenth of that. The peak
-// stays what the job holds, whatever its size.
+// process ends when the job does. The heap's first 768 KB, about what a job
+// holds at once (the capture's buffers go back before the replay takes its
+// own), is faulted in with one call: a page fault costs some 15 to 30 us on
+// such a machine, a page faulted in ahead a tenth of that. The peak stays
+// what the job holds, whatever its size.
 void KeepTheHeap() {
-  constexpr size_t kHeld = 512 << 10;
+  constexpr size_t kHeld = 768 << 10;
   mallopt(M_MMAP_THRESHOLD, 4 << 20);
   mallopt(M_TRIM_THRESHOLD, 16 << 20);
   void* first = std::malloc(kHeld);
