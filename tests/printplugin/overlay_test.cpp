@@ -1,6 +1,8 @@
 // Overlays end to end: a creation job writes its first page into an overlay
 // file of the driver's overlay folder, and later jobs print with that
 // overlay's data at the overlay marker, on the direct and the spool path.
+#include <fstream>
+
 #include "pcl_xl.h"
 #include "print_fixture.h"
 #include "settings_block.h"
@@ -302,6 +304,37 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"NameLeavingTheFolder", {"pages=1", "OverlayName=..\\KVPCL6UM.DLL"}, ""},
         RefusalCase{"NoReadEntry", {"pages=1", "OverlayName=F.OVL"}, "GetProcAddress:ReadOverlay"},
         RefusalCase{"NoSizeEntry", {"pages=2", "PageOrder=1", "OverlayName=F.OVL"}, "GetProcAddress:getOverlaySize"}),
+    [](const auto& info) { return info.param.name; });
+
+// The overlay library's stand-in takes its faults from its own section of
+// the root's sim.ini, a key in any case and spacing, the last line with or
+// without its end: a read it fails fails the job as a failed read of the
+// real library would.
+struct SimIniCase {
+  std::string name;
+  std::string ini;
+  bool readFails;
+};
+
+void PrintTo(const SimIniCase& c, std::ostream* os) { *os << c.name; }
+
+class OverlaySimIniTest : public OverlayTest, public ::testing::WithParamInterface<SimIniCase> {};
+
+TEST_P(OverlaySimIniTest, ReadFailsOnlyWhereItsSectionSaysSo) {
+  WriteWinFile(std::string(kFolder) + "\\F.OVL", "DATA");
+  std::ofstream(RootDir() + "/sim.ini", std::ios::binary) << GetParam().ini;
+  spoolrun::JobResult result = Print({"pages=1", "OverlayMode=1", "OverlayName=F.OVL"});
+  EXPECT_EQ(result.completed, !GetParam().readFails) << result.failure;
+  EXPECT_EQ(Text(DocumentBytes(0)).find(Embedded("DATA")) != std::string::npos, !GetParam().readFails);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, OverlaySimIniTest,
+    ::testing::Values(SimIniCase{"OwnSection", "[overlay]\r\nread_fail=1\r\n", true},
+                      SimIniCase{"AnyCaseAndSpacingLastLineOpen", "[scanner]\n[Overlay]\n  Read_Fail = 1", true},
+                      SimIniCase{"OtherSection", "[scanner]\r\nread_fail=1\r\n[overlay]\r\n", false},
+                      SimIniCase{"CommentedOut", "[overlay]\r\n;read_fail=1\r\n", false},
+                      SimIniCase{"OtherValue", "[overlay]\nread_fail=0\n", false}),
     [](const auto& info) { return info.param.name; });
 
 TEST_F(OverlayTest, PrintQuestionCancelStopsTheJob) {
