@@ -160,8 +160,9 @@ const uint8_t* JobFileReader::View(uint64_t offset, size_t size, bool lengthsOnl
   if (offset < windowAt_ || offset + size > windowAt_ + windowLength_) {
     // As much of the window as the file still holds: a file that got
     // shorter since it was opened fails at the first record it cut, not
-    // before. The window is made once at its full size, so that a read into
-    // it clears nothing first.
+    // before. The window is made at its full size when it is first needed
+    // (again after the end let it go), so that a read into it clears
+    // nothing first.
     if (window_.size() < kWindowSize) window_.resize(kWindowSize);
     const size_t readSize = lengthsOnly ? std::max(size, LengthsReadAt(offset)) : kWindowSize;
     windowAt_ = offset;

@@ -73,8 +73,8 @@ std::string PrinterNames() {
 // process ends when the job does. The heap's first 768 KB, about what a job
 // holds at once (the capture's buffers go back before the replay takes its
 // own), is faulted in with one call: a page fault costs some 15 to 30 us on
-// such a machine, a page faulted in ahead a tenth of that. The peak stays
-// what the job holds, whatever its size.
+// such a machine, the first touch of a page faulted in ahead about half of
+// that. The peak stays what the job holds, whatever its size.
 void KeepTheHeap() {
   constexpr size_t kHeld = 768 << 10;
   mallopt(M_MMAP_THRESHOLD, 4 << 20);
