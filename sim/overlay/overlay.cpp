@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <string>
 
+#include "sim_files.h"
 #include "winhost/host.h"
 #include "winhost/win32.h"
 
@@ -27,42 +28,10 @@ BOOL WINAPI Entry(HINSTANCE instance, DWORD reason, LPVOID) {
   return TRUE;
 }
 
-std::string Trim(std::string s) {
-  size_t a = s.find_first_not_of(" \t\r\n"), b = s.find_last_not_of(" \t\r\n");
-  return a == std::string::npos ? "" : s.substr(a, b - a + 1);
-}
-
-// The whole of sim.ini ("" when there is none), read with the C library: a
-// C++ file stream would bring the C++ library's streams and locales into the
-// DLL, three quarters of its size, for every load to map and relocate.
-std::string SimIni() {
-  std::string text;
-  if (FILE* f = std::fopen((std::string(WhRoot_Dir()) + "/sim.ini").c_str(), "rb")) {
-    char piece[4096];
-    for (size_t n; (n = std::fread(piece, 1, sizeof piece, f)) > 0;) text.append(piece, n);
-    std::fclose(f);
-  }
-  return text;
-}
-
 std::string Setting(const std::string& key) {
-  const std::string text = SimIni();
-  bool inSection = false;
-  for (size_t start = 0; start < text.size();) {
-    size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    std::string line = Trim(text.substr(start, end - start));
-    start = end + 1;
-    if (line.empty() || line[0] == ';') continue;
-    if (line[0] == '[') {
-      inSection = lstrcmpiA(line.c_str(), "[overlay]") == 0;
-      continue;
-    }
-    size_t eq = line.find('=');
-    if (inSection && eq != std::string::npos && lstrcmpiA(Trim(line.substr(0, eq)).c_str(), key.c_str()) == 0)
-      return Trim(line.substr(eq + 1));
-  }
-  return "";
+  const simsupport::Section section = simsupport::ReadSimSection("overlay");
+  auto it = section.find(key);
+  return it == section.end() ? "" : it->second;
 }
 
 void Log(const std::string& text) { WhLog_Add(WH_EV_NOTE, text.c_str(), "KVPCL6O", 0); }

@@ -8,8 +8,6 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
 #include "winhost/host.h"
 
@@ -23,13 +21,16 @@ std::string Trim(const std::string& s) {
   return s.substr(b, e - b);
 }
 
+// The lines of a text, without their CR-LF or LF; a last line needs no end.
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
-  std::string line;
-  std::istringstream in(text);
-  while (std::getline(in, line)) {
+  for (size_t start = 0; start < text.size();) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(start, end - start);
     if (!line.empty() && line.back() == '\r') line.pop_back();
     lines.push_back(line);
+    start = end + 1;
   }
   return lines;
 }
@@ -44,23 +45,25 @@ bool SectionName(const std::string& line, std::string& name) {
 
 }  // namespace
 
+// The files are read and written with the C library: C++ streams would bring
+// the C++ library's streams and locales into every stand-in that links this.
 bool ReadText(const std::string& path, std::string& out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  out = ss.str();
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return false;
+  std::string text;
+  char piece[4096];
+  for (size_t n; (n = std::fread(piece, 1, sizeof piece, f)) > 0;) text.append(piece, n);
+  std::fclose(f);
+  out = std::move(text);
   return true;
 }
 
 bool WriteTextAtomic(const std::string& path, const std::string& text) {
   std::string tmp = path + ".tmp" + std::to_string(getpid());
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out << text;
-    if (!out) return false;
-  }
+  FILE* f = std::fopen(tmp.c_str(), "wb");
+  if (!f) return false;
+  const bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+  if (std::fclose(f) != 0 || !written) return false;
   return rename(tmp.c_str(), path.c_str()) == 0;
 }
 
@@ -300,9 +303,12 @@ bool ParsePair(const std::string& text, long long& a, long long& b) {
 
 std::vector<std::string> SplitWords(const std::string& text) {
   std::vector<std::string> words;
-  std::istringstream in(text);
-  std::string w;
-  while (in >> w) words.push_back(w);
+  for (size_t i = 0; i < text.size();) {
+    while (i < text.size() && isspace(static_cast<unsigned char>(text[i]))) ++i;
+    size_t start = i;
+    while (i < text.size() && !isspace(static_cast<unsigned char>(text[i]))) ++i;
+    if (i > start) words.push_back(text.substr(start, i - start));
+  }
   return words;
 }
 
