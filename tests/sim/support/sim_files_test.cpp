@@ -20,7 +20,9 @@ TEST_F(SimFilesTest, AReplaceThatCannotBeWrittenKeepsTheOldText) {
   ASSERT_TRUE(simsupport::WriteTextAtomic(path, "old=1\n"));
   const int code = RunInChildProcess([&] {
     std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit limit {0, 0};
+    struct rlimit limit {
+      0, 0
+    };
     if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 2;
     return simsupport::WriteTextAtomic(path, "new=2\n") ? 1 : 0;
   });
