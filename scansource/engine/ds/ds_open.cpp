@@ -236,6 +236,9 @@ void DS_DestroyWindows(void) {
 
 TW_UINT16 DS_CloseSource(void) {
   EndWhatTheSourceHolds();
+  // A run still in progress ends with its window: the window's busy state
+  // and the current job are what the next open finds.
+  Xfer_EndRun();
   Dev_ReleasePort(2);
   UIFx_PumpMessages();
   DS_DestroyWindows();
