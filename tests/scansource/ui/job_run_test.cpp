@@ -30,7 +30,8 @@ std::string SettingsFile(const std::vector<JobKeys>& jobs) {
   for (size_t k = 0; k < jobs.size(); ++k) {
     const std::string n = std::to_string(k + 1);
     const JobKeys& j = jobs[k];
-    user += "UScMd" + n + "=" + std::to_string(j.scanMode) + "\r\nURes1" + n + "=" + std::to_string(RES_DPI_100) + "\r\n";
+    user +=
+        "UScMd" + n + "=" + std::to_string(j.scanMode) + "\r\nURes1" + n + "=" + std::to_string(RES_DPI_100) + "\r\n";
     job += "JFrmL" + n + "=" + std::to_string(j.frame.left) + "\r\nJFrmT" + n + "=" + std::to_string(j.frame.top) +
            "\r\nJFrmR" + n + "=" + std::to_string(j.frame.right) + "\r\nJFrmB" + n + "=" +
            std::to_string(j.frame.bottom) + "\r\n";
@@ -136,9 +137,7 @@ class TemporaryFileRun : public JobRun, public testing::WithParamInterface<int> 
     Set("colour", "threepass");
     JobRun::BeforeOpen();
   }
-  std::string Settings() override {
-    return SettingsFile({{GetParam(), kFrame, false}, {MODE_RGB, kFrame, false}});
-  }
+  std::string Settings() override { return SettingsFile({{GetParam(), kFrame, false}, {MODE_RGB, kFrame, false}}); }
   static constexpr RECT kFrame{1200, 1200, 4800, 2400};  // 300 x 100 pixels at 100 dpi, several strips
 };
 

@@ -296,4 +296,16 @@ TEST_F(States, CloseWhileTransferringReleasesTheDeviceForTheNextOpen) {
   EXPECT_EQ(Open(), TWRC_SUCCESS) << Cc();
 }
 
+// The same with the window: it is built and shown over the source that was
+// never opened, and the disable and close take it down again.
+TEST_F(States, AnEnableWithTheWindowInStateThreeShowsIt) {
+  EXPECT_EQ(Enable(1), TWRC_SUCCESS) << Cc();
+  EXPECT_EQ(g_session.dsState, kDsEnabled);
+  EXPECT_NE(g_uiHandles.mainWnd, nullptr);
+  WhUser_Pump();
+  EXPECT_EQ(Disable(), TWRC_SUCCESS);
+  EXPECT_EQ(Close(), TWRC_SUCCESS);
+  EXPECT_EQ(g_uiHandles.mainWnd, nullptr);
+}
+
 }  // namespace

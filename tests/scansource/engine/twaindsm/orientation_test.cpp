@@ -97,32 +97,23 @@ TEST_F(OrientationTest, AGreyImageIsTurnedExceptForTheClassThatTakesItAsScanned)
 // pixel) are not turned: the orientation in force is none.
 TEST_F(OrientationTest, DeepSamplesKeptForTheApplicationArriveUnturned) {
   ASSERT_TRUE(SimScanner_Set("input_bits", "12"));
-  TW_IMAGEINFO plain{}, turned{};
-  Image unturned, image;
-  {
-    SaveJob(0, 1);
-    strcpy(app_.ProductName, "Photoshop");
+  strcpy(app_.ProductName, "Photoshop");
+  TW_IMAGEINFO infos[2]{};
+  Image images[2];
+  for (int rotation = 0; rotation < 2; ++rotation) {
+    SaveJob(rotation, 1);
     Open();
     Enable();
-    plain = Info();
-    unturned = Memory();
+    infos[rotation] = Info();
+    images[rotation] = Memory();
     EndAndDisable();
     Close();
   }
-  ASSERT_EQ(plain.BitsPerPixel, 48);
-  {
-    SaveJob(1, 1);
-    Open();
-    Enable();
-    turned = Info();
-    image = Memory();
-    EndAndDisable();
-    Close();
-  }
-  EXPECT_EQ(turned.BitsPerPixel, 48);
-  EXPECT_EQ(turned.ImageWidth, plain.ImageWidth);
-  EXPECT_EQ(turned.ImageLength, plain.ImageLength);
-  EXPECT_EQ(image, unturned);
+  ASSERT_EQ(infos[0].BitsPerPixel, 48);
+  EXPECT_EQ(infos[1].BitsPerPixel, 48);
+  EXPECT_EQ(infos[1].ImageWidth, infos[0].ImageWidth);
+  EXPECT_EQ(infos[1].ImageLength, infos[0].ImageLength);
+  EXPECT_EQ(images[1], images[0]);
 }
 
 }  // namespace
