@@ -98,21 +98,25 @@ TEST_F(OrientationTest, AGreyImageIsTurnedExceptForTheClassThatTakesItAsScanned)
 TEST_F(OrientationTest, DeepSamplesKeptForTheApplicationArriveUnturned) {
   ASSERT_TRUE(SimScanner_Set("input_bits", "12"));
   strcpy(app_.ProductName, "Photoshop");
-  TW_IMAGEINFO infos[2]{};
+  // The record is packed: its fields are copied out before they are compared.
+  int bits[2] = {}, widths[2] = {}, lengths[2] = {};
   Image images[2];
   for (int rotation = 0; rotation < 2; ++rotation) {
     SaveJob(rotation, 1);
     Open();
     Enable();
-    infos[rotation] = Info();
+    const TW_IMAGEINFO info = Info();
+    bits[rotation] = info.BitsPerPixel;
+    widths[rotation] = info.ImageWidth;
+    lengths[rotation] = info.ImageLength;
     images[rotation] = Memory();
     EndAndDisable();
     Close();
   }
-  ASSERT_EQ(infos[0].BitsPerPixel, 48);
-  EXPECT_EQ(infos[1].BitsPerPixel, 48);
-  EXPECT_EQ(infos[1].ImageWidth, infos[0].ImageWidth);
-  EXPECT_EQ(infos[1].ImageLength, infos[0].ImageLength);
+  ASSERT_EQ(bits[0], 48);
+  EXPECT_EQ(bits[1], 48);
+  EXPECT_EQ(widths[1], widths[0]);
+  EXPECT_EQ(lengths[1], lengths[0]);
   EXPECT_EQ(images[1], images[0]);
 }
 
