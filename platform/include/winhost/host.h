@@ -138,6 +138,14 @@ void WINAPI WhFault_SetKillAtFileChange(long long nth);
 // A test loops the kill point over 1 .. count. The two settings leave the
 // environment at start: programs the program starts count for themselves.
 long long WINAPI WhFault_FileChanges(void);
+// For a stand-in that writes a program's bytes to a host descriptor itself
+// (the spooler passing a printer's output on): writes at the descriptor's
+// position, taking the bytes from the free space above as the layer's writes
+// do, so that a write that does not fit writes what fits and fails with
+// ENOSPC, as a full disk's write does. Not counted as a file change: the
+// kill point stays where the program's own calls put it. Answers the bytes
+// written: all of them, or fewer with errno set.
+size_t WINAPI WhFile_WriteHost(int fd, const void* data, size_t size);
 // For stand-ins keeping state under the root: replaces the file (a Linux
 // path) with `size` bytes in one step, as a program's write (through the free
 // space above, counted as file changes, flushed). FALSE with the last error

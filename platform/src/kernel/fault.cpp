@@ -76,29 +76,40 @@ size_t DiskTake(size_t bytes) {
   return fit;
 }
 
-bool WriteAll(int fd, const void* data, size_t size, size_t* done, off_t at) {
+// Writes the bytes the free space takes; `done` the bytes written, false
+// with errno set (ENOSPC when the free space or the file system ran out).
+static bool WriteTaken(int fd, const void* data, size_t size, size_t* done, off_t at) {
   size_t put = 0;
-  if (done) *done = 0;
+  *done = 0;
   if (size == 0) return true;
-  FileChange();
   size_t fit = DiskTake(size);
   while (put < fit) {
     ssize_t n = at < 0 ? write(fd, (const char*)data + put, fit - put)
                        : pwrite(fd, (const char*)data + put, fit - put, at + (off_t)put);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
-      if (done) *done = put;
+      *done = put;
       if (n == 0) errno = ENOSPC;
       return false;
     }
     put += (size_t)n;
   }
-  if (done) *done = put;
+  *done = put;
   if (put < size) {
     errno = ENOSPC;
     return false;
   }
   return true;
+}
+
+bool WriteAll(int fd, const void* data, size_t size, size_t* done, off_t at) {
+  size_t put = 0;
+  if (done) *done = 0;
+  if (size == 0) return true;
+  FileChange();
+  bool ok = WriteTaken(fd, data, size, &put, at);
+  if (done) *done = put;
+  return ok;
 }
 
 }  // namespace wh
@@ -135,6 +146,16 @@ WH_EXPORT void WINAPI WhFault_SetDiskFree(long long bytes) {
 WH_EXPORT long long WINAPI WhFault_DiskFree(void) {
   std::lock_guard<std::mutex> lock(g_diskMutex);
   return g_diskFree;
+}
+
+WH_EXPORT size_t WINAPI WhFile_WriteHost(int fd, const void* data, size_t size) {
+  size_t done = 0;
+  if (size && !data) {
+    errno = EINVAL;
+    return 0;
+  }
+  wh::WriteTaken(fd, data, size, &done, -1);
+  return done;
 }
 
 WH_EXPORT void WINAPI WhFault_SetKillAtFileChange(long long nth) {
