@@ -183,8 +183,8 @@ std::string FillUntil(const std::string& filler, unsigned long long leave) {
   out.close();
   if (!out) return "the small disk cannot be filled";
   const unsigned long long now = FreeBytes(filler.substr(0, filler.rfind('/')));
-  if (now != leave) return "the small disk has " + std::to_string(now) + " bytes free after filling, not " +
-                           std::to_string(leave);
+  if (now != leave)
+    return "the small disk has " + std::to_string(now) + " bytes free after filling, not " + std::to_string(leave);
   return "";
 }
 
@@ -247,7 +247,8 @@ int WinhostTest::RunOnSmallDisk(unsigned long long freeBytes, const std::functio
     for (const char* dir : shared) {
       if (!failed.empty()) break;
       fs::copy(root_ + "/" + dir, disk + "/" + dir, fs::copy_options::recursive | fs::copy_options::copy_symlinks, ec);
-      if (ec) failed = std::string("cannot copy ") + dir + " onto the small disk: " + ec.message();
+      if (ec)
+        failed = std::string("cannot copy ") + dir + " onto the small disk: " + ec.message();
       else if (mount((disk + "/" + dir).c_str(), (root_ + "/" + dir).c_str(), nullptr, MS_BIND, nullptr) != 0)
         failed = std::string("cannot bind the small disk's ") + dir + ": " + strerror(errno);
     }

@@ -19,8 +19,8 @@
 #include "winhost/host.h"
 #include "winhost/win32.h"
 
-#define WH_NEED_SMALL_DISK()                                                     \
-  do {                                                                           \
+#define WH_NEED_SMALL_DISK()                                                               \
+  do {                                                                                     \
     if (const std::string why = SmallDiskUnavailable(); !why.empty()) GTEST_SKIP() << why; \
   } while (0)
 

@@ -322,8 +322,8 @@ const DiskWriter kDiskWriters[] = {
     {"a registry write",
      [] {
        HKEY key = nullptr;
-       LONG error = RegCreateKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\T", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
-                                    nullptr);
+       LONG error =
+           RegCreateKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\T", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr);
        if (error == ERROR_SUCCESS)
          error = RegSetValueExA(key, "v", 0, REG_BINARY, (const BYTE*)kBig.data(), (DWORD)kBig.size());
        DWORD size = 0;
