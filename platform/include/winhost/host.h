@@ -132,6 +132,13 @@ long long WINAPI WhFault_DiskFree(void);
 // flushed. 0 turns it off. WINHOST_KILL_AT_FILE_CHANGE=<n> sets it at a
 // program's start. WhFault_ClearAll turns it off.
 void WINAPI WhFault_SetKillAtFileChange(long long nth);
+// Runs `hook(context)` once, just before the nth file-changing call from now
+// (counted as above), so that a test can make a second writer act in the
+// middle of a first one's save: before the writer takes the lock of the file
+// that call changes (an INI file's or a hive's writer lock), else at the call.
+// A null hook or n <= 0 clears it; WhFault_ClearAll too.
+typedef void(WINAPI* WH_FILE_CHANGE_HOOK)(void* context);
+void WINAPI WhFault_SetHookAtFileChange(long long nth, WH_FILE_CHANGE_HOOK hook, void* context);
 // The file-changing calls made by this process (since WhFault_ClearAll).
 // WINHOST_FILE_CHANGE_COUNT=<Linux path> makes a program keep its count in
 // that file, rewritten at every call, so it is there however the program ends.

@@ -25,6 +25,10 @@ std::mutex g_diskMutex;
 long long g_diskFree = -1;
 long long g_changes = 0;
 long long g_killAt = 0;
+// The call to run a hook before (0: none), the hook and its context.
+long long g_hookAt = 0;
+WH_FILE_CHANGE_HOOK g_hook = nullptr;
+void* g_hookContext = nullptr;
 int g_countFd = -1;  // WINHOST_FILE_CHANGE_COUNT's file, written at every change
 
 long long EnvNumber(const char* name, long long def) {
@@ -57,11 +61,31 @@ __attribute__((constructor)) void ReadEnvironment() {
   unsetenv("WINHOST_KILL_AT_FILE_CHANGE");
   unsetenv("WINHOST_FILE_CHANGE_COUNT");
 }
+
+// Runs the hook when the next file change is the one it waits for; outside
+// the mutex, as the hook may write files itself.
+void RunDueHook() {
+  WH_FILE_CHANGE_HOOK hook = nullptr;
+  void* context = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(g_diskMutex);
+    if (g_hookAt > 0 && g_changes + 1 == g_hookAt) {
+      hook = g_hook;
+      context = g_hookContext;
+      g_hookAt = 0;
+      g_hook = nullptr;
+    }
+  }
+  if (hook) hook(context);
+}
 }  // namespace
 
 namespace wh {
 
+void BeforeWriterLock() { RunDueHook(); }
+
 void FileChange() {
+  RunDueHook();
   std::lock_guard<std::mutex> lock(g_diskMutex);
   if (g_killAt > 0 && g_changes + 1 == g_killAt) kill(getpid(), SIGKILL);
   g_changes++;
@@ -136,6 +160,8 @@ WH_EXPORT void WINAPI WhFault_ClearAll(void) {
   g_diskFree = -1;
   g_killAt = 0;
   g_changes = 0;
+  g_hookAt = 0;
+  g_hook = nullptr;
 }
 
 WH_EXPORT void WINAPI WhFault_SetDiskFree(long long bytes) {
@@ -161,6 +187,13 @@ WH_EXPORT size_t WINAPI WhFile_WriteHost(int fd, const void* data, size_t size) 
 WH_EXPORT void WINAPI WhFault_SetKillAtFileChange(long long nth) {
   std::lock_guard<std::mutex> lock(g_diskMutex);
   g_killAt = nth > 0 ? g_changes + nth : 0;
+}
+
+WH_EXPORT void WINAPI WhFault_SetHookAtFileChange(long long nth, WH_FILE_CHANGE_HOOK hook, void* context) {
+  std::lock_guard<std::mutex> lock(g_diskMutex);
+  g_hookAt = nth > 0 && hook ? g_changes + nth : 0;
+  g_hook = g_hookAt ? hook : nullptr;
+  g_hookContext = context;
 }
 
 WH_EXPORT long long WINAPI WhFault_FileChanges(void) {

@@ -273,6 +273,7 @@ bool MakeDirs(const std::string& dir) {
 }
 
 FileLock::FileLock(const std::string& path, Kind kind) {
+  BeforeWriterLock();
   for (;;) {
     fd_ = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
     // Its folder is made only when it is missing, not at every lock.
@@ -315,9 +316,8 @@ bool StillNamed(int fd, const std::string& path) {
          open.st_ino == named.st_ino;
 }
 
-// Removes the temporary files that replaces of `path` by processes now gone
-// left behind (killed between writing and renaming): each one whose lock is
-// free has no living writer. One a running writer holds stays.
+}  // namespace
+
 void RemoveStaleTemps(const std::string& path) {
   std::string folder = path.substr(0, path.rfind('/')), prefix = TempPrefix(path);
   std::vector<std::string> named;
@@ -344,6 +344,7 @@ void RemoveStaleTemps(const std::string& path) {
   }
 }
 
+namespace {
 void FlushFolder(const std::string& path) {
   int dir = open(path.substr(0, path.rfind('/')).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir < 0) return;
