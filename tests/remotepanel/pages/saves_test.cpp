@@ -133,4 +133,34 @@ TEST_F(PanelSavesTest, TwoSavesAtOnceLeaveOneWholeVersion) {
   }
 }
 
+// On a real disk with little room, from none to enough, a save writes the
+// whole new file or answers 0 and leaves the old one, with no aside file.
+TEST_F(PanelSavesTest, OnARealNearlyFullDiskASaveIsWholeOrLeavesTheFile) {
+  WH_NEED_SMALL_DISK();
+  for (const Save& s : kSaves) {
+    SCOPED_TRACE(s.file);
+    Values(1);
+    ASSERT_EQ(s.save(s.file), 1);
+    const std::string old = ReadWinFile(s.file);
+    Values(2);
+    ASSERT_EQ(s.save("C:\\reference"), 1);
+    const std::string fresh = ReadWinFile("C:\\reference");
+    for (unsigned long long free = 0; free <= 4 * 4096; free += 4096) {
+      SCOPED_TRACE(std::to_string(free) + " bytes free");
+      EXPECT_EQ(RunOnSmallDisk(free,
+                               [&] {
+                                 Values(2);
+                                 const int saved = s.save(s.file);
+                                 const std::string now = ReadWinFile(s.file);
+                                 EXPECT_TRUE(now == (saved == 1 ? fresh : old)) << now.size() << " bytes";
+                                 if (free >= fresh.size() + 4096) {
+                                   EXPECT_EQ(saved, 1);
+                                 }
+                                 EXPECT_EQ(AsideFiles(s.file), 0);
+                               }),
+                0);
+    }
+  }
+}
+
 }  // namespace
