@@ -26,6 +26,16 @@ class PanelSavesTest : public PagesTest {
     g_machineData.language = static_cast<BYTE>(version);
     std::memset(g_phonebook, version, size_t(kSlotSize) * g_phonebookSlots);
   }
+  // The file saved with the first version (`old`, left in place) and what a
+  // save of the second version writes (`fresh`).
+  void OldAndFresh(const char* file, int (*save)(const char*), std::string& old, std::string& fresh) const {
+    Values(1);
+    ASSERT_EQ(save(file), 1);
+    old = ReadWinFile(file);
+    Values(2);
+    ASSERT_EQ(save("C:\\reference"), 1);
+    fresh = ReadWinFile("C:\\reference");
+  }
   // The aside files beside `file`, whatever save made them.
   static int AsideFiles(const std::string& file) {
     WIN32_FIND_DATAA found{};
@@ -53,12 +63,8 @@ const Save kSaves[] = {
 TEST_F(PanelSavesTest, AKilledSaveLeavesTheWholeOldOrTheWholeNewFile) {
   for (const Save& s : kSaves) {
     SCOPED_TRACE(s.file);
-    Values(1);
-    ASSERT_EQ(s.save(s.file), 1);
-    const std::string old = ReadWinFile(s.file);
-    Values(2);
-    ASSERT_EQ(s.save("C:\\reference"), 1);
-    const std::string fresh = ReadWinFile("C:\\reference");
+    std::string old, fresh;
+    ASSERT_NO_FATAL_FAILURE(OldAndFresh(s.file, s.save, old, fresh));
     ASSERT_NE(old, fresh);
     const int calls = KillAtEachFileChange([&] { return s.save(s.file) == 1 ? 0 : 1; },
                                            [&](int n) {
@@ -139,12 +145,8 @@ TEST_F(PanelSavesTest, OnARealNearlyFullDiskASaveIsWholeOrLeavesTheFile) {
   WH_NEED_SMALL_DISK();
   for (const Save& s : kSaves) {
     SCOPED_TRACE(s.file);
-    Values(1);
-    ASSERT_EQ(s.save(s.file), 1);
-    const std::string old = ReadWinFile(s.file);
-    Values(2);
-    ASSERT_EQ(s.save("C:\\reference"), 1);
-    const std::string fresh = ReadWinFile("C:\\reference");
+    std::string old, fresh;
+    ASSERT_NO_FATAL_FAILURE(OldAndFresh(s.file, s.save, old, fresh));
     for (unsigned long long free = 0; free <= 4 * 4096; free += 4096) {
       SCOPED_TRACE(std::to_string(free) + " bytes free");
       EXPECT_EQ(RunOnSmallDisk(free,
