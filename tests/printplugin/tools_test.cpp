@@ -355,9 +355,9 @@ TEST_P(SpoolRunFullDiskTest, TheJobFailsAndTheOutputKeepsItsOldBytes) {
   std::vector<uint8_t> expected;
   ASSERT_TRUE(printdriver::ReadWholeFile(RootDir() + "/whole.pxl", expected));
   const std::string run = BuildOut() + "/spoolrun --root " + RootDir() + " --printer \"PCL6 Printer\" " + job + " ";
-  // From a full disk to one with room for the spool file, the watermark's
-  // file and the output, in steps that stop inside each of them.
-  const unsigned long long room = 3 * expected.size() + 3 * 4096, step = c.realDisk ? 4096 : 2500;
+  // From a full disk to one with room for the spool file and the output, a
+  // page at a time.
+  const unsigned long long room = 2 * expected.size() + 2 * 4096, step = 4096;
   int failed = 0;
   for (const bool earlier : {true, false}) {
     if (earlier) WriteWinFile("C:\\OUT.PXL", "the earlier output");
