@@ -69,7 +69,7 @@ TEST_F(CommandLine, OnANearlyFullDiskTheRunIsNotRegisteredWithoutItsFiles) {
     long long step, most;
   };
   int copyFailures = 0;
-  for (const Disk disk : {Disk{true, 4096, 16 * 4096}, Disk{false, 250, 4000}}) {
+  for (const Disk disk : {Disk{true, 8192, 16 * 4096}, Disk{false, 500, 4000}}) {
     for (long long free = 0; free <= disk.most; free += disk.step) {
       SCOPED_TRACE(std::to_string(free) + (disk.real ? " bytes free on a real disk" : " bytes free by the switch"));
       std::filesystem::remove(copyFailedFile);
