@@ -777,8 +777,10 @@ LRESULT CALLBACK Pvw_ContainerWndProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM 
     }
     case WM_KEYDOWN:
       if (wParam == VK_F1) {
+        // The topic of the panel shown; the container's own help context is
+        // none, so it is not passed as the control.
         const int context = g_panelState >= 0 && g_panelState <= 3 ? 100 + 10 * g_panelState : 0;
-        UI_ShowHelp(wnd, 0, context);
+        UI_ShowHelp(nullptr, 0, context);
       }
       return 0;
     case WM_KEYUP:
