@@ -16,6 +16,7 @@
 #include "ui_joblist.h"
 #include "ui_procs.h"
 #include "ui_preview.h"
+#include "ui_rulers.h"
 #include "ui_windows.h"
 #include "uivalue.h"
 #include "value_ids.h"
@@ -682,6 +683,10 @@ LRESULT CALLBACK Pvw_WndProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case 1043:
       ReadState();
       InvalidateRect(wnd, nullptr, FALSE);
+      return 0;
+    case WM_SIZE:
+      // The scroll bars came or went: the rulers end where the client does.
+      Rul_FitToPreview();
       return 0;
     case WM_ERASEBKGND: return 1;
     case WM_PAINT:

@@ -1,6 +1,7 @@
 // The rulers as a person sees them on the screen: ticks, numbers and the
 // unit from the first frame of the window, whether it opens for the first
-// time or again with the preview it kept.
+// time or again with the preview it kept; and, zoomed in, lying inside the
+// preview beside its scroll bars, whose arrows show and take the clicks.
 #include <vector>
 
 #include "cfg/uivalue_state.h"
@@ -89,6 +90,74 @@ TEST_F(RulersTest, AWindowReopenedWithItsKeptPreviewShowsItsRulersAtOnce) {
   ASSERT_NE(g_uiHandles.mainWnd, nullptr);
   ASSERT_NE(g_previewDib, nullptr) << "the window came back with the kept preview";
   ExpectRulersDrawn();
+}
+
+// The rulers are children of the preview and show only inside its client
+// area: at 100 % they leave its border standing, and zoomed in, where the
+// scroll bars take the client's right and bottom edges, the vertical bar's
+// up arrow and the horizontal bar's left arrow show as on any window, and a
+// click on the up arrow scrolls up.
+TEST_F(RulersTest, ZoomedInTheScrollBarArrowsShowBesideTheRulersAndScroll) {
+  HWND preview = g_uiHandles.preview;
+  RECT frame{};
+  GetWindowRect(preview, &frame);
+  const int border = GetSystemMetrics(SM_CXBORDER);
+  // The border beside the horizontal ruler is the border further down; the
+  // one below the vertical ruler, the border further right.
+  const RECT xRuler = ClientOnScreen(g_uiHandles.xRuler), yRuler = ClientOnScreen(g_uiHandles.yRuler);
+  const std::vector<COLORREF> right = OnScreen(RECT{frame.right - border, xRuler.top, frame.right, xRuler.bottom});
+  const std::vector<COLORREF> rightBelow =
+      OnScreen(RECT{frame.right - border, xRuler.bottom + 40, frame.right, xRuler.bottom * 2 - xRuler.top + 40});
+  EXPECT_EQ(right, rightBelow) << "the preview's right border beside the horizontal ruler";
+  const std::vector<COLORREF> bottom = OnScreen(RECT{yRuler.left, frame.bottom - border, yRuler.right, frame.bottom});
+  const std::vector<COLORREF> bottomRight =
+      OnScreen(RECT{yRuler.right + 40, frame.bottom - border, yRuler.right * 2 - yRuler.left + 40, frame.bottom});
+  EXPECT_EQ(bottom, bottomRight) << "the preview's bottom border below the vertical ruler";
+
+  WhInput_Wait(1000);
+  WhInput_ClickWindow(g_uiHandles.tools[3].wnd, 5, 5);
+  Pump();
+  WhInput_Wait(1000);
+  WhInput_ClickWindow(preview, 120, 150);
+  Pump();
+  ASSERT_EQ(g_settings.zoomPercent, 200);
+  ASSERT_TRUE(GetWindowLongA(preview, GWL_STYLE) & WS_VSCROLL);
+  ASSERT_TRUE(GetWindowLongA(preview, GWL_STYLE) & WS_HSCROLL);
+
+  // The same scroll bars on a window of the preview's size with nothing in it.
+  const int cx = GetSystemMetrics(SM_CXVSCROLL), cy = GetSystemMetrics(SM_CYHSCROLL);
+  const int w = frame.right - frame.left, h = frame.bottom - frame.top;
+  HWND plain = CreateWindowExA(0, "STATIC", "", WS_POPUP | WS_BORDER | WS_VSCROLL | WS_HSCROLL,
+                               GetSystemMetrics(SM_CXSCREEN) - w, 0, w, h, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(plain, nullptr);
+  for (int bar : {SB_HORZ, SB_VERT}) {
+    int lo = 0, hi = 0;
+    GetScrollRange(preview, bar, &lo, &hi);
+    SetScrollRange(plain, bar, lo, hi, FALSE);
+    SetScrollPos(plain, bar, GetScrollPos(preview, bar), FALSE);
+  }
+  ShowWindow(plain, SW_SHOWNA);
+  UpdateWindow(plain);
+  RECT plainFrame{};
+  GetWindowRect(plain, &plainFrame);
+  auto upArrow = [&](const RECT& f) {
+    return RECT{f.right - border - cx, f.top + border, f.right - border, f.top + border + cx};
+  };
+  auto leftArrow = [&](const RECT& f) {
+    return RECT{f.left + border, f.bottom - border - cy, f.left + border + cy, f.bottom - border};
+  };
+  const std::vector<COLORREF> plainUp = OnScreen(upArrow(plainFrame)), plainLeft = OnScreen(leftArrow(plainFrame));
+  DestroyWindow(plain);
+  Pump();
+  EXPECT_EQ(OnScreen(upArrow(frame)), plainUp) << "the vertical bar's up arrow";
+  EXPECT_EQ(OnScreen(leftArrow(frame)), plainLeft) << "the horizontal bar's left arrow";
+
+  const int before = GetScrollPos(preview, SB_VERT);
+  ASSERT_GT(before, 0);
+  WhInput_Wait(1000);
+  WhInput_Click(frame.right - border - cx / 2, frame.top + border + cx / 2);
+  Pump();
+  EXPECT_LT(GetScrollPos(preview, SB_VERT), before) << "the up arrow scrolls up";
 }
 
 }  // namespace
