@@ -374,6 +374,30 @@ TEST_F(ScanPrograms, AScriptChoosesATabByItsCaptionAndTypesTheGamma) {
   EXPECT_NE(r.err.find("script line 2: no visible control Gamma"), std::string::npos) << r.err;
 }
 
+// `click Highlight` and `click Shadow` reach the quick-adjust edit fields the
+// README names, whatever else on the tab carries those words: the values
+// typed there give the image that the same values typed into the fields
+// found by their ids (4170, 4171) give.
+TEST_F(ScanPrograms, HighlightAndShadowNameTheQuickAdjustFields) {
+  const auto script = [](const char* highlight, const char* shadow) {
+    const std::string clear = "key End\nkey Back\nkey Back\nkey Back\n";
+    return std::string("wait 1000\ntab Image Quality\nwait 1000\nclick ") + highlight + "\n" + clear +
+           "type 180\nwait 1500\nclick " + shadow + "\n" + clear + "type 60\nwait 1500\nclick Scan\n";
+  };
+  std::ofstream(scratch_ / "names.script") << script("Highlight", "Shadow");
+  std::ofstream(scratch_ / "ids.script") << script("4170", "4171");
+  std::ofstream(scratch_ / "plain.script") << "wait 1000\nclick Scan\n";
+  for (const char* name : {"names", "ids", "plain"}) {
+    const RunResult r = Scan("--xfer memory --ui --script " + Q(scratch_ / (std::string(name) + ".script")) +
+                             " --out " + Q(scratch_ / (std::string(name) + ".bmp")));
+    ASSERT_EQ(r.status, 0) << name << ": " << r.err;
+  }
+  const std::string byIds = Bytes(scratch_ / "ids.bmp");
+  ASSERT_GT(byIds.size(), 54u);
+  EXPECT_NE(byIds, Bytes(scratch_ / "plain.bmp")) << "the typed highlight and shadow change the image";
+  EXPECT_TRUE(Bytes(scratch_ / "names.bmp") == byIds) << "the names reach the fields the ids name";
+}
+
 // A test job with a deliberate fault says so.
 TEST_F(Programs, KvjobSaysWhenItWritesADeliberatelyBadJob) {
   const RunResult r = Run("kvjob", Q(scratch_ / "bad.kvj") + " pages=2 fault.no_end_marker=1");
