@@ -334,6 +334,29 @@ const Row kRows[] = {
      [](InstallerTest& t) { t.RemoveFile("C:\\PACKAGE\\Norvik.Dll"); },
      {"SdSetupType=0", "FileCopyAndSystempUpdate(12:KVPRN.INF;SCANSET.EXE)=1", "SdTeatPagePrinting(1)=0", "SdFinish=0"},
      ExpectInstalled},
+    // The printer driver's file is missing from the package: its slot and
+    // the selection entry of the same index are cleared, the scanner driver
+    // moves to slot 0 and keeps selection entry 1.
+    {"PreselectionWithTheDriverFileMissing",
+     "xp",
+     [](InstallerTest& t) { t.RemoveFile("C:\\PACKAGE\\DRIVER\\WINXP\\KVPRN.INF"); },
+     {"SdAutoRunDlg(0)=0", "FileCopyAndSystempUpdate(12:SCANSET.EXE)=1", "SdTeatPagePrinting(1)=0", "SdFinish=0"},
+     [](InstallerTest& t) {
+       std::vector<installersim::Call> calls = t.Calls();
+       int seen = 0;
+       for (const installersim::Call& c : calls) {
+         if (c.entry != "SdAutoRunDlg" && c.entry != "FileCopyAndSystempUpdate") continue;
+         ++seen;
+         EXPECT_STREQ(c.info.pCompnet[0], "Scanner Driver") << c.entry;
+         EXPECT_STREQ(c.info.pCompnet[1], "Remote Panel") << c.entry;
+         EXPECT_STREQ(c.info.pSelectionComponent[0], "") << c.entry;
+         EXPECT_STREQ(c.info.pSelectionComponent[1], "Scanner Driver") << c.entry;
+         EXPECT_STREQ(c.info.pSelectionComponent[2], "") << c.entry;
+       }
+       EXPECT_EQ(seen, 2);
+       EXPECT_TRUE(t.Exists(std::string(kLocal) + "\\SCANSET.EXE"));
+       EXPECT_TRUE(t.Boxes().empty());
+     }},
 
     // Finish: reboot and registration page.
     {"RebootRequestedNT",
