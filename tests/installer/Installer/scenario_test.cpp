@@ -618,6 +618,20 @@ const Row kRows[] = {
      [](InstallerTest& t) { t.RemoveFile("C:\\PACKAGE\\Quiven.Dll"); },
      {},
      [](InstallerTest& t) { ExpectOnlyBox(t, "Quiven.Dll"); }},
+    // A language file without the text still gives the box, with an empty
+    // text, captioned with the library that is missing.
+    {"LibraryMissingAndNoTextForIt",
+     "xp",
+     [](InstallerTest& t) {
+       t.RemoveFile("C:\\PACKAGE\\Pallor.Dll");
+       WritePrivateProfileStringA("ERROR_MSG", "ERR_MSG1", NULL, "C:\\PACKAGE\\DATA\\Lang_EN.Dat");
+     },
+     {},
+     [](InstallerTest& t) {
+       EXPECT_EQ(t.Boxes(), std::vector<std::string>{"Pallor.Dll|"});
+       EXPECT_EQ(t.m_app->m_nExitCode, 1);
+       EXPECT_FALSE(t.RegKeyExists(kProductKey));
+     }},
     {"FinishEntryMissing",
      "xp",
      [](InstallerTest&) { WhFault_Set("GetProcAddress:SdFinish", WH_FAULT_ALWAYS); },
