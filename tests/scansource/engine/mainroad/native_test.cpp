@@ -11,6 +11,8 @@
 
 #include "command_ids.h"
 #include "scan_fixture.h"
+#include "uivalue.h"
+#include "value_ids.h"
 #include "window_seam.h"
 
 namespace {
@@ -40,7 +42,11 @@ class Native : public ScanTest {
     job->scanMode = scanMode;
     job->frame = frame;
     job->dpiCode = dpiCode;
-    job->rotateFlip = rotation;
+    // The orientation as the window stores it (value 7212).
+    {
+      int code = rotation;
+      ASSERT_EQ(UIValue_Set(kValRotateFlip, &code), 0);
+    }
     ASSERT_EQ(Enable(), TWRC_SUCCESS);
   }
   // A grey job ready for a file transfer to C:\PAGE.BMP, which holds the
@@ -366,6 +372,40 @@ TEST_F(Native, FileTransferOnAFullDiskKeepsTheOldPage) {
   WhFault_ClearAll();
   EXPECT_EQ(ReadWinFile("C:\\PAGE.BMP"), "the page scanned yesterday");
   EXPECT_FALSE(WinFileExists("C:\\PAGE.BMP.new"));
+}
+
+// The same on a real disk with little room, from none to enough: the
+// transfer gives the whole page, or fails and leaves the page scanned
+// before as it was, with nothing beside it.
+TEST_F(Native, FileTransferOnARealNearlyFullDiskKeepsTheOldPageOrWritesTheWholeNew) {
+  WH_NEED_SMALL_DISK();
+  ASSERT_NO_FATAL_FAILURE(OverYesterdaysPage());
+  const size_t whole = 14u + 40u + 1024u + 2500u;
+  for (unsigned long long free = 0; free <= 2 * 4096; free += 4096) {
+    SCOPED_TRACE(std::to_string(free) + " bytes free");
+    auto transfer = [&] {
+      TW_UINT32 unused = 0;
+      const TW_UINT16 rc = Call(DG_IMAGE, DAT_IMAGEFILEXFER, MSG_GET, &unused);
+      const std::string page = ReadWinFile("C:\\PAGE.BMP");
+      if (rc == TWRC_XFERDONE) {
+        EXPECT_EQ(page.size(), whole);
+      } else {
+        EXPECT_EQ(rc, TWRC_FAILURE);
+        EXPECT_EQ(page, "the page scanned yesterday");
+      }
+      // Room for the page ends in the page.
+      if (free >= whole + 4096) {
+        EXPECT_EQ(rc, TWRC_XFERDONE);
+      }
+      WIN32_FIND_DATAA found{};
+      HANDLE find = FindFirstFileA("C:\\PAGE.BMP*", &found);
+      ASSERT_NE(find, INVALID_HANDLE_VALUE);
+      do EXPECT_STREQ(found.cFileName, "PAGE.BMP");
+      while (FindNextFileA(find, &found));
+      FindClose(find);
+    };
+    EXPECT_EQ(RunOnSmallDisk(free, transfer), 0);
+  }
 }
 
 // The file transfer's name is a path of the Linux client unless it has a
