@@ -104,6 +104,9 @@ TEST_F(Programs, EveryShippedProgramAsAUserMeetsIt) {
     // A fault of the program not mended yet: the row is run and its outcome
     // printed, and it fails the test only once it passes (drop the mark then).
     bool knownFault = false;
+    // Lines on stderr: 1, or 2 where a message box (its line from the layer)
+    // comes before the program's own line.
+    int lines = 1;
   };
   const std::vector<Case> cases = {
       // twainhost
@@ -243,8 +246,14 @@ TEST_F(Programs, EveryShippedProgramAsAUserMeetsIt) {
       {"option without its value", "setup", "--root", "--root needs a folder"},
       {"a missing root", "setup", missingRoot, "does not exist"},
       {"a folder that is not a root", "setup", notRoot, "is not a machine root"},
-      {"a folder that is not a package", "setup", root,
-       "holds no SETUP.DAT: run setup from its package folder, C:\\PACKAGE\\SETUP.EXE in the machine root"},
+      // The missing library's box, empty without a language file, then the reason.
+      {"a folder that is not a package",
+       "setup",
+       root,
+       "holds no SETUP.DAT: run setup from its package folder, C:\\PACKAGE\\SETUP.EXE in the machine root",
+       {},
+       false,
+       2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.what) + ": " + c.program + " " + c.args);
@@ -252,7 +261,7 @@ TEST_F(Programs, EveryShippedProgramAsAUserMeetsIt) {
     const RunResult r = Run(c.program, c.args);
     if (c.knownFault) {
       const bool passes = r.status != 0 && r.err.find(c.message) != std::string::npos &&
-                          std::count(r.err.begin(), r.err.end(), '\n') == 1 && Listing(scratch_) == before;
+                          std::count(r.err.begin(), r.err.end(), '\n') == c.lines && Listing(scratch_) == before;
       EXPECT_FALSE(passes) << "the row passes now: drop its knownFault mark";
       std::printf("known fault, %s: %s %s: exit %d, stderr: %s", c.what, c.program, c.args.c_str(), r.status,
                   r.err.c_str());
@@ -266,8 +275,12 @@ TEST_F(Programs, EveryShippedProgramAsAUserMeetsIt) {
     }
     EXPECT_NE(r.status, 0);
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
-    // One line: the message and its newline, with no byte that drives the terminal.
-    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    // One line (or the box's and the program's): the message and its
+    // newline, with no byte that drives the terminal.
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), c.lines) << r.err;
+    if (c.lines == 2) {
+      EXPECT_EQ(r.err.rfind("[message box] ", 0), 0u) << r.err;
+    }
     EXPECT_EQ(std::count_if(r.err.begin(), r.err.end(), [](char ch) { return ch != '\n' && ch >= 0 && ch < ' '; }), 0)
         << r.err;
     EXPECT_EQ(Listing(scratch_), before);
