@@ -1,5 +1,7 @@
 // Booklets: the booklet block's snippets, the imposition of two pages on each
 // side, and the two replays (sheets turned by hand, or by the device).
+#include <string>
+
 #include "driver_env.h"
 #include "job_features.h"
 #include "replay_plan.h"
@@ -44,7 +46,7 @@ class ItemReader {
 };
 
 bool Refuse(SplJobData* pData, const char* reason) {
-  FailJob(pData, reason);
+  FailJob(pData, ("the job stream is malformed: " + std::string(reason)).c_str());
   return false;
 }
 

@@ -18,18 +18,24 @@ BOOL MakeWatermarkData(PrivateDevMode* copy, HANDLE hPrinter);
 void RenderWatermark(SplJobData* pData);
 // A repeated settings block with another orientation (the write is swallowed).
 void OnOrientationChange(SplJobData* pData, const BYTE* block);
-// The watermark marker on the direct path and on the spool path. A watermark
-// file that is missing or not a page body is traced and nothing is inserted.
+// The watermark marker on the direct path and on the spool path. Every
+// failure (a watermark file missing, unreadable or not a page body, no
+// memory for it, a failed write) has had its box and fails the marker write.
 BOOL InsertWatermarkDirect(SplJobData* pData);
 BOOL AppendWatermarkToSpool(SplJobData* pData);
-// The bytes a watermark marker puts into a new overlay; false (traced) when
-// the watermark file is missing or not a page body.
-BOOL WatermarkForOverlay(std::vector<BYTE>& insertion);
+// What goes before the watermark file's bytes (PushGS, SetClipToPage, the
+// raster operation 252) and after them (PopGS).
+constexpr BYTE kWatermarkOpen[] = {0x61, 0x69, 0xC0, 0xFC, 0xF8, 0x2C, 0x7B};
+constexpr BYTE kPopGS = 0x60;
+// The watermark file of the stored orientation in a block of its own
+// (LocalFree it), read whole and checked as a page body; null after the box
+// of what failed.
+LPBYTE LoadWatermark(DWORD& size);
 // One-byte PushGS and PopGS writes.
 BOOL UMPD_XLFN_PushGraphicStates(HANDLE hPrinter);
 BOOL UMPD_XLFN_PopGraphicStates(HANDLE hPrinter);
-// The watermark's bytes to the printer in one write.
-BOOL PrintWatermark(HANDLE hPrinter, const std::vector<BYTE>& data);
+// The watermark file to the printer in one write; false after a box.
+BOOL PrintWatermark(HANDLE hPrinter);
 // The watermark file of the stored orientation: mode 0 its size into *size,
 // mode 1 its bytes into dest (which holds *size bytes).
 BOOL ReadWatermarkData(LPBYTE dest, LPDWORD size, int mode);

@@ -4,10 +4,11 @@
 // an embedded PCL XL stream.
 #include <cstdint>
 #include <string>
-#include <vector>
+#include <iterator>
 
 #include "driver_env.h"
 #include "job_features.h"
+#include "page_body.h"
 #include "spool_file.h"
 
 namespace {
@@ -18,14 +19,14 @@ using ReadOverlayFn = int32_t (*)(void* block);
 constexpr char kWatermarkMarker[] = "TimeToInsertWatermark";
 constexpr WCHAR kOverlayRegKey[] = u"\\HRW\\Overlay Data";
 constexpr WCHAR kOverlayMessage[] = u"Overlay Message";
-// The embedded stream's header line: the protocol and a comment, 60 characters.
-std::string StreamHeaderLine() {
-  std::string line = "HP-PCL XL;2;0;Comment KV page overlay";
-  line.resize(60, ' ');
-  return line;
-}
+// The embedded stream's header line: the protocol and a comment, padded
+// with blanks to 60 characters.
+constexpr char kStreamHeaderText[] = "HP-PCL XL;2;0;Comment KV page overlay";
+constexpr DWORD kStreamHeaderLine = 60;
 // Header bytes that frame the overlay data: binding, blank, header line, line feed.
-constexpr DWORD kStreamFrame = 2 + 60 + 1;
+constexpr DWORD kStreamFrame = 2 + kStreamHeaderLine + 1;
+// What goes before the overlay data: C2 n F8 8C 5C FA n, then the frame.
+constexpr DWORD kStreamLead = 13 + kStreamFrame;
 
 // OverlayName of the settings block, at most 259 bytes and terminated.
 std::string OverlayName() {
@@ -37,8 +38,11 @@ std::string OverlayName() {
 
 bool WideOverlayName(std::u16string& out) {
   std::string name = OverlayName();
+  // An empty name converts to an empty text: the question then has no caption.
+  out.clear();
+  if (name.empty()) return true;
   WCHAR wide[1040];
-  int n = name.empty() ? 0 : MultiByteToWideChar(CP_ACP, 0, name.data(), static_cast<int>(name.size()), wide, 1039);
+  int n = MultiByteToWideChar(CP_ACP, 0, name.data(), static_cast<int>(name.size()), wide, 1039);
   if (n <= 0) {
     KvMessageBox("failed to MultiByteToWideChar", MB_OK);
     return false;
@@ -107,52 +111,96 @@ BOOL OverlayWriteFailed() {
 }
 
 // The watermark insertion of a new overlay, as on the spool path: PushGS,
-// SetClipToPage, the raster operation, the watermark file and PopGS. A
-// watermark file that cannot be had leaves the overlay without it.
+// SetClipToPage, the raster operation, the watermark file and PopGS, so
+// that what the watermark sets (its clip, raster operation, colours) stays
+// out of the rest of the overlay and of every page it goes into. A
+// watermark that cannot be had fails the write after its box.
 BOOL WatermarkIntoOverlay() {
-  std::vector<BYTE> insertion;
-  if (!WatermarkForOverlay(insertion)) return TRUE;
-  return WriteAll(hOvlyFile, insertion.data(), static_cast<DWORD>(insertion.size())) ? TRUE : OverlayWriteFailed();
-}
-
-// The overlay's data from the overlay library, or false.
-bool FetchOverlay(std::vector<BYTE>& data) {
-  if (!hOverlay) return false;
-  auto getSize =
-      reinterpret_cast<GetOverlaySizeFn>(reinterpret_cast<void*>(GetProcAddress(hOverlay, "getOverlaySize")));
-  auto read = reinterpret_cast<ReadOverlayFn>(reinterpret_cast<void*>(GetProcAddress(hOverlay, "ReadOverlay")));
-  if (!getSize || !read) return false;
-  std::string name = OverlayName();
-  DWORD size = getSize(name.c_str());
-  dwByteCountOfOverlay = size;
-  // The stream's lengths must fit 32 bits.
-  if (size > 0xFFFFFFFFu - kStreamFrame - 13) return false;
-  LPBYTE block = static_cast<LPBYTE>(LocalAlloc(LMEM_FIXED, size ? size : 1));
-  if (!block) return false;
-  bool ok = read(block) != 0;
-  if (ok) data.assign(block, block + size);
+  DWORD size = 0;
+  LPBYTE block = LoadWatermark(size);
+  if (!block) return FALSE;
+  bool ok = WriteAll(hOvlyFile, kWatermarkOpen, sizeof kWatermarkOpen) && WriteAll(hOvlyFile, block, size) &&
+            WriteAll(hOvlyFile, &kPopGS, 1);
   LocalFree(block);
-  return ok;
+  return ok ? TRUE : OverlayWriteFailed();
 }
 
-void PutU32(std::vector<BYTE>& out, DWORD v) {
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<BYTE>(v >> (8 * i)));
+// The overlay's failure in print mode: a box that names the overlay and
+// says why it cannot go in, and the last error of the failing write.
+void OverlayFailed(const char* reason, DWORD error) {
+  std::string text = "The overlay \"" + OverlayName() + "\" cannot be printed: " + reason + ".";
+  KvTrace("KVXLUMPD: %s \n", text.c_str());
+  KvMessageBox(text.c_str(), MB_OK | MB_ICONERROR);
+  SetLastError(error);
 }
 
-// The seven pieces of the embedded stream, the data last.
-std::vector<std::vector<BYTE>> StreamPieces(std::vector<BYTE> data) {
-  const DWORD n = kStreamFrame + static_cast<DWORD>(data.size());
-  std::vector<std::vector<BYTE>> pieces(7);
-  pieces[0] = {0xC2};
-  PutU32(pieces[1], n);
-  pieces[1].insert(pieces[1].end(), {0xF8, 0x8C, 0x5C, 0xFA});
-  PutU32(pieces[2], n);
-  pieces[3] = {0x29, 0x20};
-  std::string header = StreamHeaderLine();
-  pieces[4].assign(header.begin(), header.end());
-  pieces[5] = {0x0A};
-  pieces[6] = std::move(data);
-  return pieces;
+// The overlay's data from the overlay library in a block of its own
+// (LocalFree it), checked as a page body; null after the overlay's box.
+LPBYTE FetchOverlay(DWORD& size) {
+  size = 0;
+  auto getSize =
+      hOverlay ? reinterpret_cast<GetOverlaySizeFn>(reinterpret_cast<void*>(GetProcAddress(hOverlay, "getOverlaySize")))
+               : nullptr;
+  auto read = hOverlay
+                  ? reinterpret_cast<ReadOverlayFn>(reinterpret_cast<void*>(GetProcAddress(hOverlay, "ReadOverlay")))
+                  : nullptr;
+  if (!getSize || !read) {
+    OverlayFailed("the overlay library has no getOverlaySize or ReadOverlay entry", ERROR_PROC_NOT_FOUND);
+    return nullptr;
+  }
+  std::string name = OverlayName();
+  size = getSize(name.c_str());
+  dwByteCountOfOverlay = size;
+  // No data is no overlay: the library has none of that name, or an empty one.
+  if (size == 0) {
+    OverlayFailed("the overlay library has no data for it (no overlay of that name, or an empty one)",
+                  ERROR_FILE_NOT_FOUND);
+    return nullptr;
+  }
+  // The stream's lengths must fit 32 bits.
+  if (size > 0xFFFFFFFFu - kStreamLead) {
+    OverlayFailed("it is larger than a stream can hold", ERROR_INVALID_DATA);
+    return nullptr;
+  }
+  LPBYTE block = static_cast<LPBYTE>(LocalAlloc(LMEM_FIXED, size));
+  if (!block) {
+    OverlayFailed("there is not enough memory for it", ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+  }
+  if (read(block) == 0) {
+    OverlayFailed("the overlay library could not read it", ERROR_READ_FAULT);
+    LocalFree(block);
+    return nullptr;
+  }
+  // Bytes that are no page body would stop the interpreter, end the page
+  // or print a blank one where the job's pages should be.
+  std::string problem = BodyProblem(block, size);
+  if (!problem.empty()) {
+    OverlayFailed(("it is not a page body (" + problem + ")").c_str(), ERROR_INVALID_DATA);
+    LocalFree(block);
+    return nullptr;
+  }
+  return block;
+}
+
+void PutU32(BYTE* out, DWORD v) {
+  for (int i = 0; i < 4; ++i) out[i] = static_cast<BYTE>(v >> (8 * i));
+}
+
+// What goes before `size` bytes of overlay data: C2 n F8 8C 5C FA n, the
+// binding and a blank, the header line and a line feed.
+void StreamLead(BYTE (&lead)[kStreamLead], DWORD size) {
+  const DWORD n = kStreamFrame + size;
+  lead[0] = 0xC2;
+  PutU32(lead + 1, n);
+  const BYTE readStream[] = {0xF8, 0x8C, 0x5C, 0xFA};
+  std::memcpy(lead + 5, readStream, sizeof readStream);
+  PutU32(lead + 9, n);
+  lead[13] = 0x29;
+  lead[14] = 0x20;
+  std::memset(lead + 15, ' ', kStreamHeaderLine);
+  std::memcpy(lead + 15, kStreamHeaderText, sizeof kStreamHeaderText - 1);
+  lead[15 + kStreamHeaderLine] = 0x0A;
 }
 
 }  // namespace
@@ -240,13 +288,21 @@ BOOL WriteToOverlayFile(SplJobData* pData, LPVOID pBuf, DWORD cbBuf, LPDWORD pcW
 }
 
 BOOL PrintOverlay(HANDLE hPrinter) {
-  std::vector<BYTE> data;
-  if (!FetchOverlay(data)) return FALSE;
-  BOOL result = FALSE;
-  for (auto& piece : StreamPieces(std::move(data))) {
+  DWORD size = 0;
+  LPBYTE block = FetchOverlay(size);
+  if (!block) return FALSE;
+  BYTE lead[kStreamLead];
+  StreamLead(lead, size);
+  // Seven writes, the data last: C2; n F8 8C 5C FA; n; 29 20; the header
+  // line; 0A; the data. The result is that of the data's write.
+  const DWORD pieces[] = {0, 1, 9, 13, 15, 15 + kStreamHeaderLine, kStreamLead};
+  for (size_t i = 0; i + 1 < std::size(pieces); ++i) {
     DWORD written = 0;
-    result = WritePrinter(hPrinter, piece.data(), static_cast<DWORD>(piece.size()), &written);
+    WritePrinter(hPrinter, lead + pieces[i], pieces[i + 1] - pieces[i], &written);
   }
+  DWORD written = 0;
+  BOOL result = WritePrinter(hPrinter, block, size, &written);
+  LocalFree(block);
   return result;
 }
 
@@ -255,11 +311,14 @@ BOOL InsertOverlayDirect(SplJobData* pData) {
 }
 
 BOOL AppendOverlayToSpool(SplJobData* pData) {
-  std::vector<BYTE> data;
-  if (!FetchOverlay(data)) return FALSE;
-  std::vector<BYTE> stream;
-  for (auto& piece : StreamPieces(std::move(data))) stream.insert(stream.end(), piece.begin(), piece.end());
-  return AppendToSpoolFile(pData, stream.data(), static_cast<DWORD>(stream.size()));
+  DWORD size = 0;
+  LPBYTE block = FetchOverlay(size);
+  if (!block) return FALSE;
+  BYTE lead[kStreamLead];
+  StreamLead(lead, size);
+  BOOL ok = AppendToSpoolFile(pData, lead, kStreamLead) && AppendToSpoolFile(pData, block, size);
+  LocalFree(block);
+  return ok;
 }
 
 void CloseOverlayFile() {

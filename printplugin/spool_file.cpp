@@ -27,13 +27,14 @@ BOOL WriteSpool(SplJobData* pData, const void* bytes, DWORD count) {
   DWORD error = GetLastError();
   // A write that reports success but stops short ran out of room.
   if (written != count && error == 0) error = ERROR_DISK_FULL;
-  FailJob(pData, "the spool file could not be written", error ? error : ERROR_WRITE_FAULT);
+  // The system's error says why (a full disk says so by its code): no box.
+  FailJob(pData, "the spool file could not be written", error ? error : ERROR_WRITE_FAULT, false);
   return FALSE;
 }
 
 BOOL Append(SplJobData* pData, const void* bytes, DWORD count) {
   if (pData->file_info.dwCount > 0xFFFFFFFFu - count) {
-    FailJob(pData, "the spool file would pass 4 GB");
+    FailJob(pData, "the job is larger than the spool file can hold (4 GB)");
     return FALSE;
   }
   pData->file_info.dwCount += count;
@@ -59,23 +60,24 @@ BOOL Append(SplJobData* pData, const void* bytes, DWORD count) {
 BOOL HandleMarker(SplJobData* pData, const BYTE* p, DWORD n, LPDWORD pcWritten) {
   FileInfo& info = pData->file_info;
   if (n < 4) {
-    FailJob(pData, "a page marker without its kind byte");
+    FailJob(pData, "the job stream is malformed: a page marker without its kind byte");
     return FALSE;
   }
   switch (p[3]) {
     case 0xAA:
       if (info.iTotalPage >= kMaxPages) {
-        FailJob(pData, "more pages than the page table holds", ERROR_NOT_ENOUGH_MEMORY);
+        FailJob(pData, "the job has more pages than the page table holds (1999): print it in parts",
+                ERROR_NOT_ENOUGH_MEMORY);
         return FALSE;
       }
       if (pData->dwFlags & JF_BOOKLET) {
         if (n < 5) {
-          FailJob(pData, "a page-start marker without its orientation");
+          FailJob(pData, "the job stream is malformed: a page-start marker without its orientation");
           return FALSE;
         }
         CheckOrientationArray(pData);
         if (static_cast<DWORD>(info.iTotalPage) >= booklet_info.OrientCapacity) {
-          FailJob(pData, "no memory for the orientation table", ERROR_NOT_ENOUGH_MEMORY);
+          FailJob(pData, "there is not enough memory for the booklet's page table", ERROR_NOT_ENOUGH_MEMORY);
           return FALSE;
         }
         booklet_info.OrientTable[info.iTotalPage] = p[4];
@@ -86,6 +88,7 @@ BOOL HandleMarker(SplJobData* pData, const BYTE* p, DWORD n, LPDWORD pcWritten) 
       break;
     case 0xFF:
       info.dwPage[info.iTotalPage] = info.dwCount;
+      pData->bEndMarkerSeen = true;
       // Every page is in the file before the end marker is taken: a failure
       // fails this write, not a silent end of document.
       if (!FlushSpoolFile(pData)) return FALSE;
@@ -98,6 +101,17 @@ BOOL HandleMarker(SplJobData* pData, const BYTE* p, DWORD n, LPDWORD pcWritten) 
   }
   *pcWritten = n;
   return TRUE;
+}
+
+// An insertion that failed (its box has been shown) fails the whole job:
+// the spool file no longer holds the pages as the job asks for them, so
+// nothing of it is replayed.
+BOOL InsertionFailed(SplJobData* pData, const char* what) {
+  if (!(pData->dwState & JS_FAILED)) {
+    const DWORD error = GetLastError();
+    FailJob(pData, (std::string(what) + " could not be inserted").c_str(), error ? error : ERROR_INVALID_DATA, false);
+  }
+  return FALSE;
 }
 
 }  // namespace
@@ -205,19 +219,29 @@ BOOL WriteToFile(SplJobData* pData, LPVOID pBuf, DWORD cbBuf, LPDWORD pcWritten)
   }
   const PrivateDevMode& dm = GlobalDevMode;
   if (IsText(p, cbBuf, kOverlayMarker)) {
-    if (dm.OverlayMode() == 1 && !AppendOverlayToSpool(pData)) return FALSE;
+    if (dm.OverlayMode() == 1 && !AppendOverlayToSpool(pData)) return InsertionFailed(pData, "the overlay");
     *pcWritten = cbBuf;
     return TRUE;
   }
   if (IsText(p, cbBuf, kWatermarkMarker)) {
     bool skip = dm.WatermarkOn() == 0 || (dm.WatermarkFirstPage() != 0 && pData->dwPagesStarted != 1);
-    if (!skip && !AppendWatermarkToSpool(pData)) return FALSE;
+    if (!skip && !AppendWatermarkToSpool(pData)) return InsertionFailed(pData, "the watermark");
     *pcWritten = cbBuf;
     return TRUE;
   }
+  pData->dwLastWriteAt = pData->file_info.dwCount;
   if (!Append(pData, p, cbBuf)) return FALSE;
   *pcWritten = cbBuf;
   return TRUE;
+}
+
+void EndPageTable(SplJobData* pData) {
+  FileInfo& info = pData->file_info;
+  if (info.iTotalPage != 0 || pData->bEndMarkerSeen) return;
+  // No page and no end marker: the stream's last write is its trailer (the
+  // close of the session), so that the header, and the side prefixes at its
+  // end, stand apart from it as the end marker would have set them.
+  info.dwPage[0] = pData->dwLastWriteAt;
 }
 
 void CheckOrientationArray(SplJobData* pData) {

@@ -62,13 +62,9 @@ BOOL PassToPrinter(SplJobData* pData, LPVOID pBuf, DWORD cbBuf, LPDWORD pcWritte
 }  // namespace
 
 BOOL HandleFirstWrite(SplJobData* pData, LPVOID pBuf, DWORD cbBuf, LPDWORD pcWritten) {
-  const auto* block = static_cast<const PrivateDevMode*>(pBuf);
-  // A block of the right size whose own sizes disagree is not a settings block
-  // this driver wrote: the job fails rather than print with wrong settings.
-  if (block->dmSize() != kPublicDevModeSize || block->dmDriverExtra() != kDriverExtraSize) {
-    FailJob(pData, "the settings block has wrong inner sizes");
-    return FALSE;
-  }
+  // A first write of the block's size is the settings block, whatever its
+  // own size fields say: every field is read at its fixed offset, and no
+  // size inside the block decides where a read goes.
   std::memcpy(&GlobalDevMode, pBuf, kDevModeSize);
   const PrivateDevMode& dm = GlobalDevMode;
   KeepUserId(pData->hPrinter);

@@ -197,15 +197,23 @@ TEST_F(CaptureTest, CaptureFileThatCannotBeCreatedFailsTheWrite) {
 
 // ---- malformed job streams ----
 
-TEST_F(CaptureTest, SettingsBlockWithWrongInnerSizesFailsTheJob) {
+// The first write of the block's size is the settings block whatever its
+// own size fields say: the job prints as its fields ask, and the copy the
+// nested watermark job gets is read no further than the block's 1625 bytes.
+TEST_F(CaptureTest, SettingsBlockWithOtherInnerSizesIsStillTheSettingsBlock) {
   for (const auto& [field, value] :
-       std::vector<std::pair<std::string, long>>{{"dmSize", 200}, {"dmDriverExtra", 9000}}) {
+       std::vector<std::pair<std::string, std::string>>{{"dmSize", "200"}, {"dmDriverExtra", "9000"}}) {
     SCOPED_TRACE(field);
     WhSpool_ClearRecorder();
-    spoolrun::JobResult result = PrintRecords({Settings({{"PageOrder", 1}, {field, value}}), W("H"), W(kPageStart)});
-    EXPECT_EQ(result.failedRecord, 0);
-    ASSERT_EQ(Documents(), 1);
-    EXPECT_EQ(DocumentBytes(0).size(), 0u);
+    spoolrun::JobResult result = Print(
+        {"pages=3", "PageOrder=1", "WatermarkOn=1", "WatermarkText=DRAFT", "WatermarkSize=72", field + "=" + value});
+    ASSERT_TRUE(result.completed) << result.failure;
+    EXPECT_EQ(BoxCount(), 0);
+    pxl::Report report = CheckDocument(0);
+    ASSERT_TRUE(report.ok()) << pxl::FormatReport(report);
+    EXPECT_EQ(PageSummary(report), "B3 2 1");
+    for (const pxl::PageInfo& page : report.AllPages())
+      EXPECT_EQ(page.insertedComments, std::vector<std::string>{"KVWMK 1 DRAFT"});
   }
 }
 
@@ -214,7 +222,9 @@ TEST_F(CaptureTest, PageMarkerCutShortFailsTheJob) {
                                              W(std::vector<uint8_t>{0x1B, 0xF0, 0x10}), W(kEnd)});
   EXPECT_EQ(result.failedRecord, 4);
   EXPECT_EQ(DocumentBytes(0).size(), 0u) << "a broken job is not replayed";
-  EXPECT_NE(DebugText().find("failed: a page marker without its kind byte"), std::string::npos);
+  ASSERT_EQ(BoxCount(), 1);
+  EXPECT_STREQ(Box(0).text, "The print job stopped: the job stream is malformed: a page marker without its kind byte.");
+  EXPECT_EQ(Box(0).style, static_cast<DWORD>(MB_OK | MB_ICONERROR));
 }
 
 TEST_F(CaptureTest, BookletPageStartWithoutOrientationFailsTheJob) {
@@ -228,7 +238,10 @@ TEST_F(CaptureTest, MorePagesThanThePageTableHoldsFailTheJob) {
   EXPECT_FALSE(result.completed);
   EXPECT_GT(result.failedRecord, 0);
   EXPECT_EQ(DocumentBytes(0).size(), 0u);
-  EXPECT_NE(DebugText().find("more pages than the page table holds"), std::string::npos);
+  // Said in words, once, by the write that met it.
+  ASSERT_EQ(BoxCount(), 1);
+  EXPECT_STREQ(Box(0).text,
+               "The print job stopped: the job has more pages than the page table holds (1999): print it in parts.");
 }
 
 TEST_F(CaptureTest, The1999thPageStillFits) {
@@ -416,8 +429,6 @@ std::vector<ContractCase> ContractCases() {
     pageOrder.bytes = block.bytes();
   }
   pages.insert(pages.begin(), pageOrder);
-  JobRecord wrongSizes = pageOrder;
-  wrongSizes.bytes[68] = 0x10;  // dmSize
   JobRecord booklet = pageOrder;
   {
     printdriver::SettingsBlock block("PCL6 Printer");
@@ -431,7 +442,6 @@ std::vector<ContractCase> ContractCases() {
       {"TooManyPages", pages, 2 + 2 * 1999, ERROR_NOT_ENOUGH_MEMORY},
       {"ShortMarker", {pageOrder, CaptureTest::W("H"), CaptureTest::W(shortMarker)}, 2, 13 /* ERROR_INVALID_DATA */},
       {"BadBookletBlock", {booklet, CaptureTest::W("H"), CaptureTest::W(badBlock)}, 2, 13},
-      {"WrongSettingsSizes", {wrongSizes, CaptureTest::W("H")}, 0, 13},
   };
 }
 

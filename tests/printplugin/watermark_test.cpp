@@ -355,7 +355,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- rendering failures and bad watermark files ----
 
-TEST_F(WatermarkTest, RenderingFailureIsShownAndTheJobPrintsWithoutAWatermark) {
+// A failed rendering is shown and the job goes on; the marker that then
+// finds no watermark file fails its write, and with it the job: no page
+// prints without the watermark it asked for. On the direct path the
+// operators before the watermark's bytes have gone to the printer first.
+TEST_F(WatermarkTest, RenderingFailureIsShownAndTheMissingFileFailsTheMarkerWrite) {
   RemoveRenderingPart();
   for (bool spooled : {false, true}) {
     SCOPED_TRACE(spooled ? "spooled" : "direct");
@@ -363,18 +367,43 @@ TEST_F(WatermarkTest, RenderingFailureIsShownAndTheJobPrintsWithoutAWatermark) {
     WhLog_Clear();
     spoolrun::JobResult result =
         PrintMarked(2, spooled ? std::vector<std::string>{"PageOrder=1"} : std::vector<std::string>{});
-    ASSERT_TRUE(result.completed) << result.failure;
-    // The rendering failure, then one box per marker that finds no file.
-    EXPECT_EQ(BoxTexts(), (std::vector<std::string>{
-                              "Failed to createDC in PSUI", std::to_string(ERROR_UNKNOWN_PRINTER_DRIVER),
-                              "Failed to makewatermark: WMark", "Failed to CreateFile", "Failed to CreateFile"}));
+    EXPECT_FALSE(result.completed);
+    // The settings block, the header's three writes (and the side prefixes
+    // when spooled), the first page's call, its page-start marker and
+    // BeginPage: then the first watermark marker.
+    EXPECT_EQ(result.failedRecord, spooled ? 8 : 7) << result.failure;
+    EXPECT_EQ(result.lastError, static_cast<unsigned>(ERROR_FILE_NOT_FOUND));
+    EXPECT_EQ(BoxTexts(),
+              (std::vector<std::string>{"Failed to createDC in PSUI", std::to_string(ERROR_UNKNOWN_PRINTER_DRIVER),
+                                        "Failed to makewatermark: WMark", "Failed to CreateFile"}));
     EXPECT_EQ(Box(2).style, static_cast<DWORD>(MB_OK | MB_ICONERROR));
-    EXPECT_TRUE(Traced("KVXLUMPD: watermark file missing: no watermark \n"));
-    EXPECT_EQ(Output().find(kRop), std::string::npos);
-    pxl::Report report = CheckDocument(0, !spooled);
-    EXPECT_TRUE(report.ok()) << pxl::FormatReport(report);
-    EXPECT_EQ(PageSummary(report), spooled ? "B2 1" : "1 2");
+    ASSERT_EQ(Documents(), 1);
+    if (spooled) {
+      EXPECT_TRUE(DocumentBytes(0).empty()) << "a failed job is not replayed";
+    } else {
+      std::vector<std::vector<uint8_t>> writes = DocumentWrites(0);
+      ASSERT_GE(writes.size(), 3u);
+      EXPECT_EQ(std::vector<std::vector<uint8_t>>(writes.end() - 3, writes.end()),
+                (std::vector<std::vector<uint8_t>>{Bytes("\x61"), Bytes("\x69"), Bytes(kRop)}));
+    }
   }
+}
+
+// The watermark file made a folder: the marker cannot read it, and spoolrun
+// fails the job with the plug-in's box for its reason and keeps no output.
+TEST_F(WatermarkTest, WatermarkFileThatIsAFolderFailsTheJobThroughSpoolrun) {
+  ASSERT_TRUE(CreateDirectoryA((std::string(kDriverDir) + "\\kvpcl6.wmk").c_str(), nullptr));
+  printdriver::JobDescription job;
+  std::string error;
+  ASSERT_TRUE(printdriver::ParseDescription({"pages=2", "WatermarkOn=1", "WatermarkText=DRAFT"}, job, error));
+  const std::string jobFile = RootDir() + "/wmk.kvj", out = RootDir() + "/wmk.pxl";
+  ASSERT_TRUE(printdriver::WriteWholeFile(jobFile, printdriver::EncodeJobFile(printdriver::RenderJob(job))));
+  RunResult run = RunCommand(BuildOut() + "/spoolrun --root " + RootDir() + " --printer \"PCL6 Printer\" " + jobFile +
+                             " " + out + " 2>&1");
+  EXPECT_EQ(run.status, 1) << run.out;
+  EXPECT_NE(run.out.find("message box: \"Failed to CreateFile\""), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("spoolrun: write 7 failed: Failed to CreateFile (error 5)"), std::string::npos) << run.out;
+  EXPECT_FALSE(std::ifstream(out).good());
 }
 
 struct RenderFailCase {
@@ -429,22 +458,27 @@ void PrintTo(const BadFileCase& c, std::ostream* os) { *os << c.name; }
 
 class WatermarkBadFileTest : public WatermarkTest, public ::testing::WithParamInterface<BadFileCase> {};
 
-TEST_P(WatermarkBadFileTest, IsTracedAndNothingIsInserted) {
+// A file that is no page body fails the marker write as an unreadable one
+// does, with its box; what is wrong goes to the trace.
+TEST_P(WatermarkBadFileTest, FailsTheMarkerWriteWithItsBox) {
   // The rendering fails, so the file of an earlier job is what there is.
   RemoveRenderingPart();
   WriteDriverFile("kvpcl6.wmk", GetParam().content);
   for (bool spooled : {false, true}) {
     SCOPED_TRACE(spooled ? "spooled" : "direct");
     WhSpool_ClearRecorder();
+    WhLog_Clear();
     spoolrun::JobResult result =
         PrintMarked(2, spooled ? std::vector<std::string>{"PageOrder=1"} : std::vector<std::string>{});
-    ASSERT_TRUE(result.completed) << result.failure;
-    EXPECT_TRUE(Traced("KVXLUMPD: watermark file malformed (" + GetParam().problem + "): no watermark \n"))
-        << DebugText();
-    EXPECT_EQ(Output().find(kRop), std::string::npos);
-    pxl::Report report = CheckDocument(0, !spooled);
-    EXPECT_TRUE(report.ok()) << pxl::FormatReport(report);
-    EXPECT_EQ(PageSummary(report), spooled ? "B2 1" : "1 2");
+    EXPECT_FALSE(result.completed);
+    EXPECT_EQ(result.failedRecord, spooled ? 8 : 7) << result.failure;
+    EXPECT_TRUE(Traced("KVXLUMPD: watermark file malformed (" + GetParam().problem + ") \n")) << DebugText();
+    ASSERT_FALSE(BoxTexts().empty());
+    EXPECT_EQ(BoxTexts().back(), "failed to read watermark data");
+    EXPECT_EQ(Box(BoxCount() - 1).style, static_cast<DWORD>(MB_OK | MB_ICONERROR));
+    if (spooled) {
+      EXPECT_TRUE(DocumentBytes(0).empty()) << "a failed job is not replayed";
+    }
   }
   EXPECT_EQ(ReadDriverFile("kvpcl6.wmk"), GetParam().content) << "the file is left as it is";
 }
