@@ -15,6 +15,48 @@
 
 namespace spoolrun {
 
+namespace {
+
+// The text of the last message box logged after the first `before` ones.
+std::string LastBoxSince(int before) {
+  const int now = WhLog_Count(WH_EV_MSGBOX);
+  if (now <= before) return "";
+  WH_EVENT box{};
+  WhLog_Get(WH_EV_MSGBOX, now - 1, &box);
+  return box.text ? box.text : "";
+}
+
+}  // namespace
+
+std::string ErrorWords(unsigned error) {
+  switch (error) {
+    case 39:   // ERROR_HANDLE_DISK_FULL
+    case 112:  // ERROR_DISK_FULL
+      return "the disk is full";
+    case 2:  // ERROR_FILE_NOT_FOUND
+    case 3:  // ERROR_PATH_NOT_FOUND
+      return "a file the job needs is missing";
+    case 5: return "access to a file the job needs is denied";
+    case 8:   // ERROR_NOT_ENOUGH_MEMORY
+    case 14:  // ERROR_OUTOFMEMORY
+      return "there is not enough memory";
+    case 13: return "the job's data is malformed";
+    case 29: return "a file or device would not take the job's bytes";
+    case 30: return "a file the job needs could not be read";
+    case 63: return "the job was cancelled";
+    case 1801: return "there is no such printer";
+    default: return "";
+  }
+}
+
+std::string FailureLine(const JobResult& result) {
+  std::string why = result.reason;
+  while (!why.empty() && (why.back() == '.' || why.back() == ' ' || why.back() == '\n' || why.back() == '\r'))
+    why.pop_back();
+  if (why.empty()) why = ErrorWords(result.lastError);
+  return result.failure + (why.empty() ? "" : ": " + why) + " (error " + std::to_string(result.lastError) + ")";
+}
+
 JobResult RunJob(const std::string& printer, const RecordSource& next, const std::string& documentName) {
   JobResult result;
   HANDLE h = nullptr;
@@ -28,10 +70,12 @@ JobResult RunJob(const std::string& printer, const RecordSource& next, const std
   std::string doc = documentName;
   std::string raw = "RAW";
   DOC_INFO_1A info{doc.data(), nullptr, raw.data()};
+  int boxes = WhLog_Count(WH_EV_MSGBOX);
   result.jobId = StartDocPrinterA(h, 1, reinterpret_cast<LPBYTE>(&info));
   if (result.jobId == 0) {
     result.lastError = GetLastError();
     result.failure = "the job was refused";
+    result.reason = LastBoxSince(boxes);
     ClosePrinter(h);
     return result;
   }
@@ -41,6 +85,7 @@ JobResult RunJob(const std::string& printer, const RecordSource& next, const std
   for (const printdriver::JobRecord* r; (r = next(readError)) != nullptr; ++i) {
     BOOL ok = TRUE;
     DWORD written = 0;
+    boxes = WhLog_Count(WH_EV_MSGBOX);
     switch (r->kind) {
       case printdriver::JobRecord::kStartPage: ok = StartPagePrinter(h); break;
       case printdriver::JobRecord::kEndPage: ok = EndPagePrinter(h); break;
@@ -53,6 +98,7 @@ JobResult RunJob(const std::string& printer, const RecordSource& next, const std
       result.failedRecord = i;
       result.failure = r->kind == printdriver::JobRecord::kWrite ? "write " + std::to_string(i) + " failed"
                                                                  : "page call " + std::to_string(i) + " failed";
+      result.reason = LastBoxSince(boxes);
       AbortPrinter(h);
       ClosePrinter(h);
       return result;

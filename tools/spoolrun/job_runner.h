@@ -20,7 +20,18 @@ struct JobResult {
   bool completed = false;  // every record went through and the document ended
   unsigned lastError = 0;  // GetLastError after the failing call
   std::string failure;     // what failed, for people
+  // Why, in the words of the last message box the failing call showed (the
+  // driver's own account of its refusal); empty when it showed none.
+  std::string reason;
 };
+
+// What a refused print call's error code means for the person printing, in
+// words ("the disk is full"); empty for a code without words of its own.
+std::string ErrorWords(unsigned error);
+// The line spoolrun ends a failed job with: what failed, why (the driver's
+// box, else the error code's words) and the code:
+//   write 12 failed: the disk is full (error 112)
+std::string FailureLine(const JobResult& result);
 
 // The next record of a job, or null when there are no more; the record
 // stays valid until the next call. Null with `error` set: the job cannot be
