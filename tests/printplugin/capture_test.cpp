@@ -2,6 +2,7 @@
 // break the driver's contract.
 #include <random>
 
+#include "pcl_xl.h"
 #include "print_fixture.h"
 #include "settings_block.h"
 #include "spl_job.h"
@@ -289,6 +290,39 @@ INSTANTIATE_TEST_SUITE_P(
                       UncoveredCase{"Transparencies", {"pages=3", "OhpMedia=3", "OhpInterleave=1"}, "A1 2 3"},
                       UncoveredCase{"ManualDuplex", {"pages=4", "ManualDuplex=1"}, "A1 2 3 4"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// ---- a job that recorded no page ----
+
+class NoPageTest : public CaptureTest, public ::testing::WithParamInterface<std::vector<std::string>> {};
+
+// A spooled job with no page sends its header and trailer only, and without
+// an end marker too: the side prefixes that end its header do not go out as
+// an attribute list of nothing, which an interpreter rejects.
+TEST_P(NoPageTest, SendsTheHeaderAndTrailerOnlyWellFormed) {
+  for (bool endMarker : {true, false}) {
+    SCOPED_TRACE(endMarker ? "with the end marker" : "without the end marker");
+    WhSpool_ClearRecorder();
+    std::vector<std::string> job = GetParam();
+    job.push_back("pages=0");
+    if (!endMarker) job.push_back("fault.no_end_marker=1");
+    ASSERT_TRUE(Print(job).completed);
+    ASSERT_EQ(Documents(), 1);
+    pxl::Report report = CheckDocument(0);
+    EXPECT_TRUE(report.ok()) << pxl::FormatReport(report);
+    EXPECT_TRUE(report.AllPages().empty());
+    const std::vector<uint8_t> close = printdriver::pclxl::CloseSession();
+    const std::vector<uint8_t> out = DocumentBytes(0);
+    ASSERT_GE(out.size(), close.size());
+    EXPECT_TRUE(std::equal(close.begin(), close.end(), out.end() - static_cast<long>(close.size())));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Replays, NoPageTest,
+                         ::testing::Values(std::vector<std::string>{"PageOrder=1"},
+                                           std::vector<std::string>{"ManualDuplex=1"},
+                                           std::vector<std::string>{"OhpMedia=3", "OhpInterleave=1"},
+                                           std::vector<std::string>{"Collate=1", "dmCopies=2"}),
+                         [](const auto& info) { return info.param.front().substr(0, info.param.front().find('=')); });
 
 // ---- a spool file that cannot be written ----
 

@@ -523,6 +523,65 @@ INSTANTIATE_TEST_SUITE_P(
         BadFileCase{"LeavesAStatePushed", std::string("\x61", 1), "PushGS without PopGS"}),
     [](const auto& info) { return info.param.name; });
 
+// ---- no memory for the watermark ----
+
+struct NoMemoryCase {
+  std::string name;
+  std::vector<std::string> job;
+  int failedRecord;  // the watermark marker's write
+};
+
+void PrintTo(const NoMemoryCase& c, std::ostream* os) { *os << c.name; }
+
+class WatermarkNoMemoryTest : public WatermarkTest, public ::testing::WithParamInterface<NoMemoryCase> {};
+
+// The watermark's bytes go into a block of their own: when it cannot be
+// had, the box says so and the marker write fails, on every road the
+// watermark takes (the printer, the spool file, a new overlay).
+TEST_P(WatermarkNoMemoryTest, ShowsItsBoxAndFailsTheMarkerWrite) {
+  // A first job renders the watermark file, whose size the block takes.
+  ASSERT_TRUE(PrintMarked(1).completed);
+  const std::string file = Portrait();
+  ASSERT_FALSE(file.empty());
+  WhSpool_ClearRecorder();
+  WhLog_Clear();
+  Answer("Create Page Overlay ?", IDOK);
+  Fault("LocalAlloc:" + std::to_string(file.size()));
+  spoolrun::JobResult result = PrintMarked(2, GetParam().job);
+  EXPECT_FALSE(result.completed);
+  EXPECT_EQ(result.failedRecord, GetParam().failedRecord) << result.failure;
+  EXPECT_EQ(result.lastError, static_cast<unsigned>(ERROR_NOT_ENOUGH_MEMORY));
+  ASSERT_FALSE(BoxTexts().empty());
+  EXPECT_EQ(BoxTexts().back(), "failed to allocate memeory");
+  EXPECT_EQ(Box(BoxCount() - 1).style, static_cast<DWORD>(MB_OK | MB_ICONERROR));
+  EXPECT_EQ(Output().find(file), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, WatermarkNoMemoryTest,
+                         ::testing::Values(NoMemoryCase{"Direct", {}, 7}, NoMemoryCase{"Spooled", {"PageOrder=1"}, 8},
+                                           NoMemoryCase{"IntoANewOverlay", {"OverlayMode=2", "OverlayName=W.OVL"}, 5}),
+                         [](const auto& info) { return info.param.name; });
+
+// ---- text in the code page ----
+
+// The text of the settings block is in the ANSI code page: its characters
+// over 127 reach the watermark as they are, in that code page's symbol set
+// (Windows Latin 1), not as "?".
+TEST_F(WatermarkTest, TextBeyondAsciiIsDrawnInTheCodePage) {
+  ASSERT_TRUE(Print({"pages=1", "WatermarkOn=1", "WatermarkText=CAF\xC9 \x80 \xFC", "WatermarkSize=72"}).completed);
+  const std::string file = Portrait();
+  // SetFont with the symbol set 19U (629), then the text's bytes as the block holds them.
+  EXPECT_NE(file.find("\xF8\xA8\xC1\x58\x02\xF8\xA6\xC1\x75\x02\xF8\xAA\x6F"s), std::string::npos);
+  EXPECT_NE(file.find("\xC8\xC0\x08"
+                      "CAF\xC9 \x80 \xFC\xF8\xAB"s),
+            std::string::npos);
+  EXPECT_EQ(file.find('?'), std::string::npos);
+  pxl::Options body;
+  body.body = true;
+  pxl::Report report = pxl::Check(Bytes(file), body);
+  EXPECT_TRUE(report.ok()) << pxl::FormatReport(report);
+}
+
 // ---- booklets ----
 
 TEST_F(WatermarkTest, EightPageDeviceBookletCarriesTheWatermarkOnEveryPage) {
