@@ -31,6 +31,19 @@ constexpr BYTE kPopGS = 0x60;
 // (LocalFree it), read whole and checked as a page body; null after the box
 // of what failed.
 LPBYTE LoadWatermark(DWORD& size);
+// The watermark insertion of the spool path and of a new overlay, handed
+// piece by piece to `put(bytes, count)`: kWatermarkOpen, the watermark
+// file, PopGS.
+enum class WatermarkInsertion { kDone, kNoWatermark, kPutFailed };
+template <class Put>
+WatermarkInsertion PutWatermark(Put put) {
+  DWORD size = 0;
+  LPBYTE block = LoadWatermark(size);
+  if (!block) return WatermarkInsertion::kNoWatermark;
+  const bool ok = put(kWatermarkOpen, DWORD{sizeof kWatermarkOpen}) && put(block, size) && put(&kPopGS, DWORD{1});
+  LocalFree(block);
+  return ok ? WatermarkInsertion::kDone : WatermarkInsertion::kPutFailed;
+}
 // One-byte PushGS and PopGS writes.
 BOOL UMPD_XLFN_PushGraphicStates(HANDLE hPrinter);
 BOOL UMPD_XLFN_PopGraphicStates(HANDLE hPrinter);

@@ -116,13 +116,12 @@ BOOL OverlayWriteFailed() {
 // out of the rest of the overlay and of every page it goes into. A
 // watermark that cannot be had fails the write after its box.
 BOOL WatermarkIntoOverlay() {
-  DWORD size = 0;
-  LPBYTE block = LoadWatermark(size);
-  if (!block) return FALSE;
-  bool ok = WriteAll(hOvlyFile, kWatermarkOpen, sizeof kWatermarkOpen) && WriteAll(hOvlyFile, block, size) &&
-            WriteAll(hOvlyFile, &kPopGS, 1);
-  LocalFree(block);
-  return ok ? TRUE : OverlayWriteFailed();
+  switch (PutWatermark([](const void* bytes, DWORD count) { return WriteAll(hOvlyFile, bytes, count); })) {
+    case WatermarkInsertion::kDone: return TRUE;
+    case WatermarkInsertion::kNoWatermark: return FALSE;
+    case WatermarkInsertion::kPutFailed: break;
+  }
+  return OverlayWriteFailed();
 }
 
 // The overlay's failure in print mode: a box that names the overlay and

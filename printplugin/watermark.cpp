@@ -295,13 +295,9 @@ BOOL InsertWatermarkDirect(SplJobData* pData) {
 BOOL AppendWatermarkToSpool(SplJobData* pData) {
   // Read first: a watermark that cannot be had fails the write and the job
   // before anything of the insertion is in the spool file.
-  DWORD size = 0;
-  LPBYTE block = LoadWatermark(size);
-  if (!block) return FALSE;
-  BOOL ok = AppendToSpoolFile(pData, kWatermarkOpen, sizeof kWatermarkOpen) && AppendToSpoolFile(pData, block, size) &&
-            AppendToSpoolFile(pData, &kPopGS, 1);
-  LocalFree(block);
-  return ok;
+  return PutWatermark([pData](const void* bytes, DWORD count) {
+           return AppendToSpoolFile(pData, bytes, count) != FALSE;
+         }) == WatermarkInsertion::kDone;
 }
 
 BOOL ReadWatermarkData(LPBYTE dest, LPDWORD size, int mode) {

@@ -155,28 +155,44 @@ TEST_F(OverlayTest, QuestionTextComesFromTheDriverIniFile) {
   EXPECT_EQ(BoxText(0), "Make a form?");
 }
 
+struct EmptyNameCase {
+  std::string name;
+  std::vector<std::string> job;
+  std::string question;
+  int answer;
+  std::vector<std::string> boxes;
+};
+
+void PrintTo(const EmptyNameCase& c, std::ostream* os) { *os << c.name; }
+
+class OverlayEmptyNameTest : public OverlayTest, public ::testing::WithParamInterface<EmptyNameCase> {};
+
 // An empty name converts to an empty text: the question is asked with an
 // empty caption, and the answer decides as for any other name.
-TEST_F(OverlayTest, EmptyNameAsksTheQuestionWithAnEmptyCaption) {
-  Answer("Create Page Overlay ?", IDOK);
-  spoolrun::JobResult created = Print({"pages=1", "OverlayMode=2", "OverlayAskMode=3"});
-  EXPECT_FALSE(created.completed);
-  EXPECT_EQ(created.failedRecord, 0);
-  ASSERT_EQ(BoxCount(), 2);
-  EXPECT_EQ(BoxText(0), "Create Page Overlay ?");
-  EXPECT_STREQ(Box(0).caption, "");
-  // No file can be made without a name.
-  EXPECT_EQ(BoxText(1), "Failed to CreateFile in Create Overlay");
-
-  WhLog_Clear();
-  Answer("Print Document with the Overlay ?", IDCANCEL);
-  spoolrun::JobResult printed = Print({"pages=1", "OverlayMode=1", "AskOverlayPrint=1"});
-  EXPECT_FALSE(printed.completed);
-  EXPECT_EQ(printed.failedRecord, 0);
-  ASSERT_EQ(BoxCount(), 1);
-  EXPECT_EQ(BoxText(0), "Print Document with the Overlay ?");
+TEST_P(OverlayEmptyNameTest, AsksTheQuestionWithAnEmptyCaption) {
+  Answer(GetParam().question.c_str(), GetParam().answer);
+  spoolrun::JobResult result = Print(GetParam().job);
+  EXPECT_FALSE(result.completed);
+  EXPECT_EQ(result.failedRecord, 0);
+  EXPECT_EQ(EventTexts(WH_EV_MSGBOX), GetParam().boxes);
+  ASSERT_GE(BoxCount(), 1);
   EXPECT_STREQ(Box(0).caption, "");
 }
+
+INSTANTIATE_TEST_SUITE_P(Questions, OverlayEmptyNameTest,
+                         ::testing::Values(
+                             // No file can be made without a name.
+                             EmptyNameCase{"Create",
+                                           {"pages=1", "OverlayMode=2", "OverlayAskMode=3"},
+                                           "Create Page Overlay ?",
+                                           IDOK,
+                                           {"Create Page Overlay ?", "Failed to CreateFile in Create Overlay"}},
+                             EmptyNameCase{"PrintWithIt",
+                                           {"pages=1", "OverlayMode=1", "AskOverlayPrint=1"},
+                                           "Print Document with the Overlay ?",
+                                           IDCANCEL,
+                                           {"Print Document with the Overlay ?"}}),
+                         [](const auto& info) { return info.param.name; });
 
 TEST_F(OverlayTest, WatermarkOnTheFirstPageGoesIntoTheOverlay) {
   Answer("Create Page Overlay ?", IDOK);
