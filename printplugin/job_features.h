@@ -4,7 +4,6 @@
 #pragma once
 
 #include <string>
-#include <vector>
 
 #include "spl_job.h"
 
@@ -27,10 +26,9 @@ BOOL AppendWatermarkToSpool(SplJobData* pData);
 // raster operation 252) and after them (PopGS).
 constexpr BYTE kWatermarkOpen[] = {0x61, 0x69, 0xC0, 0xFC, 0xF8, 0x2C, 0x7B};
 constexpr BYTE kPopGS = 0x60;
-// The watermark file of the stored orientation in a block of its own
-// (LocalFree it), read whole and checked as a page body; null after the box
-// of what failed.
-LPBYTE LoadWatermark(DWORD& size);
+// The watermark file of the stored orientation in a block of its own, read
+// whole and checked as a page body; null after the box of what failed.
+LocalBlock LoadWatermark(DWORD& size);
 // The watermark insertion of the spool path and of a new overlay, handed
 // piece by piece to `put(bytes, count)`: kWatermarkOpen, the watermark
 // file, PopGS.
@@ -38,10 +36,9 @@ enum class WatermarkInsertion { kDone, kNoWatermark, kPutFailed };
 template <class Put>
 WatermarkInsertion PutWatermark(Put put) {
   DWORD size = 0;
-  LPBYTE block = LoadWatermark(size);
+  LocalBlock block = LoadWatermark(size);
   if (!block) return WatermarkInsertion::kNoWatermark;
-  const bool ok = put(kWatermarkOpen, DWORD{sizeof kWatermarkOpen}) && put(block, size) && put(&kPopGS, DWORD{1});
-  LocalFree(block);
+  const bool ok = put(kWatermarkOpen, DWORD{sizeof kWatermarkOpen}) && put(block.get(), size) && put(&kPopGS, DWORD{1});
   return ok ? WatermarkInsertion::kDone : WatermarkInsertion::kPutFailed;
 }
 // One-byte PushGS and PopGS writes.

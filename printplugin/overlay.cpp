@@ -133,9 +133,9 @@ void OverlayFailed(const char* reason, DWORD error) {
   SetLastError(error);
 }
 
-// The overlay's data from the overlay library in a block of its own
-// (LocalFree it), checked as a page body; null after the overlay's box.
-LPBYTE FetchOverlay(DWORD& size) {
+// The overlay's data from the overlay library in a block of its own,
+// checked as a page body; null after the overlay's box.
+LocalBlock FetchOverlay(DWORD& size) {
   size = 0;
   auto getSize =
       hOverlay ? reinterpret_cast<GetOverlaySizeFn>(reinterpret_cast<void*>(GetProcAddress(hOverlay, "getOverlaySize")))
@@ -161,22 +161,20 @@ LPBYTE FetchOverlay(DWORD& size) {
     OverlayFailed("it is larger than a stream can hold", ERROR_INVALID_DATA);
     return nullptr;
   }
-  LPBYTE block = static_cast<LPBYTE>(LocalAlloc(LMEM_FIXED, size));
+  LocalBlock block(static_cast<LPBYTE>(LocalAlloc(LMEM_FIXED, size)));
   if (!block) {
     OverlayFailed("there is not enough memory for it", ERROR_NOT_ENOUGH_MEMORY);
     return nullptr;
   }
-  if (read(block) == 0) {
+  if (read(block.get()) == 0) {
     OverlayFailed("the overlay library could not read it", ERROR_READ_FAULT);
-    LocalFree(block);
     return nullptr;
   }
   // Bytes that are no page body would stop the interpreter, end the page
   // or print a blank one where the job's pages should be.
-  std::string problem = BodyProblem(block, size);
+  std::string problem = BodyProblem(block.get(), size);
   if (!problem.empty()) {
     OverlayFailed(("it is not a page body (" + problem + ")").c_str(), ERROR_INVALID_DATA);
-    LocalFree(block);
     return nullptr;
   }
   return block;
@@ -288,7 +286,7 @@ BOOL WriteToOverlayFile(SplJobData* pData, LPVOID pBuf, DWORD cbBuf, LPDWORD pcW
 
 BOOL PrintOverlay(HANDLE hPrinter) {
   DWORD size = 0;
-  LPBYTE block = FetchOverlay(size);
+  LocalBlock block = FetchOverlay(size);
   if (!block) return FALSE;
   BYTE lead[kStreamLead];
   StreamLead(lead, size);
@@ -300,9 +298,7 @@ BOOL PrintOverlay(HANDLE hPrinter) {
     WritePrinter(hPrinter, lead + pieces[i], pieces[i + 1] - pieces[i], &written);
   }
   DWORD written = 0;
-  BOOL result = WritePrinter(hPrinter, block, size, &written);
-  LocalFree(block);
-  return result;
+  return WritePrinter(hPrinter, block.get(), size, &written);
 }
 
 BOOL InsertOverlayDirect(SplJobData* pData) {
@@ -311,13 +307,11 @@ BOOL InsertOverlayDirect(SplJobData* pData) {
 
 BOOL AppendOverlayToSpool(SplJobData* pData) {
   DWORD size = 0;
-  LPBYTE block = FetchOverlay(size);
+  LocalBlock block = FetchOverlay(size);
   if (!block) return FALSE;
   BYTE lead[kStreamLead];
   StreamLead(lead, size);
-  BOOL ok = AppendToSpoolFile(pData, lead, kStreamLead) && AppendToSpoolFile(pData, block, size);
-  LocalFree(block);
-  return ok;
+  return AppendToSpoolFile(pData, lead, kStreamLead) && AppendToSpoolFile(pData, block.get(), size);
 }
 
 void CloseOverlayFile() {

@@ -243,27 +243,25 @@ BOOL UMPD_XLFN_PushGraphicStates(HANDLE hPrinter) { return WriteBytes(hPrinter, 
 
 BOOL UMPD_XLFN_PopGraphicStates(HANDLE hPrinter) { return WriteBytes(hPrinter, &kPopGS, 1); }
 
-LPBYTE LoadWatermark(DWORD& size) {
+LocalBlock LoadWatermark(DWORD& size) {
   size = 0;
   // A file that cannot be opened or measured has had its box.
   if (!ReadWatermarkData(nullptr, &size, 0)) return nullptr;
-  LPBYTE block = static_cast<LPBYTE>(LocalAlloc(LMEM_FIXED, size ? size : 1));
+  LocalBlock block(static_cast<LPBYTE>(LocalAlloc(LMEM_FIXED, size ? size : 1)));
   if (!block) {
     KvMessageBox("failed to allocate memeory", MB_OK | MB_ICONERROR);
     return nullptr;
   }
-  if (!ReadWatermarkData(block, &size, 1)) {
+  if (!ReadWatermarkData(block.get(), &size, 1)) {
     KvMessageBox("failed to read watermark data", MB_OK | MB_ICONERROR);
-    LocalFree(block);
     return nullptr;
   }
   // Bytes that are no page body would break every page they went into: they
   // are data that cannot be used, as if they could not be read.
-  std::string problem = BodyProblem(block, size);
+  std::string problem = BodyProblem(block.get(), size);
   if (!problem.empty()) {
     KvTrace("KVXLUMPD: watermark file malformed (%s) \n", problem.c_str());
     KvMessageBox("failed to read watermark data", MB_OK | MB_ICONERROR);
-    LocalFree(block);
     return nullptr;
   }
   return block;
@@ -271,11 +269,10 @@ LPBYTE LoadWatermark(DWORD& size) {
 
 BOOL PrintWatermark(HANDLE hPrinter) {
   DWORD size = 0;
-  LPBYTE block = LoadWatermark(size);
+  LocalBlock block = LoadWatermark(size);
   if (!block) return FALSE;
-  BOOL ok = WriteBytes(hPrinter, block, size);
+  BOOL ok = WriteBytes(hPrinter, block.get(), size);
   if (!ok) KvMessageBox("failed to WritePrinter in watermark module", MB_OK | MB_ICONERROR);
-  LocalFree(block);
   return ok;
 }
 

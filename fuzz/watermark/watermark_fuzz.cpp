@@ -14,12 +14,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzRoot_Enter();
   FuzzRoot_WriteFile("C:\\WINDOWS\\system32\\spool\\drivers\\w32x86\\2\\kvpcl6.wmk", data, size);
   DWORD got = 0;
-  if (LPBYTE block = LoadWatermark(got)) {
-    if (got != size || (size && memcmp(block, data, size) != 0)) {
+  if (LocalBlock block = LoadWatermark(got)) {
+    if (got != size || (size && memcmp(block.get(), data, size) != 0)) {
       fprintf(stderr, "watermark: the block does not hold the file as it is\n");
       abort();
     }
-    LocalFree(block);
   }
   return 0;
 }
