@@ -19,6 +19,11 @@
 #include "winhost/host.h"
 #include "winhost/win32.h"
 
+#define WH_NEED_SMALL_DISK()                                                               \
+  do {                                                                                     \
+    if (const std::string why = SmallDiskUnavailable(); !why.empty()) GTEST_SKIP() << why; \
+  } while (0)
+
 class WinhostTest : public ::testing::Test {
  protected:
   void SetUp() override;
@@ -61,6 +66,19 @@ class WinhostTest : public ::testing::Test {
   // the files hold and puts back what the next run starts from. Answers the
   // file-changing calls of a whole run (the runs killed).
   static int KillAtEachFileChange(const std::function<int()>& body, const std::function<void(int n)>& afterKill);
+
+  // A real small disk: why this machine cannot give a test one (not root,
+  // no private mount namespace, no tmpfs), or empty when it can. A test
+  // that needs one starts with WH_NEED_SMALL_DISK(), which skips it saying why.
+  static std::string SmallDiskUnavailable();
+  // Runs `body` in a child process in which the root's drive C: and its
+  // registry sit on a real file system of their own, a tmpfs in a mount
+  // namespace of the child's, with `freeBytes` (rounded up to whole 4 KiB
+  // pages) free when the body starts. Programs the body starts see the same
+  // disk. What the body writes there goes with the child, so the body checks
+  // what it needs itself: its failed assertions fail the test. Answers the
+  // child's exit code: 0 when the body passed.
+  int RunOnSmallDisk(unsigned long long freeBytes, const std::function<void()>& body) const;
 
   // The folder the build puts libraries and programs in (WH_BUILD_OUT).
   static std::string BuildOut();

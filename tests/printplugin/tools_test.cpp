@@ -323,6 +323,96 @@ TEST_F(SpoolRunTest, KilledAtEveryFileChangingCallTheOutputIsWholeOrAbsent) {
   EXPECT_GE(killed, 3);
 }
 
+// ---- a nearly full disk under the output ----
+
+// Whether spoolrun's message tells that the disk is full: the system's words
+// for it or its error code.
+bool SaysTheDiskIsFull(const std::string& said) {
+  for (const char* words : {"No space left on device", "disk is full", "error 112"})
+    if (said.find(words) != std::string::npos) return true;
+  return false;
+}
+
+struct NearlyFullDisk {
+  const char* name;
+  std::vector<std::string> job;
+  bool realDisk;  // a real small file system (free space in whole pages), else the layer's switch
+};
+
+void PrintTo(const NearlyFullDisk& c, std::ostream* os) { *os << c.name; }
+
+class SpoolRunFullDiskTest : public SpoolRunTest, public ::testing::WithParamInterface<NearlyFullDisk> {};
+
+// A print whose output does not fit the disk fails: spoolrun ends non-zero
+// saying the disk is full, and the output file keeps its earlier bytes (or
+// is not made) and has no part file beside it. One that fits is whole.
+TEST_P(SpoolRunFullDiskTest, TheJobFailsAndTheOutputKeepsItsOldBytes) {
+  const NearlyFullDisk& c = GetParam();
+  if (c.realDisk) WH_NEED_SMALL_DISK();
+  const std::string job = JobFile(c.job);
+  int status = -1;
+  const std::string whole = SpoolRun(job + " " + RootDir() + "/whole.pxl", &status);
+  ASSERT_EQ(status, 0) << whole;
+  std::vector<uint8_t> expected;
+  ASSERT_TRUE(printdriver::ReadWholeFile(RootDir() + "/whole.pxl", expected));
+  const std::string run = BuildOut() + "/spoolrun --root " + RootDir() + " --printer \"PCL6 Printer\" " + job + " ";
+  // From a full disk to one with room for the spool file and the output, a
+  // page at a time.
+  const unsigned long long room = 2 * expected.size() + 2 * 4096, step = 4096;
+  int failed = 0;
+  for (const bool earlier : {true, false}) {
+    if (earlier) WriteWinFile("C:\\OUT.PXL", "the earlier output");
+    for (unsigned long long free = 0; free <= room; free += step) {
+      SCOPED_TRACE(std::to_string(free) + " bytes free, " + (earlier ? "an earlier output" : "no earlier output"));
+      const std::string outcome = RootDir() + "/outcome";
+      auto print = [&] {
+        const std::string env = c.realDisk ? "" : "WINHOST_DISK_FREE=" + std::to_string(free) + " ";
+        int code = -1;
+        const std::string said = RunMerged(env + run + "'C:\\OUT.PXL'", &code);
+        std::vector<uint8_t> output;
+        const bool there = printdriver::ReadWholeFile(MapPath("C:\\OUT.PXL"), output);
+        std::ofstream(outcome) << (code == 0 ? "printed" : "failed");
+        if (code == 0) {
+          EXPECT_TRUE(output == expected) << output.size() << " of " << expected.size() << " bytes\n" << said;
+          return;
+        }
+        EXPECT_EQ(code, 1) << said;
+        EXPECT_TRUE(SaysTheDiskIsFull(said)) << said;
+        if (earlier)
+          EXPECT_EQ(Text(output), "the earlier output") << said;
+        else
+          EXPECT_FALSE(there) << output.size() << " bytes\n" << said;
+        for (const auto& entry : std::filesystem::directory_iterator(MapPath("C:\\")))
+          EXPECT_EQ(entry.path().filename().string().find(".part-"), std::string::npos) << entry.path();
+      };
+      if (c.realDisk) {
+        EXPECT_EQ(RunOnSmallDisk(free, print), 0);
+      } else {
+        print();
+        std::filesystem::remove(MapPath("C:\\OUT.PXL"));
+        if (earlier) WriteWinFile("C:\\OUT.PXL", "the earlier output");
+      }
+      std::ifstream in(outcome);
+      std::string result;
+      in >> result;
+      failed += result == "failed";
+    }
+    std::filesystem::remove(MapPath("C:\\OUT.PXL"));
+  }
+  EXPECT_GT(failed, 0) << "no level was too small for the job of " << expected.size() << " bytes";
+}
+
+const std::vector<std::string> kBookletWithWatermark = {"pages=8", "BookletOn=1", "BookletKind=2", "WatermarkOn=1",
+                                                        "WatermarkText=DRAFT"};
+const std::vector<std::string> kLongJob = {"pages=200", "PageOrder=1"};
+
+INSTANTIATE_TEST_SUITE_P(Disks, SpoolRunFullDiskTest,
+                         ::testing::Values(NearlyFullDisk{"BookletOnARealDisk", kBookletWithWatermark, true},
+                                           NearlyFullDisk{"BookletWithTheSwitch", kBookletWithWatermark, false},
+                                           NearlyFullDisk{"LongJobOnARealDisk", kLongJob, true},
+                                           NearlyFullDisk{"LongJobWithTheSwitch", kLongJob, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // The part files of out.pxl beside it.
 std::vector<std::string> PartFiles(const std::string& folder) {
   std::vector<std::string> parts;

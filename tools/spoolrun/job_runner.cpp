@@ -111,7 +111,14 @@ JobResult RunJob(const std::string& printer, const RecordSource& next, const std
     ClosePrinter(h);
     return result;
   }
-  EndDocPrinter(h);
+  // The spooler ends the document by passing the job on: a job that could
+  // not reach the printer whole (a full disk under its output) has failed.
+  if (!EndDocPrinter(h)) {
+    result.lastError = GetLastError();
+    result.failure = "the document could not be ended";
+    ClosePrinter(h);
+    return result;
+  }
   ClosePrinter(h);
   result.completed = true;
   return result;

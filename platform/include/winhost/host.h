@@ -132,12 +132,27 @@ long long WINAPI WhFault_DiskFree(void);
 // flushed. 0 turns it off. WINHOST_KILL_AT_FILE_CHANGE=<n> sets it at a
 // program's start. WhFault_ClearAll turns it off.
 void WINAPI WhFault_SetKillAtFileChange(long long nth);
+// Runs `hook(context)` once, just before the nth file-changing call from now
+// (counted as above), so that a test can make a second writer act in the
+// middle of a first one's save: before the writer takes the lock of the file
+// that call changes (an INI file's or a hive's writer lock), else at the call.
+// A null hook or n <= 0 clears it; WhFault_ClearAll too.
+typedef void(WINAPI* WH_FILE_CHANGE_HOOK)(void* context);
+void WINAPI WhFault_SetHookAtFileChange(long long nth, WH_FILE_CHANGE_HOOK hook, void* context);
 // The file-changing calls made by this process (since WhFault_ClearAll).
 // WINHOST_FILE_CHANGE_COUNT=<Linux path> makes a program keep its count in
 // that file, rewritten at every call, so it is there however the program ends.
 // A test loops the kill point over 1 .. count. The two settings leave the
 // environment at start: programs the program starts count for themselves.
 long long WINAPI WhFault_FileChanges(void);
+// For a stand-in that writes a program's bytes to a host descriptor itself
+// (the spooler passing a printer's output on): writes at the descriptor's
+// position, taking the bytes from the free space above as the layer's writes
+// do, so that a write that does not fit writes what fits and fails with
+// ENOSPC, as a full disk's write does. Not counted as a file change: the
+// kill point stays where the program's own calls put it. Answers the bytes
+// written: all of them, or fewer with errno set.
+size_t WINAPI WhFile_WriteHost(int fd, const void* data, size_t size);
 // For stand-ins keeping state under the root: replaces the file (a Linux
 // path) with `size` bytes in one step, as a program's write (through the free
 // space above, counted as file changes, flushed). FALSE with the last error

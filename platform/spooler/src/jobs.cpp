@@ -2,6 +2,8 @@
 // through the driver's spool-side entries when it has them; the driver (or,
 // without one, the job itself) writes to the port through the job's port
 // handle, whose documents the recorder keeps.
+#include <cerrno>
+
 #include "packer.h"
 #include "spooler.h"
 
@@ -90,25 +92,32 @@ DWORD StartJob(HANDLE printer, Handle& app, const std::string& name, const std::
   return job->id;
 }
 
-void FinishJob(Handle& app, bool aborted) {
+// False with the last error set when what the job printed could not be
+// passed on whole (the printer's output refused a write: a full disk).
+bool FinishJob(Handle& app, bool aborted) {
   std::shared_ptr<Job> job = app.job;
-  if (!job) return;
+  if (!job) return true;
+  int error = 0;
   if (job->driver) {
     if (aborted) job->driver->abort(job->driverJob);
     job->driver->endDoc(job->driverJob);
     // The driver's end of the document has sent the job: it is at the
     // printer before the driver's close tidies up (and removes its files),
     // so that a spooler that dies there has printed the whole job.
-    if (auto port = GetHandle(job->portHandle); port && port->document >= 0) PassOn(port->printer.name, port->document);
+    if (auto port = GetHandle(job->portHandle);
+        port && port->document >= 0 && !PassOn(port->printer.name, port->document))
+      error = errno;
     job->driver->close(job->driverJob);
   }
   if (auto port = GetHandle(job->portHandle)) {
-    if (port->document >= 0) EndDocument(port->printer.name, port->document, aborted);
+    if (port->document >= 0 && !EndDocument(port->printer.name, port->document, aborted) && !error) error = errno;
     port->document = -1;
     port->job.reset();
   }
   RemoveHandle(job->portHandle);
   app.job.reset();
+  if (error) SetLastError(WriteErrorOf(error));
+  return error == 0;
 }
 
 }  // namespace
@@ -198,7 +207,7 @@ BOOL WINAPI WritePrinter(HANDLE printer, LPVOID data, DWORD size, LPDWORD writte
     return FALSE;
   }
   if (!AppendWrite(handle->printer.name, handle->document, data, size)) {
-    SetLastError(ERROR_WRITE_FAULT);
+    SetLastError(WriteErrorOf(errno));
     return FALSE;
   }
   *written = size;
@@ -220,16 +229,18 @@ BOOL WINAPI EndDocPrinter(HANDLE printer) {
       SetLastError(ERROR_SPL_NO_STARTDOC);
       return FALSE;
     }
-    EndDocument(handle->printer.name, handle->document, false);
+    const bool ended = EndDocument(handle->printer.name, handle->document, false);
+    const int error = errno;
     handle->document = -1;
-    return TRUE;
+    if (!ended) SetLastError(WriteErrorOf(error));
+    return ended ? TRUE : FALSE;
   }
   if (!handle->job) {
     SetLastError(ERROR_SPL_NO_STARTDOC);
     return FALSE;
   }
-  FinishJob(*handle, false);
-  return TRUE;
+  // A job whose output could not be written whole has not printed.
+  return FinishJob(*handle, false) ? TRUE : FALSE;
 }
 
 BOOL WINAPI AbortPrinter(HANDLE printer) {

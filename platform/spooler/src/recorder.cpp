@@ -32,10 +32,15 @@ struct Document;
 // those of them not yet passed on whole, in the order they began. With
 // `writeback`, the disk is asked to start writing each stretch as soon as
 // it is written, from where the file stood when the sink was set (`at`).
+// A write the file refused (a full disk) leaves it short of what was passed
+// on, with part of a stretch at its end: the sink then takes nothing more
+// (`error`, the errno of that write), so that no stretch is written twice,
+// and every later write and the sink's end answer the failure.
 struct Sink {
   int fd = -1;
   bool writeback = false;
   off_t at = 0;
+  int error = 0;
   std::deque<Document*> waiting;
 };
 
@@ -122,12 +127,16 @@ int TemporaryFile() {
   return fd;
 }
 
-// Writes at `at` in the file, or where the file stands when `at` is -1.
+// Writes at `at` in the file, or where the file stands when `at` is -1;
+// false with errno set.
 bool WriteAll(int fd, const BYTE* data, size_t size, off_t at = -1) {
   while (size > 0) {
     ssize_t n = at < 0 ? ::write(fd, data, size) : pwrite(fd, data, size, at);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
+    if (n <= 0) {
+      if (n == 0) errno = ENOSPC;
+      return false;
+    }
     data += n;
     size -= static_cast<size_t>(n);
     if (at >= 0) at += n;
@@ -145,7 +154,11 @@ bool WriteAll(int fd, const BYTE* data, size_t size, off_t at = -1) {
 constexpr off_t kWriteback = 8 << 20;
 
 bool WriteToSink(Sink& sink, const BYTE* data, size_t size) {
-  if (!WriteAll(sink.fd, data, size)) return false;
+  if (sink.error == 0 && WhFile_WriteHost(sink.fd, data, size) != size) sink.error = errno ? errno : EIO;
+  if (sink.error != 0) {
+    errno = sink.error;
+    return false;
+  }
   if (!sink.writeback || sink.at < 0) return true;
   const off_t from = sink.at / kWriteback * kWriteback;
   sink.at += static_cast<off_t>(size);
@@ -230,18 +243,30 @@ bool Advance(Sink& sink, bool all) {
   return ok;
 }
 
-void WriteOutputFile(const Document& doc) {
+// The document printed into its own file; false (errno ENOSPC for a full
+// disk) when the file could not take it all.
+bool WriteOutputFile(const Document& doc) {
   HANDLE file =
       CreateFileA(doc.outputFile.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return;
-  ForEachPiece(doc, [&](const BYTE* data, size_t size) {
+  if (file == INVALID_HANDLE_VALUE) {
+    errno = EACCES;
+    return false;
+  }
+  bool ok = ForEachPiece(doc, [&](const BYTE* data, size_t size) {
     DWORD written = 0;
-    return WriteFile(file, data, static_cast<DWORD>(size), &written, nullptr) && written == size;
+    if (WriteFile(file, data, static_cast<DWORD>(size), &written, nullptr) && written == size) return true;
+    errno = GetLastError() == ERROR_DISK_FULL ? ENOSPC : EIO;
+    return false;
   });
+  const int error = errno;
   CloseHandle(file);
+  errno = error;
+  return ok;
 }
 
 }  // namespace
+
+DWORD WriteErrorOf(int error) { return error == ENOSPC || error == EDQUOT ? ERROR_DISK_FULL : ERROR_WRITE_FAULT; }
 
 int BeginDocument(const std::string& printer, DWORD jobId, const std::string& name, const std::string& datatype,
                   const std::string& outputFile) {
@@ -267,6 +292,12 @@ bool AppendWrite(const std::string& printer, int document, const void* data, DWO
   Document* doc = Find(printer, document);
   if (!doc) return true;
   if (!data) size = 0;
+  // Once its sink refused a write the document cannot reach the printer
+  // whole: it takes nothing more.
+  if (size > 0 && doc->sink && doc->sink->error) {
+    errno = doc->sink->error;
+    return false;
+  }
   if (size > 0) {
     if (doc->file < 0 && !doc->sink) doc->file = TemporaryFile();
     // A write that cannot be put is refused, never recorded short; what
@@ -296,10 +327,11 @@ bool AppendWrite(const std::string& printer, int document, const void* data, DWO
   return true;
 }
 
-void EndDocument(const std::string& printer, int document, bool aborted) {
+bool EndDocument(const std::string& printer, int document, bool aborted) {
   std::lock_guard<std::recursive_mutex> guard(Lock());
   Document* doc = Find(printer, document);
-  if (!doc || doc->ended) return;
+  if (!doc || doc->ended) return true;
+  int error = 0;
   doc->ended = true;
   doc->aborted = aborted;
   std::vector<BYTE> small;
@@ -315,18 +347,24 @@ void EndDocument(const std::string& printer, int document, bool aborted) {
   } else if (Store(*doc)) {
     // An ended document gives its piece back (kept when the file is full).
     std::vector<BYTE>().swap(doc->gathered);
+  } else if (doc->sink) {
+    // Its sink refused the rest: the printer does not get it whole.
+    error = errno;
   }
-  if (!doc->outputFile.empty() && !aborted) WriteOutputFile(*doc);
+  if (!doc->outputFile.empty() && !aborted && !WriteOutputFile(*doc) && !error) error = errno;
   auto sink = Sinks().find(Upper(printer));
-  if (doc->passedOn && sink != Sinks().end()) Advance(sink->second, false);
+  if (doc->passedOn && sink != Sinks().end() && !Advance(sink->second, false) && !error) error = errno;
+  // The first failure is the one told.
+  if (error) errno = error;
+  return error == 0;
 }
 
-void PassOn(const std::string& printer, int document) {
+bool PassOn(const std::string& printer, int document) {
   std::lock_guard<std::recursive_mutex> guard(Lock());
   Document* doc = Find(printer, document);
   // Only a document writing to its sink: one waiting behind another keeps
   // its bytes in its own file until its turn.
-  if (doc && doc->sink) Store(*doc);
+  return !doc || !doc->sink || Store(*doc);
 }
 
 void DropDocument(const std::string& printer, int document) {
@@ -400,17 +438,22 @@ BOOL WINAPI WhSpool_WriteDocumentTo(const char* printer, int document, int fd) {
     errno = EINVAL;
     return FALSE;
   }
-  return ForEachPiece(*doc, [&](const BYTE* data, size_t size) { return WriteAll(fd, data, size); });
+  return ForEachPiece(*doc, [&](const BYTE* data, size_t size) { return WhFile_WriteHost(fd, data, size) == size; });
 }
 
 BOOL WINAPI WhSpool_SetSinkEx(const char* printer, int fd, DWORD flags) {
   std::lock_guard<std::recursive_mutex> guard(Lock());
   Sink& sink = Sinks()[Upper(printer ? printer : "")];
+  // The sink that is let go answers for every write it refused.
   bool ok = sink.fd < 0 || Advance(sink, true);
+  const int error = sink.error ? sink.error : errno;
+  ok = ok && sink.error == 0;
+  sink.error = 0;
   sink.fd = fd;
   sink.writeback = fd >= 0 && (flags & WH_SINK_WRITEBACK) != 0;
   // A sink that cannot tell where it stands (a pipe) takes no writeback.
   sink.at = sink.writeback ? lseek(fd, 0, SEEK_CUR) : 0;
+  if (!ok) errno = error;
   return ok;
 }
 

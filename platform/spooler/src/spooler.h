@@ -83,12 +83,18 @@ std::shared_ptr<Handle> FindJobPort(DWORD jobId);
 // ---- recorder ----
 int BeginDocument(const std::string& printer, DWORD jobId, const std::string& name, const std::string& datatype,
                   const std::string& outputFile);
-// False when the recorder cannot keep the bytes (its host file is full).
+// False with errno set when the recorder cannot keep the bytes (its host
+// file is full) or cannot pass them on (the printer's sink refused a write).
 bool AppendWrite(const std::string& printer, int document, const void* data, DWORD size);
-void EndDocument(const std::string& printer, int document, bool aborted);
+// False with errno set when the document could not be passed on whole to
+// its sink or written whole to its output file.
+bool EndDocument(const std::string& printer, int document, bool aborted);
 // Passes on to the printer's sink the bytes of an open document that are
-// still gathered, when the document is the one writing there.
-void PassOn(const std::string& printer, int document);
+// still gathered, when the document is the one writing there; false with
+// errno set when the sink refused them.
+bool PassOn(const std::string& printer, int document);
+// The system's error for a write the recorder could not make (errno).
+DWORD WriteErrorOf(int error);
 void DropDocument(const std::string& printer, int document);
 
 }  // namespace spool

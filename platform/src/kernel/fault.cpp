@@ -25,6 +25,10 @@ std::mutex g_diskMutex;
 long long g_diskFree = -1;
 long long g_changes = 0;
 long long g_killAt = 0;
+// The call to run a hook before (0: none), the hook and its context.
+long long g_hookAt = 0;
+WH_FILE_CHANGE_HOOK g_hook = nullptr;
+void* g_hookContext = nullptr;
 int g_countFd = -1;  // WINHOST_FILE_CHANGE_COUNT's file, written at every change
 
 long long EnvNumber(const char* name, long long def) {
@@ -57,11 +61,31 @@ __attribute__((constructor)) void ReadEnvironment() {
   unsetenv("WINHOST_KILL_AT_FILE_CHANGE");
   unsetenv("WINHOST_FILE_CHANGE_COUNT");
 }
+
+// Runs the hook when the next file change is the one it waits for; outside
+// the mutex, as the hook may write files itself.
+void RunDueHook() {
+  WH_FILE_CHANGE_HOOK hook = nullptr;
+  void* context = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(g_diskMutex);
+    if (g_hookAt > 0 && g_changes + 1 == g_hookAt) {
+      hook = g_hook;
+      context = g_hookContext;
+      g_hookAt = 0;
+      g_hook = nullptr;
+    }
+  }
+  if (hook) hook(context);
+}
 }  // namespace
 
 namespace wh {
 
+void BeforeWriterLock() { RunDueHook(); }
+
 void FileChange() {
+  RunDueHook();
   std::lock_guard<std::mutex> lock(g_diskMutex);
   if (g_killAt > 0 && g_changes + 1 == g_killAt) kill(getpid(), SIGKILL);
   g_changes++;
@@ -76,29 +100,40 @@ size_t DiskTake(size_t bytes) {
   return fit;
 }
 
-bool WriteAll(int fd, const void* data, size_t size, size_t* done, off_t at) {
+// Writes the bytes the free space takes; `done` the bytes written, false
+// with errno set (ENOSPC when the free space or the file system ran out).
+static bool WriteTaken(int fd, const void* data, size_t size, size_t* done, off_t at) {
   size_t put = 0;
-  if (done) *done = 0;
+  *done = 0;
   if (size == 0) return true;
-  FileChange();
   size_t fit = DiskTake(size);
   while (put < fit) {
     ssize_t n = at < 0 ? write(fd, (const char*)data + put, fit - put)
                        : pwrite(fd, (const char*)data + put, fit - put, at + (off_t)put);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
-      if (done) *done = put;
+      *done = put;
       if (n == 0) errno = ENOSPC;
       return false;
     }
     put += (size_t)n;
   }
-  if (done) *done = put;
+  *done = put;
   if (put < size) {
     errno = ENOSPC;
     return false;
   }
   return true;
+}
+
+bool WriteAll(int fd, const void* data, size_t size, size_t* done, off_t at) {
+  size_t put = 0;
+  if (done) *done = 0;
+  if (size == 0) return true;
+  FileChange();
+  bool ok = WriteTaken(fd, data, size, &put, at);
+  if (done) *done = put;
+  return ok;
 }
 
 }  // namespace wh
@@ -125,6 +160,8 @@ WH_EXPORT void WINAPI WhFault_ClearAll(void) {
   g_diskFree = -1;
   g_killAt = 0;
   g_changes = 0;
+  g_hookAt = 0;
+  g_hook = nullptr;
 }
 
 WH_EXPORT void WINAPI WhFault_SetDiskFree(long long bytes) {
@@ -137,9 +174,26 @@ WH_EXPORT long long WINAPI WhFault_DiskFree(void) {
   return g_diskFree;
 }
 
+WH_EXPORT size_t WINAPI WhFile_WriteHost(int fd, const void* data, size_t size) {
+  size_t done = 0;
+  if (size && !data) {
+    errno = EINVAL;
+    return 0;
+  }
+  wh::WriteTaken(fd, data, size, &done, -1);
+  return done;
+}
+
 WH_EXPORT void WINAPI WhFault_SetKillAtFileChange(long long nth) {
   std::lock_guard<std::mutex> lock(g_diskMutex);
   g_killAt = nth > 0 ? g_changes + nth : 0;
+}
+
+WH_EXPORT void WINAPI WhFault_SetHookAtFileChange(long long nth, WH_FILE_CHANGE_HOOK hook, void* context) {
+  std::lock_guard<std::mutex> lock(g_diskMutex);
+  g_hookAt = nth > 0 && hook ? g_changes + nth : 0;
+  g_hook = g_hookAt ? hook : nullptr;
+  g_hookContext = context;
 }
 
 WH_EXPORT long long WINAPI WhFault_FileChanges(void) {

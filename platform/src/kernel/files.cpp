@@ -446,6 +446,9 @@ WH_EXPORT BOOL WINAPI DeleteFileA(LPCSTR name) {
     return FALSE;
   }
   AttrDrop(path);
+  // What killed replaces of the file left goes with it: no later replace
+  // of a name that is gone would take it away.
+  RemoveStaleTemps(path);
   return TRUE;
 }
 

@@ -32,6 +32,10 @@ void ForgetMsgBoxHandlerIn(uintptr_t lo, uintptr_t hi);
 // Called just before every call that changes a program's file: counts it and
 // ends the process when it is the one to kill at.
 void FileChange();
+// Called before a writer takes a file's lock: runs the test's hook when the
+// next file change is the one it waits for, so that the hook acts before the
+// writer holds the lock that change is made under.
+void BeforeWriterLock();
 // How many of `bytes` fit on the disk now; they are taken from the free space.
 size_t DiskTake(size_t bytes);
 // One write of a program's file: counted, through the free space, repeated
@@ -168,6 +172,10 @@ enum class Writer { kLayer, kProgram };
 // False with *error (a Win32 code) set, the file as it was. Without `flush`
 // nothing is flushed: a kill still leaves the old file or the new one, a
 // power cut may leave either or a short one.
+// Removes the temporary files that replaces of `linuxPath` by processes now
+// gone left behind (killed between writing and renaming): each one whose
+// lock is free has no living writer. One a running writer holds stays.
+void RemoveStaleTemps(const std::string& linuxPath);
 bool ReplaceFileWith(const std::string& linuxPath, Writer who, const std::function<bool(int fd, DWORD* error)>& fill,
                      DWORD* error = nullptr, bool flush = true);
 bool WriteFileAtomic(const std::string& linuxPath, const std::string& content, Writer who = Writer::kLayer,

@@ -4,7 +4,6 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <signal.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -274,6 +273,7 @@ bool MakeDirs(const std::string& dir) {
 }
 
 FileLock::FileLock(const std::string& path, Kind kind) {
+  BeforeWriterLock();
   for (;;) {
     fd_ = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
     // Its folder is made only when it is missing, not at every lock.
@@ -302,14 +302,25 @@ FileLock::~FileLock() {
 }
 
 namespace {
-// Temporary files of replaces are named "<file>.tmp<pid>-<n>".
+// Temporary files of replaces are named "<file>.tmp<pid>-<n>". The writer
+// holds an flock on its temporary file from its making until it has taken
+// the file's name: a process that has ended holds none, whether it is gone,
+// a zombie or its pid now another process's.
 std::string TempPrefix(const std::string& path) { return BaseName(path) + ".tmp"; }
 
-// Removes the temporary files that replaces of `path` by processes now gone
-// left behind (killed between writing and renaming).
+// Whether the open file `fd` is still the one the name `path` leads to.
+bool StillNamed(int fd, const std::string& path) {
+  struct stat open {
+  }, named{};
+  return fstat(fd, &open) == 0 && lstat(path.c_str(), &named) == 0 && open.st_dev == named.st_dev &&
+         open.st_ino == named.st_ino;
+}
+
+}  // namespace
+
 void RemoveStaleTemps(const std::string& path) {
   std::string folder = path.substr(0, path.rfind('/')), prefix = TempPrefix(path);
-  std::vector<std::string> stale;
+  std::vector<std::string> named;
   if (DIR* d = opendir(folder.c_str())) {
     while (dirent* e = readdir(d)) {
       std::string name = e->d_name;
@@ -317,32 +328,56 @@ void RemoveStaleTemps(const std::string& path) {
       char* end = nullptr;
       long pid = strtol(name.c_str() + prefix.size(), &end, 10);
       if (pid <= 0 || !end || *end != '-' || !isdigit((unsigned char)end[1])) continue;
-      if (pid != getpid() && kill((pid_t)pid, 0) != 0 && errno == ESRCH) stale.push_back(folder + "/" + name);
+      named.push_back(folder + "/" + name);
     }
     closedir(d);
   }
-  for (const auto& file : stale) {
-    FileChange();
-    unlink(file.c_str());
+  for (const auto& file : named) {
+    int fd = open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;
+    // Unlinked under the lock, so that no writer can take it meanwhile.
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0 && StillNamed(fd, file)) {
+      FileChange();
+      unlink(file.c_str());
+    }
+    close(fd);
   }
 }
 
+namespace {
 void FlushFolder(const std::string& path) {
   int dir = open(path.substr(0, path.rfind('/')).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir < 0) return;
   fsync(dir);
   close(dir);
 }
+
+// A new temporary file for a replace of `path`, locked (see TempPrefix);
+// -1 with errno set when it cannot be made. A file another replace's clean-up
+// took between its making and its locking is answered with a new one.
+int MakeLockedTemp(const std::string& path, std::string& tmp) {
+  static std::atomic<unsigned> counter{0};
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    tmp = path + ".tmp" + std::to_string(getpid()) + "-" + std::to_string(counter++);
+    int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) return -1;
+    while (flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+    }
+    if (StillNamed(fd, tmp)) return fd;
+    close(fd);
+  }
+  errno = EAGAIN;
+  return -1;
+}
 }  // namespace
 
 bool ReplaceFileWith(const std::string& path, Writer who, const std::function<bool(int fd, DWORD* error)>& fill,
                      DWORD* error, bool flush) {
-  static std::atomic<unsigned> counter{0};
   DWORD ignored = 0;
   if (!error) error = &ignored;
   if (who == Writer::kProgram) RemoveStaleTemps(path);
-  std::string tmp = path + ".tmp" + std::to_string(getpid()) + "-" + std::to_string(counter++);
-  int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  std::string tmp;
+  int fd = MakeLockedTemp(path, tmp);
   if (fd < 0) {
     *error = ErrnoToError(errno);
     return false;
@@ -351,13 +386,12 @@ bool ReplaceFileWith(const std::string& path, Writer who, const std::function<bo
   // leaves the old file or the new one, never an empty one.
   bool ok = fill(fd, error);
   if (ok && flush && fdatasync(fd) != 0) ok = false, *error = ErrnoToError(errno);
-  close(fd);
   if (ok && who == Writer::kProgram) FileChange();
+  // Renamed while still locked: no clean-up takes it for a dead writer's.
   if (ok && rename(tmp.c_str(), path.c_str()) != 0) ok = false, *error = ErrnoToError(errno);
-  if (!ok) {
-    unlink(tmp.c_str());
-    return false;
-  }
+  if (!ok) unlink(tmp.c_str());
+  close(fd);
+  if (!ok) return false;
   if (flush) FlushFolder(path);
   return true;
 }

@@ -1,7 +1,11 @@
 // The full-disk double and the kill point: every write a program makes
 // through the layer runs out of space at the budget, and a process can be
 // ended just before any of its file-changing calls.
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -199,6 +203,180 @@ TEST_F(FaultTest, KilledAtEveryChangeTheFilesAreOldOrNew) {
   ASSERT_EQ(RegSetValueExA(key, "v", 0, REG_SZ, (const BYTE*)"old", 4), ERROR_SUCCESS);
   EXPECT_EQ(Temps(), 0);
   RegCloseKey(key);
+}
+
+// A temporary file is left only by a writer that has ended, and whether one
+// has is told by the lock the writer holds on the file, not by a process id,
+// which a zombie keeps and another process may be given.
+TEST_F(FaultTest, TheNextReplaceRemovesTheTemporaryFilesOfEveryEndedWriter) {
+  WriteWinFile("C:\\WINDOWS\\A.INI", "[s]\r\nk=old\r\n");
+  const std::string ini = MapPath("C:\\WINDOWS\\A.INI");
+  // A writer killed before its rename and not reaped: a zombie.
+  fflush(nullptr);
+  const pid_t zombie = fork();
+  if (zombie == 0) {
+    WhFault_SetKillAtFileChange(2);  // the new copy's write, then its replace
+    WritePrivateProfileStringA("s", "k", "new", "C:\\WINDOWS\\A.INI");
+    _exit(0);
+  }
+  ASSERT_GT(zombie, 0);
+  siginfo_t ended{};
+  ASSERT_EQ(waitid(P_PID, (id_t)zombie, &ended, WEXITED | WNOWAIT), 0);
+  ASSERT_EQ(ended.si_code, CLD_KILLED);
+  // Files left by writers whose ids now belong to living processes: this
+  // test's parent and this test itself.
+  for (pid_t reused : {getppid(), getpid()})
+    std::ofstream(ini + ".tmp" + std::to_string(reused) + "-4711") << "[s]\r\nk=cut";
+  ASSERT_EQ(Temps(), 3);
+
+  EXPECT_TRUE(WritePrivateProfileStringA("s", "k", "newer", "C:\\WINDOWS\\A.INI"));
+  EXPECT_EQ(Temps(), 0);
+  EXPECT_EQ(ReadWinFile("C:\\WINDOWS\\A.INI"), "[s]\r\nk=newer\r\n");
+  int status = 0;
+  EXPECT_EQ(waitpid(zombie, &status, 0), zombie);
+}
+
+// A writer still at work keeps its temporary file through another writer's
+// replace of the same file, and its own replace then goes through.
+TEST_F(FaultTest, ALiveWritersTemporaryFileStaysThroughAnotherReplace) {
+  WriteWinFile("C:\\WINDOWS\\A.INI", "[s]\r\nk=old\r\n");
+  // The other writer copies from a pipe, so it stays in the middle of its
+  // copy, its temporary file made, until this test writes the pipe.
+  const std::string fifo = MapPath("C:\\WINDOWS\\PIPE.INI");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  fflush(nullptr);
+  const pid_t writer = fork();
+  if (writer == 0) _exit(CopyFileA("C:\\WINDOWS\\PIPE.INI", "C:\\WINDOWS\\A.INI", FALSE) ? 0 : 1);
+  ASSERT_GT(writer, 0);
+  const int pipe = open(fifo.c_str(), O_WRONLY | O_CLOEXEC);  // until the copy reads it
+  ASSERT_GE(pipe, 0);
+  EXPECT_EQ(Temps(), 1);
+  EXPECT_TRUE(WritePrivateProfileStringA("s", "k", "mine", "C:\\WINDOWS\\A.INI"));
+  EXPECT_EQ(Temps(), 1) << "the living writer's temporary file was taken";
+  const std::string theirs = "[s]\r\nk=theirs\r\n";
+  EXPECT_EQ(write(pipe, theirs.data(), theirs.size()), (ssize_t)theirs.size());
+  close(pipe);
+  int status = 0;
+  ASSERT_EQ(waitpid(writer, &status, 0), writer);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the other writer's copy failed";
+  EXPECT_EQ(ReadWinFile("C:\\WINDOWS\\A.INI"), theirs);
+  unlink(fifo.c_str());
+  EXPECT_EQ(Temps(), 0);
+}
+
+// ---- the switch against a real small disk ----
+
+// One write call of the layer from a known start: the old files below, a
+// new file written, or an old one replaced. Its outcome is a line of text:
+// whether it went, the error, and what the files hold after it.
+struct DiskWriter {
+  const char* name;
+  std::function<std::string()> write;
+};
+
+std::string Outcome(bool ok, DWORD error, const std::string& holds) {
+  return std::string(ok ? "ok" : "failed") + " error " + std::to_string(ok ? 0 : error) + ", " + holds;
+}
+
+std::string SizeOf(const char* winPath) {
+  char host[4096];
+  if (!WhRoot_MapPath(winPath, host, sizeof host)) return "unmapped";
+  struct stat st {};
+  return stat(host, &st) == 0 ? std::to_string(st.st_size) + " bytes" : "no file";
+}
+
+const std::string kBig(10000, 'b');
+
+const DiskWriter kDiskWriters[] = {
+    {"WriteFile",
+     [] {
+       HANDLE f = CreateFileA("C:\\NEW.TXT", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+       DWORD put = 0;
+       const BOOL ok = WriteFile(f, kBig.data(), (DWORD)kBig.size(), &put, nullptr);
+       const DWORD error = GetLastError();
+       CloseHandle(f);
+       return Outcome(ok, error, std::to_string(put) + " written, " + SizeOf("C:\\NEW.TXT"));
+     }},
+    {"_lwrite",
+     [] {
+       HFILE f = _lcreat("C:\\NEW.TXT", 0);
+       const UINT put = _lwrite(f, kBig.data(), (UINT)kBig.size());
+       const DWORD error = GetLastError();
+       _lclose(f);
+       return Outcome(put == kBig.size(), error, SizeOf("C:\\NEW.TXT"));
+     }},
+    {"a stream",
+     [] {
+       FILE* f = wh_fopen("C:\\NEW.TXT", "wb");
+       const bool put = fwrite(kBig.data(), 1, kBig.size(), f) == kBig.size();
+       errno = 0;
+       const bool closed = fclose(f) == 0;
+       return Outcome(put && closed, (DWORD)errno, SizeOf("C:\\NEW.TXT"));
+     }},
+    {"an INI write",
+     [] {
+       const BOOL ok = WritePrivateProfileStringA("s", "k", kBig.c_str(), "C:\\WINDOWS\\A.INI");
+       const DWORD error = GetLastError();
+       return Outcome(ok, error, SizeOf("C:\\WINDOWS\\A.INI"));
+     }},
+    {"a registry write",
+     [] {
+       HKEY key = nullptr;
+       LONG error =
+           RegCreateKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\T", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr);
+       if (error == ERROR_SUCCESS)
+         error = RegSetValueExA(key, "v", 0, REG_BINARY, (const BYTE*)kBig.data(), (DWORD)kBig.size());
+       DWORD size = 0;
+       const LONG read = key ? RegQueryValueExA(key, "v", nullptr, nullptr, nullptr, &size) : ERROR_INVALID_HANDLE;
+       if (key) RegCloseKey(key);
+       return Outcome(error == ERROR_SUCCESS, (DWORD)error,
+                      read == ERROR_SUCCESS ? std::to_string(size) + " bytes held" : "not held");
+     }},
+    {"CopyFile over an old file",
+     [] {
+       const BOOL ok = CopyFileA("C:\\SOURCE.BIN", "C:\\OLD.TXT", FALSE);
+       const DWORD error = GetLastError();
+       return Outcome(ok, error, SizeOf("C:\\OLD.TXT"));
+     }},
+};
+
+// The full-disk switch does what a real disk as full does: at each of these
+// levels every writer writes as much, fails with the same error and leaves
+// the same files as on a tmpfs with that much room. Both runs start from the
+// same files (the switch's on a real disk with room to spare), as the
+// switch gives back nothing a truncation frees.
+TEST_F(FaultTest, TheSwitchBehavesAsARealDiskAsFull) {
+  WH_NEED_SMALL_DISK();
+  WriteWinFile("C:\\OLD.TXT", "the old copy");
+  WriteWinFile("C:\\SOURCE.BIN", kBig);
+  WriteWinFile("C:\\WINDOWS\\A.INI", "[s]\r\nk=old\r\n");
+  const std::string outcomeFile = RootDir() + "/outcome";
+  auto recorded = [&](const std::function<std::string()>& write) {
+    return [&outcomeFile, write] { std::ofstream(outcomeFile) << write(); };
+  };
+  auto readOutcome = [&] {
+    std::ifstream in(outcomeFile);
+    std::stringstream text;
+    text << in.rdbuf();
+    std::filesystem::remove(outcomeFile);
+    return text.str();
+  };
+  for (const DiskWriter& writer : kDiskWriters) {
+    for (long long free : {0, 4096, 8192, 12288}) {
+      SCOPED_TRACE(std::string(writer.name) + " with " + std::to_string(free) + " bytes free");
+      ASSERT_EQ(RunOnSmallDisk((unsigned long long)free, recorded(writer.write)), 0);
+      const std::string real = readOutcome();
+      ASSERT_EQ(RunOnSmallDisk(1 << 20,
+                               [&] {
+                                 WhFault_SetDiskFree(free);
+                                 recorded(writer.write)();
+                               }),
+                0);
+      const std::string switched = readOutcome();
+      EXPECT_FALSE(real.empty());
+      EXPECT_EQ(switched, real);
+    }
+  }
 }
 
 // A whole program on a full disk and killed, through the environment.

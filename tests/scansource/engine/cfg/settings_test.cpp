@@ -860,6 +860,33 @@ TEST_F(SettingsTest, OnAFullDiskASaveFailsAndTheFileStays) {
   EXPECT_FALSE(WinFileExists(file + ".new"));
 }
 
+// The same on a real disk with little room, from none to enough: a save
+// writes the whole new file or fails and leaves the old one, with nothing
+// beside it.
+TEST_F(SettingsTest, OnARealNearlyFullDiskASaveIsWholeOrLeavesTheFile) {
+  WH_NEED_SMALL_DISK();
+  MakeDistinct(Current(), 0);
+  ASSERT_EQ(Cfg_SaveFile(CFG_WORKING_FILE, 1, &g_settings), 1);
+  const std::string file = Path("kvds32.ini"), old = ReadWinFile(file);
+  Current()->scanMode = MODE_GRAY;
+  ASSERT_EQ(Cfg_SaveFile("C:\\fresh.ini", 1, &g_settings), 1);
+  const std::string fresh = ReadWinFile("C:\\fresh.ini");
+  ASSERT_NE(old, fresh);
+  for (unsigned long long free = 0; free <= 3 * 4096; free += 4096) {
+    SCOPED_TRACE(std::to_string(free) + " bytes free");
+    EXPECT_EQ(RunOnSmallDisk(free,
+                             [&] {
+                               const int saved = Cfg_SaveFile(CFG_WORKING_FILE, 1, &g_settings);
+                               EXPECT_EQ(ReadWinFile(file), saved == 1 ? fresh : old);
+                               if (free >= fresh.size() + 4096) {
+                                 EXPECT_EQ(saved, 1);
+                               }
+                               EXPECT_FALSE(WinFileExists(file + ".new"));
+                             }),
+              0);
+  }
+}
+
 // ---- the source rule, against the simulated scanner ---------------------------
 
 class SourceRuleTest : public SettingsTest {

@@ -368,6 +368,40 @@ TEST_F(Native, FileTransferOnAFullDiskKeepsTheOldPage) {
   EXPECT_FALSE(WinFileExists("C:\\PAGE.BMP.new"));
 }
 
+// The same on a real disk with little room, from none to enough: the
+// transfer gives the whole page, or fails and leaves the page scanned
+// before as it was, with nothing beside it.
+TEST_F(Native, FileTransferOnARealNearlyFullDiskKeepsTheOldPageOrWritesTheWholeNew) {
+  WH_NEED_SMALL_DISK();
+  ASSERT_NO_FATAL_FAILURE(OverYesterdaysPage());
+  const size_t whole = 14u + 40u + 1024u + 2500u;
+  for (unsigned long long free = 0; free <= 2 * 4096; free += 4096) {
+    SCOPED_TRACE(std::to_string(free) + " bytes free");
+    auto transfer = [&] {
+      TW_UINT32 unused = 0;
+      const TW_UINT16 rc = Call(DG_IMAGE, DAT_IMAGEFILEXFER, MSG_GET, &unused);
+      const std::string page = ReadWinFile("C:\\PAGE.BMP");
+      if (rc == TWRC_XFERDONE) {
+        EXPECT_EQ(page.size(), whole);
+      } else {
+        EXPECT_EQ(rc, TWRC_FAILURE);
+        EXPECT_EQ(page, "the page scanned yesterday");
+      }
+      // Room for the page ends in the page.
+      if (free >= whole + 4096) {
+        EXPECT_EQ(rc, TWRC_XFERDONE);
+      }
+      WIN32_FIND_DATAA found{};
+      HANDLE find = FindFirstFileA("C:\\PAGE.BMP*", &found);
+      ASSERT_NE(find, INVALID_HANDLE_VALUE);
+      do EXPECT_STREQ(found.cFileName, "PAGE.BMP");
+      while (FindNextFileA(find, &found));
+      FindClose(find);
+    };
+    EXPECT_EQ(RunOnSmallDisk(free, transfer), 0);
+  }
+}
+
 // The file transfer's name is a path of the Linux client unless it has a
 // Windows form: an absolute path and a name relative to the process's
 // working directory go where they say, a drive or a backslash goes into the
