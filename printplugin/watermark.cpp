@@ -31,6 +31,12 @@ std::u16string WatermarkPath(SHORT orientation) {
   return SpoolDriverPath(orientation == 2 ? u"kvpcl6_2.wmk" : u"kvpcl6.wmk");
 }
 
+// The last error of the latest failed rendering of each file (portrait,
+// landscape), 0 once it rendered. Like the files, it outlives the job.
+DWORD renderError[2];
+
+DWORD& RenderError(SHORT orientation) { return renderError[orientation == 2 ? 1 : 0]; }
+
 bool WriteBytes(HANDLE hPrinter, const void* data, DWORD size) {
   DWORD written = 0;
   return WritePrinter(hPrinter, const_cast<void*>(data), size, &written) && written == size;
@@ -212,11 +218,14 @@ BOOL MakeWatermarkData(PrivateDevMode* copy, HANDLE hPrinter) {
     // not keep another job's watermark.
     if (EndDoc(dc) <= 0) ok = false;
   }
+  error = ok ? 0 : GetLastError();
   SelectObject(dc, oldFont);
   DeleteObject(hFont);
   if (secondFont) DeleteObject(secondFont);
   DeleteDC(dc);
-  return ok ? TRUE : FALSE;
+  if (ok) return TRUE;
+  SetLastError(error ? error : ERROR_WRITE_FAULT);
+  return FALSE;
 }
 
 void RenderWatermark(SplJobData* pData) {
@@ -224,6 +233,7 @@ void RenderWatermark(SplJobData* pData) {
   PrivateDevMode saved = GlobalDevMode;
   PrivateDevMode copy = GlobalDevMode;
   BOOL made = MakeWatermarkData(&copy, pData->hPrinter);
+  RenderError(copy.dmOrientation()) = made ? 0 : GetLastError();
   GlobalDevMode = saved;
   if (!made) KvMessageBox("Failed to makewatermark: WMark", MB_OK | MB_ICONERROR);
 }
@@ -262,6 +272,10 @@ LocalBlock LoadWatermark(DWORD& size) {
   if (!problem.empty()) {
     KvTrace("KVXLUMPD: watermark file malformed (%s) \n", problem.c_str());
     KvMessageBox("failed to read watermark data", MB_OK | MB_ICONERROR);
+    // What a failed rendering left (part of a file on a full disk, say)
+    // fails with the rendering's cause rather than with how it looks.
+    const DWORD cause = RenderError(GlobalDevMode.dmOrientation());
+    SetLastError(cause ? cause : ERROR_INVALID_DATA);
     return nullptr;
   }
   return block;

@@ -406,6 +406,37 @@ TEST_F(WatermarkTest, WatermarkFileThatIsAFolderFailsTheJobThroughSpoolrun) {
   EXPECT_FALSE(std::ifstream(out).good());
 }
 
+// A disk too full for the watermark file: the rendering fails, the file it
+// leaves (empty, or cut off) cannot be inserted, and the job fails on both
+// paths with the cause, the full disk, not with what the remains look like.
+TEST_F(WatermarkTest, RenderingOnAFullDiskFailsTheJobWithTheFullDisk) {
+  const std::string out = RootDir() + "/wmk.pxl";
+  for (const bool spooled : {false, true}) {
+    const std::string path = spooled ? "spooled" : "direct";
+    printdriver::JobDescription job;
+    std::string error;
+    std::vector<std::string> items = {"pages=2", "WatermarkOn=1", "WatermarkText=DRAFT"};
+    if (spooled) items.push_back("PageOrder=1");
+    ASSERT_TRUE(printdriver::ParseDescription(items, job, error));
+    const std::string jobFile = RootDir() + "/wmk.kvj";
+    ASSERT_TRUE(printdriver::WriteWholeFile(jobFile, printdriver::EncodeJobFile(printdriver::RenderJob(job))));
+    for (int free : {0, 100}) {
+      SCOPED_TRACE(path + ", " + std::to_string(free) + " bytes free");
+      RunResult run = RunCommand("WINHOST_DISK_FREE=" + std::to_string(free) + " " + BuildOut() + "/spoolrun --root " +
+                                 RootDir() + " --printer \"PCL6 Printer\" " + jobFile + " " + out + " 2>&1");
+      EXPECT_EQ(run.status, 1) << run.out;
+      EXPECT_NE(run.out.find("message box: \"Failed to makewatermark: WMark\" caption \"Error\" style 0x10 answer 1\n"
+                             "message box: \"failed to read watermark data\" caption \"Error\" style 0x10 answer 1\n"),
+                std::string::npos)
+          << run.out;
+      // The first watermark marker, after the side prefixes when spooled.
+      const std::string failed = "spoolrun: write " + std::string(spooled ? "8" : "7") + " failed: ";
+      EXPECT_NE(run.out.find(failed + "failed to read watermark data (error 112)"), std::string::npos) << run.out;
+      EXPECT_FALSE(std::ifstream(out).good());
+    }
+  }
+}
+
 struct RenderFailCase {
   std::string name;
   std::string fault;
