@@ -457,6 +457,41 @@ TEST_F(SpoolRunTest, TheNextRunRemovesTheKilledRunsPartFileButNotALiveOne) {
   EXPECT_TRUE(pxl::Check(Output()).ok());
 }
 
+// One document alone is written aside too: on a disk too full for it the
+// run fails saying so, the earlier output keeps its bytes and no part file
+// is left; with room enough the output is that document whole.
+TEST_F(SpoolRunTest, OneDocumentOnAFullDiskKeepsTheEarlierOutput) {
+  const std::string job = JobFile({"pages=3"});
+  int status = -1;
+  std::string said = SpoolRun(job + " " + RootDir() + "/whole.pxl --doc 1", &status);
+  ASSERT_EQ(status, 0) << said;
+  std::vector<uint8_t> whole;
+  ASSERT_TRUE(printdriver::ReadWholeFile(RootDir() + "/whole.pxl", whole));
+  ASSERT_FALSE(whole.empty());
+  const std::string earlier(3 * whole.size(), 'e');
+  int cutOff = 0;
+  bool printed = false;
+  for (size_t free = 0; !printed && free <= whole.size() + 4096; free += 256) {
+    SCOPED_TRACE(std::to_string(free) + " bytes free");
+    std::ofstream(RootDir() + "/out.pxl", std::ios::binary | std::ios::trunc) << earlier;
+    said = RunMerged("WINHOST_DISK_FREE=" + std::to_string(free) + " " + BuildOut() + "/spoolrun --root " + RootDir() +
+                         " --printer \"PCL6 Printer\" " + job + " " + RootDir() + "/out.pxl --doc 1",
+                     &status);
+    EXPECT_TRUE(PartFiles(RootDir()).empty()) << said;
+    if (status == 0) {
+      printed = true;
+      EXPECT_TRUE(Output() == whole) << Output().size() << " of " << whole.size() << " bytes";
+      continue;
+    }
+    EXPECT_TRUE(SaysTheDiskIsFull(said)) << said;
+    EXPECT_EQ(Text(Output()), earlier) << said;
+    // The job printed and its document was cut off on its way to the file.
+    cutOff += said.find("spoolrun: cannot write ") != std::string::npos;
+  }
+  EXPECT_TRUE(printed);
+  EXPECT_GT(cutOff, 0) << "no level let the job print and not its document";
+}
+
 // ---- every order the driver sends, through the three programs ----
 
 struct OrderCase {
