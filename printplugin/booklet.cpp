@@ -1,9 +1,8 @@
 // Booklets: the booklet block's snippets, the imposition of two pages on each
 // side, and the two replays (sheets turned by hand, or by the device).
-#include <string>
-
 #include "driver_env.h"
 #include "job_features.h"
+#include "local_alloc.h"
 #include "replay_plan.h"
 
 BookletInfo booklet_info = {};
@@ -46,7 +45,7 @@ class ItemReader {
 };
 
 bool Refuse(SplJobData* pData, const char* reason) {
-  FailJob(pData, ("the job stream is malformed: " + std::string(reason)).c_str());
+  FailJob(pData, ("the job stream is malformed: " + KvString(reason)).c_str());
   return false;
 }
 

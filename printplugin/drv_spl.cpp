@@ -1,10 +1,11 @@
 // The seven spool-side entry points and the per-job record.
 #include <cstdarg>
 #include <cstdio>
-#include <string>
+#include <iterator>
 
 #include "driver_env.h"
 #include "job_features.h"
+#include "local_alloc.h"
 #include "port_contention.h"
 #include "replay_plan.h"
 #include "spool_file.h"
@@ -41,15 +42,19 @@ void FailJob(SplJobData* pData, const char* reason, DWORD error, bool tell) {
   pData->dwFailError = error;
   KvTrace("KVXLUMPD: job %u failed: %s \n", static_cast<unsigned>(pData->dwJobId), reason);
   // Once: every later write of the job fails without a word.
-  if (tell) KvMessageBox(("The print job stopped: " + std::string(reason) + ".").c_str(), MB_OK | MB_ICONERROR);
+  if (tell) KvMessageBox(("The print job stopped: " + KvString(reason) + ".").c_str(), MB_OK | MB_ICONERROR);
   SetLastError(error);
 }
 
 int KvMessageBox(const char* text, UINT type) {
   const DWORD error = GetLastError();
-  std::u16string wide;
-  for (const char* c = text; *c; ++c) wide += static_cast<char16_t>(static_cast<unsigned char>(*c));
-  int answer = MessageBoxW(nullptr, wide.c_str(), nullptr, type);
+  // Widened in place, as a trace line is: a box that tells of memory that
+  // cannot be had needs none of its own.
+  char16_t wide[1024];
+  size_t n = 0;
+  for (; text[n] && n + 1 < std::size(wide); ++n) wide[n] = static_cast<char16_t>(static_cast<unsigned char>(text[n]));
+  wide[n] = 0;
+  int answer = MessageBoxW(nullptr, wide, nullptr, type);
   SetLastError(error);
   return answer;
 }
@@ -63,13 +68,14 @@ SplJobData* Job(HANDLE hDriver) { return static_cast<SplJobData*>(hDriver); }
 bool LoadOverlayLibrary(HANDLE hPrinter) {
   WCHAR base[MAX_PATH], dir[MAX_PATH];
   if (!GetDrvFileNameAndPath(hPrinter, base, dir, u".DLL")) return false;
-  std::u16string path = std::u16string(dir) + base + u"O.DLL";
+  KvWString path = KvWString(dir) + base + u"O.DLL";
   hOverlay = LoadLibraryW(path.c_str());
   return hOverlay != nullptr;
 }
 
-// What the library's C++ containers throw is a size that cannot be had (no
-// memory, or more than a container holds). It never leaves an entry point
+// What the library's C++ containers throw is a size that cannot be had (a
+// LocalAlloc that failed, local_alloc.h, or more than a container holds;
+// nothing else here throws). It never leaves an entry point
 // into the spooler: the job fails as when a block cannot be allocated, with
 // the same box, and nothing here allocates again.
 void NoMemory(SplJobData* pData) noexcept {

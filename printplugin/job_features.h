@@ -3,8 +3,7 @@
 // and the end of document call them at the points the job stream sets.
 #pragma once
 
-#include <string>
-
+#include "local_alloc.h"
 #include "spl_job.h"
 
 // ---- watermark ----
@@ -67,7 +66,7 @@ void CloseOverlayFile();
 BOOL PrintOverlay(HANDLE hPrinter);
 // Where an overlay of that name lives: inside the driver's overlay folder
 // (`folder`, ending in a backslash). False for a name that would leave it.
-bool OverlayPathInFolder(const std::u16string& folder, const std::u16string& name, std::u16string& path);
+bool OverlayPathInFolder(const KvWString& folder, const KvWString& name, KvWString& path);
 
 // ---- booklet and manual duplex ----
 constexpr DWORD kSnippetBytes = 31;

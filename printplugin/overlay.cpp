@@ -3,11 +3,11 @@
 // print mode, which puts the overlay library's data at the overlay marker as
 // an embedded PCL XL stream.
 #include <cstdint>
-#include <string>
 #include <iterator>
 
 #include "driver_env.h"
 #include "job_features.h"
+#include "local_alloc.h"
 #include "page_body.h"
 #include "spool_file.h"
 
@@ -29,15 +29,15 @@ constexpr DWORD kStreamFrame = 2 + kStreamHeaderLine + 1;
 constexpr DWORD kStreamLead = 13 + kStreamFrame;
 
 // OverlayName of the settings block, at most 259 bytes and terminated.
-std::string OverlayName() {
+KvString OverlayName() {
   const char* raw = reinterpret_cast<const char*>(GlobalDevMode.raw + PrivateDevMode::ofsOverlayName);
   size_t n = 0;
   while (n < 259 && raw[n] != 0) ++n;
-  return std::string(raw, n);
+  return KvString(raw, n);
 }
 
-bool WideOverlayName(std::u16string& out) {
-  std::string name = OverlayName();
+bool WideOverlayName(KvWString& out) {
+  KvString name = OverlayName();
   // An empty name converts to an empty text: the question then has no caption.
   out.clear();
   if (name.empty()) return true;
@@ -53,7 +53,7 @@ bool WideOverlayName(std::u16string& out) {
 
 void TurnOverlayOff() { GlobalDevMode.SetWord(PrivateDevMode::ofsOverlayMode, 0); }
 
-std::u16string IniText(HANDLE hPrinter, LPCWSTR key, LPCWSTR def) {
+KvWString IniText(HANDLE hPrinter, LPCWSTR key, LPCWSTR def) {
   WCHAR ini[MAX_PATH] = {};
   GetMultiLangINIFile(hPrinter, ini);
   WCHAR text[257];
@@ -71,7 +71,7 @@ bool AskedBefore(HANDLE hPrinter) {
     GetSZValFromReg(key, kOverlayMessage, value, sizeof value);
     RegCloseKey(key);
   }
-  return std::u16string(value) == u"1";
+  return KvWString(value) == u"1";
 }
 
 void RecordAsked(HANDLE hPrinter) {
@@ -84,15 +84,15 @@ void RecordAsked(HANDLE hPrinter) {
 }
 
 // The driver's overlay folder, "<driver directory>OVERLAY\", made when missing.
-std::u16string OverlayFolder(HANDLE hPrinter) {
+KvWString OverlayFolder(HANDLE hPrinter) {
   WCHAR base[MAX_PATH] = {}, dir[MAX_PATH] = {};
   if (!GetDrvFileNameAndPath(hPrinter, base, dir, u".DLL")) return {};
-  std::u16string folder = std::u16string(dir) + u"OVERLAY\\";
+  KvWString folder = KvWString(dir) + u"OVERLAY\\";
   CreateDirectoryW(folder.c_str(), nullptr);
   return folder;
 }
 
-bool Question(const std::u16string& text, const std::u16string& caption) {
+bool Question(const KvWString& text, const KvWString& caption) {
   return MessageBoxW(nullptr, text.c_str(), caption.c_str(), MB_OKCANCEL | MB_ICONQUESTION | MB_SYSTEMMODAL) == IDOK;
 }
 
@@ -127,7 +127,7 @@ BOOL WatermarkIntoOverlay() {
 // The overlay's failure in print mode: a box that names the overlay and
 // says why it cannot go in, and the last error of the failing write.
 void OverlayFailed(const char* reason, DWORD error) {
-  std::string text = "The overlay \"" + OverlayName() + "\" cannot be printed: " + reason + ".";
+  KvString text = "The overlay \"" + OverlayName() + "\" cannot be printed: " + reason + ".";
   KvTrace("KVXLUMPD: %s \n", text.c_str());
   KvMessageBox(text.c_str(), MB_OK | MB_ICONERROR);
   SetLastError(error);
@@ -147,7 +147,7 @@ LocalBlock FetchOverlay(DWORD& size) {
     OverlayFailed("the overlay library has no getOverlaySize or ReadOverlay entry", ERROR_PROC_NOT_FOUND);
     return nullptr;
   }
-  std::string name = OverlayName();
+  KvString name = OverlayName();
   size = getSize(name.c_str());
   dwByteCountOfOverlay = size;
   // No data is no overlay: the library has none of that name, or an empty one.
@@ -172,7 +172,7 @@ LocalBlock FetchOverlay(DWORD& size) {
   }
   // Bytes that are no page body would stop the interpreter, end the page
   // or print a blank one where the job's pages should be.
-  std::string problem = BodyProblem(block.get(), size);
+  KvString problem = BodyProblem(block.get(), size);
   if (!problem.empty()) {
     OverlayFailed(("it is not a page body (" + problem + ")").c_str(), ERROR_INVALID_DATA);
     return nullptr;
@@ -202,9 +202,9 @@ void StreamLead(BYTE (&lead)[kStreamLead], DWORD size) {
 
 }  // namespace
 
-bool OverlayPathInFolder(const std::u16string& folder, const std::u16string& name, std::u16string& path) {
+bool OverlayPathInFolder(const KvWString& folder, const KvWString& name, KvWString& path) {
   if (folder.empty() || name.empty()) return false;
-  std::u16string rest = name;
+  KvWString rest = name;
   for (auto& c : rest)
     if (c == u'/') c = u'\\';
   // A full path is taken when it lies in the folder.
@@ -215,11 +215,11 @@ bool OverlayPathInFolder(const std::u16string& folder, const std::u16string& nam
   size_t start = 0;
   while (true) {
     size_t end = rest.find(u'\\', start);
-    std::u16string part = rest.substr(start, end == std::u16string::npos ? std::u16string::npos : end - start);
-    if (part.find_first_not_of(u". ") == std::u16string::npos) return false;
+    KvWString part = rest.substr(start, end == KvWString::npos ? KvWString::npos : end - start);
+    if (part.find_first_not_of(u". ") == KvWString::npos) return false;
     for (char16_t c : part)
       if (c < 0x20 || std::u16string_view(u":*?\"<>|").find(c) != std::u16string_view::npos) return false;
-    if (end == std::u16string::npos) break;
+    if (end == KvWString::npos) break;
     start = end + 1;
   }
   path = folder + rest;
@@ -236,13 +236,13 @@ OverlayOutcome OverlayCreationSetup(SplJobData* pData) {
     }
     RecordAsked(pData->hPrinter);
   }
-  std::u16string name;
+  KvWString name;
   if (!WideOverlayName(name)) return OverlayOutcome::kFailed;
   if (!Question(IniText(pData->hPrinter, u"OverlayCreateMessage", u"Create Page Overlay ?"), name)) {
     TurnOverlayOff();
     return OverlayOutcome::kTurnedOff;
   }
-  std::u16string path;
+  KvWString path;
   if (OverlayPathInFolder(OverlayFolder(pData->hPrinter), name, path))
     hOvlyFile = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -257,7 +257,7 @@ OverlayOutcome OverlayCreationSetup(SplJobData* pData) {
 }
 
 OverlayOutcome OverlayPrintQuestion(SplJobData* pData) {
-  std::u16string name;
+  KvWString name;
   if (!WideOverlayName(name)) return OverlayOutcome::kFailed;
   if (!Question(IniText(pData->hPrinter, u"OverlayQueryMessage", u"Print Document with the Overlay ?"), name)) {
     TurnOverlayOff();

@@ -2,8 +2,7 @@
 // which go into the middle of another job's pages.
 #include "page_body.h"
 
-#include <vector>
-
+#include "local_alloc.h"
 #include "pxl_tags.h"
 
 namespace {
@@ -19,19 +18,19 @@ unsigned long LittleEndian(const BYTE* p, size_t n) {
 
 }  // namespace
 
-std::string BodyProblem(const BYTE* data, DWORD size) {
+KvString BodyProblem(const BYTE* data, DWORD size) {
   if (size == 0) return "the file is empty";
   size_t at = 0;
   int saved = 0;
   // The body goes in at the start of a page, which has no font: a Text
   // needs a SetFont of the body before it, not inside a state popped since.
   bool font = false;
-  std::vector<bool> savedFont;
+  KvVector<bool> savedFont;
   bool value = false;       // a data value waits for its attribute id
   bool attributes = false;  // an attribute list waits for its operator
   bool afterOperator = false;
   auto cut = [&](size_t need) { return need > size - at; };
-  auto where = [&](size_t byte) { return " at byte " + std::to_string(byte); };
+  auto where = [&](size_t byte) { return " at byte " + KvDecimal(byte); };
   while (at < size) {
     BYTE b = data[at];
     if (pxl::IsWhiteSpace(b)) {

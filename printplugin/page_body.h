@@ -5,12 +5,11 @@
 // break every page it went into, so both are checked before they go in.
 #pragma once
 
-#include <string>
-
+#include "local_alloc.h"
 #include "winhost/win32.h"
 
 // Empty when `data` is a body that can stand inside a page, else what is
 // wrong, in words. Besides the tags, the order is checked as an interpreter
 // reads it: every data value is named by an attribute id, every attribute
 // list ends with an operator, and embedded data follows an operator.
-std::string BodyProblem(const BYTE* data, DWORD size);
+KvString BodyProblem(const BYTE* data, DWORD size);

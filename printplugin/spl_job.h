@@ -1,9 +1,8 @@
 // The per-job record, the job flags and the library's process-wide items.
 #pragma once
 
-#include <memory>
-
 #include "dev_mode.h"
+#include "local_alloc.h"
 #include "winhost/winsplp.h"
 
 constexpr DWORD kJobSignature = 0x44525347;  // "GSRD"
@@ -89,13 +88,6 @@ struct SplJobData {
 };
 
 inline bool HasFile(HANDLE h) { return h != nullptr && h != INVALID_HANDLE_VALUE; }
-
-// A LocalAlloc block that goes back when it goes out of scope, on an
-// exception's way out too.
-struct LocalFreer {
-  void operator()(BYTE* p) const { LocalFree(p); }
-};
-using LocalBlock = std::unique_ptr<BYTE, LocalFreer>;
 
 // ---- process-wide items (one job at a time uses them; jobs in one spooler
 // process run one after the other, apart from the nested watermark job) ----

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
-#include <string>
 
 #include "job_features.h"
+#include "local_alloc.h"
 
 namespace {
 
@@ -109,7 +109,7 @@ BOOL HandleMarker(SplJobData* pData, const BYTE* p, DWORD n, LPDWORD pcWritten) 
 BOOL InsertionFailed(SplJobData* pData, const char* what) {
   if (!(pData->dwState & JS_FAILED)) {
     const DWORD error = GetLastError();
-    FailJob(pData, (std::string(what) + " could not be inserted").c_str(), error ? error : ERROR_INVALID_DATA, false);
+    FailJob(pData, (KvString(what) + " could not be inserted").c_str(), error ? error : ERROR_INVALID_DATA, false);
   }
   return FALSE;
 }
@@ -163,11 +163,14 @@ void ReclaimSpoolFiles() {
   if (!HasFile(find)) return;
   do {
     if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || !IsSpoolFileName(found.cFileName)) continue;
-    std::u16string path = dir;
-    for (const char* c = found.cFileName; *c; ++c) path += static_cast<char16_t>(*c);
+    WCHAR path[MAX_PATH + 16];
+    size_t n = 0;
+    for (; dir[n]; ++n) path[n] = dir[n];
+    for (const char* c = found.cFileName; *c; ++c) path[n++] = static_cast<char16_t>(*c);
+    path[n] = 0;
     // A running job holds its spool file open without sharing, so the
     // delete fails for it and succeeds only for a file no job owns.
-    if (DeleteFileW(path.c_str())) KvTrace("KVXLUMPD: removed the spool file of an ended job: %s \n", found.cFileName);
+    if (DeleteFileW(path)) KvTrace("KVXLUMPD: removed the spool file of an ended job: %s \n", found.cFileName);
   } while (FindNextFileA(find, &found));
   FindClose(find);
 }
@@ -198,9 +201,12 @@ BOOL InitFileOperation(SplJobData* pData) {
     KvTrace("Could not create temporary file.");
     return FALSE;
   }
-  std::string name;
-  for (const WCHAR* c = pData->szTempFile; *c; ++c) name += static_cast<char>(*c < 0x80 ? *c : '?');
-  KvTrace("%s\n", name.c_str());
+  char name[MAX_PATH];
+  size_t n = 0;
+  for (; pData->szTempFile[n] && n + 1 < MAX_PATH; ++n)
+    name[n] = static_cast<char>(pData->szTempFile[n] < 0x80 ? pData->szTempFile[n] : '?');
+  name[n] = 0;
+  KvTrace("%s\n", name);
   KvTrace("  --- Temp File created ...\n");
   pData->file_info.dwCount = 0;
   pData->file_info.iTotalPage = 0;

@@ -4,10 +4,10 @@
 // wherever the job stream carries the watermark marker.
 #include <algorithm>
 #include <cmath>
-#include <string>
 
 #include "driver_env.h"
 #include "job_features.h"
+#include "local_alloc.h"
 #include "page_body.h"
 #include "spool_file.h"
 
@@ -27,7 +27,7 @@ constexpr DWORD kSetRop252Size = sizeof kWatermarkOpen - 2;
 
 // The watermark file of an orientation. The device renders every
 // orientation but landscape as portrait, so those share the portrait file.
-std::u16string WatermarkPath(SHORT orientation) {
+KvWString WatermarkPath(SHORT orientation) {
   return SpoolDriverPath(orientation == 2 ? u"kvpcl6_2.wmk" : u"kvpcl6.wmk");
 }
 
@@ -154,7 +154,7 @@ bool DrawWatermark(HDC dc, const PrivateDevMode& dm, const LOGFONTW& font, const
 
 BOOL MakeWatermarkData(PrivateDevMode* copy, HANDLE hPrinter) {
   PrivateDevMode& dm = *copy;
-  std::u16string output = WatermarkPath(dm.dmOrientation());
+  KvWString output = WatermarkPath(dm.dmOrientation());
   MakeNestedCopy(dm);
 
   HDC dc = nullptr;
@@ -168,7 +168,7 @@ BOOL MakeWatermarkData(PrivateDevMode* copy, HANDLE hPrinter) {
   }
   if (!dc) {
     KvMessageBox("Failed to createDC in PSUI", MB_OK);
-    KvMessageBox(std::to_string(error).c_str(), MB_OK);
+    KvMessageBox(KvDecimal(error).c_str(), MB_OK);
     return FALSE;
   }
 
@@ -268,7 +268,7 @@ LocalBlock LoadWatermark(DWORD& size) {
   }
   // Bytes that are no page body would break every page they went into: they
   // are data that cannot be used, as if they could not be read.
-  std::string problem = BodyProblem(block.get(), size);
+  KvString problem = BodyProblem(block.get(), size);
   if (!problem.empty()) {
     KvTrace("KVXLUMPD: watermark file malformed (%s) \n", problem.c_str());
     KvMessageBox("failed to read watermark data", MB_OK | MB_ICONERROR);
@@ -313,7 +313,7 @@ BOOL AppendWatermarkToSpool(SplJobData* pData) {
 
 BOOL ReadWatermarkData(LPBYTE dest, LPDWORD size, int mode) {
   if (mode != 0 && mode != 1) return TRUE;
-  std::u16string path = WatermarkPath(GlobalDevMode.dmOrientation());
+  KvWString path = WatermarkPath(GlobalDevMode.dmOrientation());
   HANDLE h = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                          FILE_ATTRIBUTE_NORMAL, nullptr);
   if (!HasFile(h)) {

@@ -28,7 +28,7 @@ void KeepUserId(HANDLE hPrinter) {
   if ((userId[0] != 0 && !missing) || ini[0] == 0) return;
   const PrivateDevMode& dm = GlobalDevMode;
   int length = static_cast<int>(dm.UserIdLength());
-  std::u16string wide(static_cast<size_t>(length) + 1, u'\0');
+  KvWString wide(static_cast<size_t>(length) + 1, u'\0');
   int n = length > 0 ? MultiByteToWideChar(CP_ACP, 0, dm.UserIdBytes(), length, wide.data(), length + 1) : 0;
   wide.resize(static_cast<size_t>(n > 0 ? n : 0));
   // An empty id over the empty entry already there would rewrite the whole

@@ -491,4 +491,50 @@ TEST_F(CaptureTest, SpoolFileThatCannotBeCreatedFailsTheDataWrites) {
   EXPECT_EQ(BoxCount(), 0);
 }
 
+// ---- memory that cannot be had ----
+
+// Whether the nth check of `point` set n checks ago is still to come: the
+// fault then fails one of the next n checks.
+bool FaultStillPending(const char* point, int n) {
+  for (int i = 0; i <= n; ++i)
+    if (WhFault_Check(point)) return true;
+  return false;
+}
+
+// Each allocation of a job fails in its turn, those of the library's own
+// containers included: no exception leaves an entry point into the
+// spooler, a job that fails or prints less than it should has said so in a
+// box, and the next job prints whole.
+TEST_F(CaptureTest, EachAllocationFailingInItsTurnFailsTheJobInWords) {
+  const std::vector<std::string> job = {"pages=3", "PageOrder=1", "WatermarkOn=1", "WatermarkText=DRAFT"};
+  ASSERT_TRUE(Print(job).completed);
+  const std::vector<uint8_t> whole = DocumentBytes(0);
+  int failed = 0, containers = 0, n = 1;
+  for (; n < 5000; ++n) {
+    SCOPED_TRACE("allocation " + std::to_string(n) + " fails");
+    WhSpool_ClearRecorder();
+    WhLog_Clear();
+    Fault("LocalAlloc", n);
+    spoolrun::JobResult result;
+    EXPECT_NO_THROW(result = Print(job));
+    if (FaultStillPending("LocalAlloc", n)) break;
+    WhFault_ClearAll();
+    // A job refused at its start (no record for it) is refused silently.
+    if (!result.started) continue;
+    if (!result.completed || DocumentBytes(0) != whole) {
+      ++failed;
+      EXPECT_GT(BoxCount(), 0) << result.failure;
+    }
+    // A container of the library that could not grow.
+    containers += DebugText().find("KVXLUMPD: no memory: the job fails") != std::string::npos;
+  }
+  WhFault_ClearAll();
+  EXPECT_GT(n, 20) << "the job made hardly any allocation";
+  EXPECT_GT(failed, 0);
+  EXPECT_GT(containers, 0);
+  WhSpool_ClearRecorder();
+  ASSERT_TRUE(Print(job).completed);
+  EXPECT_TRUE(DocumentBytes(0) == whole);
+}
+
 }  // namespace
