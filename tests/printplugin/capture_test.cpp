@@ -1,5 +1,6 @@
 // Spool-file capture edge cases, text-out capture, and job streams that
 // break the driver's contract.
+#include <algorithm>
 #include <random>
 
 #include "pcl_xl.h"
@@ -525,8 +526,12 @@ TEST_F(CaptureTest, EachAllocationFailingInItsTurnFailsTheJobInWords) {
       ++failed;
       EXPECT_GT(BoxCount(), 0) << result.failure;
     }
-    // A container of the library that could not grow.
-    containers += DebugText().find("KVXLUMPD: no memory: the job fails") != std::string::npos;
+    // A container of the library that could not grow: the memory box.
+    if (DebugText().find("KVXLUMPD: no memory: the job fails") != std::string::npos) {
+      ++containers;
+      const std::vector<std::string> boxes = EventTexts(WH_EV_MSGBOX);
+      EXPECT_NE(std::find(boxes.begin(), boxes.end(), "failed to allocate memeory"), boxes.end());
+    }
   }
   WhFault_ClearAll();
   EXPECT_GT(n, 20) << "the job made hardly any allocation";
