@@ -2,6 +2,7 @@
 // side, and the two replays (sheets turned by hand, or by the device).
 #include "driver_env.h"
 #include "job_features.h"
+#include "local_alloc.h"
 #include "replay_plan.h"
 
 BookletInfo booklet_info = {};
@@ -44,7 +45,7 @@ class ItemReader {
 };
 
 bool Refuse(SplJobData* pData, const char* reason) {
-  FailJob(pData, reason);
+  FailJob(pData, ("the job stream is malformed: " + KvString(reason)).c_str());
   return false;
 }
 

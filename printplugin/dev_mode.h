@@ -17,6 +17,8 @@ struct PrivateDevMode {
   // Offsets of the fields the library reads.
   enum : DWORD {
     ofsDeviceName = 0,  // 32 wide characters
+    // The public part's own sizes: never read, and set to the block's
+    // layout in the copy handed to the printer DC of the nested job.
     ofsSize = 68,
     ofsDriverExtra = 70,
     ofsOrientation = 76,
@@ -70,8 +72,6 @@ struct PrivateDevMode {
     raw[offset + 1] = static_cast<BYTE>(value >> 8);
   }
 
-  WORD dmSize() const { return Word(ofsSize); }
-  WORD dmDriverExtra() const { return Word(ofsDriverExtra); }
   SHORT dmOrientation() const { return Short(ofsOrientation); }
   SHORT dmCopies() const { return Short(ofsCopies); }
   WORD OhpMedia() const { return Word(ofsOhpMedia); }

@@ -1,8 +1,11 @@
 #include "driver_env.h"
 
 #include <cstdio>
-#include <string>
+#include <initializer_list>
+#include <iterator>
+#include <string_view>
 
+#include "local_alloc.h"
 #include "spl_job.h"
 
 const ModelFeatureRow ModelFeature2[kModelFeatureRows] = {
@@ -40,28 +43,46 @@ BOOL DriverQuery(HANDLE h, DWORD level, LPBYTE buffer, DWORD size, LPDWORD neede
 
 size_t Len(const WCHAR* s) { return s ? static_cast<size_t>(lstrlenW(s)) : 0; }
 
-void CopyBounded(LPWSTR out, const std::u16string& s, size_t chars) {
-  size_t n = s.size() < chars ? s.size() : chars - 1;
+void CopyBounded(LPWSTR out, const WCHAR* s, size_t length, size_t chars) {
+  size_t n = length < chars ? length : chars - 1;
   for (size_t i = 0; i < n; ++i) out[i] = s[i];
   out[n] = 0;
 }
 
-std::u16string WindowsDirW() {
+// The parts one after the other into `out` (`chars` wide characters, the
+// terminator included); false, and `out` empty, when they do not fit. The
+// names the library looks up at the start and the end of every job are
+// built in place: the port lock's release must be made whatever memory
+// there is.
+bool Join(LPWSTR out, size_t chars, std::initializer_list<const WCHAR*> parts) {
+  size_t n = 0;
+  for (const WCHAR* part : parts) {
+    const size_t length = Len(part);
+    if (n + length >= chars) {
+      out[0] = 0;
+      return false;
+    }
+    std::char_traits<char16_t>::copy(out + n, part, length);
+    n += length;
+  }
+  out[n] = 0;
+  return true;
+}
+
+KvWString WindowsDirW() {
   WCHAR dir[MAX_PATH] = {};
   GetWindowsDirectoryW(dir, MAX_PATH);
-  std::u16string s(dir);
+  KvWString s(dir);
   if (!s.empty() && s.back() == u'\\') s.pop_back();
   return s;
 }
 
-bool EqualNoCase(const std::u16string& a, const char16_t* b) { return lstrcmpiW(a.c_str(), b) == 0; }
-
 // A language suffix read from the registry names a file in the driver's
 // directory; only letters and digits keep it there.
-bool IsPlainSuffix(const std::u16string& s) {
-  if (s.empty()) return false;
-  for (char16_t c : s)
-    if (!((c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9'))) return false;
+bool IsPlainSuffix(const WCHAR* s) {
+  if (!*s) return false;
+  for (; *s; ++s)
+    if (!((*s >= u'A' && *s <= u'Z') || (*s >= u'a' && *s <= u'z') || (*s >= u'0' && *s <= u'9'))) return false;
   return true;
 }
 
@@ -75,25 +96,25 @@ BOOL GetDrvFileNameAndPath(HANDLE hPrinter, LPWSTR baseName, LPWSTR directory, L
   if (baseName) baseName[0] = 0;
   if (directory) directory[0] = 0;
   if (!hPrinter || !extension || !baseName || !directory) return FALSE;
-  auto* info = reinterpret_cast<DRIVER_INFO_2W*>(MyGetPrinterDriver(hPrinter, 2));
-  if (!info) return FALSE;
-  std::u16string path(info->pDriverPath ? info->pDriverPath : u"");
-  LocalFree(info);
-  if (path.size() >= MAX_PATH) path.resize(MAX_PATH - 1);
-  CharUpperW(path.data());
-  std::u16string ext(extension);
-  CharUpperW(ext.data());
-  size_t at = ext.empty() ? std::u16string::npos : path.rfind(ext);
-  if (at == std::u16string::npos || at == 0) {
+  LocalBlock block(MyGetPrinterDriver(hPrinter, 2));
+  if (!block) return FALSE;
+  const WCHAR* driverPath = reinterpret_cast<const DRIVER_INFO_2W*>(block.get())->pDriverPath;
+  WCHAR path[MAX_PATH], ext[MAX_PATH];
+  CopyBounded(path, driverPath ? driverPath : u"", Len(driverPath), MAX_PATH);
+  block.reset();
+  CopyBounded(ext, extension, Len(extension), MAX_PATH);
+  CharUpperW(path);
+  CharUpperW(ext);
+  const std::u16string_view whole(path), dot(ext);
+  const size_t at = dot.empty() ? whole.npos : whole.rfind(dot);
+  if (at == whole.npos || at == 0) {
     SetLastError(0);
     return FALSE;
   }
-  path.resize(at);
-  size_t slash = path.rfind(u'\\');
-  std::u16string dir = slash == std::u16string::npos ? std::u16string() : path.substr(0, slash + 1);
-  std::u16string base = slash == std::u16string::npos ? path : path.substr(slash + 1);
-  CopyBounded(baseName, base, MAX_PATH);
-  CopyBounded(directory, dir, MAX_PATH);
+  const size_t slash = whole.substr(0, at).rfind(u'\\');
+  const size_t baseFrom = slash == whole.npos ? 0 : slash + 1;
+  CopyBounded(baseName, path + baseFrom, at - baseFrom, MAX_PATH);
+  CopyBounded(directory, path, baseFrom, MAX_PATH);
   return TRUE;
 }
 
@@ -141,26 +162,21 @@ void GetLanguageSuffix(LPWSTR suffix) {
 void GetMultiLangINIFile(HANDLE hPrinter, LPWSTR iniPath) {
   WCHAR base[MAX_PATH], dir[MAX_PATH];
   if (!GetDrvFileNameAndPath(hPrinter, base, dir, u".DLL")) return;
-  std::u16string suffix;
+  WCHAR suffix[256] = {};
   HKEY key = nullptr;
   GetCurrentUserKeyAccess();
   if (GetKVPrintRegKey(&key, base, u"") == ERROR_SUCCESS) {
-    WCHAR code[256] = {};
-    if (GetSZValFromReg(key, u"DrvCntCode", code, sizeof code) == ERROR_SUCCESS) suffix = code;
+    if (GetSZValFromReg(key, u"DrvCntCode", suffix, sizeof suffix) != ERROR_SUCCESS) suffix[0] = 0;
     RegCloseKey(key);
   }
-  if (!IsPlainSuffix(suffix)) {
-    WCHAR own[3] = {};
-    GetLanguageSuffix(own);
-    suffix = own;
-  }
-  const std::u16string tries[] = {suffix, u"EN", u"U"};
+  if (!IsPlainSuffix(suffix)) GetLanguageSuffix(suffix);
+  const WCHAR* tries[] = {suffix, u"EN", u"U"};
   for (size_t i = 0; i < 3; ++i) {
-    if (i == 1 && EqualNoCase(suffix, u"EN")) continue;
-    std::u16string name = std::u16string(base) + tries[i] + u".INI";
-    if (name.size() >= MAX_PATH) continue;
+    if (i == 1 && lstrcmpiW(suffix, u"EN") == 0) continue;
+    WCHAR name[MAX_PATH];
+    if (!Join(name, MAX_PATH, {base, tries[i], u".INI"})) continue;
     WCHAR found[MAX_PATH] = {};
-    DWORD n = SearchPathW(dir, name.c_str(), nullptr, MAX_PATH, found, nullptr);
+    DWORD n = SearchPathW(dir, name, nullptr, MAX_PATH, found, nullptr);
     if (n > 0 && n < MAX_PATH) {
       lstrcpyW(iniPath, found);
       return;
@@ -177,8 +193,7 @@ UINT GetModelFeature2(const ModelFeatureRow* table, int row, LPCWSTR iniPath) {
 
 DWORD ReadDriverIniString(LPCWSTR iniPath, LPCWSTR section, LPCWSTR key, LPCWSTR def, LPWSTR out, DWORD chars) {
   if (!iniPath || !*iniPath) {
-    std::u16string d(def ? def : u"");
-    CopyBounded(out, d, chars);
+    CopyBounded(out, def ? def : u"", Len(def), chars);
     return static_cast<DWORD>(Len(out));
   }
   return GetPrivateProfileStringW(section, key, def, out, chars, iniPath);
@@ -188,26 +203,29 @@ void GetCurrentUserKeyAccess() { RegCloseKey(HKEY_CURRENT_USER); }
 
 LONG GetKVPrintRegKey(HKEY* key, LPCWSTR baseName, LPCWSTR subKey) {
   if (!key) return -1;
-  std::u16string path = std::u16string(u"Software\\KVPrint\\") + (baseName ? baseName : u"") + (subKey ? subKey : u"");
-  return RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_QUERY_VALUE, key);
+  WCHAR path[3 * MAX_PATH];
+  if (!Join(path, std::size(path), {u"Software\\KVPrint\\", baseName, subKey})) return ERROR_INVALID_NAME;
+  return RegOpenKeyExW(HKEY_CURRENT_USER, path, 0, KEY_QUERY_VALUE, key);
 }
 
 LONG CreateKVPrintRegKey(HANDLE hPrinter, HKEY* key, LPCWSTR subKey) {
   if (!key) return -1;
   WCHAR base[MAX_PATH], dir[MAX_PATH];
   GetDrvFileNameAndPath(hPrinter, base, dir, u".DLL");
-  std::u16string path = std::u16string(u"Software\\KVPrint\\") + base + (subKey ? subKey : u"");
+  WCHAR path[3 * MAX_PATH];
+  if (!Join(path, std::size(path), {u"Software\\KVPrint\\", base, subKey})) return ERROR_INVALID_NAME;
   DWORD disposition = 0;
-  return RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE, nullptr, key,
+  return RegCreateKeyExW(HKEY_CURRENT_USER, path, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE, nullptr, key,
                          &disposition);
 }
 
 void KeepIntValToReg(HKEY key, LPCWSTR valueName, int value) {
   char text[16];
   std::snprintf(text, sizeof text, "%d", value);
-  std::u16string wide(text, text + std::char_traits<char>::length(text));
-  RegSetValueExW(key, valueName, 0, REG_SZ, reinterpret_cast<const BYTE*>(wide.c_str()),
-                 static_cast<DWORD>(wide.size() * sizeof(WCHAR)));
+  WCHAR wide[16];
+  size_t n = 0;
+  for (; text[n]; ++n) wide[n] = static_cast<WCHAR>(text[n]);
+  RegSetValueExW(key, valueName, 0, REG_SZ, reinterpret_cast<const BYTE*>(wide), static_cast<DWORD>(n * sizeof(WCHAR)));
 }
 
 LONG GetSZValFromReg(HKEY key, LPCWSTR valueName, LPWSTR buffer, WORD bufferBytes) {
@@ -222,16 +240,24 @@ LONG GetSZValFromReg(HKEY key, LPCWSTR valueName, LPWSTR buffer, WORD bufferByte
   return result;
 }
 
-std::u16string SpoolDriverPath(const char16_t* name) {
+KvWString SpoolDriverPath(const char16_t* name) {
   return WindowsDirW() + u"\\system32\\spool\\drivers\\w32x86\\2\\" + name;
 }
 
-std::u16string SystemFolderPath(const char16_t* name) { return WindowsDirW() + u"\\system32\\" + name; }
+bool SystemFolderFile(const char16_t* name, LPWSTR out) {
+  WCHAR dir[MAX_PATH] = {};
+  UINT n = GetWindowsDirectoryW(dir, MAX_PATH);
+  if (n == 0 || n >= MAX_PATH) return false;
+  if (dir[n - 1] == u'\\') dir[n - 1] = 0;
+  return Join(out, MAX_PATH, {dir, u"\\system32\\", name});
+}
 
-std::u16string PrinterPortName(HANDLE hPrinter) {
-  auto* info = reinterpret_cast<PRINTER_INFO_2W*>(MyGetPrinter(hPrinter, 2));
-  if (!info) return {};
-  std::u16string port(info->pPortName ? info->pPortName : u"");
-  LocalFree(info);
-  return port;
+void PrinterPortHead(HANDLE hPrinter, LPWSTR out) {
+  out[0] = 0;
+  LocalBlock block(MyGetPrinter(hPrinter, 2));
+  if (!block) return;
+  const WCHAR* port = reinterpret_cast<const PRINTER_INFO_2W*>(block.get())->pPortName;
+  if (Len(port) < 3) return;
+  for (int i = 0; i < 3; ++i) out[i] = port[i];
+  out[3] = 0;
 }

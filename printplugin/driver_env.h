@@ -3,8 +3,7 @@
 // registry key the driver's parts share, and the fixed spooler paths.
 #pragma once
 
-#include <string>
-
+#include "local_alloc.h"
 #include "winhost/winspool.h"
 
 struct ModelFeatureRow {
@@ -41,8 +40,12 @@ LONG GetSZValFromReg(HKEY key, LPCWSTR valueName, LPWSTR buffer, WORD bufferByte
 // INI reads that answer their defaults when there is no INI file.
 DWORD ReadDriverIniString(LPCWSTR iniPath, LPCWSTR section, LPCWSTR key, LPCWSTR def, LPWSTR out, DWORD chars);
 
-// "<Windows>\system32\spool\drivers\w32x86\2\<name>" and "<Windows>\system32\<name>".
-std::u16string SpoolDriverPath(const char16_t* name);
-std::u16string SystemFolderPath(const char16_t* name);
-// The port name of the printer, "" when it cannot be read.
-std::u16string PrinterPortName(HANDLE hPrinter);
+// "<Windows>\system32\spool\drivers\w32x86\2\<name>".
+KvWString SpoolDriverPath(const char16_t* name);
+// "<Windows>\system32\<name>" into `out` (MAX_PATH wide characters); false
+// when it does not fit. Built in place, as the port lock's release must be
+// able to run when no memory can be had.
+bool SystemFolderFile(const char16_t* name, LPWSTR out);
+// The first three characters of the printer's port name into `out` (4 wide
+// characters), "" when the name is shorter or cannot be read.
+void PrinterPortHead(HANDLE hPrinter, LPWSTR out);

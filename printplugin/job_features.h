@@ -3,9 +3,7 @@
 // and the end of document call them at the points the job stream sets.
 #pragma once
 
-#include <string>
-#include <vector>
-
+#include "local_alloc.h"
 #include "spl_job.h"
 
 // ---- watermark ----
@@ -18,18 +16,35 @@ BOOL MakeWatermarkData(PrivateDevMode* copy, HANDLE hPrinter);
 void RenderWatermark(SplJobData* pData);
 // A repeated settings block with another orientation (the write is swallowed).
 void OnOrientationChange(SplJobData* pData, const BYTE* block);
-// The watermark marker on the direct path and on the spool path. A watermark
-// file that is missing or not a page body is traced and nothing is inserted.
+// The watermark marker on the direct path and on the spool path. Every
+// failure (a watermark file missing, unreadable or not a page body, no
+// memory for it, a failed write) has had its box and fails the marker write.
 BOOL InsertWatermarkDirect(SplJobData* pData);
 BOOL AppendWatermarkToSpool(SplJobData* pData);
-// The bytes a watermark marker puts into a new overlay; false (traced) when
-// the watermark file is missing or not a page body.
-BOOL WatermarkForOverlay(std::vector<BYTE>& insertion);
+// What goes before the watermark file's bytes (PushGS, SetClipToPage, the
+// raster operation 252) and after them (PopGS).
+constexpr BYTE kWatermarkOpen[] = {0x61, 0x69, 0xC0, 0xFC, 0xF8, 0x2C, 0x7B};
+constexpr BYTE kPopGS = 0x60;
+// The watermark file of the stored orientation in a block of its own, read
+// whole and checked as a page body; null after the box of what failed.
+LocalBlock LoadWatermark(DWORD& size);
+// The watermark insertion of the spool path and of a new overlay, handed
+// piece by piece to `put(bytes, count)`: kWatermarkOpen, the watermark
+// file, PopGS.
+enum class WatermarkInsertion { kDone, kNoWatermark, kPutFailed };
+template <class Put>
+WatermarkInsertion PutWatermark(Put put) {
+  DWORD size = 0;
+  LocalBlock block = LoadWatermark(size);
+  if (!block) return WatermarkInsertion::kNoWatermark;
+  const bool ok = put(kWatermarkOpen, DWORD{sizeof kWatermarkOpen}) && put(block.get(), size) && put(&kPopGS, DWORD{1});
+  return ok ? WatermarkInsertion::kDone : WatermarkInsertion::kPutFailed;
+}
 // One-byte PushGS and PopGS writes.
 BOOL UMPD_XLFN_PushGraphicStates(HANDLE hPrinter);
 BOOL UMPD_XLFN_PopGraphicStates(HANDLE hPrinter);
-// The watermark's bytes to the printer in one write.
-BOOL PrintWatermark(HANDLE hPrinter, const std::vector<BYTE>& data);
+// The watermark file to the printer in one write; false after a box.
+BOOL PrintWatermark(HANDLE hPrinter);
 // The watermark file of the stored orientation: mode 0 its size into *size,
 // mode 1 its bytes into dest (which holds *size bytes).
 BOOL ReadWatermarkData(LPBYTE dest, LPDWORD size, int mode);
@@ -51,7 +66,7 @@ void CloseOverlayFile();
 BOOL PrintOverlay(HANDLE hPrinter);
 // Where an overlay of that name lives: inside the driver's overlay folder
 // (`folder`, ending in a backslash). False for a name that would leave it.
-bool OverlayPathInFolder(const std::u16string& folder, const std::u16string& name, std::u16string& path);
+bool OverlayPathInFolder(const KvWString& folder, const KvWString& name, KvWString& path);
 
 // ---- booklet and manual duplex ----
 constexpr DWORD kSnippetBytes = 31;

@@ -1,10 +1,9 @@
 // Manual duplex: the even pages from the last one down, then the job's
 // spooler document is ended, the user is asked to put the printed sheets back
 // into the multi-purpose tray, and a second document prints the odd pages.
-#include <string>
-
 #include "driver_env.h"
 #include "job_features.h"
+#include "local_alloc.h"
 #include "replay_plan.h"
 
 ReplayPlan PlanManualDuplex(const FileInfo& info, const ReplaySettings& s) {
@@ -52,15 +51,14 @@ void DoManualDuplex(SplJobData* pData, HANDLE hPrinter, DWORD dwFlags) {
 namespace {
 
 // The document name of the job, "Untitled" when it has none or cannot be read.
-std::u16string JobDocumentName(HANDLE hPrinter, DWORD jobId) {
+KvWString JobDocumentName(HANDLE hPrinter, DWORD jobId) {
   DWORD needed = 0;
   GetJobW(hPrinter, jobId, 1, nullptr, 0, &needed);
-  std::u16string name;
+  KvWString name;
   if (needed >= sizeof(JOB_INFO_1W)) {
-    auto* info = static_cast<JOB_INFO_1W*>(LocalAlloc(LPTR, needed));
-    if (info && GetJobW(hPrinter, jobId, 1, reinterpret_cast<LPBYTE>(info), needed, &needed) && info->pDocument)
-      name = info->pDocument;
-    LocalFree(info);
+    LocalBlock block(static_cast<LPBYTE>(LocalAlloc(LPTR, needed)));
+    const auto* info = reinterpret_cast<const JOB_INFO_1W*>(block.get());
+    if (info && GetJobW(hPrinter, jobId, 1, block.get(), needed, &needed) && info->pDocument) name = info->pDocument;
   }
   if (name.empty()) name = u"Untitled";
   // A longer name is cut to what the kept name holds.
@@ -72,7 +70,7 @@ std::u16string JobDocumentName(HANDLE hPrinter, DWORD jobId) {
 
 BOOL NotifySpooler(HANDLE hPrinter, int mode, DWORD jobId) {
   if (mode == 1) {
-    std::u16string name = JobDocumentName(hPrinter, jobId);
+    KvWString name = JobDocumentName(hPrinter, jobId);
     std::char_traits<char16_t>::copy(g_cMDJobName, name.c_str(), name.size() + 1);
     return EndDocPrinter(hPrinter);
   }
@@ -94,8 +92,9 @@ void ShowManualDuplexMsg(int unused, HANDLE hPrinter) {
 }
 
 void PrintInstructionPage(HANDLE hPrinter) {
-  LPBYTE buffer = static_cast<LPBYTE>(LocalAlloc(LMEM_FIXED, PRINT_BUF_SIZE));
-  if (!buffer) return;
+  LocalBlock block(static_cast<LPBYTE>(LocalAlloc(LMEM_FIXED, PRINT_BUF_SIZE)));
+  if (!block) return;
+  LPBYTE buffer = block.get();
   WCHAR ini[MAX_PATH] = {};
   GetMultiLangINIFile(hPrinter, ini);
   WCHAR file[261] = {};
@@ -103,7 +102,7 @@ void PrintInstructionPage(HANDLE hPrinter) {
   if (orientation == 1) ReadDriverIniString(ini, u"DUPLEX", u"INSTRUCT_PORT", u"", file, 261);
   if (orientation == 2) ReadDriverIniString(ini, u"DUPLEX", u"INSTRUCT_LAND", u"", file, 261);
   // The value names the file with its leading backslash.
-  std::u16string path = SpoolDriverPath(u"");
+  KvWString path = SpoolDriverPath(u"");
   path.pop_back();
   path += file;
   HANDLE h = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
@@ -123,5 +122,4 @@ void PrintInstructionPage(HANDLE hPrinter) {
     }
     CloseHandle(h);
   }
-  LocalFree(buffer);
 }

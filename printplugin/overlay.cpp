@@ -3,11 +3,12 @@
 // print mode, which puts the overlay library's data at the overlay marker as
 // an embedded PCL XL stream.
 #include <cstdint>
-#include <string>
-#include <vector>
+#include <iterator>
 
 #include "driver_env.h"
 #include "job_features.h"
+#include "local_alloc.h"
+#include "page_body.h"
 #include "spool_file.h"
 
 namespace {
@@ -18,27 +19,30 @@ using ReadOverlayFn = int32_t (*)(void* block);
 constexpr char kWatermarkMarker[] = "TimeToInsertWatermark";
 constexpr WCHAR kOverlayRegKey[] = u"\\HRW\\Overlay Data";
 constexpr WCHAR kOverlayMessage[] = u"Overlay Message";
-// The embedded stream's header line: the protocol and a comment, 60 characters.
-std::string StreamHeaderLine() {
-  std::string line = "HP-PCL XL;2;0;Comment KV page overlay";
-  line.resize(60, ' ');
-  return line;
-}
+// The embedded stream's header line: the protocol and a comment, padded
+// with blanks to 60 characters.
+constexpr char kStreamHeaderText[] = "HP-PCL XL;2;0;Comment KV page overlay";
+constexpr DWORD kStreamHeaderLine = 60;
 // Header bytes that frame the overlay data: binding, blank, header line, line feed.
-constexpr DWORD kStreamFrame = 2 + 60 + 1;
+constexpr DWORD kStreamFrame = 2 + kStreamHeaderLine + 1;
+// What goes before the overlay data: C2 n F8 8C 5C FA n, then the frame.
+constexpr DWORD kStreamLead = 13 + kStreamFrame;
 
 // OverlayName of the settings block, at most 259 bytes and terminated.
-std::string OverlayName() {
+KvString OverlayName() {
   const char* raw = reinterpret_cast<const char*>(GlobalDevMode.raw + PrivateDevMode::ofsOverlayName);
   size_t n = 0;
   while (n < 259 && raw[n] != 0) ++n;
-  return std::string(raw, n);
+  return KvString(raw, n);
 }
 
-bool WideOverlayName(std::u16string& out) {
-  std::string name = OverlayName();
+bool WideOverlayName(KvWString& out) {
+  KvString name = OverlayName();
+  // An empty name converts to an empty text: the question then has no caption.
+  out.clear();
+  if (name.empty()) return true;
   WCHAR wide[1040];
-  int n = name.empty() ? 0 : MultiByteToWideChar(CP_ACP, 0, name.data(), static_cast<int>(name.size()), wide, 1039);
+  int n = MultiByteToWideChar(CP_ACP, 0, name.data(), static_cast<int>(name.size()), wide, 1039);
   if (n <= 0) {
     KvMessageBox("failed to MultiByteToWideChar", MB_OK);
     return false;
@@ -49,7 +53,7 @@ bool WideOverlayName(std::u16string& out) {
 
 void TurnOverlayOff() { GlobalDevMode.SetWord(PrivateDevMode::ofsOverlayMode, 0); }
 
-std::u16string IniText(HANDLE hPrinter, LPCWSTR key, LPCWSTR def) {
+KvWString IniText(HANDLE hPrinter, LPCWSTR key, LPCWSTR def) {
   WCHAR ini[MAX_PATH] = {};
   GetMultiLangINIFile(hPrinter, ini);
   WCHAR text[257];
@@ -67,7 +71,7 @@ bool AskedBefore(HANDLE hPrinter) {
     GetSZValFromReg(key, kOverlayMessage, value, sizeof value);
     RegCloseKey(key);
   }
-  return std::u16string(value) == u"1";
+  return KvWString(value) == u"1";
 }
 
 void RecordAsked(HANDLE hPrinter) {
@@ -80,15 +84,15 @@ void RecordAsked(HANDLE hPrinter) {
 }
 
 // The driver's overlay folder, "<driver directory>OVERLAY\", made when missing.
-std::u16string OverlayFolder(HANDLE hPrinter) {
+KvWString OverlayFolder(HANDLE hPrinter) {
   WCHAR base[MAX_PATH] = {}, dir[MAX_PATH] = {};
   if (!GetDrvFileNameAndPath(hPrinter, base, dir, u".DLL")) return {};
-  std::u16string folder = std::u16string(dir) + u"OVERLAY\\";
+  KvWString folder = KvWString(dir) + u"OVERLAY\\";
   CreateDirectoryW(folder.c_str(), nullptr);
   return folder;
 }
 
-bool Question(const std::u16string& text, const std::u16string& caption) {
+bool Question(const KvWString& text, const KvWString& caption) {
   return MessageBoxW(nullptr, text.c_str(), caption.c_str(), MB_OKCANCEL | MB_ICONQUESTION | MB_SYSTEMMODAL) == IDOK;
 }
 
@@ -107,59 +111,100 @@ BOOL OverlayWriteFailed() {
 }
 
 // The watermark insertion of a new overlay, as on the spool path: PushGS,
-// SetClipToPage, the raster operation, the watermark file and PopGS. A
-// watermark file that cannot be had leaves the overlay without it.
+// SetClipToPage, the raster operation, the watermark file and PopGS, so
+// that what the watermark sets (its clip, raster operation, colours) stays
+// out of the rest of the overlay and of every page it goes into. A
+// watermark that cannot be had fails the write after its box.
 BOOL WatermarkIntoOverlay() {
-  std::vector<BYTE> insertion;
-  if (!WatermarkForOverlay(insertion)) return TRUE;
-  return WriteAll(hOvlyFile, insertion.data(), static_cast<DWORD>(insertion.size())) ? TRUE : OverlayWriteFailed();
+  switch (PutWatermark([](const void* bytes, DWORD count) { return WriteAll(hOvlyFile, bytes, count); })) {
+    case WatermarkInsertion::kDone: return TRUE;
+    case WatermarkInsertion::kNoWatermark: return FALSE;
+    case WatermarkInsertion::kPutFailed: break;
+  }
+  return OverlayWriteFailed();
 }
 
-// The overlay's data from the overlay library, or false.
-bool FetchOverlay(std::vector<BYTE>& data) {
-  if (!hOverlay) return false;
+// The overlay's failure in print mode: a box that names the overlay and
+// says why it cannot go in, and the last error of the failing write.
+void OverlayFailed(const char* reason, DWORD error) {
+  KvString text = "The overlay \"" + OverlayName() + "\" cannot be printed: " + reason + ".";
+  KvTrace("KVXLUMPD: %s \n", text.c_str());
+  KvMessageBox(text.c_str(), MB_OK | MB_ICONERROR);
+  SetLastError(error);
+}
+
+// The overlay's data from the overlay library in a block of its own,
+// checked as a page body; null after the overlay's box.
+LocalBlock FetchOverlay(DWORD& size) {
+  size = 0;
   auto getSize =
-      reinterpret_cast<GetOverlaySizeFn>(reinterpret_cast<void*>(GetProcAddress(hOverlay, "getOverlaySize")));
-  auto read = reinterpret_cast<ReadOverlayFn>(reinterpret_cast<void*>(GetProcAddress(hOverlay, "ReadOverlay")));
-  if (!getSize || !read) return false;
-  std::string name = OverlayName();
-  DWORD size = getSize(name.c_str());
+      hOverlay ? reinterpret_cast<GetOverlaySizeFn>(reinterpret_cast<void*>(GetProcAddress(hOverlay, "getOverlaySize")))
+               : nullptr;
+  auto read = hOverlay
+                  ? reinterpret_cast<ReadOverlayFn>(reinterpret_cast<void*>(GetProcAddress(hOverlay, "ReadOverlay")))
+                  : nullptr;
+  if (!getSize || !read) {
+    OverlayFailed("the overlay library has no getOverlaySize or ReadOverlay entry", ERROR_PROC_NOT_FOUND);
+    return nullptr;
+  }
+  KvString name = OverlayName();
+  size = getSize(name.c_str());
   dwByteCountOfOverlay = size;
+  // No data is no overlay: the library has none of that name, or an empty one.
+  if (size == 0) {
+    OverlayFailed("the overlay library has no data for it (no overlay of that name, or an empty one)",
+                  ERROR_FILE_NOT_FOUND);
+    return nullptr;
+  }
   // The stream's lengths must fit 32 bits.
-  if (size > 0xFFFFFFFFu - kStreamFrame - 13) return false;
-  LPBYTE block = static_cast<LPBYTE>(LocalAlloc(LMEM_FIXED, size ? size : 1));
-  if (!block) return false;
-  bool ok = read(block) != 0;
-  if (ok) data.assign(block, block + size);
-  LocalFree(block);
-  return ok;
+  if (size > 0xFFFFFFFFu - kStreamLead) {
+    OverlayFailed("it is larger than a stream can hold", ERROR_INVALID_DATA);
+    return nullptr;
+  }
+  LocalBlock block(static_cast<LPBYTE>(LocalAlloc(LMEM_FIXED, size)));
+  if (!block) {
+    OverlayFailed("there is not enough memory for it", ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+  }
+  if (read(block.get()) == 0) {
+    OverlayFailed("the overlay library could not read it", ERROR_READ_FAULT);
+    return nullptr;
+  }
+  // Bytes that are no page body would stop the interpreter, end the page
+  // or print a blank one where the job's pages should be.
+  KvString problem = BodyProblem(block.get(), size);
+  if (!problem.empty()) {
+    OverlayFailed(("it is not a page body (" + problem + ")").c_str(), ERROR_INVALID_DATA);
+    return nullptr;
+  }
+  return block;
 }
 
-void PutU32(std::vector<BYTE>& out, DWORD v) {
-  for (int i = 0; i < 4; ++i) out.push_back(static_cast<BYTE>(v >> (8 * i)));
+void PutU32(BYTE* out, DWORD v) {
+  for (int i = 0; i < 4; ++i) out[i] = static_cast<BYTE>(v >> (8 * i));
 }
 
-// The seven pieces of the embedded stream, the data last.
-std::vector<std::vector<BYTE>> StreamPieces(std::vector<BYTE> data) {
-  const DWORD n = kStreamFrame + static_cast<DWORD>(data.size());
-  std::vector<std::vector<BYTE>> pieces(7);
-  pieces[0] = {0xC2};
-  PutU32(pieces[1], n);
-  pieces[1].insert(pieces[1].end(), {0xF8, 0x8C, 0x5C, 0xFA});
-  PutU32(pieces[2], n);
-  pieces[3] = {0x29, 0x20};
-  std::string header = StreamHeaderLine();
-  pieces[4].assign(header.begin(), header.end());
-  pieces[5] = {0x0A};
-  pieces[6] = std::move(data);
-  return pieces;
+// What goes before `size` bytes of overlay data: C2 n F8 8C 5C FA n, the
+// binding and a blank, the header line and a line feed.
+void StreamLead(BYTE (&lead)[kStreamLead], DWORD size) {
+  const DWORD n = kStreamFrame + size;
+  lead[0] = 0xC2;
+  PutU32(lead + 1, n);
+  const BYTE readStream[] = {0xF8, 0x8C, 0x5C, 0xFA};
+  std::memcpy(lead + 5, readStream, sizeof readStream);
+  PutU32(lead + 9, n);
+  lead[13] = 0x29;
+  lead[14] = 0x20;
+  std::memset(lead + 15, ' ', kStreamHeaderLine);
+  std::memcpy(lead + 15, kStreamHeaderText, sizeof kStreamHeaderText - 1);
+  lead[15 + kStreamHeaderLine] = 0x0A;
 }
 
 }  // namespace
 
-bool OverlayPathInFolder(const std::u16string& folder, const std::u16string& name, std::u16string& path) {
+bool OverlayPathInFolder(const KvWString& folder, const KvWString& name, KvWString& path) {
   if (folder.empty() || name.empty()) return false;
-  std::u16string rest = name;
+  KvWString rest = name;
   for (auto& c : rest)
     if (c == u'/') c = u'\\';
   // A full path is taken when it lies in the folder.
@@ -170,11 +215,11 @@ bool OverlayPathInFolder(const std::u16string& folder, const std::u16string& nam
   size_t start = 0;
   while (true) {
     size_t end = rest.find(u'\\', start);
-    std::u16string part = rest.substr(start, end == std::u16string::npos ? std::u16string::npos : end - start);
-    if (part.find_first_not_of(u". ") == std::u16string::npos) return false;
+    KvWString part = rest.substr(start, end == KvWString::npos ? KvWString::npos : end - start);
+    if (part.find_first_not_of(u". ") == KvWString::npos) return false;
     for (char16_t c : part)
       if (c < 0x20 || std::u16string_view(u":*?\"<>|").find(c) != std::u16string_view::npos) return false;
-    if (end == std::u16string::npos) break;
+    if (end == KvWString::npos) break;
     start = end + 1;
   }
   path = folder + rest;
@@ -191,13 +236,13 @@ OverlayOutcome OverlayCreationSetup(SplJobData* pData) {
     }
     RecordAsked(pData->hPrinter);
   }
-  std::u16string name;
+  KvWString name;
   if (!WideOverlayName(name)) return OverlayOutcome::kFailed;
   if (!Question(IniText(pData->hPrinter, u"OverlayCreateMessage", u"Create Page Overlay ?"), name)) {
     TurnOverlayOff();
     return OverlayOutcome::kTurnedOff;
   }
-  std::u16string path;
+  KvWString path;
   if (OverlayPathInFolder(OverlayFolder(pData->hPrinter), name, path))
     hOvlyFile = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -212,7 +257,7 @@ OverlayOutcome OverlayCreationSetup(SplJobData* pData) {
 }
 
 OverlayOutcome OverlayPrintQuestion(SplJobData* pData) {
-  std::u16string name;
+  KvWString name;
   if (!WideOverlayName(name)) return OverlayOutcome::kFailed;
   if (!Question(IniText(pData->hPrinter, u"OverlayQueryMessage", u"Print Document with the Overlay ?"), name)) {
     TurnOverlayOff();
@@ -240,14 +285,20 @@ BOOL WriteToOverlayFile(SplJobData* pData, LPVOID pBuf, DWORD cbBuf, LPDWORD pcW
 }
 
 BOOL PrintOverlay(HANDLE hPrinter) {
-  std::vector<BYTE> data;
-  if (!FetchOverlay(data)) return FALSE;
-  BOOL result = FALSE;
-  for (auto& piece : StreamPieces(std::move(data))) {
+  DWORD size = 0;
+  LocalBlock block = FetchOverlay(size);
+  if (!block) return FALSE;
+  BYTE lead[kStreamLead];
+  StreamLead(lead, size);
+  // Seven writes, the data last: C2; n F8 8C 5C FA; n; 29 20; the header
+  // line; 0A; the data. The result is that of the data's write.
+  const DWORD pieces[] = {0, 1, 9, 13, 15, 15 + kStreamHeaderLine, kStreamLead};
+  for (size_t i = 0; i + 1 < std::size(pieces); ++i) {
     DWORD written = 0;
-    result = WritePrinter(hPrinter, piece.data(), static_cast<DWORD>(piece.size()), &written);
+    WritePrinter(hPrinter, lead + pieces[i], pieces[i + 1] - pieces[i], &written);
   }
-  return result;
+  DWORD written = 0;
+  return WritePrinter(hPrinter, block.get(), size, &written);
 }
 
 BOOL InsertOverlayDirect(SplJobData* pData) {
@@ -255,11 +306,12 @@ BOOL InsertOverlayDirect(SplJobData* pData) {
 }
 
 BOOL AppendOverlayToSpool(SplJobData* pData) {
-  std::vector<BYTE> data;
-  if (!FetchOverlay(data)) return FALSE;
-  std::vector<BYTE> stream;
-  for (auto& piece : StreamPieces(std::move(data))) stream.insert(stream.end(), piece.begin(), piece.end());
-  return AppendToSpoolFile(pData, stream.data(), static_cast<DWORD>(stream.size()));
+  DWORD size = 0;
+  LocalBlock block = FetchOverlay(size);
+  if (!block) return FALSE;
+  BYTE lead[kStreamLead];
+  StreamLead(lead, size);
+  return AppendToSpoolFile(pData, lead, kStreamLead) && AppendToSpoolFile(pData, block.get(), size);
 }
 
 void CloseOverlayFile() {

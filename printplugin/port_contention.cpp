@@ -8,12 +8,14 @@ namespace {
 
 enum class PortKind { kParallel, kUsb, kOther };
 
-PortKind KindOf(const std::u16string& port) {
-  if (port.size() >= 3) {
-    std::u16string head = port.substr(0, 3);
-    if (lstrcmpiW(head.c_str(), u"LPT") == 0) return PortKind::kParallel;
-    if (lstrcmpiW(head.c_str(), u"USB") == 0) return PortKind::kUsb;
-  }
+// By the first three characters of the printer's port name. Nothing here
+// allocates, so that the release at the end of a job is made whatever
+// memory there is.
+PortKind KindOf(HANDLE hPrinter) {
+  WCHAR head[4];
+  PrinterPortHead(hPrinter, head);
+  if (lstrcmpiW(head, u"LPT") == 0) return PortKind::kParallel;
+  if (lstrcmpiW(head, u"USB") == 0) return PortKind::kUsb;
   return PortKind::kOther;
 }
 
@@ -23,8 +25,8 @@ bool ContentionOn(HANDLE hPrinter, WCHAR* iniPath) {
 }
 
 HMODULE LoadPortLock() {
-  std::u16string path = SystemFolderPath(u"tolvar.dll");
-  return LoadLibraryW(path.c_str());
+  WCHAR path[MAX_PATH];
+  return SystemFolderFile(u"tolvar.dll", path) ? LoadLibraryW(path) : nullptr;
 }
 
 // Releases through the loaded library and unloads it.
@@ -73,10 +75,9 @@ BOOL PortReleaseEnd(int client) {
 BOOL PortContentionCheck(HANDLE hPrinter) {
   WCHAR ini[MAX_PATH] = {};
   if (!ContentionOn(hPrinter, ini)) return TRUE;
-  std::u16string port = PrinterPortName(hPrinter);
+  PortKind kind = KindOf(hPrinter);
   WCHAR message[257] = {};
   ReadDriverIniString(ini, u"PORTCONTENTION", u"MESSAGE", u"", message, 257);
-  PortKind kind = KindOf(port);
   if (kind == PortKind::kOther) return TRUE;
   if (spl::PortAcquire(TOLVAR_CLIENT_PRINTER)) return TRUE;
   MessageBoxW(nullptr, message, nullptr, MB_OK | MB_SYSTEMMODAL);
@@ -87,7 +88,7 @@ BOOL PortContentionCheck(HANDLE hPrinter) {
 void PortContentionRelease(HANDLE hPrinter) {
   WCHAR ini[MAX_PATH] = {};
   if (!ContentionOn(hPrinter, ini)) return;
-  PortKind kind = KindOf(PrinterPortName(hPrinter));
+  PortKind kind = KindOf(hPrinter);
   if (kind == PortKind::kParallel)
     spl::PortReleaseEnd(TOLVAR_CLIENT_PRINTER);
   else if (kind == PortKind::kUsb)

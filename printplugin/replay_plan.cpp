@@ -65,7 +65,7 @@ ReplayPlan PlanReverseCollate(const FileInfo& info, const ReplaySettings& s) {
   ReplayPlan plan;
   if (Degenerate(info, true, plan)) return plan;
   const INT n = info.iTotalPage;
-  std::vector<INT> sequence;
+  KvVector<INT> sequence;
   bool several = false;
   switch (s.pageOrder) {
     case 1:
@@ -177,8 +177,9 @@ void SeekSpoolFile(SplJobData* pData, DWORD offset) {
 }  // namespace
 
 BOOL PlayPlan(SplJobData* pData, HANDLE hPrinter, const ReplayPlan& plan) {
-  LPBYTE buffer = static_cast<LPBYTE>(LocalAlloc(LMEM_FIXED, kReplayReadSize));
-  if (!buffer) return FALSE;
+  LocalBlock block(static_cast<LPBYTE>(LocalAlloc(LMEM_FIXED, kReplayReadSize)));
+  if (!block) return FALSE;
+  LPBYTE buffer = block.get();
   if (plan.readsPrefixes) {
     BYTE prefixes[8] = {};
     DWORD read = 0;
@@ -208,7 +209,6 @@ BOOL PlayPlan(SplJobData* pData, HANDLE hPrinter, const ReplayPlan& plan) {
       case ReplayStep::kInstructionPage: PrintInstructionPage(hPrinter); break;
     }
   });
-  LocalFree(buffer);
   return TRUE;
 }
 

@@ -2,8 +2,7 @@
 // page table and the settings alone, then played from the spool file.
 #pragma once
 
-#include <vector>
-
+#include "local_alloc.h"
 #include "spl_job.h"
 
 struct ReplayStep {
@@ -23,8 +22,8 @@ struct ReplayStep {
 struct ReplayPlan {
   // The header's last 8 bytes are the side prefixes: read them into the job.
   bool readsPrefixes = false;
-  std::vector<ReplayStep> steps;
-  std::vector<BYTE> pool;
+  KvVector<ReplayStep> steps;
+  KvVector<BYTE> pool;
   // Steps [passFrom, passTo) are played `passes` times: the copies the
   // library makes repeat one pass, so that a plan holds a job's pages once
   // whatever the number of copies.

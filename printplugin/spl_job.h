@@ -2,6 +2,7 @@
 #pragma once
 
 #include "dev_mode.h"
+#include "local_alloc.h"
 #include "winhost/winsplp.h"
 
 constexpr DWORD kJobSignature = 0x44525347;  // "GSRD"
@@ -58,6 +59,11 @@ struct SplJobData {
   // had started then: the end of the last page when no end marker says it.
   DWORD dwLastPageEnd;
   INT iPagesAtLastEnd;
+  // Where the job's latest data write began in the spool file, and whether
+  // an end marker came: a job that recorded neither a page nor the end has
+  // its header end where its last write (the trailer) began.
+  DWORD dwLastWriteAt;
+  bool bEndMarkerSeen;
   WCHAR szTempDir[MAX_PATH];
   WCHAR szTempFile[MAX_PATH];
   HANDLE hTempFile;
@@ -101,5 +107,9 @@ extern HINSTANCE hInst;
 void KvTrace(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // Marks the job broken with a trace of the reason, and sets the last error
 // (ERROR_INVALID_DATA unless another code says more) for the failing call.
-void FailJob(SplJobData* pData, const char* reason, DWORD error = ERROR_INVALID_DATA);
+// The reason is told in a box ("The print job stopped: <reason>."), unless
+// the last error says it all by itself (`tell` false: a full disk).
+void FailJob(SplJobData* pData, const char* reason, DWORD error = ERROR_INVALID_DATA, bool tell = true);
+// A message box of the library: no caption. The caller's last error stays
+// what it was.
 int KvMessageBox(const char* text, UINT type);

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
-#include <string>
 
 #include "job_features.h"
+#include "local_alloc.h"
 
 namespace {
 
@@ -27,13 +27,14 @@ BOOL WriteSpool(SplJobData* pData, const void* bytes, DWORD count) {
   DWORD error = GetLastError();
   // A write that reports success but stops short ran out of room.
   if (written != count && error == 0) error = ERROR_DISK_FULL;
-  FailJob(pData, "the spool file could not be written", error ? error : ERROR_WRITE_FAULT);
+  // The system's error says why (a full disk says so by its code): no box.
+  FailJob(pData, "the spool file could not be written", error ? error : ERROR_WRITE_FAULT, false);
   return FALSE;
 }
 
 BOOL Append(SplJobData* pData, const void* bytes, DWORD count) {
   if (pData->file_info.dwCount > 0xFFFFFFFFu - count) {
-    FailJob(pData, "the spool file would pass 4 GB");
+    FailJob(pData, "the job is larger than the spool file can hold (4 GB)");
     return FALSE;
   }
   pData->file_info.dwCount += count;
@@ -59,23 +60,24 @@ BOOL Append(SplJobData* pData, const void* bytes, DWORD count) {
 BOOL HandleMarker(SplJobData* pData, const BYTE* p, DWORD n, LPDWORD pcWritten) {
   FileInfo& info = pData->file_info;
   if (n < 4) {
-    FailJob(pData, "a page marker without its kind byte");
+    FailJob(pData, "the job stream is malformed: a page marker without its kind byte");
     return FALSE;
   }
   switch (p[3]) {
     case 0xAA:
       if (info.iTotalPage >= kMaxPages) {
-        FailJob(pData, "more pages than the page table holds", ERROR_NOT_ENOUGH_MEMORY);
+        FailJob(pData, "the job has more pages than the page table holds (1999): print it in parts",
+                ERROR_NOT_ENOUGH_MEMORY);
         return FALSE;
       }
       if (pData->dwFlags & JF_BOOKLET) {
         if (n < 5) {
-          FailJob(pData, "a page-start marker without its orientation");
+          FailJob(pData, "the job stream is malformed: a page-start marker without its orientation");
           return FALSE;
         }
         CheckOrientationArray(pData);
         if (static_cast<DWORD>(info.iTotalPage) >= booklet_info.OrientCapacity) {
-          FailJob(pData, "no memory for the orientation table", ERROR_NOT_ENOUGH_MEMORY);
+          FailJob(pData, "there is not enough memory for the booklet's page table", ERROR_NOT_ENOUGH_MEMORY);
           return FALSE;
         }
         booklet_info.OrientTable[info.iTotalPage] = p[4];
@@ -86,6 +88,7 @@ BOOL HandleMarker(SplJobData* pData, const BYTE* p, DWORD n, LPDWORD pcWritten) 
       break;
     case 0xFF:
       info.dwPage[info.iTotalPage] = info.dwCount;
+      pData->bEndMarkerSeen = true;
       // Every page is in the file before the end marker is taken: a failure
       // fails this write, not a silent end of document.
       if (!FlushSpoolFile(pData)) return FALSE;
@@ -98,6 +101,17 @@ BOOL HandleMarker(SplJobData* pData, const BYTE* p, DWORD n, LPDWORD pcWritten) 
   }
   *pcWritten = n;
   return TRUE;
+}
+
+// An insertion that failed (its box has been shown) fails the whole job:
+// the spool file no longer holds the pages as the job asks for them, so
+// nothing of it is replayed.
+BOOL InsertionFailed(SplJobData* pData, const char* what) {
+  if (!(pData->dwState & JS_FAILED)) {
+    const DWORD error = GetLastError();
+    FailJob(pData, (KvString(what) + " could not be inserted").c_str(), error ? error : ERROR_INVALID_DATA, false);
+  }
+  return FALSE;
 }
 
 }  // namespace
@@ -149,11 +163,14 @@ void ReclaimSpoolFiles() {
   if (!HasFile(find)) return;
   do {
     if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || !IsSpoolFileName(found.cFileName)) continue;
-    std::u16string path = dir;
-    for (const char* c = found.cFileName; *c; ++c) path += static_cast<char16_t>(*c);
+    WCHAR path[MAX_PATH + 16];
+    size_t n = 0;
+    for (; dir[n]; ++n) path[n] = dir[n];
+    for (const char* c = found.cFileName; *c; ++c) path[n++] = static_cast<char16_t>(*c);
+    path[n] = 0;
     // A running job holds its spool file open without sharing, so the
     // delete fails for it and succeeds only for a file no job owns.
-    if (DeleteFileW(path.c_str())) KvTrace("KVXLUMPD: removed the spool file of an ended job: %s \n", found.cFileName);
+    if (DeleteFileW(path)) KvTrace("KVXLUMPD: removed the spool file of an ended job: %s \n", found.cFileName);
   } while (FindNextFileA(find, &found));
   FindClose(find);
 }
@@ -184,9 +201,12 @@ BOOL InitFileOperation(SplJobData* pData) {
     KvTrace("Could not create temporary file.");
     return FALSE;
   }
-  std::string name;
-  for (const WCHAR* c = pData->szTempFile; *c; ++c) name += static_cast<char>(*c < 0x80 ? *c : '?');
-  KvTrace("%s\n", name.c_str());
+  char name[MAX_PATH];
+  size_t n = 0;
+  for (; pData->szTempFile[n] && n + 1 < MAX_PATH; ++n)
+    name[n] = static_cast<char>(pData->szTempFile[n] < 0x80 ? pData->szTempFile[n] : '?');
+  name[n] = 0;
+  KvTrace("%s\n", name);
   KvTrace("  --- Temp File created ...\n");
   pData->file_info.dwCount = 0;
   pData->file_info.iTotalPage = 0;
@@ -205,19 +225,29 @@ BOOL WriteToFile(SplJobData* pData, LPVOID pBuf, DWORD cbBuf, LPDWORD pcWritten)
   }
   const PrivateDevMode& dm = GlobalDevMode;
   if (IsText(p, cbBuf, kOverlayMarker)) {
-    if (dm.OverlayMode() == 1 && !AppendOverlayToSpool(pData)) return FALSE;
+    if (dm.OverlayMode() == 1 && !AppendOverlayToSpool(pData)) return InsertionFailed(pData, "the overlay");
     *pcWritten = cbBuf;
     return TRUE;
   }
   if (IsText(p, cbBuf, kWatermarkMarker)) {
     bool skip = dm.WatermarkOn() == 0 || (dm.WatermarkFirstPage() != 0 && pData->dwPagesStarted != 1);
-    if (!skip && !AppendWatermarkToSpool(pData)) return FALSE;
+    if (!skip && !AppendWatermarkToSpool(pData)) return InsertionFailed(pData, "the watermark");
     *pcWritten = cbBuf;
     return TRUE;
   }
+  pData->dwLastWriteAt = pData->file_info.dwCount;
   if (!Append(pData, p, cbBuf)) return FALSE;
   *pcWritten = cbBuf;
   return TRUE;
+}
+
+void EndPageTable(SplJobData* pData) {
+  FileInfo& info = pData->file_info;
+  if (info.iTotalPage != 0 || pData->bEndMarkerSeen) return;
+  // No page and no end marker: the stream's last write is its trailer (the
+  // close of the session), so that the header, and the side prefixes at its
+  // end, stand apart from it as the end marker would have set them.
+  info.dwPage[0] = pData->dwLastWriteAt;
 }
 
 void CheckOrientationArray(SplJobData* pData) {

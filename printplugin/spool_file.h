@@ -10,6 +10,9 @@ BOOL InitFileOperation(SplJobData* pData);
 void ReclaimSpoolFiles();
 BOOL WriteToFile(SplJobData* pData, LPVOID pBuf, DWORD cbBuf, LPDWORD pcWritten);
 void CheckOrientationArray(SplJobData* pData);
+// At the end of the document, before a replay reads the page table: a job
+// that recorded no page and no end marker gets its header's end.
+void EndPageTable(SplJobData* pData);
 // Bytes the library itself puts into the spool file (counted in the page table).
 BOOL AppendToSpoolFile(SplJobData* pData, const void* bytes, DWORD count);
 // Writes what the appends gathered to the spool file: before the file is

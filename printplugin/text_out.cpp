@@ -9,15 +9,14 @@ constexpr BYTE kEnd[4] = {0x1B, 0xFB, 0x0B, 0xFB};
 
 bool Begins(const BYTE* p, DWORD n, const BYTE (&marker)[4]) { return n >= 4 && std::memcmp(p, marker, 4) == 0; }
 
-std::u16string CaptureFilePath() { return SpoolDriverPath(u"textout.teq"); }
+KvWString CaptureFilePath() { return SpoolDriverPath(u"textout.teq"); }
 
-BOOL ReplayFailed(LPBYTE buffer, const char* message, UINT icon) {
+BOOL ReplayFailed(const char* message, UINT icon) {
   KvMessageBox(message, MB_OK | icon);
   CloseHandle(hsavedTextfile);
   hsavedTextfile = INVALID_HANDLE_VALUE;
   hTextfile = INVALID_HANDLE_VALUE;
   dwTextfileCount = 0;
-  if (buffer) LocalFree(buffer);
   return FALSE;
 }
 
@@ -36,7 +35,7 @@ BOOL TextOutCaptureWrite(SplJobData* pData, LPVOID pBuf, DWORD cbBuf, LPDWORD pc
         hTextfile = hsavedTextfile;
         hsavedTextfile = INVALID_HANDLE_VALUE;
       } else {
-        std::u16string path = CaptureFilePath();
+        KvWString path = CaptureFilePath();
         HANDLE file = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                   FILE_ATTRIBUTE_NORMAL, nullptr);
         if (!HasFile(file)) {
@@ -71,30 +70,28 @@ BOOL TextOutCaptureWrite(SplJobData* pData, LPVOID pBuf, DWORD cbBuf, LPDWORD pc
 
 BOOL TextOutReplay(SplJobData* pData) {
   if (!InTextOutCaptureMode() || !HasFile(hsavedTextfile)) return TRUE;
-  LPBYTE buffer = static_cast<LPBYTE>(LocalAlloc(LMEM_FIXED, PRINT_BUF_SIZE));
-  if (!buffer) return FALSE;
+  LocalBlock block(static_cast<LPBYTE>(LocalAlloc(LMEM_FIXED, PRINT_BUF_SIZE)));
+  if (!block) return FALSE;
+  LPBYTE buffer = block.get();
   if (SetFilePointer(hsavedTextfile, 0, nullptr, FILE_BEGIN) == INVALID_SET_FILE_POINTER)
-    return ReplayFailed(buffer, "Failed to SetFilePointer", 0);
+    return ReplayFailed("Failed to SetFilePointer", 0);
   while (dwTextfileCount > 0) {
     bool whole = dwTextfileCount > PRINT_BUF_SIZE;
     DWORD piece = whole ? PRINT_BUF_SIZE : dwTextfileCount;
     DWORD read = 0, written = 0;
     if (!ReadFile(hsavedTextfile, buffer, piece, &read, nullptr) || read != piece)
-      return ReplayFailed(buffer,
-                          whole ? "Failed to read file : PRINT_BUF_SIZE" : "Failed to read file: dwTextfileCount",
+      return ReplayFailed(whole ? "Failed to read file : PRINT_BUF_SIZE" : "Failed to read file: dwTextfileCount",
                           MB_ICONERROR);
     if (!WritePrinter(pData->hPrinter, buffer, piece, &written))
-      return ReplayFailed(buffer,
-                          whole ? "Failed to write date to the printer : PRINT_BUF_SIZE"
+      return ReplayFailed(whole ? "Failed to write date to the printer : PRINT_BUF_SIZE"
                                 : "Failed to write date to the printer: cbSize",
                           MB_ICONERROR);
     dwTextfileCount -= piece;
   }
   CloseHandle(hsavedTextfile);
-  std::u16string path = CaptureFilePath();
-  DeleteFileW(path.c_str());
   hsavedTextfile = INVALID_HANDLE_VALUE;
   hTextfile = INVALID_HANDLE_VALUE;
-  LocalFree(buffer);
+  KvWString path = CaptureFilePath();
+  DeleteFileW(path.c_str());
   return TRUE;
 }

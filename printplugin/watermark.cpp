@@ -4,12 +4,11 @@
 // wherever the job stream carries the watermark marker.
 #include <algorithm>
 #include <cmath>
-#include <string>
-#include <vector>
 
 #include "driver_env.h"
 #include "job_features.h"
-#include "pxl_tags.h"
+#include "local_alloc.h"
+#include "page_body.h"
 #include "spool_file.h"
 
 namespace {
@@ -19,134 +18,24 @@ namespace {
 constexpr double kRadiansPerDegree = 0.01745327777777778;
 constexpr int kWideChars = 160;
 
-constexpr BYTE kPushGS = 0x61;
-constexpr BYTE kPopGS = 0x60;
-constexpr BYTE kSetClipToPage = 0x69;
-constexpr BYTE kSetRop252[] = {0xC0, 0xFC, 0xF8, 0x2C, 0x7B};
+constexpr BYTE kPushGS = kWatermarkOpen[0];
+constexpr BYTE kSetClipToPage = kWatermarkOpen[1];
+// The raster operation 252 (ubyte 252, attribute ROP3, SetROP): the rest of
+// the opening.
+constexpr const BYTE* kSetRop252 = kWatermarkOpen + 2;
+constexpr DWORD kSetRop252Size = sizeof kWatermarkOpen - 2;
 
 // The watermark file of an orientation. The device renders every
 // orientation but landscape as portrait, so those share the portrait file.
-std::u16string WatermarkPath(SHORT orientation) {
+KvWString WatermarkPath(SHORT orientation) {
   return SpoolDriverPath(orientation == 2 ? u"kvpcl6_2.wmk" : u"kvpcl6.wmk");
 }
 
-// ---- the watermark file's contents ----
-// A watermark file is a PCL XL page body (little-endian binding) that goes
-// into the middle of another job's pages. A file that does not read as such
-// a body (cut short, another binding, escapes, or operators that open or end
-// pages, sessions or streams) would break every page it went into.
+// The last error of the latest failed rendering of each file (portrait,
+// landscape), 0 once it rendered. Like the files, it outlives the job.
+DWORD renderError[2];
 
-unsigned long LittleEndian(const BYTE* p, size_t n) {
-  unsigned long v = 0;
-  for (size_t i = 0; i < n; ++i) v |= static_cast<unsigned long>(p[i]) << (8 * i);
-  return v;
-}
-
-// Empty when `data` is a body that can stand inside a page, else what is wrong.
-// Besides the tags, the order is checked as an interpreter reads it: every
-// data value is named by an attribute id, every attribute list ends with an
-// operator, and embedded data follows an operator.
-std::string BodyProblem(const BYTE* data, DWORD size) {
-  if (size == 0) return "the file is empty";
-  size_t at = 0;
-  int saved = 0;
-  // The body goes in at the start of a page, which has no font: a Text
-  // needs a SetFont of the body before it, not inside a state popped since.
-  bool font = false;
-  std::vector<bool> savedFont;
-  bool value = false;       // a data value waits for its attribute id
-  bool attributes = false;  // an attribute list waits for its operator
-  bool afterOperator = false;
-  auto cut = [&](size_t need) { return need > size - at; };
-  auto where = [&](size_t byte) { return " at byte " + std::to_string(byte); };
-  while (at < size) {
-    BYTE b = data[at];
-    if (pxl::IsWhiteSpace(b)) {
-      ++at;
-    } else if (b == 0x1B) {
-      return "an escape" + where(at);
-    } else if (pxl::IsDataType(b)) {
-      if (value) return "a data value without an attribute id" + where(at);
-      size_t count = pxl::FixedElementCount(b);
-      ++at;
-      if (pxl::IsArrayType(b)) {
-        if (cut(1)) return "a value cut short";
-        BYTE lengthType = data[at];
-        size_t width = lengthType == 0xC0 ? 1 : lengthType == 0xC1 ? 2 : 0;
-        if (width == 0) return "an array length that is not ubyte or uint16" + where(at);
-        if (cut(1 + width)) return "a value cut short";
-        count = LittleEndian(data + at + 1, width);
-        at += 1 + width;
-      }
-      if (cut(count * pxl::ElementSize(b))) return "a value cut short";
-      at += count * pxl::ElementSize(b);
-      value = true;
-      afterOperator = false;
-    } else if (b == 0xF8 || b == 0xF9) {
-      if (!value) return "an attribute id without a value" + where(at);
-      if (cut(b == 0xF8 ? 2 : 3)) return "an attribute id cut short";
-      at += b == 0xF8 ? 2 : 3;
-      value = false;
-      attributes = true;
-    } else if (b == 0xFA || b == 0xFB) {
-      if (!afterOperator) return "embedded data that does not follow an operator" + where(at);
-      size_t width = b == 0xFA ? 4 : 1;
-      if (cut(1 + width)) return "embedded data cut short";
-      unsigned long length = LittleEndian(data + at + 1, width);
-      at += 1 + width;
-      if (cut(length)) return "embedded data cut short";
-      at += length;
-      afterOperator = false;
-    } else if (pxl::IsOperator(b)) {
-      if (value) return "a data value without an attribute id" + where(at);
-      if (pxl::IsStructureOperator(b)) return "an operator that opens or ends a page, session or stream" + where(at);
-      if (b == kPushGS) {
-        ++saved;
-        savedFont.push_back(font);
-      }
-      if (b == kPopGS) {
-        if (--saved < 0) return "PopGS without PushGS" + where(at);
-        font = savedFont.back();
-        savedFont.pop_back();
-      }
-      if (b == pxl::kSetFont) font = true;
-      if (b == pxl::kText && !font) return "Text with no font set before it" + where(at);
-      ++at;
-      attributes = false;
-      afterOperator = true;
-    } else {
-      return "an unknown tag" + where(at);
-    }
-  }
-  if (value) return "a data value without an attribute id at the end";
-  if (attributes) return "an attribute list without an operator at the end";
-  if (saved != 0) return "PushGS without PopGS";
-  return {};
-}
-
-// The watermark file of the stored orientation, whole and checked. A file
-// that cannot be read or is not a page body is traced and gives false; the
-// marker then inserts nothing.
-bool LoadWatermark(std::vector<BYTE>& out) {
-  DWORD size = 0;
-  if (!ReadWatermarkData(nullptr, &size, 0)) {
-    KvTrace("KVXLUMPD: watermark file missing: no watermark \n");
-    return false;
-  }
-  out.assign(size, 0);
-  if (size > 0 && !ReadWatermarkData(out.data(), &size, 1)) {
-    KvMessageBox("failed to read watermark data", MB_OK | MB_ICONERROR);
-    KvTrace("KVXLUMPD: watermark file unreadable: no watermark \n");
-    return false;
-  }
-  out.resize(size);
-  std::string problem = BodyProblem(out.data(), size);
-  if (!problem.empty()) {
-    KvTrace("KVXLUMPD: watermark file malformed (%s): no watermark \n", problem.c_str());
-    return false;
-  }
-  return true;
-}
+DWORD& RenderError(SHORT orientation) { return renderError[orientation == 2 ? 1 : 0]; }
 
 bool WriteBytes(HANDLE hPrinter, const void* data, DWORD size) {
   DWORD written = 0;
@@ -207,6 +96,11 @@ void MakeNestedCopy(PrivateDevMode& dm) {
   dm.SetWord(PrivateDevMode::ofsTextOutCapture, 0);
   if (dm.TextOutMode() == 2) dm.SetWord(PrivateDevMode::ofsTextOutMode, 1);
   dm.SetWord(PrivateDevMode::ofsNestedJob, 1);
+  // The printer DC takes as many bytes of the device mode as its size
+  // fields say: they are made to say the block's own 1625 bytes, so that
+  // a block whose fields say more is not read past its end.
+  dm.SetWord(PrivateDevMode::ofsSize, kPublicDevModeSize);
+  dm.SetWord(PrivateDevMode::ofsDriverExtra, kDriverExtraSize);
 }
 
 // The drawing of the watermark on a started document; false after a
@@ -260,7 +154,7 @@ bool DrawWatermark(HDC dc, const PrivateDevMode& dm, const LOGFONTW& font, const
 
 BOOL MakeWatermarkData(PrivateDevMode* copy, HANDLE hPrinter) {
   PrivateDevMode& dm = *copy;
-  std::u16string output = WatermarkPath(dm.dmOrientation());
+  KvWString output = WatermarkPath(dm.dmOrientation());
   MakeNestedCopy(dm);
 
   HDC dc = nullptr;
@@ -274,7 +168,7 @@ BOOL MakeWatermarkData(PrivateDevMode* copy, HANDLE hPrinter) {
   }
   if (!dc) {
     KvMessageBox("Failed to createDC in PSUI", MB_OK);
-    KvMessageBox(std::to_string(error).c_str(), MB_OK);
+    KvMessageBox(KvDecimal(error).c_str(), MB_OK);
     return FALSE;
   }
 
@@ -324,11 +218,14 @@ BOOL MakeWatermarkData(PrivateDevMode* copy, HANDLE hPrinter) {
     // not keep another job's watermark.
     if (EndDoc(dc) <= 0) ok = false;
   }
+  error = ok ? 0 : GetLastError();
   SelectObject(dc, oldFont);
   DeleteObject(hFont);
   if (secondFont) DeleteObject(secondFont);
   DeleteDC(dc);
-  return ok ? TRUE : FALSE;
+  if (ok) return TRUE;
+  SetLastError(error ? error : ERROR_WRITE_FAULT);
+  return FALSE;
 }
 
 void RenderWatermark(SplJobData* pData) {
@@ -336,6 +233,7 @@ void RenderWatermark(SplJobData* pData) {
   PrivateDevMode saved = GlobalDevMode;
   PrivateDevMode copy = GlobalDevMode;
   BOOL made = MakeWatermarkData(&copy, pData->hPrinter);
+  RenderError(copy.dmOrientation()) = made ? 0 : GetLastError();
   GlobalDevMode = saved;
   if (!made) KvMessageBox("Failed to makewatermark: WMark", MB_OK | MB_ICONERROR);
 }
@@ -355,50 +253,67 @@ BOOL UMPD_XLFN_PushGraphicStates(HANDLE hPrinter) { return WriteBytes(hPrinter, 
 
 BOOL UMPD_XLFN_PopGraphicStates(HANDLE hPrinter) { return WriteBytes(hPrinter, &kPopGS, 1); }
 
-BOOL PrintWatermark(HANDLE hPrinter, const std::vector<BYTE>& data) {
-  if (!WriteBytes(hPrinter, data.data(), static_cast<DWORD>(data.size()))) {
-    KvMessageBox("failed to WritePrinter in watermark module", MB_OK | MB_ICONERROR);
-    return FALSE;
+LocalBlock LoadWatermark(DWORD& size) {
+  size = 0;
+  // A file that cannot be opened or measured has had its box.
+  if (!ReadWatermarkData(nullptr, &size, 0)) return nullptr;
+  LocalBlock block(static_cast<LPBYTE>(LocalAlloc(LMEM_FIXED, size ? size : 1)));
+  if (!block) {
+    KvMessageBox("failed to allocate memeory", MB_OK | MB_ICONERROR);
+    return nullptr;
   }
-  return TRUE;
+  if (!ReadWatermarkData(block.get(), &size, 1)) {
+    KvMessageBox("failed to read watermark data", MB_OK | MB_ICONERROR);
+    return nullptr;
+  }
+  // Bytes that are no page body would break every page they went into: they
+  // are data that cannot be used, as if they could not be read.
+  KvString problem = BodyProblem(block.get(), size);
+  if (!problem.empty()) {
+    KvTrace("KVXLUMPD: watermark file malformed (%s) \n", problem.c_str());
+    KvMessageBox("failed to read watermark data", MB_OK | MB_ICONERROR);
+    // What a failed rendering left (part of a file on a full disk, say)
+    // fails with the rendering's cause rather than with how it looks.
+    const DWORD cause = RenderError(GlobalDevMode.dmOrientation());
+    SetLastError(cause ? cause : ERROR_INVALID_DATA);
+    return nullptr;
+  }
+  return block;
+}
+
+BOOL PrintWatermark(HANDLE hPrinter) {
+  DWORD size = 0;
+  LocalBlock block = LoadWatermark(size);
+  if (!block) return FALSE;
+  BOOL ok = WriteBytes(hPrinter, block.get(), size);
+  if (!ok) KvMessageBox("failed to WritePrinter in watermark module", MB_OK | MB_ICONERROR);
+  return ok;
 }
 
 BOOL InsertWatermarkDirect(SplJobData* pData) {
   if (!MarkerExpands(pData)) return TRUE;
-  // The file is read before anything is written: a watermark that cannot be
-  // had leaves the page as it is instead of half an insertion.
-  std::vector<BYTE> data;
-  if (!LoadWatermark(data)) return TRUE;
+  // The operators go first and the file is read after them, each step
+  // failing the marker write: the job stops there, so no page prints
+  // without the watermark it asked for.
   HANDLE h = pData->hPrinter;
   if (!UMPD_XLFN_PushGraphicStates(h)) return FALSE;
   if (GlobalDevMode.NoClipToPage() == 0) WriteBytes(h, &kSetClipToPage, 1);
-  if (!WriteBytes(h, kSetRop252, sizeof kSetRop252)) return FALSE;
-  if (!PrintWatermark(h, data)) return FALSE;
+  if (!WriteBytes(h, kSetRop252, kSetRop252Size)) return FALSE;
+  if (!PrintWatermark(h)) return FALSE;
   return UMPD_XLFN_PopGraphicStates(h);
 }
 
 BOOL AppendWatermarkToSpool(SplJobData* pData) {
-  std::vector<BYTE> insertion;
-  if (!WatermarkForOverlay(insertion)) return TRUE;
-  return AppendToSpoolFile(pData, insertion.data(), static_cast<DWORD>(insertion.size()));
-}
-
-BOOL WatermarkForOverlay(std::vector<BYTE>& insertion) {
-  std::vector<BYTE> data;
-  if (!LoadWatermark(data)) return FALSE;
-  // Saved and restored around it as on the other paths: the watermark's
-  // clip, raster operation and colours stay out of the rest of the overlay
-  // and of every page the overlay goes into.
-  insertion = {kPushGS, kSetClipToPage};
-  insertion.insert(insertion.end(), std::begin(kSetRop252), std::end(kSetRop252));
-  insertion.insert(insertion.end(), data.begin(), data.end());
-  insertion.push_back(kPopGS);
-  return TRUE;
+  // Read first: a watermark that cannot be had fails the write and the job
+  // before anything of the insertion is in the spool file.
+  return PutWatermark([pData](const void* bytes, DWORD count) {
+           return AppendToSpoolFile(pData, bytes, count) != FALSE;
+         }) == WatermarkInsertion::kDone;
 }
 
 BOOL ReadWatermarkData(LPBYTE dest, LPDWORD size, int mode) {
   if (mode != 0 && mode != 1) return TRUE;
-  std::u16string path = WatermarkPath(GlobalDevMode.dmOrientation());
+  KvWString path = WatermarkPath(GlobalDevMode.dmOrientation());
   HANDLE h = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                          FILE_ATTRIBUTE_NORMAL, nullptr);
   if (!HasFile(h)) {

@@ -28,7 +28,7 @@ void KeepUserId(HANDLE hPrinter) {
   if ((userId[0] != 0 && !missing) || ini[0] == 0) return;
   const PrivateDevMode& dm = GlobalDevMode;
   int length = static_cast<int>(dm.UserIdLength());
-  std::u16string wide(static_cast<size_t>(length) + 1, u'\0');
+  KvWString wide(static_cast<size_t>(length) + 1, u'\0');
   int n = length > 0 ? MultiByteToWideChar(CP_ACP, 0, dm.UserIdBytes(), length, wide.data(), length + 1) : 0;
   wide.resize(static_cast<size_t>(n > 0 ? n : 0));
   // An empty id over the empty entry already there would rewrite the whole
@@ -62,13 +62,9 @@ BOOL PassToPrinter(SplJobData* pData, LPVOID pBuf, DWORD cbBuf, LPDWORD pcWritte
 }  // namespace
 
 BOOL HandleFirstWrite(SplJobData* pData, LPVOID pBuf, DWORD cbBuf, LPDWORD pcWritten) {
-  const auto* block = static_cast<const PrivateDevMode*>(pBuf);
-  // A block of the right size whose own sizes disagree is not a settings block
-  // this driver wrote: the job fails rather than print with wrong settings.
-  if (block->dmSize() != kPublicDevModeSize || block->dmDriverExtra() != kDriverExtraSize) {
-    FailJob(pData, "the settings block has wrong inner sizes");
-    return FALSE;
-  }
+  // A first write of the block's size is the settings block, whatever its
+  // own size fields say: every field is read at its fixed offset, and no
+  // size inside the block decides where a read goes.
   std::memcpy(&GlobalDevMode, pBuf, kDevModeSize);
   const PrivateDevMode& dm = GlobalDevMode;
   KeepUserId(pData->hPrinter);

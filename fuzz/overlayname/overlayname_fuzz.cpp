@@ -13,7 +13,7 @@
 
 namespace {
 
-const std::u16string kFolder = u"C:\\WINDOWS\\system32\\spool\\drivers\\w32x86\\2\\OVERLAY\\";
+const KvWString kFolder = u"C:\\WINDOWS\\system32\\spool\\drivers\\w32x86\\2\\OVERLAY\\";
 
 [[noreturn]] void Fail(const char* what) {
   fprintf(stderr, "overlay name: %s\n", what);
@@ -24,21 +24,21 @@ const std::u16string kFolder = u"C:\\WINDOWS\\system32\\spool\\drivers\\w32x86\\
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzRoot_Enter();
-  std::u16string name;
+  KvWString name;
   for (size_t i = 0; i + 1 < size; i += 2) name += static_cast<char16_t>(data[i] | data[i + 1] << 8);
-  std::u16string path;
+  KvWString path;
   if (!OverlayPathInFolder(kFolder, name, path)) return 0;
   if (path.compare(0, kFolder.size(), kFolder) != 0) Fail("the path does not start with the folder");
-  const std::u16string rest = path.substr(kFolder.size());
+  const KvWString rest = path.substr(kFolder.size());
   size_t start = 0;
   while (true) {
     const size_t end = rest.find(u'\\', start);
-    const std::u16string part = rest.substr(start, end == std::u16string::npos ? std::u16string::npos : end - start);
+    const KvWString part = rest.substr(start, end == KvWString::npos ? KvWString::npos : end - start);
     if (part.empty()) Fail("an empty part");
-    if (part.find_first_not_of(u". ") == std::u16string::npos) Fail("a part of dots and blanks");
+    if (part.find_first_not_of(u". ") == KvWString::npos) Fail("a part of dots and blanks");
     for (char16_t c : part)
       if (c < 0x20 || c == u':' || c == u'/') Fail("a part with a drive, device or stream character");
-    if (end == std::u16string::npos) break;
+    if (end == KvWString::npos) break;
     start = end + 1;
   }
   return 0;

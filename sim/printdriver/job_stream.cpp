@@ -1,5 +1,6 @@
 #include "job_stream.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "pcl_xl.h"
@@ -17,6 +18,9 @@ const std::vector<uint8_t> kTextOutEnd = {0x1B, 0xFB, 0x0B, 0xFB};
 
 std::vector<uint8_t> Ascii(const char* s) { return std::vector<uint8_t>(s, s + std::char_traits<char>::length(s)); }
 
+// The characters a text field holds, its terminator left out.
+size_t TextCapacity(const SettingsField& f) { return f.type == SettingsField::kWide ? f.width / 2 - 1 : f.width - 1; }
+
 bool ParseInt(const std::string& s, long& v) {
   char* end = nullptr;
   v = std::strtol(s.c_str(), &end, 0);
@@ -25,6 +29,23 @@ bool ParseInt(const std::string& s, long& v) {
 
 }  // namespace
 
+std::string ShownValue(const std::string& text) {
+  constexpr size_t kShown = 40;
+  std::string out;
+  for (size_t i = 0; i < text.size() && i < kShown; ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c < 0x20 || c >= 0x7F) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02X", c);
+      out += hex;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  if (text.size() > kShown) out += "... (" + std::to_string(text.size()) + " characters)";
+  return out;
+}
+
 bool ParseDescription(const std::vector<std::string>& items, JobDescription& out, std::string& error) {
   long pages = -1;
   std::vector<int> orientations;
@@ -32,14 +53,14 @@ bool ParseDescription(const std::vector<std::string>& items, JobDescription& out
   for (const auto& item : items) {
     size_t eq = item.find('=');
     if (eq == std::string::npos || eq == 0) {
-      error = "expected key=value: " + item;
+      error = "expected key=value: " + ShownValue(item);
       return false;
     }
     std::string key = item.substr(0, eq), value = item.substr(eq + 1);
     long n = 0;
     if (key == "pages") {
       if (!ParseInt(value, n) || n < 0 || n > 100000) {
-        error = "bad page count: " + value;
+        error = "bad page count: " + ShownValue(value);
         return false;
       }
       pages = n;
@@ -49,7 +70,7 @@ bool ParseDescription(const std::vector<std::string>& items, JobDescription& out
         size_t comma = value.find(',', start);
         std::string part = value.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
         if (!ParseInt(part, n) || (n != 1 && n != 2)) {
-          error = "bad orientation: " + value;
+          error = "bad orientation: " + ShownValue(value);
           return false;
         }
         orientations.push_back(static_cast<int>(n));
@@ -58,7 +79,7 @@ bool ParseDescription(const std::vector<std::string>& items, JobDescription& out
       }
     } else if (key.rfind("text.", 0) == 0) {
       if (!ParseInt(key.substr(5), n) || n < 1) {
-        error = "bad page number: " + key;
+        error = "bad page number: " + ShownValue(key);
         return false;
       }
       texts.emplace_back(n, value);
@@ -68,25 +89,31 @@ bool ParseDescription(const std::vector<std::string>& items, JobDescription& out
       out.noEndMarker = value != "0";
     } else if (key == "fault.first_write_size") {
       if (!ParseInt(value, n) || n < 0) {
-        error = "bad size: " + value;
+        error = "bad size: " + ShownValue(value);
         return false;
       }
       out.firstWriteSize = static_cast<int>(n);
     } else if (key == "fault.oversize_snippet" || key == "booklet.selector") {
       if (!ParseInt(value, n) || n < 0 || n > 255) {
-        error = "bad value for " + key + ": " + value;
+        error = "bad value for " + key + ": " + ShownValue(value);
         return false;
       }
       (key == "booklet.selector" ? out.rotationSelector : out.oversizeSnippet) = static_cast<int>(n);
-    } else if (FindSettingsField(key)) {
+    } else if (const SettingsField* field = FindSettingsField(key)) {
+      const bool text = field->type == SettingsField::kWide || field->type == SettingsField::kAnsi;
+      if (text && value.size() > TextCapacity(*field)) {
+        error = key + " holds at most " + std::to_string(TextCapacity(*field)) + " characters, not " +
+                std::to_string(value.size());
+        return false;
+      }
       SettingsBlock probe(out.printerName);
       if (!probe.Set(key, value)) {
-        error = "bad value for " + key + ": " + value;
+        error = "bad value for " + key + ": " + ShownValue(value);
         return false;
       }
       out.settings.emplace_back(key, value);
     } else {
-      error = "unknown key: " + key;
+      error = "unknown key: " + ShownValue(key);
       return false;
     }
   }

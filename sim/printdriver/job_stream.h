@@ -42,6 +42,10 @@ struct JobDescription {
 // dmCopies=2 …). False with a message for an unknown key or a bad value.
 bool ParseDescription(const std::vector<std::string>& items, JobDescription& out, std::string& error);
 
+// A value as a message shows it: its first 40 characters, control and
+// non-ASCII bytes as \xNN, and the length of a longer one.
+std::string ShownValue(const std::string& text);
+
 SettingsBlock MakeSettings(const JobDescription& job);
 std::vector<JobRecord> RenderJob(const JobDescription& job);
 

@@ -33,8 +33,10 @@ const struct {
   const char* field;
   long min, max;
 } kDriverRanges[] = {
-    {"dmOrientation", 1, 2},   {"dmCopies", 1, 999},         {"PageOrder", 0, 1},    {"Collate", 0, 1},
-    {"BookletOn", 0, 1},       {"ManualDuplex", 0, 1},       {"WatermarkOn", 0, 1},  {"WatermarkOutline", 0, 1},
+    // PageOrder 1 reverse, 2 odd pages, 3 even pages; ManualDuplex 2 is the
+    // booklet with manual duplex.
+    {"dmOrientation", 1, 2},   {"dmCopies", 1, 999},         {"PageOrder", 0, 3},    {"Collate", 0, 1},
+    {"BookletOn", 0, 1},       {"ManualDuplex", 0, 2},       {"WatermarkOn", 0, 1},  {"WatermarkOutline", 0, 1},
     {"WatermarkItalic", 0, 1}, {"WatermarkFirstPage", 0, 1}, {"DeviceCopies", 0, 1}, {"NoClipToPage", 0, 1},
 };
 
@@ -49,8 +51,8 @@ std::string NotFromTheDriver(const std::vector<std::string>& items) {
       char* end = nullptr;
       const long n = std::strtol(value.c_str(), &end, 0);
       if (*end || n < r.min || n > r.max)
-        return item + ": the driver sends " + r.field + " from " + std::to_string(r.min) + " to " +
-               std::to_string(r.max);
+        return std::string(r.field) + "=" + printdriver::ShownValue(value) + ": the driver sends " + r.field +
+               " from " + std::to_string(r.min) + " to " + std::to_string(r.max);
     }
   }
   return "";
@@ -66,7 +68,8 @@ int main(int argc, char** argv) {
       return 0;
     }
     if (!a.empty() && a[0] == '-') {
-      std::fprintf(stderr, "kvjob: unknown option %s (kvjob --help for the usage)\n", a.c_str());
+      std::fprintf(stderr, "kvjob: unknown option %s (kvjob --help for the usage)\n",
+                   printdriver::ShownValue(a).c_str());
       return 2;
     }
   }
@@ -92,6 +95,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   for (const std::string& item : items)
-    if (item.rfind("fault.", 0) == 0) std::printf("kvjob: %s: wrote a deliberately bad job\n", item.c_str());
+    if (item.rfind("fault.", 0) == 0)
+      std::printf("kvjob: %s: wrote a deliberately bad job\n", printdriver::ShownValue(item).c_str());
   return 0;
 }

@@ -30,6 +30,9 @@ using printdriver::pclxl::AppendUByteArray;
 using printdriver::pclxl::Bytes;
 
 constexpr int kDpi = 600;
+// The PCL symbol set of the ANSI code page 1252, Windows 3.1 Latin 1 (19U):
+// 19 x 32 + ('U' - 64).
+constexpr unsigned kWindowsLatin1 = 19 * 32 + 21;
 
 struct Context {
   HANDLE printer = nullptr;
@@ -155,15 +158,20 @@ Bytes TextBytes(const Context& c, const WH_PRN_OP& op) {
   // face the application named.
   std::string face = "Courier";
   face.resize(16, ' ');  // resident font names are 16 bytes
-  std::string text;
-  for (int i = 0; i < op.textLength; ++i) text.push_back(op.text[i] < 0x80 ? static_cast<char>(op.text[i]) : '?');
+  // The text back in the ANSI code page, the one the settings block's texts
+  // are written in, drawn with that code page's symbol set (Windows Latin 1,
+  // 19U): a character the code page cannot hold prints as "?".
+  std::string text(static_cast<size_t>(op.textLength) * 2 + 1, '\0');
+  int bytes = WideCharToMultiByte(CP_ACP, 0, op.text, op.textLength, text.data(), static_cast<int>(text.size()),
+                                  nullptr, nullptr);
+  text.resize(bytes > 0 ? static_cast<size_t>(bytes) : 0);
   const int size = std::abs(op.font.lfHeight) > 0 ? std::abs(op.font.lfHeight) : 48;
   Bytes out;
   AppendUByteArray(out, face);
   Append(out, {0xF8, 0xA8, 0xC1});
   AppendU16(out, static_cast<unsigned>(size));
   Append(out, {0xF8, 0xA6, 0xC1});
-  AppendU16(out, 277);              // Roman-8
+  AppendU16(out, kWindowsLatin1);
   Append(out, {0xF8, 0xAA, 0x6F});  // SetFont
   // The escapement is in tenths of a degree, counter-clockwise on the page,
   // as a positive CharAngle turns the characters.

@@ -1,7 +1,9 @@
 // Spool-file capture edge cases, text-out capture, and job streams that
 // break the driver's contract.
+#include <algorithm>
 #include <random>
 
+#include "pcl_xl.h"
 #include "print_fixture.h"
 #include "settings_block.h"
 #include "spl_job.h"
@@ -197,15 +199,23 @@ TEST_F(CaptureTest, CaptureFileThatCannotBeCreatedFailsTheWrite) {
 
 // ---- malformed job streams ----
 
-TEST_F(CaptureTest, SettingsBlockWithWrongInnerSizesFailsTheJob) {
+// The first write of the block's size is the settings block whatever its
+// own size fields say: the job prints as its fields ask, and the copy the
+// nested watermark job gets is read no further than the block's 1625 bytes.
+TEST_F(CaptureTest, SettingsBlockWithOtherInnerSizesIsStillTheSettingsBlock) {
   for (const auto& [field, value] :
-       std::vector<std::pair<std::string, long>>{{"dmSize", 200}, {"dmDriverExtra", 9000}}) {
+       std::vector<std::pair<std::string, std::string>>{{"dmSize", "200"}, {"dmDriverExtra", "9000"}}) {
     SCOPED_TRACE(field);
     WhSpool_ClearRecorder();
-    spoolrun::JobResult result = PrintRecords({Settings({{"PageOrder", 1}, {field, value}}), W("H"), W(kPageStart)});
-    EXPECT_EQ(result.failedRecord, 0);
-    ASSERT_EQ(Documents(), 1);
-    EXPECT_EQ(DocumentBytes(0).size(), 0u);
+    spoolrun::JobResult result = Print(
+        {"pages=3", "PageOrder=1", "WatermarkOn=1", "WatermarkText=DRAFT", "WatermarkSize=72", field + "=" + value});
+    ASSERT_TRUE(result.completed) << result.failure;
+    EXPECT_EQ(BoxCount(), 0);
+    pxl::Report report = CheckDocument(0);
+    ASSERT_TRUE(report.ok()) << pxl::FormatReport(report);
+    EXPECT_EQ(PageSummary(report), "B3 2 1");
+    for (const pxl::PageInfo& page : report.AllPages())
+      EXPECT_EQ(page.insertedComments, std::vector<std::string>{"KVWMK 1 DRAFT"});
   }
 }
 
@@ -214,7 +224,9 @@ TEST_F(CaptureTest, PageMarkerCutShortFailsTheJob) {
                                              W(std::vector<uint8_t>{0x1B, 0xF0, 0x10}), W(kEnd)});
   EXPECT_EQ(result.failedRecord, 4);
   EXPECT_EQ(DocumentBytes(0).size(), 0u) << "a broken job is not replayed";
-  EXPECT_NE(DebugText().find("failed: a page marker without its kind byte"), std::string::npos);
+  ASSERT_EQ(BoxCount(), 1);
+  EXPECT_STREQ(Box(0).text, "The print job stopped: the job stream is malformed: a page marker without its kind byte.");
+  EXPECT_EQ(Box(0).style, static_cast<DWORD>(MB_OK | MB_ICONERROR));
 }
 
 TEST_F(CaptureTest, BookletPageStartWithoutOrientationFailsTheJob) {
@@ -228,7 +240,10 @@ TEST_F(CaptureTest, MorePagesThanThePageTableHoldsFailTheJob) {
   EXPECT_FALSE(result.completed);
   EXPECT_GT(result.failedRecord, 0);
   EXPECT_EQ(DocumentBytes(0).size(), 0u);
-  EXPECT_NE(DebugText().find("more pages than the page table holds"), std::string::npos);
+  // Said in words, once, by the write that met it.
+  ASSERT_EQ(BoxCount(), 1);
+  EXPECT_STREQ(Box(0).text,
+               "The print job stopped: the job has more pages than the page table holds (1999): print it in parts.");
 }
 
 TEST_F(CaptureTest, The1999thPageStillFits) {
@@ -276,6 +291,39 @@ INSTANTIATE_TEST_SUITE_P(
                       UncoveredCase{"Transparencies", {"pages=3", "OhpMedia=3", "OhpInterleave=1"}, "A1 2 3"},
                       UncoveredCase{"ManualDuplex", {"pages=4", "ManualDuplex=1"}, "A1 2 3 4"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// ---- a job that recorded no page ----
+
+class NoPageTest : public CaptureTest, public ::testing::WithParamInterface<std::vector<std::string>> {};
+
+// A spooled job with no page sends its header and trailer only, and without
+// an end marker too: the side prefixes that end its header do not go out as
+// an attribute list of nothing, which an interpreter rejects.
+TEST_P(NoPageTest, SendsTheHeaderAndTrailerOnlyWellFormed) {
+  for (bool endMarker : {true, false}) {
+    SCOPED_TRACE(endMarker ? "with the end marker" : "without the end marker");
+    WhSpool_ClearRecorder();
+    std::vector<std::string> job = GetParam();
+    job.push_back("pages=0");
+    if (!endMarker) job.push_back("fault.no_end_marker=1");
+    ASSERT_TRUE(Print(job).completed);
+    ASSERT_EQ(Documents(), 1);
+    pxl::Report report = CheckDocument(0);
+    EXPECT_TRUE(report.ok()) << pxl::FormatReport(report);
+    EXPECT_TRUE(report.AllPages().empty());
+    const std::vector<uint8_t> close = printdriver::pclxl::CloseSession();
+    const std::vector<uint8_t> out = DocumentBytes(0);
+    ASSERT_GE(out.size(), close.size());
+    EXPECT_TRUE(std::equal(close.begin(), close.end(), out.end() - static_cast<long>(close.size())));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Replays, NoPageTest,
+                         ::testing::Values(std::vector<std::string>{"PageOrder=1"},
+                                           std::vector<std::string>{"ManualDuplex=1"},
+                                           std::vector<std::string>{"OhpMedia=3", "OhpInterleave=1"},
+                                           std::vector<std::string>{"Collate=1", "dmCopies=2"}),
+                         [](const auto& info) { return info.param.front().substr(0, info.param.front().find('=')); });
 
 // ---- a spool file that cannot be written ----
 
@@ -416,8 +464,6 @@ std::vector<ContractCase> ContractCases() {
     pageOrder.bytes = block.bytes();
   }
   pages.insert(pages.begin(), pageOrder);
-  JobRecord wrongSizes = pageOrder;
-  wrongSizes.bytes[68] = 0x10;  // dmSize
   JobRecord booklet = pageOrder;
   {
     printdriver::SettingsBlock block("PCL6 Printer");
@@ -431,7 +477,6 @@ std::vector<ContractCase> ContractCases() {
       {"TooManyPages", pages, 2 + 2 * 1999, ERROR_NOT_ENOUGH_MEMORY},
       {"ShortMarker", {pageOrder, CaptureTest::W("H"), CaptureTest::W(shortMarker)}, 2, 13 /* ERROR_INVALID_DATA */},
       {"BadBookletBlock", {booklet, CaptureTest::W("H"), CaptureTest::W(badBlock)}, 2, 13},
-      {"WrongSettingsSizes", {wrongSizes, CaptureTest::W("H")}, 0, 13},
   };
 }
 
@@ -445,6 +490,56 @@ TEST_F(CaptureTest, SpoolFileThatCannotBeCreatedFailsTheDataWrites) {
   EXPECT_EQ(result.failedRecord, 3) << "markers are still consumed";
   EXPECT_NE(DebugText().find("Could not create temporary file."), std::string::npos);
   EXPECT_EQ(BoxCount(), 0);
+}
+
+// ---- memory that cannot be had ----
+
+// Whether the nth check of `point` set n checks ago is still to come: the
+// fault then fails one of the next n checks.
+bool FaultStillPending(const char* point, int n) {
+  for (int i = 0; i <= n; ++i)
+    if (WhFault_Check(point)) return true;
+  return false;
+}
+
+// Each allocation of a job fails in its turn, those of the library's own
+// containers included: no exception leaves an entry point into the
+// spooler, a job that fails or prints less than it should has said so in a
+// box, and the next job prints whole.
+TEST_F(CaptureTest, EachAllocationFailingInItsTurnFailsTheJobInWords) {
+  const std::vector<std::string> job = {"pages=3", "PageOrder=1", "WatermarkOn=1", "WatermarkText=DRAFT"};
+  ASSERT_TRUE(Print(job).completed);
+  const std::vector<uint8_t> whole = DocumentBytes(0);
+  int failed = 0, containers = 0, n = 1;
+  for (; n < 5000; ++n) {
+    SCOPED_TRACE("allocation " + std::to_string(n) + " fails");
+    WhSpool_ClearRecorder();
+    WhLog_Clear();
+    Fault("LocalAlloc", n);
+    spoolrun::JobResult result;
+    EXPECT_NO_THROW(result = Print(job));
+    if (FaultStillPending("LocalAlloc", n)) break;
+    WhFault_ClearAll();
+    // A job refused at its start (no record for it) is refused silently.
+    if (!result.started) continue;
+    if (!result.completed || DocumentBytes(0) != whole) {
+      ++failed;
+      EXPECT_GT(BoxCount(), 0) << result.failure;
+    }
+    // A container of the library that could not grow: the memory box.
+    if (DebugText().find("KVXLUMPD: no memory: the job fails") != std::string::npos) {
+      ++containers;
+      const std::vector<std::string> boxes = EventTexts(WH_EV_MSGBOX);
+      EXPECT_NE(std::find(boxes.begin(), boxes.end(), "failed to allocate memeory"), boxes.end());
+    }
+  }
+  WhFault_ClearAll();
+  EXPECT_GT(n, 20) << "the job made hardly any allocation";
+  EXPECT_GT(failed, 0);
+  EXPECT_GT(containers, 0);
+  WhSpool_ClearRecorder();
+  ASSERT_TRUE(Print(job).completed);
+  EXPECT_TRUE(DocumentBytes(0) == whole);
 }
 
 }  // namespace

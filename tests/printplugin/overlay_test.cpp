@@ -155,12 +155,44 @@ TEST_F(OverlayTest, QuestionTextComesFromTheDriverIniFile) {
   EXPECT_EQ(BoxText(0), "Make a form?");
 }
 
-TEST_F(OverlayTest, EmptyNameFailsTheConversion) {
-  spoolrun::JobResult result = Print({"pages=1", "OverlayMode=2", "OverlayAskMode=3"});
+struct EmptyNameCase {
+  std::string name;
+  std::vector<std::string> job;
+  std::string question;
+  int answer;
+  std::vector<std::string> boxes;
+};
+
+void PrintTo(const EmptyNameCase& c, std::ostream* os) { *os << c.name; }
+
+class OverlayEmptyNameTest : public OverlayTest, public ::testing::WithParamInterface<EmptyNameCase> {};
+
+// An empty name converts to an empty text: the question is asked with an
+// empty caption, and the answer decides as for any other name.
+TEST_P(OverlayEmptyNameTest, AsksTheQuestionWithAnEmptyCaption) {
+  Answer(GetParam().question.c_str(), GetParam().answer);
+  spoolrun::JobResult result = Print(GetParam().job);
   EXPECT_FALSE(result.completed);
-  ASSERT_EQ(BoxCount(), 1);
-  EXPECT_EQ(BoxText(0), "failed to MultiByteToWideChar");
+  EXPECT_EQ(result.failedRecord, 0);
+  EXPECT_EQ(EventTexts(WH_EV_MSGBOX), GetParam().boxes);
+  ASSERT_GE(BoxCount(), 1);
+  EXPECT_STREQ(Box(0).caption, "");
 }
+
+INSTANTIATE_TEST_SUITE_P(Questions, OverlayEmptyNameTest,
+                         ::testing::Values(
+                             // No file can be made without a name.
+                             EmptyNameCase{"Create",
+                                           {"pages=1", "OverlayMode=2", "OverlayAskMode=3"},
+                                           "Create Page Overlay ?",
+                                           IDOK,
+                                           {"Create Page Overlay ?", "Failed to CreateFile in Create Overlay"}},
+                             EmptyNameCase{"PrintWithIt",
+                                           {"pages=1", "OverlayMode=1", "AskOverlayPrint=1"},
+                                           "Print Document with the Overlay ?",
+                                           IDCANCEL,
+                                           {"Print Document with the Overlay ?"}}),
+                         [](const auto& info) { return info.param.name; });
 
 TEST_F(OverlayTest, WatermarkOnTheFirstPageGoesIntoTheOverlay) {
   Answer("Create Page Overlay ?", IDOK);
@@ -226,15 +258,16 @@ INSTANTIATE_TEST_SUITE_P(Paths, OverlayPrintTest,
                          [](const auto& info) { return info.param.name; });
 
 TEST_F(OverlayTest, DirectPathWritesTheStreamInSevenPieces) {
-  WriteWinFile(std::string(kFolder) + "\\F.OVL", "DATA");
+  const std::string form = Text(printdriver::pclxl::OverlayBody());
+  WriteWinFile(std::string(kFolder) + "\\F.OVL", form);
   ASSERT_TRUE(Print({"pages=1", "OverlayMode=1", "OverlayName=F.OVL"}).completed);
   auto writes = DocumentWrites(0);
   std::vector<size_t> sizes;
   for (const auto& w : writes) sizes.push_back(w.size());
-  std::vector<size_t> pieces = {1, 8, 4, 2, 60, 1, 4};
+  std::vector<size_t> pieces = {1, 8, 4, 2, 60, 1, form.size()};
   auto it = std::search(sizes.begin(), sizes.end(), pieces.begin(), pieces.end());
   ASSERT_NE(it, sizes.end());
-  EXPECT_EQ(Text(writes[static_cast<size_t>(it - sizes.begin()) + 6]), "DATA");
+  EXPECT_EQ(Text(writes[static_cast<size_t>(it - sizes.begin()) + 6]), form);
 }
 
 class OverlayBookletTest : public OverlayTest, public ::testing::WithParamInterface<std::vector<std::string>> {};
@@ -279,31 +312,56 @@ struct RefusalCase {
   std::string name;
   std::vector<std::string> job;
   std::string fault;
+  std::string box;  // the overlay's box: why it cannot be printed
 };
 
 void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
 
 class OverlayRefusalTest : public OverlayTest, public ::testing::WithParamInterface<RefusalCase> {};
 
-// Without the overlay's data the marker write fails, and with it the job.
+// Without the overlay's data the marker write fails, and with it the job;
+// the overlay's box says why.
 TEST_P(OverlayRefusalTest, MarkerWriteFails) {
-  WriteWinFile(std::string(kFolder) + "\\F.OVL", "DATA");
+  WriteWinFile(std::string(kFolder) + "\\F.OVL", Text(printdriver::pclxl::OverlayBody()));
   if (!GetParam().fault.empty()) Fault(GetParam().fault);
   std::vector<std::string> job = GetParam().job;
   job.push_back("OverlayMode=1");
   spoolrun::JobResult result = Print(job);
   EXPECT_FALSE(result.completed);
   EXPECT_EQ(Text(DocumentBytes(0)).find("HP-PCL XL;2;0;Comment KV page overlay"), std::string::npos);
+  ASSERT_EQ(BoxCount(), 1);
+  EXPECT_EQ(BoxText(0), GetParam().box);
 }
+
+const std::string kNoData = "the overlay library has no data for it (no overlay of that name, or an empty one).";
+const std::string kNoEntry = "the overlay library has no getOverlaySize or ReadOverlay entry.";
 
 INSTANTIATE_TEST_SUITE_P(
     Refusals, OverlayRefusalTest,
-    ::testing::Values(
-        RefusalCase{"MissingFile", {"pages=1", "OverlayName=NONE.OVL"}, ""},
-        RefusalCase{"MissingFileSpooled", {"pages=2", "PageOrder=1", "OverlayName=NONE.OVL"}, ""},
-        RefusalCase{"NameLeavingTheFolder", {"pages=1", "OverlayName=..\\KVPCL6UM.DLL"}, ""},
-        RefusalCase{"NoReadEntry", {"pages=1", "OverlayName=F.OVL"}, "GetProcAddress:ReadOverlay"},
-        RefusalCase{"NoSizeEntry", {"pages=2", "PageOrder=1", "OverlayName=F.OVL"}, "GetProcAddress:getOverlaySize"}),
+    ::testing::Values(RefusalCase{"MissingFile",
+                                  {"pages=1", "OverlayName=NONE.OVL"},
+                                  "",
+                                  "The overlay \"NONE.OVL\" cannot be printed: " + kNoData},
+                      RefusalCase{"MissingFileSpooled",
+                                  {"pages=2", "PageOrder=1", "OverlayName=NONE.OVL"},
+                                  "",
+                                  "The overlay \"NONE.OVL\" cannot be printed: " + kNoData},
+                      RefusalCase{"NameLeavingTheFolder",
+                                  {"pages=1", "OverlayName=..\\KVPCL6UM.DLL"},
+                                  "",
+                                  "The overlay \"..\\KVPCL6UM.DLL\" cannot be printed: " + kNoData},
+                      RefusalCase{"NoReadEntry",
+                                  {"pages=1", "OverlayName=F.OVL"},
+                                  "GetProcAddress:ReadOverlay",
+                                  "The overlay \"F.OVL\" cannot be printed: " + kNoEntry},
+                      RefusalCase{"NoSizeEntry",
+                                  {"pages=2", "PageOrder=1", "OverlayName=F.OVL"},
+                                  "GetProcAddress:getOverlaySize",
+                                  "The overlay \"F.OVL\" cannot be printed: " + kNoEntry},
+                      RefusalCase{"NoMemoryForTheData",
+                                  {"pages=1", "OverlayName=F.OVL"},
+                                  "LocalAlloc:" + std::to_string(printdriver::pclxl::OverlayBody().size()),
+                                  "The overlay \"F.OVL\" cannot be printed: there is not enough memory for it."}),
     [](const auto& info) { return info.param.name; });
 
 // The overlay library's stand-in takes its faults from its own section of
@@ -321,11 +379,12 @@ void PrintTo(const SimIniCase& c, std::ostream* os) { *os << c.name; }
 class OverlaySimIniTest : public OverlayTest, public ::testing::WithParamInterface<SimIniCase> {};
 
 TEST_P(OverlaySimIniTest, ReadFailsOnlyWhereItsSectionSaysSo) {
-  WriteWinFile(std::string(kFolder) + "\\F.OVL", "DATA");
+  const std::string form = Text(printdriver::pclxl::OverlayBody());
+  WriteWinFile(std::string(kFolder) + "\\F.OVL", form);
   std::ofstream(RootDir() + "/sim.ini", std::ios::binary) << GetParam().ini;
   spoolrun::JobResult result = Print({"pages=1", "OverlayMode=1", "OverlayName=F.OVL"});
   EXPECT_EQ(result.completed, !GetParam().readFails) << result.failure;
-  EXPECT_EQ(Text(DocumentBytes(0)).find(Embedded("DATA")) != std::string::npos, !GetParam().readFails);
+  EXPECT_EQ(Text(DocumentBytes(0)).find(Embedded(form)) != std::string::npos, !GetParam().readFails);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -349,10 +408,66 @@ TEST_F(OverlayTest, PrintQuestionCancelStopsTheJob) {
 }
 
 TEST_F(OverlayTest, PrintQuestionOkPrintsWithTheOverlay) {
-  WriteWinFile(std::string(kFolder) + "\\F.OVL", "DATA");
+  const std::string form = Text(printdriver::pclxl::OverlayBody());
+  WriteWinFile(std::string(kFolder) + "\\F.OVL", form);
   Answer("Print Document with the Overlay ?", IDOK);
   ASSERT_TRUE(Print({"pages=1", "OverlayMode=1", "AskOverlayPrint=1", "OverlayName=F.OVL"}).completed);
-  EXPECT_NE(Text(DocumentBytes(0)).find(Embedded("DATA")), std::string::npos);
+  EXPECT_NE(Text(DocumentBytes(0)).find(Embedded(form)), std::string::npos);
 }
+
+// An overlay file that is no page body would stop the interpreter, end the
+// page or print a blank one: it is refused before anything of it goes in,
+// with the overlay's box, and the job fails on both paths.
+struct BadOverlayCase {
+  std::string name;
+  std::string content;
+  std::string reason;  // the end of the box's text
+};
+
+void PrintTo(const BadOverlayCase& c, std::ostream* os) { *os << c.name; }
+
+class OverlayBadFileTest : public OverlayTest, public ::testing::WithParamInterface<BadOverlayCase> {};
+
+TEST_P(OverlayBadFileTest, IsRefusedWithTheOverlaysBox) {
+  WriteWinFile(std::string(kFolder) + "\\F.OVL", GetParam().content);
+  for (bool spooled : {false, true}) {
+    SCOPED_TRACE(spooled ? "spooled" : "direct");
+    WhSpool_ClearRecorder();
+    WhLog_Clear();
+    std::vector<std::string> job = {"pages=3", "OverlayMode=1", "OverlayName=F.OVL"};
+    if (spooled) job.push_back("PageOrder=1");
+    spoolrun::JobResult result = Print(job);
+    EXPECT_FALSE(result.completed);
+    // The overlay marker follows the settings block and the header's three writes.
+    EXPECT_EQ(result.failedRecord, 5) << result.failure;
+    ASSERT_EQ(BoxCount(), 1);
+    EXPECT_EQ(BoxText(0), "The overlay \"F.OVL\" cannot be printed: " + GetParam().reason + ".");
+    EXPECT_EQ(Box(0).style, static_cast<DWORD>(MB_OK | MB_ICONERROR));
+    EXPECT_EQ(Text(DocumentBytes(0)).find("HP-PCL XL;2;0;Comment KV page overlay"), std::string::npos);
+  }
+}
+
+std::string RandomBytes(size_t n) {
+  std::string out;
+  unsigned seed = 300;
+  for (size_t i = 0; i < n; ++i) out += static_cast<char>((seed = seed * 1103515245u + 12345u) >> 16);
+  return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, OverlayBadFileTest,
+    ::testing::Values(
+        BadOverlayCase{"RandomBytes", RandomBytes(300),
+                       "it is not a page body (an operator that opens or ends a page, session or stream at byte 2)"},
+        BadOverlayCase{"BodyWithEndPage", Text(printdriver::pclxl::OverlayBody()) + "\x44",
+                       "it is not a page body (an operator that opens or ends a page, session or stream at byte " +
+                           std::to_string(printdriver::pclxl::OverlayBody().size()) + ")"},
+        BadOverlayCase{"PjlInFront", Text(printdriver::pclxl::PjlEnter()) + Text(printdriver::pclxl::OverlayBody()),
+                       "it is not a page body (an escape at byte 0)"},
+        BadOverlayCase{"Empty", "",
+                       "the overlay library has no data for it (no overlay of that name, or an empty one)"},
+        BadOverlayCase{"Cut", Text(printdriver::pclxl::OverlayBody()).substr(0, 5),
+                       "it is not a page body (a value cut short)"}),
+    [](const auto& info) { return info.param.name; });
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <set>
@@ -454,6 +455,191 @@ TEST_F(SpoolRunTest, TheNextRunRemovesTheKilledRunsPartFileButNotALiveOne) {
   EXPECT_EQ(status, 0);
   EXPECT_TRUE(PartFiles(RootDir()).empty());
   EXPECT_TRUE(pxl::Check(Output()).ok());
+}
+
+// One document alone is written aside too: on a disk too full for it the
+// run fails saying so, the earlier output keeps its bytes and no part file
+// is left; with room enough the output is that document whole.
+TEST_F(SpoolRunTest, OneDocumentOnAFullDiskKeepsTheEarlierOutput) {
+  const std::string job = JobFile({"pages=3"});
+  int status = -1;
+  std::string said = SpoolRun(job + " " + RootDir() + "/whole.pxl --doc 1", &status);
+  ASSERT_EQ(status, 0) << said;
+  std::vector<uint8_t> whole;
+  ASSERT_TRUE(printdriver::ReadWholeFile(RootDir() + "/whole.pxl", whole));
+  ASSERT_FALSE(whole.empty());
+  const std::string earlier(3 * whole.size(), 'e');
+  int cutOff = 0;
+  bool printed = false;
+  for (size_t free = 0; !printed && free <= whole.size() + 4096; free += 256) {
+    SCOPED_TRACE(std::to_string(free) + " bytes free");
+    std::ofstream(RootDir() + "/out.pxl", std::ios::binary | std::ios::trunc) << earlier;
+    said = RunMerged("WINHOST_DISK_FREE=" + std::to_string(free) + " " + BuildOut() + "/spoolrun --root " + RootDir() +
+                         " --printer \"PCL6 Printer\" " + job + " " + RootDir() + "/out.pxl --doc 1",
+                     &status);
+    EXPECT_TRUE(PartFiles(RootDir()).empty()) << said;
+    if (status == 0) {
+      printed = true;
+      EXPECT_TRUE(Output() == whole) << Output().size() << " of " << whole.size() << " bytes";
+      continue;
+    }
+    EXPECT_TRUE(SaysTheDiskIsFull(said)) << said;
+    EXPECT_EQ(Text(Output()), earlier) << said;
+    // The job printed and its document was cut off on its way to the file.
+    cutOff += said.find("spoolrun: cannot write ") != std::string::npos;
+  }
+  EXPECT_TRUE(printed);
+  EXPECT_GT(cutOff, 0) << "no level let the job print and not its document";
+}
+
+// ---- every order the driver sends, through the three programs ----
+
+struct OrderCase {
+  const char* name;
+  std::vector<std::string> items;
+  std::string pages;  // the page lines pxlcheck prints, their comments joined
+};
+
+void PrintTo(const OrderCase& c, std::ostream* os) { *os << c.name; }
+
+class DriverOrderTest : public SpoolRunTest, public ::testing::WithParamInterface<OrderCase> {};
+
+// kvjob writes the job, spoolrun prints it through the plug-in, pxlcheck
+// checks what reached the printer: odd pages, even pages and the booklet
+// with manual duplex, as a user of the tools prints them.
+TEST_P(DriverOrderTest, KvjobSpoolrunAndPxlcheckPrintIt) {
+  const std::string job = RootDir() + "/order.kvj", out = RootDir() + "/out.pxl";
+  std::string items;
+  for (const std::string& item : GetParam().items) items += " " + item;
+  int status = -1;
+  std::string said = RunMerged(BuildOut() + "/kvjob " + job + items, &status);
+  ASSERT_EQ(status, 0) << said;
+  said = SpoolRun(job + " " + out, &status);
+  ASSERT_EQ(status, 0) << said;
+  said = RunMerged(BuildOut() + "/pxlcheck --no-markers " + out, &status);
+  EXPECT_EQ(status, 0) << said;
+  std::string pages;
+  std::istringstream lines(said);
+  for (std::string line; std::getline(lines, line);) {
+    size_t at = line.find("comment=\"KVPAGE ");
+    if (line.rfind("page ", 0) == 0 && at != std::string::npos)
+      pages += (pages.empty() ? "" : " ") + line.substr(at + 16, 3);
+  }
+  EXPECT_EQ(pages, GetParam().pages) << said;
+}
+
+INSTANTIATE_TEST_SUITE_P(Orders, DriverOrderTest,
+                         ::testing::Values(OrderCase{"OddPages", {"pages=5", "PageOrder=2"}, "001 003 005"},
+                                           OrderCase{"EvenPages", {"pages=5", "PageOrder=3"}, "002 004"},
+                                           // Two documents: the backs (sides 4 and 2), then the fronts (1 and 3);
+                                           // each side names the page in its first position.
+                                           OrderCase{"BookletWithManualDuplex",
+                                                     {"pages=8", "BookletOn=1", "ManualDuplex=2"},
+                                                     "004 002 008 006"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A job printed straight through (no replay) carries the device's markers,
+// which the device takes: pxlcheck takes them too and counts them.
+TEST_F(SpoolRunTest, PxlcheckTakesADirectJobsMarkers) {
+  int status = -1;
+  std::string said = SpoolRun(JobFile({"pages=2"}) + " " + RootDir() + "/out.pxl", &status);
+  ASSERT_EQ(status, 0) << said;
+  said = RunMerged(BuildOut() + "/pxlcheck " + RootDir() + "/out.pxl", &status);
+  EXPECT_EQ(status, 0) << said;
+  EXPECT_EQ(said,
+            "page 1 media-source=- comment=\"KVPAGE 001\"\n"
+            "page 2 media-source=- comment=\"KVPAGE 002\"\n"
+            "device markers (1B F0 10): 2 page-start, 1 end\n");
+  // Where none may be left, they are refused.
+  said = RunMerged(BuildOut() + "/pxlcheck --no-markers " + RootDir() + "/out.pxl", &status);
+  EXPECT_EQ(status, 1) << said;
+  EXPECT_NE(said.find("escape inside the PCL XL stream"), std::string::npos) << said;
+}
+
+// ---- a refused job says why, in words ----
+
+struct RefusalCase {
+  const char* name;
+  std::function<std::vector<printdriver::JobRecord>()> job;
+  std::string environment;  // before the command
+  std::string line;         // spoolrun's last line
+};
+
+void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
+
+class SpoolRunRefusalTest : public SpoolRunTest, public ::testing::WithParamInterface<RefusalCase> {};
+
+TEST_P(SpoolRunRefusalTest, LastLineSaysWhy) {
+  const std::string job = RootDir() + "/refused.kvj", out = RootDir() + "/out.pxl";
+  ASSERT_TRUE(printdriver::WriteWholeFile(job, printdriver::EncodeJobFile(GetParam().job())));
+  int status = -1;
+  std::string said = RunMerged(GetParam().environment + " " + BuildOut() + "/spoolrun --root " + RootDir() +
+                                   " --printer \"PCL6 Printer\" " + job + " " + out,
+                               &status);
+  EXPECT_EQ(status, 1) << said;
+  EXPECT_NE(said.find("spoolrun: " + GetParam().line + "\n"), std::string::npos) << said;
+  EXPECT_FALSE(std::filesystem::exists(out));
+}
+
+std::vector<printdriver::JobRecord> Rendered(const std::vector<std::string>& items) {
+  printdriver::JobDescription job;
+  std::string error;
+  EXPECT_TRUE(printdriver::ParseDescription(items, job, error)) << error;
+  return printdriver::RenderJob(job);
+}
+
+// A short page marker in place of the first page's.
+std::vector<printdriver::JobRecord> ShortMarker() {
+  std::vector<printdriver::JobRecord> records = Rendered({"pages=2", "PageOrder=1"});
+  for (auto& r : records)
+    if (r.bytes.size() == 5 && r.bytes[0] == 0x1B && r.bytes[1] == 0xF0 && r.bytes[3] == 0xAA) {
+      r.bytes.resize(3);
+      break;
+    }
+  return records;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reasons, SpoolRunRefusalTest,
+    ::testing::Values(
+        RefusalCase{"MorePagesThanThePageTableHolds",
+                    [] {
+                      return Rendered({"pages=2000", "PageOrder=1"});
+                    },
+                    "",
+                    "write 12000 failed: The print job stopped: the job has more pages than the page table holds "
+                    "(1999): print it in parts (error 8)"},
+        RefusalCase{"MalformedMarker", ShortMarker, "",
+                    "write 6 failed: The print job stopped: the job stream is malformed: a page marker without its "
+                    "kind byte (error 13)"},
+        RefusalCase{
+            "MissingOverlay",
+            [] {
+              return Rendered({"pages=1", "OverlayMode=1", "OverlayName=NONE.OVL"});
+            },
+            "",
+            "write 5 failed: The overlay \"NONE.OVL\" cannot be printed: the overlay library has no data for it "
+            "(no overlay of that name, or an empty one) (error 2)"},
+        // The spool file takes the pages, gathered, at the end marker's write.
+        RefusalCase{"FullDisk",
+                    [] {
+                      return Rendered({"pages=40", "PageOrder=1"});
+                    },
+                    "WINHOST_DISK_FREE=2000", "write 245 failed: the disk is full (error 112)"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// kvjob shows the start of a long value and its length, not the whole of it.
+TEST_F(SpoolRunTest, KvjobDoesNotEchoALongValueWhole) {
+  for (const std::string& item : {"PageOrder=" + std::string(3000, '7'), "OverlayName=" + std::string(3000, 'A'),
+                                  "colour" + std::string(3000, 'x') + "=1"}) {
+    SCOPED_TRACE(item.substr(0, 12));
+    int status = -1;
+    std::string said = RunMerged(BuildOut() + "/kvjob " + RootDir() + "/long.kvj " + item, &status);
+    EXPECT_EQ(status, 2) << said;
+    EXPECT_LT(said.size(), 200u) << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    EXPECT_NE(said.find(" characters"), std::string::npos) << said;
+  }
 }
 
 // ---- every program: --help, and one clear line on stderr for each error ----

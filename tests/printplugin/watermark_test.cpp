@@ -355,7 +355,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- rendering failures and bad watermark files ----
 
-TEST_F(WatermarkTest, RenderingFailureIsShownAndTheJobPrintsWithoutAWatermark) {
+// A failed rendering is shown and the job goes on; the marker that then
+// finds no watermark file fails its write, and with it the job: no page
+// prints without the watermark it asked for. On the direct path the
+// operators before the watermark's bytes have gone to the printer first.
+TEST_F(WatermarkTest, RenderingFailureIsShownAndTheMissingFileFailsTheMarkerWrite) {
   RemoveRenderingPart();
   for (bool spooled : {false, true}) {
     SCOPED_TRACE(spooled ? "spooled" : "direct");
@@ -363,17 +367,73 @@ TEST_F(WatermarkTest, RenderingFailureIsShownAndTheJobPrintsWithoutAWatermark) {
     WhLog_Clear();
     spoolrun::JobResult result =
         PrintMarked(2, spooled ? std::vector<std::string>{"PageOrder=1"} : std::vector<std::string>{});
-    ASSERT_TRUE(result.completed) << result.failure;
-    // The rendering failure, then one box per marker that finds no file.
-    EXPECT_EQ(BoxTexts(), (std::vector<std::string>{
-                              "Failed to createDC in PSUI", std::to_string(ERROR_UNKNOWN_PRINTER_DRIVER),
-                              "Failed to makewatermark: WMark", "Failed to CreateFile", "Failed to CreateFile"}));
+    EXPECT_FALSE(result.completed);
+    // The settings block, the header's three writes (and the side prefixes
+    // when spooled), the first page's call, its page-start marker and
+    // BeginPage: then the first watermark marker.
+    EXPECT_EQ(result.failedRecord, spooled ? 8 : 7) << result.failure;
+    EXPECT_EQ(result.lastError, static_cast<unsigned>(ERROR_FILE_NOT_FOUND));
+    EXPECT_EQ(BoxTexts(),
+              (std::vector<std::string>{"Failed to createDC in PSUI", std::to_string(ERROR_UNKNOWN_PRINTER_DRIVER),
+                                        "Failed to makewatermark: WMark", "Failed to CreateFile"}));
     EXPECT_EQ(Box(2).style, static_cast<DWORD>(MB_OK | MB_ICONERROR));
-    EXPECT_TRUE(Traced("KVXLUMPD: watermark file missing: no watermark \n"));
-    EXPECT_EQ(Output().find(kRop), std::string::npos);
-    pxl::Report report = CheckDocument(0, !spooled);
-    EXPECT_TRUE(report.ok()) << pxl::FormatReport(report);
-    EXPECT_EQ(PageSummary(report), spooled ? "B2 1" : "1 2");
+    ASSERT_EQ(Documents(), 1);
+    if (spooled) {
+      EXPECT_TRUE(DocumentBytes(0).empty()) << "a failed job is not replayed";
+    } else {
+      std::vector<std::vector<uint8_t>> writes = DocumentWrites(0);
+      ASSERT_GE(writes.size(), 3u);
+      EXPECT_EQ(std::vector<std::vector<uint8_t>>(writes.end() - 3, writes.end()),
+                (std::vector<std::vector<uint8_t>>{Bytes("\x61"), Bytes("\x69"), Bytes(kRop)}));
+    }
+  }
+}
+
+// The watermark file made a folder: the marker cannot read it, and spoolrun
+// fails the job with the plug-in's box for its reason and keeps no output.
+TEST_F(WatermarkTest, WatermarkFileThatIsAFolderFailsTheJobThroughSpoolrun) {
+  ASSERT_TRUE(CreateDirectoryA((std::string(kDriverDir) + "\\kvpcl6.wmk").c_str(), nullptr));
+  printdriver::JobDescription job;
+  std::string error;
+  ASSERT_TRUE(printdriver::ParseDescription({"pages=2", "WatermarkOn=1", "WatermarkText=DRAFT"}, job, error));
+  const std::string jobFile = RootDir() + "/wmk.kvj", out = RootDir() + "/wmk.pxl";
+  ASSERT_TRUE(printdriver::WriteWholeFile(jobFile, printdriver::EncodeJobFile(printdriver::RenderJob(job))));
+  RunResult run = RunCommand(BuildOut() + "/spoolrun --root " + RootDir() + " --printer \"PCL6 Printer\" " + jobFile +
+                             " " + out + " 2>&1");
+  EXPECT_EQ(run.status, 1) << run.out;
+  EXPECT_NE(run.out.find("message box: \"Failed to CreateFile\""), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("spoolrun: write 7 failed: Failed to CreateFile (error 5)"), std::string::npos) << run.out;
+  EXPECT_FALSE(std::ifstream(out).good());
+}
+
+// A disk too full for the watermark file: the rendering fails, the file it
+// leaves (empty, or cut off) cannot be inserted, and the job fails on both
+// paths with the cause, the full disk, not with what the remains look like.
+TEST_F(WatermarkTest, RenderingOnAFullDiskFailsTheJobWithTheFullDisk) {
+  const std::string out = RootDir() + "/wmk.pxl";
+  for (const bool spooled : {false, true}) {
+    const std::string path = spooled ? "spooled" : "direct";
+    printdriver::JobDescription job;
+    std::string error;
+    std::vector<std::string> items = {"pages=2", "WatermarkOn=1", "WatermarkText=DRAFT"};
+    if (spooled) items.push_back("PageOrder=1");
+    ASSERT_TRUE(printdriver::ParseDescription(items, job, error));
+    const std::string jobFile = RootDir() + "/wmk.kvj";
+    ASSERT_TRUE(printdriver::WriteWholeFile(jobFile, printdriver::EncodeJobFile(printdriver::RenderJob(job))));
+    for (int free : {0, 100}) {
+      SCOPED_TRACE(path + ", " + std::to_string(free) + " bytes free");
+      RunResult run = RunCommand("WINHOST_DISK_FREE=" + std::to_string(free) + " " + BuildOut() + "/spoolrun --root " +
+                                 RootDir() + " --printer \"PCL6 Printer\" " + jobFile + " " + out + " 2>&1");
+      EXPECT_EQ(run.status, 1) << run.out;
+      EXPECT_NE(run.out.find("message box: \"Failed to makewatermark: WMark\" caption \"Error\" style 0x10 answer 1\n"
+                             "message box: \"failed to read watermark data\" caption \"Error\" style 0x10 answer 1\n"),
+                std::string::npos)
+          << run.out;
+      // The first watermark marker, after the side prefixes when spooled.
+      const std::string failed = "spoolrun: write " + std::string(spooled ? "8" : "7") + " failed: ";
+      EXPECT_NE(run.out.find(failed + "failed to read watermark data (error 112)"), std::string::npos) << run.out;
+      EXPECT_FALSE(std::ifstream(out).good());
+    }
   }
 }
 
@@ -429,22 +489,27 @@ void PrintTo(const BadFileCase& c, std::ostream* os) { *os << c.name; }
 
 class WatermarkBadFileTest : public WatermarkTest, public ::testing::WithParamInterface<BadFileCase> {};
 
-TEST_P(WatermarkBadFileTest, IsTracedAndNothingIsInserted) {
+// A file that is no page body fails the marker write as an unreadable one
+// does, with its box; what is wrong goes to the trace.
+TEST_P(WatermarkBadFileTest, FailsTheMarkerWriteWithItsBox) {
   // The rendering fails, so the file of an earlier job is what there is.
   RemoveRenderingPart();
   WriteDriverFile("kvpcl6.wmk", GetParam().content);
   for (bool spooled : {false, true}) {
     SCOPED_TRACE(spooled ? "spooled" : "direct");
     WhSpool_ClearRecorder();
+    WhLog_Clear();
     spoolrun::JobResult result =
         PrintMarked(2, spooled ? std::vector<std::string>{"PageOrder=1"} : std::vector<std::string>{});
-    ASSERT_TRUE(result.completed) << result.failure;
-    EXPECT_TRUE(Traced("KVXLUMPD: watermark file malformed (" + GetParam().problem + "): no watermark \n"))
-        << DebugText();
-    EXPECT_EQ(Output().find(kRop), std::string::npos);
-    pxl::Report report = CheckDocument(0, !spooled);
-    EXPECT_TRUE(report.ok()) << pxl::FormatReport(report);
-    EXPECT_EQ(PageSummary(report), spooled ? "B2 1" : "1 2");
+    EXPECT_FALSE(result.completed);
+    EXPECT_EQ(result.failedRecord, spooled ? 8 : 7) << result.failure;
+    EXPECT_TRUE(Traced("KVXLUMPD: watermark file malformed (" + GetParam().problem + ") \n")) << DebugText();
+    ASSERT_FALSE(BoxTexts().empty());
+    EXPECT_EQ(BoxTexts().back(), "failed to read watermark data");
+    EXPECT_EQ(Box(BoxCount() - 1).style, static_cast<DWORD>(MB_OK | MB_ICONERROR));
+    if (spooled) {
+      EXPECT_TRUE(DocumentBytes(0).empty()) << "a failed job is not replayed";
+    }
   }
   EXPECT_EQ(ReadDriverFile("kvpcl6.wmk"), GetParam().content) << "the file is left as it is";
 }
@@ -488,6 +553,65 @@ INSTANTIATE_TEST_SUITE_P(
         BadFileCase{"PopsTheInsertion", std::string("\x60", 1), "PopGS without PushGS at byte 0"},
         BadFileCase{"LeavesAStatePushed", std::string("\x61", 1), "PushGS without PopGS"}),
     [](const auto& info) { return info.param.name; });
+
+// ---- no memory for the watermark ----
+
+struct NoMemoryCase {
+  std::string name;
+  std::vector<std::string> job;
+  int failedRecord;  // the watermark marker's write
+};
+
+void PrintTo(const NoMemoryCase& c, std::ostream* os) { *os << c.name; }
+
+class WatermarkNoMemoryTest : public WatermarkTest, public ::testing::WithParamInterface<NoMemoryCase> {};
+
+// The watermark's bytes go into a block of their own: when it cannot be
+// had, the box says so and the marker write fails, on every road the
+// watermark takes (the printer, the spool file, a new overlay).
+TEST_P(WatermarkNoMemoryTest, ShowsItsBoxAndFailsTheMarkerWrite) {
+  // A first job renders the watermark file, whose size the block takes.
+  ASSERT_TRUE(PrintMarked(1).completed);
+  const std::string file = Portrait();
+  ASSERT_FALSE(file.empty());
+  WhSpool_ClearRecorder();
+  WhLog_Clear();
+  Answer("Create Page Overlay ?", IDOK);
+  Fault("LocalAlloc:" + std::to_string(file.size()));
+  spoolrun::JobResult result = PrintMarked(2, GetParam().job);
+  EXPECT_FALSE(result.completed);
+  EXPECT_EQ(result.failedRecord, GetParam().failedRecord) << result.failure;
+  EXPECT_EQ(result.lastError, static_cast<unsigned>(ERROR_NOT_ENOUGH_MEMORY));
+  ASSERT_FALSE(BoxTexts().empty());
+  EXPECT_EQ(BoxTexts().back(), "failed to allocate memeory");
+  EXPECT_EQ(Box(BoxCount() - 1).style, static_cast<DWORD>(MB_OK | MB_ICONERROR));
+  EXPECT_EQ(Output().find(file), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, WatermarkNoMemoryTest,
+                         ::testing::Values(NoMemoryCase{"Direct", {}, 7}, NoMemoryCase{"Spooled", {"PageOrder=1"}, 8},
+                                           NoMemoryCase{"IntoANewOverlay", {"OverlayMode=2", "OverlayName=W.OVL"}, 5}),
+                         [](const auto& info) { return info.param.name; });
+
+// ---- text in the code page ----
+
+// The text of the settings block is in the ANSI code page: its characters
+// over 127 reach the watermark as they are, in that code page's symbol set
+// (Windows Latin 1), not as "?".
+TEST_F(WatermarkTest, TextBeyondAsciiIsDrawnInTheCodePage) {
+  ASSERT_TRUE(Print({"pages=1", "WatermarkOn=1", "WatermarkText=CAF\xC9 \x80 \xFC", "WatermarkSize=72"}).completed);
+  const std::string file = Portrait();
+  // SetFont with the symbol set 19U (629), then the text's bytes as the block holds them.
+  EXPECT_NE(file.find("\xF8\xA8\xC1\x58\x02\xF8\xA6\xC1\x75\x02\xF8\xAA\x6F"s), std::string::npos);
+  EXPECT_NE(file.find("\xC8\xC0\x08"
+                      "CAF\xC9 \x80 \xFC\xF8\xAB"s),
+            std::string::npos);
+  EXPECT_EQ(file.find('?'), std::string::npos);
+  pxl::Options body;
+  body.body = true;
+  pxl::Report report = pxl::Check(Bytes(file), body);
+  EXPECT_TRUE(report.ok()) << pxl::FormatReport(report);
+}
 
 // ---- booklets ----
 

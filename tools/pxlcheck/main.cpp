@@ -1,5 +1,6 @@
-// pxlcheck [--strip-markers | --body] FILE: checks a PCL XL print file (or,
-// with --body, an overlay or watermark file) and lists its pages.
+// pxlcheck [--strip-markers | --no-markers | --body] FILE: checks a PCL XL
+// print file (or, with --body, an overlay or watermark file) and lists its
+// pages and the device's markers.
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -11,9 +12,12 @@
 namespace {
 
 constexpr char kUsage[] =
-    "usage: pxlcheck [--strip-markers | --body] FILE\n"
+    "usage: pxlcheck [--strip-markers | --no-markers | --body] FILE\n"
     "Checks a PCL XL print file and lists its pages; exit status 1 when it does not pass.\n"
-    "  --strip-markers  skip the driver's private 1B F0 10 page markers\n"
+    "The device's private 1B F0 10 markers, which a job printed straight through the\n"
+    "print plug-in carries, are taken as the device takes them and counted on a line of their own.\n"
+    "  --strip-markers  skip those markers without counting them\n"
+    "  --no-markers     refuse them (a replayed job's output holds none)\n"
     "  --body           FILE is a page body (an overlay or watermark file), not a whole job\n"
     "  --help           show this text\n";
 
@@ -43,6 +47,8 @@ bool ReadFile(const char* path, std::vector<uint8_t>& data, std::string& error) 
 
 int main(int argc, char** argv) {
   pxl::Options options;
+  options.reportMarkers = true;
+  bool noMarkers = false;
   const char* file = nullptr;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
@@ -50,11 +56,14 @@ int main(int argc, char** argv) {
       std::fputs(kUsage, stdout);
       return 0;
     }
-    if (a == "--strip-markers")
+    if (a == "--strip-markers") {
       options.stripMarkers = true;
-    else if (a == "--body")
+      options.reportMarkers = false;
+    } else if (a == "--no-markers") {
+      noMarkers = true;
+    } else if (a == "--body") {
       options.body = true;
-    else if (!a.empty() && a[0] == '-')
+    } else if (!a.empty() && a[0] == '-')
       return Usage("unknown option " + a);
     else if (!file)
       file = argv[i];
@@ -62,7 +71,11 @@ int main(int argc, char** argv) {
       return Usage("more than one file");
   }
   if (!file) return Usage("no file to check");
-  if (options.body && options.stripMarkers) return Usage("--body and --strip-markers do not go together");
+  if (options.stripMarkers && noMarkers) return Usage("--strip-markers and --no-markers do not go together");
+  if (options.body && (options.stripMarkers || noMarkers))
+    return Usage(std::string(options.stripMarkers ? "--strip-markers" : "--no-markers") + " does not go with --body");
+  // A page body never carries the markers; nor does a job where they are refused.
+  if (options.body || noMarkers) options.reportMarkers = false;
   std::vector<uint8_t> data;
   std::string error;
   if (!ReadFile(file, data, error)) {

@@ -160,12 +160,16 @@ class Checker {
     return s;
   }
 
-  // Skips a private page marker of the driver when asked to.
+  // Passes over a private marker of the device when asked to, and lists it
+  // when asked to report them.
   bool SkipMarker() {
-    if (!options_.stripMarkers || data_.size() - pos_ < 4) return false;
+    if ((!options_.stripMarkers && !options_.reportMarkers) || data_.size() - pos_ < 4) return false;
     if (data_[pos_] != 0x1B || data_[pos_ + 1] != 0xF0 || data_[pos_ + 2] != 0x10) return false;
-    pos_ += data_[pos_ + 3] == 0xAA ? 5 : 4;
+    const size_t at = pos_;
+    const uint8_t kind = data_[pos_ + 3];
+    pos_ += kind == 0xAA ? 5 : 4;
     if (pos_ > data_.size()) Fail(data_.size(), "truncated page marker");
+    if (options_.reportMarkers) report_.markers.push_back({at, kind});
     return true;
   }
 
@@ -546,6 +550,20 @@ std::string FormatReport(const Report& report) {
       for (const auto& inserted : page.insertedComments) out += " inserted=\"" + inserted + "\"";
       out += "\n";
     }
+  }
+  if (!report.markers.empty()) {
+    const std::pair<uint8_t, const char*> kinds[] = {{0xAA, "page-start"}, {0xFF, "end"}, {0x00, "booklet"}};
+    std::string counts;
+    size_t known = 0;
+    for (const auto& [kind, name] : kinds) {
+      size_t n = 0;
+      for (const Marker& m : report.markers) n += m.kind == kind;
+      known += n;
+      if (n) counts += (counts.empty() ? "" : ", ") + std::to_string(n) + " " + name;
+    }
+    if (known < report.markers.size())
+      counts += (counts.empty() ? "" : ", ") + std::to_string(report.markers.size() - known) + " other";
+    out += "device markers (1B F0 10): " + counts + "\n";
   }
   if (!report.ok()) out += "error at offset " + std::to_string(report.errorOffset) + ": " + report.error + "\n";
   return out;

@@ -38,8 +38,18 @@ struct StreamInfo {
   std::vector<PageInfo> pages;
 };
 
+// One of the device's private markers (1B F0 10, a kind byte, and for a
+// page start the orientation byte), which the print plug-in passes to the
+// printer on its direct path and the device takes.
+struct Marker {
+  size_t offset = 0;
+  uint8_t kind = 0;  // 0xAA page start, 0xFF end of the last page, 0x00 booklet block, any other
+};
+
 struct Report {
   bool body = false;  // the input was checked as a page body (Options::body)
+  // The device's markers met where a tag may stand (Options::reportMarkers).
+  std::vector<Marker> markers;
   std::vector<StreamInfo> streams;
   std::string error;  // empty when the input passed every check
   size_t errorOffset = 0;
@@ -54,6 +64,9 @@ struct Options {
   // Skips the driver's private 1B F0 10 page markers where a tag may stand,
   // for output that passed a printer's plug-in unchanged.
   bool stripMarkers = false;
+  // Takes those markers as the device does and lists them in the report
+  // (Report::markers) instead of refusing them as escapes.
+  bool reportMarkers = false;
   // The input is a page body, as an overlay or watermark file holds it: the
   // operators of one page's content and nothing else (no UEL, PJL or stream
   // header; nothing that opens or ends a session, data source, page or
@@ -79,7 +92,9 @@ Report Check(std::span<const uint8_t> data, const Options& options = {});
 
 // One line per stream start after the first ("stream 2") and per page:
 //   page 3 media-source=1 comment="KVPAGE 003" comment="KVPAGE 006"
-// (for a body, one line "body comment=..."),
+// (for a body, one line "body comment=..."), one line for the device's
+// markers when there were any:
+//   device markers (1B F0 10): 3 page-start, 1 end
 // and a last line "error at offset N: ..." when the check failed.
 std::string FormatReport(const Report& report);
 

@@ -15,6 +15,48 @@
 
 namespace spoolrun {
 
+namespace {
+
+// The text of the last message box logged after the first `before` ones.
+std::string LastBoxSince(int before) {
+  const int now = WhLog_Count(WH_EV_MSGBOX);
+  if (now <= before) return "";
+  WH_EVENT box{};
+  WhLog_Get(WH_EV_MSGBOX, now - 1, &box);
+  return box.text ? box.text : "";
+}
+
+}  // namespace
+
+std::string ErrorWords(unsigned error) {
+  switch (error) {
+    case 39:   // ERROR_HANDLE_DISK_FULL
+    case 112:  // ERROR_DISK_FULL
+      return "the disk is full";
+    case 2:  // ERROR_FILE_NOT_FOUND
+    case 3:  // ERROR_PATH_NOT_FOUND
+      return "a file the job needs is missing";
+    case 5: return "access to a file the job needs is denied";
+    case 8:   // ERROR_NOT_ENOUGH_MEMORY
+    case 14:  // ERROR_OUTOFMEMORY
+      return "there is not enough memory";
+    case 13: return "the job's data is malformed";
+    case 29: return "a file or device would not take the job's bytes";
+    case 30: return "a file the job needs could not be read";
+    case 63: return "the job was cancelled";
+    case 1801: return "there is no such printer";
+    default: return "";
+  }
+}
+
+std::string FailureLine(const JobResult& result) {
+  std::string why = result.reason;
+  while (!why.empty() && (why.back() == '.' || why.back() == ' ' || why.back() == '\n' || why.back() == '\r'))
+    why.pop_back();
+  if (why.empty()) why = ErrorWords(result.lastError);
+  return result.failure + (why.empty() ? "" : ": " + why) + " (error " + std::to_string(result.lastError) + ")";
+}
+
 JobResult RunJob(const std::string& printer, const RecordSource& next, const std::string& documentName) {
   JobResult result;
   HANDLE h = nullptr;
@@ -28,10 +70,12 @@ JobResult RunJob(const std::string& printer, const RecordSource& next, const std
   std::string doc = documentName;
   std::string raw = "RAW";
   DOC_INFO_1A info{doc.data(), nullptr, raw.data()};
+  int boxes = WhLog_Count(WH_EV_MSGBOX);
   result.jobId = StartDocPrinterA(h, 1, reinterpret_cast<LPBYTE>(&info));
   if (result.jobId == 0) {
     result.lastError = GetLastError();
     result.failure = "the job was refused";
+    result.reason = LastBoxSince(boxes);
     ClosePrinter(h);
     return result;
   }
@@ -41,6 +85,7 @@ JobResult RunJob(const std::string& printer, const RecordSource& next, const std
   for (const printdriver::JobRecord* r; (r = next(readError)) != nullptr; ++i) {
     BOOL ok = TRUE;
     DWORD written = 0;
+    boxes = WhLog_Count(WH_EV_MSGBOX);
     switch (r->kind) {
       case printdriver::JobRecord::kStartPage: ok = StartPagePrinter(h); break;
       case printdriver::JobRecord::kEndPage: ok = EndPagePrinter(h); break;
@@ -53,6 +98,7 @@ JobResult RunJob(const std::string& printer, const RecordSource& next, const std
       result.failedRecord = i;
       result.failure = r->kind == printdriver::JobRecord::kWrite ? "write " + std::to_string(i) + " failed"
                                                                  : "page call " + std::to_string(i) + " failed";
+      result.reason = LastBoxSince(boxes);
       AbortPrinter(h);
       ClosePrinter(h);
       return result;
@@ -86,29 +132,20 @@ JobResult RunJob(const std::string& printer, const std::vector<printdriver::JobR
 }
 
 bool SaveDocuments(const std::string& printer, int onlyDoc, const std::string& path, std::string& error) {
-  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) {
-    error = std::strerror(errno);
-    return false;
-  }
-  bool ok = true;
-  for (int d = 0, documents = WhSpool_DocumentCount(printer.c_str()); ok && d < documents; ++d) {
+  AsideFile file;
+  if (!file.Open(path, error)) return false;
+  for (int d = 0, documents = WhSpool_DocumentCount(printer.c_str()); d < documents; ++d) {
     WH_SPOOL_DOCUMENT doc{};
     WhSpool_GetDocument(printer.c_str(), d, &doc);
     if (onlyDoc != 0 ? onlyDoc != d + 1 : *doc.outputFile != 0) continue;
-    ok = WhSpool_WriteDocumentTo(printer.c_str(), d, fd) != FALSE;
+    if (!WhSpool_WriteDocumentTo(printer.c_str(), d, file.fd())) {
+      // No half-written file is left behind, and an earlier one stays whole.
+      error = std::strerror(errno);
+      file.Discard();
+      return false;
+    }
   }
-  int writeError = errno;
-  if (close(fd) != 0 && ok) {
-    ok = false;
-    writeError = errno;
-  }
-  if (!ok) {
-    // No half-written file is left behind.
-    std::remove(path.c_str());
-    error = std::strerror(writeError);
-  }
-  return ok;
+  return file.Commit(error);
 }
 
 TraceDrain::TraceDrain() { WhLog_SetDebugHandler(&TraceDrain::Take, this); }
@@ -149,9 +186,8 @@ void RemoveDeadParts(const std::string& path) {
 
 }  // namespace
 
-bool PrinterOutput::Begin(const std::string& printer, const std::string& path, std::string& error) {
+bool AsideFile::Open(const std::string& path, std::string& error) {
   Discard();
-  printer_ = printer;
   path_ = path;
   RemoveDeadParts(path);
   // The part file is locked while it is written, so that a later run can
@@ -165,41 +201,29 @@ bool PrinterOutput::Begin(const std::string& printer, const std::string& path, s
     close(fd_);
     fd_ = -1;
   }
-  // Only an output that replaces an earlier one is flushed at the end (see
-  // Finish), so only then is its writing to the disk started as it goes.
-  struct stat earlier {};
-  const DWORD flags = lstat(path.c_str(), &earlier) == 0 ? WH_SINK_WRITEBACK : 0;
-  if (fd_ < 0 || !WhSpool_SetSinkEx(printer.c_str(), fd_, flags)) {
-    error = std::strerror(fd_ < 0 && errno == 0 ? EAGAIN : errno);
-    Discard();
+  if (fd_ < 0) {
+    error = std::strerror(errno == 0 ? EAGAIN : errno);
+    temporary_.clear();
     return false;
   }
+  struct stat earlier {};
+  replacing_ = lstat(path.c_str(), &earlier) == 0;
   return true;
 }
 
-// Ends the sink, passing on what the recorder still holds. The file stays
-// open, and locked.
-bool PrinterOutput::Stop() {
-  if (fd_ < 0) return false;
-  return WhSpool_SetSink(printer_.c_str(), -1) != FALSE;
-}
-
-void PrinterOutput::Close() {
-  if (fd_ >= 0) close(fd_);
-  fd_ = -1;
-}
-
-bool PrinterOutput::Finish(std::string& error) {
-  // An output that takes the place of an earlier one reaches the disk
-  // before the name moves, so that a power cut leaves the old output or the
-  // new one. A new name is not flushed: nothing stored under it can be
-  // lost, and the flush of a long job's output cost as much as printing it. A kill at any
-  // point leaves the old output, or none, and a part file the next run
-  // removes.
+bool AsideFile::Commit(std::string& error) {
+  if (fd_ < 0) {
+    error = std::strerror(EBADF);
+    return false;
+  }
+  // A file that takes the place of an earlier one reaches the disk before
+  // the name moves, so that a power cut leaves the old file or the new one.
+  // A new name is not flushed: nothing stored under it can be lost, and the
+  // flush of a long job's output cost as much as printing it. Renamed while
+  // still locked: no other run takes it for a dead one's.
   struct stat earlier {};
   const bool replacing = lstat(path_.c_str(), &earlier) == 0;
-  // Renamed while still locked: no other run takes it for a dead one's.
-  bool ok = Stop() && (!replacing || fsync(fd_) == 0) && std::rename(temporary_.c_str(), path_.c_str()) == 0;
+  const bool ok = (!replacing || fsync(fd_) == 0) && std::rename(temporary_.c_str(), path_.c_str()) == 0;
   if (!ok) {
     error = std::strerror(errno);
     std::remove(temporary_.c_str());
@@ -209,11 +233,51 @@ bool PrinterOutput::Finish(std::string& error) {
   return ok;
 }
 
-void PrinterOutput::Discard() {
-  if (fd_ >= 0) WhSpool_SetSink(printer_.c_str(), -1);
+void AsideFile::Discard() {
   if (!temporary_.empty()) std::remove(temporary_.c_str());
   Close();
   temporary_.clear();
+}
+
+void AsideFile::Close() {
+  if (fd_ >= 0) close(fd_);
+  fd_ = -1;
+}
+
+bool PrinterOutput::Begin(const std::string& printer, const std::string& path, std::string& error) {
+  Discard();
+  printer_ = printer;
+  if (!file_.Open(path, error)) return false;
+  // Only an output that replaces an earlier one is flushed at the end (see
+  // AsideFile::Commit), so only then is its writing to the disk started as
+  // it goes.
+  if (!WhSpool_SetSinkEx(printer.c_str(), file_.fd(), file_.replacing() ? WH_SINK_WRITEBACK : 0)) {
+    error = std::strerror(errno);
+    Discard();
+    return false;
+  }
+  return true;
+}
+
+bool PrinterOutput::Finish(std::string& error) {
+  if (file_.fd() < 0) {
+    error = std::strerror(EBADF);
+    return false;
+  }
+  // The sink ends, passing on what the recorder still holds; a kill at any
+  // point leaves the old output, or none, and a part file the next run
+  // removes.
+  if (!WhSpool_SetSink(printer_.c_str(), -1)) {
+    error = std::strerror(errno);
+    file_.Discard();
+    return false;
+  }
+  return file_.Commit(error);
+}
+
+void PrinterOutput::Discard() {
+  if (file_.fd() >= 0) WhSpool_SetSink(printer_.c_str(), -1);
+  file_.Discard();
 }
 
 }  // namespace spoolrun

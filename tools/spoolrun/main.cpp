@@ -165,8 +165,10 @@ int main(int argc, char** argv) {
       WhLog_Get(WH_EV_MSGBOX, i, &box);
       char caption[64];
       std::snprintf(caption, sizeof caption, "\" style 0x%X answer %d\n", static_cast<unsigned>(box.style), box.answer);
-      boxes.push_back(std::string("message box: \"") + (box.text ? box.text : "") + "\" caption \"" +
-                      (box.caption ? box.caption : "") + caption);
+      // The texts come from the driver's files and the job: shown so that
+      // they cannot drive the terminal.
+      boxes.push_back(std::string("message box: \"") + cli::Printable(box.text ? box.text : "") + "\" caption \"" +
+                      cli::Printable(box.caption ? box.caption : "") + caption);
     }
     WhLog_Clear();
   };
@@ -197,7 +199,7 @@ int main(int argc, char** argv) {
   WhSpool_UnloadDrivers();
   // A failed job leaves no output file: what reached the printer is not the job.
   if (!result.completed) {
-    std::fprintf(stderr, "spoolrun: %s (error %u)\n", result.failure.c_str(), result.lastError);
+    std::fprintf(stderr, "spoolrun: %s\n", cli::Printable(spoolrun::FailureLine(result)).c_str());
     return 1;
   }
   if (onlyDoc > documents) {

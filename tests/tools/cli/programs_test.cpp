@@ -199,7 +199,7 @@ TEST_F(Programs, EveryShippedProgramAsAUserMeetsIt) {
       {"a folder for the output", "kvjob", folder + " pages=1", "cannot write"},
       {"no pages", "kvjob", Q(out) + " pages=0", "pages=0: the driver writes a job of one page or more"},
       {"a page order the driver never sends", "kvjob", Q(out) + " pages=2 PageOrder=7",
-       "PageOrder=7: the driver sends PageOrder from 0 to 1"},
+       "PageOrder=7: the driver sends PageOrder from 0 to 3"},
       {"no copies", "kvjob", Q(out) + " pages=1 dmCopies=0", "the driver sends dmCopies from 1 to 999"},
 
       // pxlcheck

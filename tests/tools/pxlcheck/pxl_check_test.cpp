@@ -366,13 +366,25 @@ TEST(PxlCheckTest, DefinedStreamMayBeExecuted) {
   EXPECT_TRUE(report.ok()) << report.error;
 }
 
-TEST(PxlCheckTest, DriverMarkersAreSkippedOnlyWhenAsked) {
+TEST(PxlCheckTest, DriverMarkersAreTakenOnlyWhenAsked) {
   Bytes body = With(kPage, 0, {0x1B, 0xF0, 0x10, 0xAA, 0x01});
   body.insert(body.end(), {0x1B, 0xF0, 0x10, 0xFF});
   EXPECT_EQ(pxl::Check(Stream(body)).error, "escape inside the PCL XL stream");
   pxl::Options options;
   options.stripMarkers = true;
-  EXPECT_TRUE(pxl::Check(Stream(body), options).ok());
+  pxl::Report stripped = pxl::Check(Stream(body), options);
+  EXPECT_TRUE(stripped.ok());
+  EXPECT_TRUE(stripped.markers.empty());
+  // Reported: each marker by kind, counted on a line of their own.
+  options = {};
+  options.reportMarkers = true;
+  pxl::Report reported = pxl::Check(Stream(body), options);
+  ASSERT_TRUE(reported.ok()) << reported.error;
+  ASSERT_EQ(reported.markers.size(), 2u);
+  EXPECT_EQ(reported.markers[0].kind, 0xAA);
+  EXPECT_EQ(reported.markers[1].kind, 0xFF);
+  const std::string report = pxl::FormatReport(reported);
+  EXPECT_NE(report.find("\ndevice markers (1B F0 10): 1 page-start, 1 end\n"), std::string::npos) << report;
 }
 
 TEST(PxlCheckToolTest, PrintsPagesAndExitsNonZeroOnErrors) {
