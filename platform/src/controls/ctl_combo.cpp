@@ -471,6 +471,11 @@ LRESULT CALLBACK ComboProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK: return OnButtonDown(h);
     case WM_KEYDOWN: return OnKeyDown(h, s, wp, lp);
+    // Alt+Down and Alt+Up come with Alt held, as system keys: they open and
+    // close the list as F4 does; other system keys are the window's (Alt+F4).
+    case WM_SYSKEYDOWN:
+      if (wp == VK_DOWN || wp == VK_UP) return OnKeyDown(h, s, VK_F4, lp);
+      break;
     case WM_CHAR: return OnChar(h, s, wp);
     case WM_MOUSEWHEEL: return OnWheel(h, s, wp, lp);
     case WM_SETFOCUS: return OnSetFocus(h, s);

@@ -14,12 +14,15 @@
 namespace wh::dlg {
 namespace {
 
+// EM_LIMITTEXT 0 lifts the limit to the largest; before any EM_LIMITTEXT a
+// person can type 32,767 characters, as into Windows' edits.
 constexpr size_t kNoLimit = 0x7FFFFFFE;
+constexpr size_t kDefaultLimit = 32767;
 
 struct EditState {
   std::string text;
   size_t anchor = 0, caret = 0;  // the selection runs between them
-  size_t limit = kNoLimit;
+  size_t limit = kDefaultLimit;
   bool modified = false;
   bool focus = false;
   bool mouseDown = false;

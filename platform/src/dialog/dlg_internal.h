@@ -80,6 +80,14 @@ void FreeFont(HFONT font);
 
 // Focus moved by the dialog manager (selects an edit's text).
 void SetDlgFocus(HWND dialog, HWND control);
+// Where Tab from the dialog manager lands: `next`, or the checked button of
+// the radio group `next` begins.
+HWND TabTarget(HWND dialog, HWND next);
+// The default push button follows the focus: a push button of a dialog
+// that gains the focus takes the default look (DLGC_DEFPUSHBUTTON), and
+// when the focus leaves the push buttons for another control of the dialog
+// its default button (DM_GETDEFID) takes the look back.
+void DefaultFollowsFocus(HWND button, HWND newFocus, bool gained);
 // The text of a control without its '&' marks, and its mnemonic (0 if none).
 std::string StripMnemonic(const std::string& text, char* mnemonic);
 
