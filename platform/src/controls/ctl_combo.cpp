@@ -317,9 +317,10 @@ LRESULT OnButtonDown(HWND h) {
 // a closed one moves the current item.
 LRESULT OnKeyDown(HWND h, ComboState* s, WPARAM wp, LPARAM lp) {
   bool altDown = Pressed(WH_UI_ALT) && (wp == VK_DOWN || wp == VK_UP);
+  // Closing the list so takes the item the keys moved to, as Enter does.
   if (wp == VK_F4 || altDown) {
     if (s->dropped)
-      CloseUp(h, true);
+      SendMessageA(h, WH_CBM_LISTCHOSEN, (WPARAM)SendMessageA(s->dropped, LB_GETCURSEL, 0, 0), 0);
     else
       DropDown(h);
     return 0;

@@ -1305,6 +1305,7 @@ WH_EXPORT HWND WINAPI WindowFromPoint(POINT point) {
     for (HWND h : list) {
       auto w = Find(h);
       if (!w || !(w->style & WS_VISIBLE) || !PtInRect(&w->rect, pt)) continue;
+      if (!w->parent && w->iconic) continue;  // a minimised window is only its icon on the desktop
       POINT inner{pt.x - w->client.left, pt.y - w->client.top};
       RECT c{0, 0, w->client.right - w->client.left, w->client.bottom - w->client.top};
       if (PtInRect(&c, inner))
