@@ -26,13 +26,40 @@ macro(wh_subdirs)
 endmacro()
 
 # wh_test(NAME SOURCES... [LIBS ...]): one GoogleTest executable, registered case by case with CTest.
+# Its sources compile with the precompiled header of wh_test_headers().
 function(wh_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES} ${T_UNPARSED_ARGUMENTS})
   wh_own_target(${name})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
+  target_precompile_headers(${name} REUSE_FROM wh_test_headers)
+  target_compile_options(${name} PRIVATE ${WH_TEST_HEADERS_OPTIONS})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "WH_BUILD_OUT=${CMAKE_BINARY_DIR}/out")
+endfunction()
+
+# wh_test_headers(): the header every test program's sources share, compiled
+# once: GoogleTest's (and the few standard headers it does not bring) is most
+# of what the compiler reads for each test source. It is built by a program of
+# its own with the flags of a test program, so that every test program can
+# use it; a source reads it before its own first line (it needs no include of
+# GoogleTest of its own, but keeps it so that it builds without the header).
+function(wh_test_headers)
+  set(main ${CMAKE_CURRENT_BINARY_DIR}/wh_test_headers.cpp)
+  file(CONFIGURE OUTPUT ${main} CONTENT "int main() { return 0; }\n")
+  add_executable(wh_test_headers ${main})
+  wh_own_target(wh_test_headers)
+  target_link_libraries(wh_test_headers PRIVATE GTest::gtest GTest::gtest_main)
+  target_precompile_headers(wh_test_headers PRIVATE <gtest/gtest.h> <filesystem> <fstream> <string> <vector>)
+  set_target_properties(wh_test_headers PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  # ccache caches a compile that reads a precompiled header when the header's
+  # predefined macros and __TIME__ may differ (scripts/build sets its
+  # sloppiness) and, for its preprocessor mode, when the compile says which
+  # header it read.
+  if(CMAKE_CXX_COMPILER_LAUNCHER MATCHES "ccache" AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    set(WH_TEST_HEADERS_OPTIONS -fpch-preprocess PARENT_SCOPE)
+    target_compile_options(wh_test_headers PRIVATE -fpch-preprocess)
+  endif()
 endfunction()
 
 # What a machine root holds. wh_root_install(TARGET WINPATH...) installs a built

@@ -32,10 +32,38 @@ BOOL MyIsPlainName(LPCSTR name) {
   return strpbrk(name, "\\/:") == NULL;
 }
 
+BOOL MyIsFolderBelow(LPCSTR name) {
+  if (!name || *name == '\\' || *name == '/' || strchr(name, ':')) return FALSE;
+  BOOL named = FALSE;
+  for (LPCSTR part = name; *part;) {
+    size_t length = strcspn(part, "\\/");
+    // A part of dots and blanks alone names no folder of its own: one dot is
+    // the folder itself; two or more step up (the system drops a name's
+    // trailing dots and blanks, so ". ." and "..." are ".." too).
+    size_t dots = 0, other = 0;
+    for (size_t i = 0; i < length; ++i) {
+      if (part[i] == '.')
+        ++dots;
+      else if (part[i] != ' ')
+        ++other;
+    }
+    if (other > 0)
+      named = TRUE;
+    else if (dots > 1)
+      return FALSE;
+    part += length;
+    if (*part) ++part;
+  }
+  return named;
+}
+
+BOOL CInstallerApp::MyIsLocalFolderBelowSystem() const {
+  return MyIsFolderBelow(m_InstallInfo.pManufacture) && MyIsFolderBelow(m_strLocalDirectory);
+}
+
 BOOL CInstallerApp::MyIsOwnFolder(LPCSTR folder) const {
   if (!folder || !*folder) return FALSE;
-  if (lstrcmpiA(folder, m_InstallInfo.pLocalDirectory) == 0)
-    return MyIsPlainName(m_InstallInfo.pManufacture) && MyIsPlainName(m_strLocalDirectory);
+  if (lstrcmpiA(folder, m_InstallInfo.pLocalDirectory) == 0) return MyIsLocalFolderBelowSystem();
   return !m_strProgramGroup.IsEmpty() && lstrcmpiA(folder, m_strProgramGroup) == 0;
 }
 

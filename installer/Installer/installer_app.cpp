@@ -33,8 +33,9 @@ const char kSetupUsage[] =
 void SetupError(LPCSTR text) { fprintf(stderr, "setup: %s\n", text ? text : ""); }
 
 void CInstallerApp::MyMissingBox(LPCSTR caption, LPCSTR reason) {
-  // Without a language file the box would be empty: the line on stderr says it alone.
-  if (!m_strErrMsg1.IsEmpty()) MessageBoxA(NULL, m_strErrMsg1, caption, MB_OK);
+  // Shown even when the language file has no text for it: the caption still
+  // names what is missing, and the person sees why the run ends.
+  MessageBoxA(NULL, m_strErrMsg1, caption, MB_OK);
   SetupError(reason ? CString(reason) : CString(caption) + " is missing: the run cannot go on");
   m_nExitCode = 1;
 }

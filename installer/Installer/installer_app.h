@@ -101,10 +101,14 @@ class CInstallerApp : public CWinApp {
   // file's disk-space box when the disk is full, else the box of a missing
   // file captioned with the target's name), and sets exit code 1.
   void MyCopyFailed(LPCSTR source, LPCSTR target, DWORD error);
-  // TRUE when the local folder the package goes into is a folder of its own
-  // below the maker's folder (the test the removal's clean-up makes);
-  // otherwise the box of bad setup data, and the run ends.
+  // TRUE when the local folder the package goes into lies below the Windows
+  // folder (the test the removal's clean-up makes); otherwise the box of bad
+  // setup data, and the run ends.
   BOOL MyCheckLocalFolder();
+  // TRUE when MANUFACTURE and the local folder name both stay below the
+  // folder they are joined to (MyIsFolderBelow), so that the local folder
+  // is one of the package's own.
+  BOOL MyIsLocalFolderBelowSystem() const;
   int MyCheckMaintenanceMode(LPCSTR modelName);
   int MyDeletePreviousVersion();
   int MyGetAllComponentAndDeleteUninstallKey(LPCSTR uninstDat);
@@ -156,6 +160,11 @@ extern CInstallerApp g_theApp;
 // TRUE for a name that can only name one folder below another: not empty,
 // no path separator or drive, not "." or "..".
 BOOL MyIsPlainName(LPCSTR name);
+
+// TRUE for a folder name, one part or nested ("MF3100\Panel"), that stays
+// below the folder it is joined to: at least one part names a folder, and
+// no part steps up (".."), no drive and no leading separator.
+BOOL MyIsFolderBelow(LPCSTR name);
 
 // The usage text that --help prints.
 extern const char kSetupUsage[];

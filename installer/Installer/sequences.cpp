@@ -79,9 +79,9 @@ void CInstallerApp::MyDiskSpaceBox() {
 
 BOOL CInstallerApp::MyCheckLocalFolder() {
   InstallInfo& info = m_InstallInfo;
-  if (MyIsPlainName(info.pManufacture) && MyIsPlainName(m_strLocalDirectory)) return TRUE;
+  if (MyIsLocalFolderBelowSystem()) return TRUE;
   CString reason;
-  reason.Format("SETUP.DAT names the local folder %s, which is no folder of the package's own: nothing is installed",
+  reason.Format("SETUP.DAT names the local folder %s, which leaves the Windows folder: nothing is installed",
                 info.pLocalDirectory);
   MyMissingBox("SETUP.DAT", reason);
   return FALSE;
@@ -90,7 +90,8 @@ BOOL CInstallerApp::MyCheckLocalFolder() {
 void CInstallerApp::MyDoInstall() {
   InstallInfo& info = m_InstallInfo;
   info.nSetupMode = SETUPMODE_INSTALL;
-  // The package goes only into a folder the removal would clean up again.
+  // The package goes only into a folder below the Windows folder, the one
+  // the removal cleans up again.
   if (!MyCheckLocalFolder()) return;
 
   BOOL norvik = info.hNorvik != 0;

@@ -197,7 +197,10 @@ int CInstallerApp::MyReadComponentList() {
   InstallInfo& info = m_InstallInfo;
   int s = 0, k = 0;
   for (int n = 0; n < INSTALLINFO_COMPONENTS; ++n) {
-    BOOL autoInstall = MyReadComponentKeys(n, s);
+    // A preselected component's name is taken as read, before its file and
+    // system are checked; clearing slot s below also clears the selection
+    // entry of that index.
+    if (MyReadComponentKeys(n, s)) SetField(info.pSelectionComponent[k++], info.pCompnet[s]);
     if (info.pComponentInstallFile[s][0] == '\0') {
       MyClearComponentSlot(s);
       break;
@@ -209,9 +212,6 @@ int CInstallerApp::MyReadComponentList() {
       continue;
     }
     if (MyCheckComponentOS(s) != 1) continue;
-    // Only a component that stays in the list is preselected, so the
-    // selection never names a dropped component.
-    if (autoInstall) SetField(info.pSelectionComponent[k++], info.pCompnet[s]);
     ++s;
   }
   return 1;

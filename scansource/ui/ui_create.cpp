@@ -4,6 +4,7 @@
 
 #include "window_seam.h"
 #include "ui_procs.h"
+#include "ui_rulers.h"
 #include "ui_actions.h"
 #include "value_access.h"
 #include "ui_windows.h"
@@ -179,6 +180,7 @@ int Rul_CreateWindows(void) {
                      ui.preview, instance);
   SetLongs(ui.yRuler, kTxtTipRulerY, 0, 18);
   UI_AssignControlIds(&ui);
+  Rul_FitToPreview();
 
   const int unit = ValueInt(kValUnit);
   ScanJob* job = CurrentJob();

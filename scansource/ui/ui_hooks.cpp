@@ -136,6 +136,10 @@ void UI_UpdateFrameSizeText(void) {
 void Pvw_Invalidate(int flags, int erase) {
   UIHandleBlock& b = g_uiHandles;
   if ((flags & 1) && b.preview) InvalidateRect(b.preview, nullptr, erase);
+  // The magnifier shows the pixels under the pointer mapped as the preview
+  // maps them (image type, tone tables): it looks again with the preview,
+  // not only at the next mouse move.
+  if ((flags & 1) && b.magnifier && IsWindowVisible(b.magnifier)) InvalidateRect(b.magnifier, nullptr, FALSE);
   if (!ValueInt(kValShowRuler)) return;
   if ((flags & 0x10) && b.xRuler) {
     InvalidateRect(b.xRuler, nullptr, TRUE);

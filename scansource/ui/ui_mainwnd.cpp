@@ -82,6 +82,16 @@ void OnCreate(HWND wnd) {
 void OnPaint(HWND wnd) {
   PAINTSTRUCT ps;
   HDC dc = BeginPaint(wnd, &ps);
+  // The preview paints every pixel of its rectangle itself, its rulers at
+  // once when their unit or area changes: the picture is not drawn under
+  // it, or a repaint of this window still to come would cover rulers that
+  // have no repaint of their own left.
+  if (HWND preview = g_uiHandles.preview; preview && IsWindowVisible(preview)) {
+    RECT r{};
+    GetWindowRect(preview, &r);
+    MapWindowPoints(nullptr, wnd, reinterpret_cast<POINT*>(&r), 2);
+    ExcludeClipRect(dc, r.left, r.top, r.right, r.bottom);
+  }
   HGDIOBJ oldFont = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageA(wnd, WM_GETFONT, 0, 0)));
   if (HBITMAP picture = LoadBitmapA(g_resInstance, MAKEINTRESOURCEA(887))) {
     HDC memory = CreateCompatibleDC(dc);

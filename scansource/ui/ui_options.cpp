@@ -201,7 +201,7 @@ INT_PTR CALLBACK MonitorGammaProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM l
           UI_RebuildToneAndRedraw(1);
           EndDialog(dialog, 2);
           return TRUE;
-        case kHelp: UI_ShowHelp(dialog, 0, 6070); return TRUE;
+        case kHelp: UI_ShowHelp(nullptr, 0, 6070); return TRUE;
         default: return FALSE;
       }
     }
@@ -266,7 +266,7 @@ INT_PTR CALLBACK PreferenceProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lPa
           EndDialog(dialog, 1);
           return TRUE;
         case kCancel: EndDialog(dialog, 2); return TRUE;
-        case kHelp: UI_ShowHelp(dialog, 0, 6120); return TRUE;
+        case kHelp: UI_ShowHelp(nullptr, 0, 6120); return TRUE;
         default: return FALSE;
       }
     }
@@ -575,7 +575,7 @@ INT_PTR CALLBACK RotateFlipProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lPa
           EndDialog(dialog, 1);
           return TRUE;
         case kCancel: EndDialog(dialog, 2); return TRUE;
-        case kHelp: UI_ShowHelp(dialog, 0, 5110); return TRUE;
+        case kHelp: UI_ShowHelp(nullptr, 0, 5110); return TRUE;
         default: return FALSE;
       }
     case WM_CLOSE: EndDialog(dialog, 2); return TRUE;

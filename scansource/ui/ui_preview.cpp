@@ -16,6 +16,7 @@
 #include "ui_joblist.h"
 #include "ui_procs.h"
 #include "ui_preview.h"
+#include "ui_rulers.h"
 #include "ui_windows.h"
 #include "uivalue.h"
 #include "value_ids.h"
@@ -683,6 +684,10 @@ LRESULT CALLBACK Pvw_WndProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       ReadState();
       InvalidateRect(wnd, nullptr, FALSE);
       return 0;
+    case WM_SIZE:
+      // The scroll bars came or went: the rulers end where the client does.
+      Rul_FitToPreview();
+      return 0;
     case WM_ERASEBKGND: return 1;
     case WM_PAINT:
       ReadState();
@@ -777,8 +782,10 @@ LRESULT CALLBACK Pvw_ContainerWndProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM 
     }
     case WM_KEYDOWN:
       if (wParam == VK_F1) {
+        // The topic of the panel shown; the container's own help context is
+        // none, so it is not passed as the control.
         const int context = g_panelState >= 0 && g_panelState <= 3 ? 100 + 10 * g_panelState : 0;
-        UI_ShowHelp(wnd, 0, context);
+        UI_ShowHelp(nullptr, 0, context);
       }
       return 0;
     case WM_KEYUP:

@@ -40,6 +40,7 @@ struct Ruler {
   HPEN dark = nullptr, light = nullptr, red = nullptr;
   HFONT font = nullptr;
   int thickness = 0;
+  int length = 0;  // along the ruler, as made: what it draws, however much shows
   int major = 0, minor = 0;
   std::vector<int> labels;  // the labels the last paint wrote
 };
@@ -165,7 +166,7 @@ void Paint(HWND wnd, Ruler& r) {
   DrawBackground(dc, r.vertical ? 904 : 903, client);
   const int T = r.thickness;
   const int L = T;
-  const int R = r.vertical ? client.bottom : client.right;
+  const int R = r.length > 0 ? r.length : r.vertical ? client.bottom : client.right;
   const int top = 0;
   const int B = r.vertical ? client.right : client.bottom;
   const double z = r.z;
@@ -266,6 +267,7 @@ LRESULT RulerProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam, bool vertica
       r.red = CreatePen(PS_SOLID, 1, 0x0000FF);
       r.font = CreateFontA(10, 0, 0, 0, 400, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, VARIABLE_PITCH | FF_SWISS, "Small Fonts");
       r.thickness = ValueInt(kValRulerWidth) - 1;
+      if (const auto* cs = reinterpret_cast<const CREATESTRUCTA*>(lParam)) r.length = vertical ? cs->cy : cs->cx;
       r.z = ZoomFactor(ValueInt(kValZoomPercent));
       const int unit = ValueInt(kValUnit);
       // The pixel unit labels in output pixels: this ruler's half of the
@@ -353,6 +355,27 @@ int Rul_GetSubdivisions(int z, int unit) {
 }
 
 const std::vector<int>& Rul_DrawnLabels(HWND ruler) { return Of(ruler).labels; }
+
+int Rul_Length(HWND ruler) { return Of(ruler).length; }
+
+void Rul_FitToPreview(void) {
+  HWND preview = g_uiHandles.preview;
+  if (!preview) return;
+  RECT client{};
+  GetClientRect(preview, &client);
+  for (HWND ruler : {g_uiHandles.xRuler, g_uiHandles.yRuler}) {
+    if (!ruler || !IsWindow(ruler)) continue;
+    const Ruler& r = Of(ruler);
+    RECT at{};
+    GetWindowRect(ruler, &at);
+    MapWindowPoints(nullptr, preview, reinterpret_cast<POINT*>(&at), 2);
+    const int room = r.vertical ? client.bottom - at.top : client.right - at.left;
+    const int along = std::max(0, std::min(r.length, room));
+    const int w = r.vertical ? at.right - at.left : along, h = r.vertical ? along : at.bottom - at.top;
+    if (w != at.right - at.left || h != at.bottom - at.top)
+      SetWindowPos(ruler, nullptr, 0, 0, w, h, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+}
 
 void Rul_Markers(HWND ruler, int* first, int* second) {
   const Ruler& r = Of(ruler);

@@ -11,3 +11,11 @@ int Rul_GetSubdivisions(int z, int unit);
 const std::vector<int>& Rul_DrawnLabels(HWND ruler);
 // The two marker positions of the ruler (-1 before any).
 void Rul_Markers(HWND ruler, int* first, int* second);
+// The ruler's length along itself as it was made, which it draws.
+int Rul_Length(HWND ruler);
+// Fits both rulers into the preview's client area, where Windows shows a
+// child and takes its clicks: a ruler keeps the length it was made with and
+// draws as that long, but its window ends at the client's edge, so that it
+// never lies over the preview's border or scroll bars. Called when the
+// rulers are made and whenever the preview's client area changes size.
+void Rul_FitToPreview(void);

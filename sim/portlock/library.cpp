@@ -2,7 +2,8 @@
 // root, shared by every process of that root.
 //
 // Files under <root>/sim: tolvar.state (the holder, replaced in one step through
-// the layer, so a full disk refuses the change; not flushed, since the holder
+// the layer, so a full disk refuses an acquire; a release is stored even
+// then, removing the file or writing over it in place; not flushed, since the holder
 // is a process and none lives on after the machine restarts: a kill leaves the
 // old state or the new one, a power cut at worst one that names a process
 // gone or reads as corrupt, a free port either way), tolvar.lock (flock'ed
@@ -97,6 +98,28 @@ void Log(const std::string& event, int client, int result, const Holder& h) {
   close(fd);
 }
 
+// Stores a release's state without room for a new file: a free port
+// removes the state file (an absent file reads as free); a count still held
+// overwrites the old text where it stands, padded with blanks to its length,
+// which needs no more room than the file has. Called under the lock file,
+// so no other call reads meanwhile.
+bool StoreWithoutRoom(const std::string& path, const Holder& h) {
+  if (h.pid == 0) return unlink(path.c_str()) == 0 || errno == ENOENT;
+  int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st {};
+  std::string text = Format(h);
+  text.pop_back();  // the newline goes last, after the padding
+  bool ok = fstat(fd, &st) == 0 && text.size() < static_cast<size_t>(st.st_size);
+  if (ok) {
+    text.append(static_cast<size_t>(st.st_size) - text.size() - 1, ' ');
+    text += '\n';
+    ok = pwrite(fd, text.data(), text.size(), 0) == static_cast<ssize_t>(text.size());
+  }
+  close(fd);
+  return ok;
+}
+
 // Runs one call under the root's lock file, with the holder read before and written after.
 int Call(const char* event, int client, int (*rule)(Holder&, const Settings&, const Caller&, int, bool)) {
   Holder h;
@@ -122,13 +145,19 @@ int Call(const char* event, int client, int (*rule)(Holder&, const Settings&, co
   int result = rule(h, ReadSettings(simsupport::ReadSimSection("tolvar")), me, client, Alive(h));
   std::string note = corrupt ? " state=corrupt" : "";
   if (corrupt || h.pid != before.pid || h.count != before.count || h.start != before.start) {
-    // A change the state file cannot take (a full disk) does not happen: the
-    // acquire is refused, the release leaves the lock held.
+    // An acquire the state file cannot take (a full disk) does not happen:
+    // it is refused. A release always happens, or the port would stay held
+    // by a client that is done with it: without room for the new file it is
+    // stored in the room the old one has.
     std::string state = Format(h);
     if (!WhFile_ReplaceUnflushed(statePath.c_str(), state.data(), static_cast<DWORD>(state.size()))) {
-      h = before;
-      result = 0;
       note += " error=" + std::to_string(GetLastError());
+      if (rule == Release && result == 1 && StoreWithoutRoom(statePath, h)) {
+        note += h.pid == 0 ? " state=removed" : " state=in-place";
+      } else {
+        h = before;
+        result = 0;
+      }
     }
   }
   Log(std::string(event) + note, client, result, h);

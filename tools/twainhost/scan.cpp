@@ -11,7 +11,8 @@
 // Further images of one session (a feeder) go to FILE-2.bmp, FILE-3.bmp ...
 // `--cancel-after N` (memory transfers only) ends the transfer (MSG_ENDXFER)
 // after N strips, as an application does when its user cancels. A native
-// transfer's DIB is written behind a file header; a file transfer has the
+// transfer's DIB is written behind a file header; both are put in place
+// whole, in one step (WriteWhole). A file transfer has the
 // source write the file itself, so FILE must lie inside the machine root (a
 // Windows path, or a host path below the root). As for every tool, a Windows
 // FILE names a file in the root and any other a file on the host.
@@ -49,6 +50,30 @@ void Put16(std::vector<uint8_t>& out, uint32_t v) {
 void Put32(std::vector<uint8_t>& out, uint32_t v) {
   Put16(out, v & 0xFFFF);
   Put16(out, v >> 16);
+}
+
+// Puts a whole output file in place in one step: the layer writes it aside
+// under a name of this writer's own and renames it over the old file, so a
+// kill or a full disk leaves the earlier scan as it was (as the source's
+// file transfer does). False with the last error set.
+bool WriteWhole(const std::string& path, const std::vector<uint8_t>& bytes) {
+  if (bytes.size() > 0xFFFFFFFFu) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return false;
+  }
+  // A bare file name lies in the current folder, where its aside copy goes too.
+  const std::string where = path.find('/') == std::string::npos ? "./" + path : path;
+  return WhFile_Replace(where.c_str(), bytes.data(), static_cast<DWORD>(bytes.size())) != FALSE;
+}
+
+// The line for an output that could not be written, with the reason.
+void CannotWrite(const std::string& path) {
+  const DWORD error = GetLastError();
+  if (error == ERROR_DISK_FULL)
+    fprintf(stderr, "twainhost: cannot write %s: the disk is full\n", cli::Printable(path).c_str());
+  else
+    fprintf(stderr, "twainhost: cannot write %s (error %lu)\n", cli::Printable(path).c_str(),
+            static_cast<unsigned long>(error));
 }
 
 uint8_t Nibble(uint8_t v, bool high) { return static_cast<uint8_t>((high ? v >> 4 : v & 0x0F) * 17); }
@@ -103,10 +128,13 @@ bool WriteBmp(const std::string& path, const Image& img, const TW_PALETTE8* pale
       colours.insert(colours.end(), {e.Channel3, e.Channel2, e.Channel1, 0});
     }
   } else if (info.PixelType == TWPT_RGB || info.PixelType == TWPT_CMYK) {
-    if (info.PixelType == TWPT_RGB && info.BitsPerPixel != 24 && info.BitsPerPixel != 48 && info.BitsPerPixel != 12)
+    if (info.PixelType == TWPT_RGB && info.BitsPerPixel != 24 && info.BitsPerPixel != 48 && info.BitsPerPixel != 12) {
+      SetLastError(ERROR_NOT_SUPPORTED);  // no BMP form for this image
       return false;
+    }
     bits = 24;
   } else {
+    SetLastError(ERROR_NOT_SUPPORTED);
     return false;
   }
   const uint32_t stride = (static_cast<uint32_t>(width) * bits + 31) / 32 * 4;
@@ -149,10 +177,7 @@ bool WriteBmp(const std::string& path, const Image& img, const TW_PALETTE8* pale
     }
     out.insert(out.end(), line.begin(), line.end());
   }
-  FILE* f = fopen(path.c_str(), "wb");
-  if (!f) return false;
-  const bool ok = fwrite(out.data(), 1, out.size(), f) == out.size();
-  return fclose(f) == 0 && ok;
+  return WriteWhole(path, out);
 }
 
 std::string ImagePath(const std::string& out, int n) {
@@ -322,18 +347,20 @@ int TransferImage(TwainHost& host, Image* img, uint32_t bufferBytes, int cancelA
 // A native transfer's packed DIB as a BMP file: the file header, then the
 // block as it is.
 bool WriteDib(const std::string& path, const uint8_t* dib, size_t size) {
-  if (size < 40) return false;
+  if (size < 40) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return false;
+  }
   const uint32_t colours = dib[32] | (dib[33] << 8) | (dib[34] << 16) | (static_cast<uint32_t>(dib[35]) << 24);
-  std::vector<uint8_t> header;
-  header.push_back('B');
-  header.push_back('M');
-  Put32(header, static_cast<uint32_t>(14 + size));
-  Put32(header, 0);
-  Put32(header, 14 + 40 + 4 * colours);
-  FILE* f = fopen(path.c_str(), "wb");
-  if (!f) return false;
-  const bool ok = fwrite(header.data(), 1, header.size(), f) == header.size() && fwrite(dib, 1, size, f) == size;
-  return fclose(f) == 0 && ok;
+  std::vector<uint8_t> file;
+  file.reserve(14 + size);
+  file.push_back('B');
+  file.push_back('M');
+  Put32(file, static_cast<uint32_t>(14 + size));
+  Put32(file, 0);
+  Put32(file, 14 + 40 + 4 * colours);
+  file.insert(file.end(), dib, dib + size);
+  return WriteWhole(path, file);
 }
 
 // One native transfer into `path`; 0 done, 1 failed, 2 cancelled.
@@ -350,10 +377,12 @@ int NativeImage(TwainHost& host, const std::string& path) {
   }
   const uint8_t* dib = static_cast<const uint8_t*>(GlobalLock(handle));
   const bool ok = dib && WriteDib(path, dib, GlobalSize(handle));
+  const DWORD error = GetLastError();
   GlobalUnlock(handle);
   GlobalFree(handle);
   if (!ok) {
-    fprintf(stderr, "twainhost: cannot write %s\n", path.c_str());
+    SetLastError(error);
+    CannotWrite(path);
     return 1;
   }
   return 0;
@@ -522,7 +551,7 @@ int CmdScan(TwainHost& host, const std::vector<std::string>& args) {
     if (xfer == "memory") printf("strips: %d\n", img.strips);
     printf("time: %.1f ms\n", ms);
     if (xfer == "memory" && !WriteBmp(path, img, hasPalette ? &palette : nullptr)) {
-      fprintf(stderr, "twainhost: cannot write %s\n", path.c_str());
+      CannotWrite(path);
       status = 1;
       break;
     }

@@ -63,7 +63,9 @@ bool ParseKey(std::string text, UiAction* a) {
 }
 
 // Names for the scanning window's controls that show no caption of their
-// own (a control with a caption is found by it: "Scan", "Preview", ...).
+// own (a control with a caption is found by it: "Scan", "Preview", ...). A
+// name here means its control alone, though a label or a slider beside it
+// carries the same word as its caption.
 const struct {
   const char* name;
   int id;
@@ -125,12 +127,11 @@ HWND FindControl(Search s) {
 
 HWND ControlById(int id) { return FindControl({id, nullptr, nullptr, nullptr}); }
 
-// A control by its caption, else by a name of kControlNames.
+// A control by a name of kControlNames, else by its caption.
 HWND ControlByName(const std::string& name) {
-  if (HWND w = FindControl({0, name.c_str(), nullptr, nullptr})) return w;
   for (const auto& n : kControlNames)
     if (strcasecmp(n.name, name.c_str()) == 0) return ControlById(n.id);
-  return nullptr;
+  return FindControl({0, name.c_str(), nullptr, nullptr});
 }
 
 // Chooses the tab of the visible tab control whose caption is `name`, or

@@ -236,11 +236,15 @@ void DS_DestroyWindows(void) {
 
 TW_UINT16 DS_CloseSource(void) {
   EndWhatTheSourceHolds();
+  // A run still in progress ends with its window: the window's busy state
+  // and the current job are what the next open finds.
+  Xfer_EndRun();
   Dev_ReleasePort(2);
   UIFx_PumpMessages();
   DS_DestroyWindows();
   CloseDevice();
   Dev_FreeCommandDll();
+  Xfer_CloseRunFiles();
   Job_FreeAll(1);
   Img_FreeToneTables();
   Loc_Free();
@@ -303,8 +307,8 @@ TW_UINT16 DS_OpUserInterface(DsOperation* op) {
   pTW_USERINTERFACE ui = static_cast<pTW_USERINTERFACE>(op->data);
   switch (op->msg) {
     case MSG_ENABLEDS: {
-      // Enabling needs an open source: in state 3 no device is bound.
-      if (g_session.dsState < kDsOpen) return Fail(TWCC_SEQERROR);
+      // Neither the enable nor the disable looks at the state: in state 3,
+      // with no device bound, the transfers that follow fail on their own.
       if (!ui) return Fail(TWCC_BADVALUE);
       // A client of the Linux source manager passes the source none of its
       // window's messages (it has no DAT_EVENT loop; it waits for the
@@ -333,9 +337,8 @@ TW_UINT16 DS_OpUserInterface(DsOperation* op) {
       return TWRC_SUCCESS;
     }
     case MSG_DISABLEDS:
-      // Disabling a source that was never opened would claim an open one.
-      if (g_session.dsState < kDsOpen) return Fail(TWCC_SEQERROR);
       Xfer_EndDeviceScan();  // a transfer broken off ends as at MSG_ENDXFER
+      Xfer_EndRun();
       DS_HideUI(ui ? ui->ShowUI : 0);
       g_disabledOnce = 1;
       g_session.dsState = kDsOpen;

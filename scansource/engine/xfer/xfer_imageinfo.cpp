@@ -37,6 +37,11 @@ static TW_FIX32 Whole(int value) {
   return f;
 }
 
+int Xfer_Orientation(void) {
+  if (g_scanner.runKind == kRunBatchFileWrite || g_scanner.runKind == kRunTempFileWrite) return 0;
+  return ValueInt(kValRotateFlip);
+}
+
 TW_UINT16 Xfer_GetImageInfo(pTW_IMAGEINFO info) {
   ScanJob* job = CurrentJob();
   if (!job || !info) return Fail(TWCC_OPERATIONERROR);
@@ -89,9 +94,8 @@ TW_UINT16 Xfer_GetImageInfo(pTW_IMAGEINFO info) {
   memset(info, 0, sizeof *info);
   info->XResolution = Whole(resolution);
   info->YResolution = Whole(resolution);
-  const int rotation = job->rotateFlip;
-  const bool exchanged = (rotation == 1 || rotation == 3 || rotation == 6 || rotation == 7) &&
-                         g_scanner.runKind != kRunBatchFileWrite && g_scanner.runKind != kRunTempFileWrite;
+  const int rotation = Xfer_Orientation();
+  const bool exchanged = rotation == 1 || rotation == 3 || rotation == 6 || rotation == 7;
   info->ImageWidth = exchanged ? length : width;
   info->ImageLength = exchanged ? width : length;
 

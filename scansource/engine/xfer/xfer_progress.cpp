@@ -31,8 +31,9 @@ void SendToDialog(WPARAM kind, LPARAM value) {
 }
 
 void ShowText(int textId) {
+  // A key the table lacks shows "String not found!", as every text does.
   char text[64];
-  if (!Loc_GetString(textId, text, sizeof text)) text[0] = 0;
+  Loc_GetString(textId, text, sizeof text);
   SendToDialog(0, reinterpret_cast<LPARAM>(text));
 }
 

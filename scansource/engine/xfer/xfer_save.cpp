@@ -123,8 +123,7 @@ int Xfer_SaveToFile(const char* path) {
     return 0;
   }
 
-  const ScanJob* job = g_settings.currentJob;
-  const int rotation = job ? job->rotateFlip : 0;
+  const int rotation = Xfer_Orientation();
   FeldrosBegin begin{};
   snprintf(begin.path, sizeof begin.path, "%s", path);
   begin.fileType = static_cast<uint16_t>(ValueOf(kValFileType));

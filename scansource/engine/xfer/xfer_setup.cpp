@@ -36,6 +36,7 @@ static TW_UINT16 EndToStateFive(pTW_PENDINGXFERS pending) {
   g_session.dsState = kDsEnabled;
   pending->Count = 0;
   if (!g_disabledOnce) Xfer_EndTransferUI();
+  Xfer_ContinueRun();
   return TWRC_SUCCESS;
 }
 
@@ -105,6 +106,7 @@ TW_UINT16 DS_OpPendingXfers(DsOperation* op) {
       if (g_session.dsState == kDsEnabled) {
         Xfer_EndTransferUI();
         pending->Count = 0;
+        Xfer_ContinueRun();
         return TWRC_SUCCESS;
       }
       if (g_session.dsState == kDsXferReady) {

@@ -26,6 +26,12 @@ struct XferState {
   int outPixels;  // delivered pixels of one line (before rotation)
 };
 
+// The orientation the transfers apply: value 7212, which is 0 for line
+// art, for the class of application that takes its images unturned, while
+// a prescan runs and with high bit depth in force; nothing is turned while
+// the scan run writes its temporary or batch file.
+int Xfer_Orientation(void);
+
 enum { kXferPhaseSetUp = 0, kXferPhaseDone = 1, kXferPhaseFileFailed = 2, kXferPhaseEnded = 3, kXferPhaseReading = 4 };
 
 extern XferState g_xferState;
@@ -41,3 +47,12 @@ extern ScanJob* g_nextJob;      // the next job of the running list
 extern ScanJob* g_runStartJob;  // the current job when the run started
 extern HFILE g_batchFile;       // 0 when closed
 extern HFILE g_tempFile;
+
+// The application ended the transfer of the job the run announced: the run
+// goes on from the message loop.
+void Xfer_ContinueRun(void);
+// A disable ends a run still in progress: no further job is taken.
+void Xfer_EndRun(void);
+// The close of the source closes and deletes the temporary and batch files
+// and forgets the run, whose jobs it frees.
+void Xfer_CloseRunFiles(void);

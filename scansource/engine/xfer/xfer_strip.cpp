@@ -441,24 +441,43 @@ TW_UINT16 AdjustStrip(uint8_t* at, int lineBytes, int lines, const ScanJob* job)
   return TWRC_FAILURE;
 }
 
-// One read of the strip's device lines straight into the caller's buffer
-// (CMYK: into its last quarter, from which the inks are written), then the
-// adjustments.
-TW_UINT16 ReadPlain(uint8_t* buffer, int lines, int stripLine, int scanMode, int source, const ScanJob* job,
-                    StripOutcome* outcome) {
+// One read of the strip's device lines straight into `at`.
+TW_UINT16 ReadLines(uint8_t* at, int lines, int source, StripOutcome* outcome) {
   const XferState& x = g_xferState;
-  const int lineBytes = static_cast<int>(g_xferLineBytes);
-  uint8_t* at = scanMode == MODE_CMYK ? buffer + static_cast<size_t>(lines) * stripLine / 4 : buffer;
-  switch (ReadDevice(at, static_cast<uint32_t>(lines) * lineBytes, &outcome->failedCommand)) {
+  switch (ReadDevice(at, static_cast<uint32_t>(lines) * g_xferLineBytes, &outcome->failedCommand)) {
     case kReadWaitFailed: return TWRC_FAILURE;
     case kReadFailed: Xfer_Progress(209); return TWRC_CANCEL;
     case kReadShort:
       if (source == SRC_FEEDER && x.linesLeft == x.lines) return TWRC_CANCEL;
       g_session.conditionCode = TWCC_OPERATIONERROR;
       return TWRC_FAILURE;
-    default: break;
+    default: return TWRC_SUCCESS;
   }
-  const TW_UINT16 rc = AdjustStrip(at, lineBytes, lines, job);
+}
+
+// A scan into the temporary or batch file keeps the device's lines as they
+// come, only toned where the host applies the tones: the run reads them back
+// through the command library as the device would deliver them, and the
+// strip reader then converts them (palette, packed, CMYK), inverts and
+// sharpens them once, as in a scan straight from the device.
+TW_UINT16 ReadRaw(uint8_t* buffer, int lines, int source, StripOutcome* outcome) {
+  const XferState& x = g_xferState;
+  const TW_UINT16 rc = ReadLines(buffer, lines, source, outcome);
+  if (rc == TWRC_SUCCESS && g_scanner.hostToneMap && x.bitsPerSample <= 8)
+    Img_ApplyToneLine(buffer, static_cast<int>(g_xferLineBytes), lines, x.colourMode, g_scanner.windowBlock.channel, 0);
+  return rc;
+}
+
+// One read of the strip's device lines straight into the caller's buffer
+// (CMYK: into its last quarter, from which the inks are written), then the
+// adjustments.
+TW_UINT16 ReadPlain(uint8_t* buffer, int lines, int stripLine, int scanMode, int source, const ScanJob* job,
+                    StripOutcome* outcome) {
+  const int lineBytes = static_cast<int>(g_xferLineBytes);
+  uint8_t* at = scanMode == MODE_CMYK ? buffer + static_cast<size_t>(lines) * stripLine / 4 : buffer;
+  TW_UINT16 rc = ReadLines(at, lines, source, outcome);
+  if (rc != TWRC_SUCCESS) return rc;
+  rc = AdjustStrip(at, lineBytes, lines, job);
   // CMYK inks come from the finished RGB pixels, so the conversion runs
   // last, over the adjusted colours.
   if (rc == TWRC_SUCCESS && scanMode == MODE_CMYK) RgbToCmyk(buffer, at, lines * lineBytes / 3);
@@ -576,11 +595,11 @@ TW_UINT16 Xfer_ReadStrip(pTW_IMAGEMEMXFER record) {
     g_session.conditionCode = TWCC_BADVALUE;
     return EndTransfer(TWRC_FAILURE, record, outcome);
   }
-  int stripLine = StripLineBytes(scanMode, static_cast<int>(g_xferLineBytes), highBits);
-  const int rotation = (g_scanner.runKind == kRunBatchFileWrite || g_scanner.runKind == kRunTempFileWrite)
-                           ? 0
-                           : (job ? job->rotateFlip : 0);
-  const int packed = PackedSamples(scanMode);
+  const bool raw = g_scanner.runKind == kRunBatchFileWrite || g_scanner.runKind == kRunTempFileWrite;
+  int stripLine =
+      raw ? static_cast<int>(g_xferLineBytes) : StripLineBytes(scanMode, static_cast<int>(g_xferLineBytes), highBits);
+  const int rotation = Xfer_Orientation();
+  const int packed = raw ? 0 : PackedSamples(scanMode);
   const int lines = StripLines(record, stripLine, packed, rotation);
   if (lines <= 0) {
     g_session.conditionCode = TWCC_OPERATIONERROR;
@@ -601,11 +620,12 @@ TW_UINT16 Xfer_ReadStrip(pTW_IMAGEMEMXFER record) {
   if (Xfer_Progress(209)) return EndTransfer(TWRC_CANCEL, record, outcome);
 
   const bool converted = scanMode == MODE_256COLOR || scanMode == MODE_12BIT_COLOR || scanMode == MODE_16GRAY;
-  const TW_UINT16 rc = converted ? ReadConverted(buffer, lines, scanMode, source, &outcome)
-                                 : ReadPlain(buffer, lines, stripLine, scanMode, source, job, &outcome);
+  const TW_UINT16 rc = raw         ? ReadRaw(buffer, lines, source, &outcome)
+                       : converted ? ReadConverted(buffer, lines, scanMode, source, &outcome)
+                                   : ReadPlain(buffer, lines, stripLine, scanMode, source, job, &outcome);
   if (rc != TWRC_SUCCESS) return EndTransfer(rc, record, outcome);
 
-  stripLine = CropToDeliveredWidth(buffer, lines, stripLine, scanMode);
+  if (!raw) stripLine = CropToDeliveredWidth(buffer, lines, stripLine, scanMode);
   TurnAndPlace(record, buffer, stripLine, lines, scanMode, packed, rotation);
   return CountStrip(record, lines, outcome);
 }

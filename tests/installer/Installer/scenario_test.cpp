@@ -334,6 +334,29 @@ const Row kRows[] = {
      [](InstallerTest& t) { t.RemoveFile("C:\\PACKAGE\\Norvik.Dll"); },
      {"SdSetupType=0", "FileCopyAndSystempUpdate(12:KVPRN.INF;SCANSET.EXE)=1", "SdTeatPagePrinting(1)=0", "SdFinish=0"},
      ExpectInstalled},
+    // The printer driver's file is missing from the package: its slot and
+    // the selection entry of the same index are cleared, the scanner driver
+    // moves to slot 0 and keeps selection entry 1.
+    {"PreselectionWithTheDriverFileMissing",
+     "xp",
+     [](InstallerTest& t) { t.RemoveFile("C:\\PACKAGE\\DRIVER\\WINXP\\KVPRN.INF"); },
+     {"SdAutoRunDlg(0)=0", "FileCopyAndSystempUpdate(12:SCANSET.EXE)=1", "SdTeatPagePrinting(1)=0", "SdFinish=0"},
+     [](InstallerTest& t) {
+       std::vector<installersim::Call> calls = t.Calls();
+       int seen = 0;
+       for (const installersim::Call& c : calls) {
+         if (c.entry != "SdAutoRunDlg" && c.entry != "FileCopyAndSystempUpdate") continue;
+         ++seen;
+         EXPECT_STREQ(c.info.pCompnet[0], "Scanner Driver") << c.entry;
+         EXPECT_STREQ(c.info.pCompnet[1], "Remote Panel") << c.entry;
+         EXPECT_STREQ(c.info.pSelectionComponent[0], "") << c.entry;
+         EXPECT_STREQ(c.info.pSelectionComponent[1], "Scanner Driver") << c.entry;
+         EXPECT_STREQ(c.info.pSelectionComponent[2], "") << c.entry;
+       }
+       EXPECT_EQ(seen, 2);
+       EXPECT_TRUE(t.Exists(std::string(kLocal) + "\\SCANSET.EXE"));
+       EXPECT_TRUE(t.Boxes().empty());
+     }},
 
     // Finish: reboot and registration page.
     {"RebootRequestedNT",
@@ -595,6 +618,20 @@ const Row kRows[] = {
      [](InstallerTest& t) { t.RemoveFile("C:\\PACKAGE\\Quiven.Dll"); },
      {},
      [](InstallerTest& t) { ExpectOnlyBox(t, "Quiven.Dll"); }},
+    // A language file without the text still gives the box, with an empty
+    // text, captioned with the library that is missing.
+    {"LibraryMissingAndNoTextForIt",
+     "xp",
+     [](InstallerTest& t) {
+       t.RemoveFile("C:\\PACKAGE\\Pallor.Dll");
+       WritePrivateProfileStringA("ERROR_MSG", "ERR_MSG1", NULL, "C:\\PACKAGE\\DATA\\Lang_EN.Dat");
+     },
+     {},
+     [](InstallerTest& t) {
+       EXPECT_EQ(t.Boxes(), std::vector<std::string>{"Pallor.Dll|"});
+       EXPECT_EQ(t.m_app->m_nExitCode, 1);
+       EXPECT_FALSE(t.RegKeyExists(kProductKey));
+     }},
     {"FinishEntryMissing",
      "xp",
      [](InstallerTest&) { WhFault_Set("GetProcAddress:SdFinish", WH_FAULT_ALWAYS); },
@@ -627,8 +664,8 @@ const Row kRows[] = {
      {"SdAutoRunDlg(1)=9"},
      [](InstallerTest& t) { ExpectOnlyBox(t, "SdMaintComp"); }},
 
-    // The package goes only into a folder of its own below the maker's
-    // folder, the one the removal would clean up again.
+    // The package goes only into a folder below the Windows folder, the one
+    // the removal cleans up again: a name that leaves it is refused.
     {"LocalFolderOutsideTheMakersFolder",
      "xp",
      [](InstallerTest&) { SetupDat("START", "LOCAL_DIRECTORY", "..\\..\\..\\.."); },
@@ -648,6 +685,67 @@ const Row kRows[] = {
      [](InstallerTest& t) {
        ExpectOnlyBox(t, "SETUP.DAT");
        EXPECT_FALSE(t.Exists("C:\\KVPRN.INF"));
+     }},
+    {"LocalFolderWithADrive",
+     "xp",
+     [](InstallerTest&) { SetupDat("START", "LOCAL_DIRECTORY", "D:\\MF3100"); },
+     {},
+     [](InstallerTest& t) { ExpectOnlyBox(t, "SETUP.DAT"); }},
+    {"MakerFolderFromTheDriveRoot",
+     "xp",
+     [](InstallerTest&) { SetupDat("START", "MANUFACTURE", "\\Velmora"); },
+     {},
+     [](InstallerTest& t) { ExpectOnlyBox(t, "SETUP.DAT"); }},
+    // A nested local folder or maker folder is still the package's own,
+    // below the Windows folder: install, repair and removal go into it.
+    // (The maker's folder is there from an earlier product.)
+    {"NestedLocalFolder", "xp",
+     [](InstallerTest& t) {
+       SetupDat("START", "LOCAL_DIRECTORY", "MF3100\\Panel");
+       t.WriteFile("C:\\WINDOWS\\Velmora\\OTHER.TXT", "an earlier product");
+     },
+     kFreshInstall,
+     [](InstallerTest& t) {
+       EXPECT_TRUE(t.Boxes().empty());
+       EXPECT_EQ(t.m_app->m_nExitCode, 0);
+       EXPECT_STREQ(t.m_app->m_InstallInfo.pLocalDirectory, "C:\\WINDOWS\\Velmora\\MF3100\\Panel");
+       EXPECT_TRUE(t.Exists("C:\\WINDOWS\\Velmora\\MF3100\\Panel\\KVPRN.INF"));
+       EXPECT_TRUE(t.RegKeyExists(kProductKey));
+     }},
+    {"NestedMakerFolder", "xp",
+     [](InstallerTest& t) {
+       SetupDat("START", "MANUFACTURE", "Velmora\\Imaging");
+       t.WriteFile("C:\\WINDOWS\\Velmora\\OTHER.TXT", "an earlier product");
+     },
+     kFreshInstall,
+     [](InstallerTest& t) {
+       EXPECT_TRUE(t.Boxes().empty());
+       EXPECT_TRUE(t.Exists("C:\\WINDOWS\\Velmora\\Imaging\\MF3100\\SCANSET.EXE"));
+     }},
+    {"RepairIntoANestedLocalFolder", "xp",
+     [](InstallerTest& t) {
+       Installed(t);
+       SetupDat("START", "LOCAL_DIRECTORY", "MF3100\\Panel");
+     },
+     kRepair,
+     [](InstallerTest& t) {
+       EXPECT_TRUE(t.Boxes().empty());
+       EXPECT_TRUE(t.Exists("C:\\WINDOWS\\Velmora\\MF3100\\Panel\\KVPRN.INF"));
+     }},
+    {"RemoveEmptiesANestedLocalFolder",
+     "xp",
+     [](InstallerTest& t) {
+       Installed(t);
+       SetupDat("START", "LOCAL_DIRECTORY", "MF3100\\Panel");
+       t.WriteFile("C:\\WINDOWS\\Velmora\\MF3100\\Panel\\KVPRN.INF", "old driver");
+       t.Script("answers.SdAutoRunDlg", "10");
+     },
+     {"SdAutoRunDlg(1)=10", "SdMaintenanceComponent=0", "FileCopyAndSystempUpdate(10)=1", "SdFinish=0"},
+     [](InstallerTest& t) {
+       EXPECT_TRUE(t.Exists("C:\\WINDOWS\\Velmora\\MF3100\\Panel"));
+       EXPECT_FALSE(t.Exists("C:\\WINDOWS\\Velmora\\MF3100\\Panel\\KVPRN.INF"));
+       // The folder above it is not the package's: what else it holds stays.
+       EXPECT_TRUE(t.Exists(std::string(kLocal) + "\\KVPRN.INF"));
      }},
     // A driver file that cannot be written ends the run before anything
     // else changes: the old file stays, nothing is left beside it, no

@@ -117,26 +117,68 @@ TEST_F(SetupData, ProfileStringTurnsBackslashNIntoLineFeed) {
   EXPECT_EQ(app.MyGetProfileString("ERROR_MSG", "C", "C:\\T.INI"), "");
 }
 
-// Component lists: slots fill without gaps, an empty install file ends the
-// list, and only kept components are preselected.
+// Component lists: slots fill without gaps and an empty install file ends the
+// list. A preselected name goes to the next selection entry as it is read,
+// before the file and system checks, and a slot that is cleared clears the
+// selection entry of its own index.
 TEST_F(SetupData, ComponentListSlots) {
-  Dat("START", "ROOT_COMPONENT_0_INSTALLFILE", "MISSING.INF");  // Printer Driver: file missing
   Dat("START", "ROOT_COMPONENT_3", "Later");
   Dat("START", "ROOT_COMPONENT_4", "After The End");
   Dat("START", "ROOT_COMPONENT_4_INSTALLFILE", "SCANSET.EXE");
   Dat("START", "ROOT_COMPONENT_4_DIRECTORY", "SCAN");
   Dat("START", "ROOT_COMPONENT_4_INDEPENDENT_OS_VERSION", "1");
   Dat("START", "ROOT_COMPONENT_4_SUPPORT_MULTI_LANGUAGE", "1");
-  CInstallerApp& app = NewApp();
-  app.MyReadSetupInfo();
-  const InstallInfo& info = app.m_InstallInfo;
-  EXPECT_STREQ(info.pCompnet[0], "Scanner Driver");
-  EXPECT_STREQ(info.pCompnet[1], "Remote Panel");
-  EXPECT_STREQ(info.pCompnet[2], "");
-  EXPECT_STREQ(info.pComponentDirectory[1], "PANEL\\ENGLISH");
-  EXPECT_EQ(info.bMultiLanguage[2], 1);
-  EXPECT_STREQ(info.pSelectionComponent[0], "Scanner Driver");
-  EXPECT_STREQ(info.pSelectionComponent[1], "");
+  struct Row {
+    const char* name;
+    std::vector<std::pair<const char*, const char*>> keys;  // [START] keys changed
+    const char* components[3];
+    const char* selection[3];
+  } const rows[] = {
+      {"the sample package",
+       {},
+       {"Printer Driver", "Scanner Driver", "Remote Panel"},
+       {"Printer Driver", "Scanner Driver", ""}},
+      // Printer Driver, read into slot 0 and selection 0, is dropped: both
+      // entries 0 are cleared, Scanner Driver takes slot 0 and selection 1.
+      {"the first component's file missing",
+       {{"ROOT_COMPONENT_0_INSTALLFILE", "MISSING.INF"}},
+       {"Scanner Driver", "Remote Panel", ""},
+       {"", "Scanner Driver", ""}},
+      // Scanner Driver goes to selection 0 while its slot is 1: clearing slot 1
+      // leaves its name in selection 0, and Remote Panel's goes to selection 1.
+      {"a dropped component at a later slot than its selection",
+       {{"ROOT_COMPONENT_0_AUTO_INSTALL", "0"},
+        {"ROOT_COMPONENT_1_INSTALLFILE", "MISSING.EXE"},
+        {"ROOT_COMPONENT_2_AUTO_INSTALL", "1"}},
+       {"Printer Driver", "Remote Panel", ""},
+       {"Scanner Driver", "Remote Panel", ""}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::vector<std::pair<const char*, std::string>> sample;
+    for (const auto& [key, value] : row.keys) {
+      char was[256] = "";
+      GetPrivateProfileStringA("START", key, "", was, sizeof was, "C:\\PACKAGE\\SETUP.DAT");
+      sample.emplace_back(key, was);
+      Dat("START", key, value);
+    }
+    CInstallerApp& app = NewApp();
+    app.MyReadSetupInfo();
+    const InstallInfo& info = app.m_InstallInfo;
+    for (int s = 0; s < 3; ++s) {
+      EXPECT_STREQ(info.pCompnet[s], row.components[s]) << s;
+      EXPECT_STREQ(info.pSelectionComponent[s], row.selection[s]) << s;
+    }
+    for (int s = 3; s < INSTALLINFO_COMPONENTS; ++s) EXPECT_STREQ(info.pSelectionComponent[s], "") << s;
+    const int end = row.components[2][0] ? 3 : 2;  // the slot cleared by the empty install file
+    EXPECT_EQ(info.bMultiLanguage[end], 1);
+    for (int s = 0; s < end; ++s) {
+      if (strcmp(info.pCompnet[s], "Remote Panel") == 0) {
+        EXPECT_STREQ(info.pComponentDirectory[s], "PANEL\\ENGLISH");
+      }
+    }
+    for (const auto& [key, value] : sample) Dat("START", key, value.c_str());
+  }
 }
 
 class SetupDataWin95 : public SetupData {

@@ -51,6 +51,19 @@ TEST_F(Utility, IncompleteSetupDataNamesNoOwnFolder) {
   EXPECT_TRUE(MyIsPlainName("Velmora MF3100"));
 }
 
+// Maker and local folder names may be nested; only a name that leaves the
+// folder it is joined to, or names none, is refused.
+TEST(FolderBelow, NestedNamesStayAndNamesThatLeaveAreRefused) {
+  for (const char* name : {"MF3100", "Velmora MF3100", "MF3100\\Panel", "Velmora/Imaging", "MF3100\\.\\Panel",
+                           "MF3100\\", "A..B", ".hidden"})
+    EXPECT_TRUE(MyIsFolderBelow(name)) << name;
+  for (const char* name :
+       {"", " ", ".", ".\\.", "..", "...", ". .", "..\\X", "MF3100\\..", "MF3100\\..\\..\\X", "MF3100/../X", "\\MF3100",
+        "/MF3100", "\\\\server\\share", "C:", "C:MF3100", "D:\\MF3100", "MF3100\\C:\\X"})
+    EXPECT_FALSE(MyIsFolderBelow(name)) << name;
+  EXPECT_FALSE(MyIsFolderBelow(nullptr));
+}
+
 TEST_F(Utility, ProgramGroupWithoutANameIsNotRemoved) {
   WritePrivateProfileStringA("START", "PRODUCT_NAME", "", "C:\\PACKAGE\\SETUP.DAT");
   WritePrivateProfileStringA("START", "PRINTER_MODEL_NAME", "", "C:\\PACKAGE\\SETUP.DAT");

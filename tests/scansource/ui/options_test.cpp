@@ -142,6 +142,31 @@ TEST_F(OptionsTest, PreferencesAreStoredOnOkOnly) {
   EXPECT_EQ(g_prefs.keepPreview, !before.keepPreview);
 }
 
+// The Help button of each option dialog asks for the dialog's own topic.
+TEST_F(OptionsTest, EachOptionDialogsHelpButtonAsksForItsTopic) {
+  const struct {
+    const char* what;
+    int (*open)();
+    int topic;
+  } dialogs[] = {
+      {"monitor gamma", [] { return UI_OnCommand(CMD_MONITOR_GAMMA); }, 6070},
+      {"preferences", [] { return UI_OnCommand(CMD_PREFERENCES); }, 6120},
+      {"rotation and flip", [] { return UI_DoAction(kActToggle, 0, g_uiHandles.toggles[0].wnd); }, 5110},
+  };
+  for (const auto& d : dialogs) {
+    SCOPED_TRACE(d.what);
+    const int before = Events(WH_EV_HELP);
+    WhUi_PushClick(kTxtDlgButtonHelp);
+    WhUi_PushClick(kTxtDlgButtonCancel);
+    d.open();
+    ASSERT_EQ(WhUi_PendingSteps(), 0) << "the dialog opened";
+    ASSERT_EQ(Events(WH_EV_HELP), before + 1);
+    const WH_EVENT help = Event(WH_EV_HELP, before);
+    EXPECT_EQ(help.arg, static_cast<DWORD>(HELP_CONTEXT));
+    EXPECT_STREQ(help.caption, std::to_string(d.topic).c_str());
+  }
+}
+
 // The thumbnails: 0 shows the framed prescan, 2 the same turned by 180
 // degrees; a double click on thumbnail 5 stores flip vertical at once.
 void WINAPI ReadThumbnails(HWND dialog, void*) {

@@ -78,6 +78,14 @@ class PreviewTest : public SessionTest {
     Pump();
   }
 
+  // The magnifier's middle cell on the main window's surface, as the
+  // screen shows it.
+  COLORREF MiddleCell() const {
+    POINT c{26, 16};
+    MapWindowPoints(g_uiHandles.magnifier, main_, &c, 1);
+    return WhWindow_GetPixel(main_, c.x, c.y);
+  }
+
   static RECT FrameInClient() { return Pvw_FrameToClient(g_settings.currentJob->frame); }
 
   // The prescan image's pixel (x, y) as 0x00RRGGBB (a grey image gives the
@@ -237,12 +245,6 @@ TEST_F(PreviewTest, TheMagnifierShowsThePixelUnderThePointerAboveThePreview) {
   UI_OnCommand(MODE_RGB);
   PressPreview();
   ASSERT_TRUE(IsWindowVisible(magnifier));
-  // The middle cell on the main window's surface, as the screen shows it.
-  auto middleCell = [&] {
-    POINT c{26, 16};
-    MapWindowPoints(magnifier, main_, &c, 1);
-    return WhWindow_GetPixel(main_, c.x, c.y);
-  };
   const RECT area = Pvw_FrameToClient(g_settings.prescanArea);
   const POINT points[2] = {{area.left + 40, area.top + 50}, {area.left + 90, area.top + 120}};
   for (int step = 0; step < 3; ++step) {
@@ -266,11 +268,41 @@ TEST_F(PreviewTest, TheMagnifierShowsThePixelUnderThePointerAboveThePreview) {
       UpdateWindow(preview_);
       POINT image = at;
       Pvw_ClientToDib(&image);
-      EXPECT_EQ(middleCell(), Pvw_MagnifiedColor(ImagePixel(image.x, image.y), MODE_RGB))
+      EXPECT_EQ(MiddleCell(), Pvw_MagnifiedColor(ImagePixel(image.x, image.y), MODE_RGB))
           << "the pixel at " << at.x << "," << at.y;
     }
   }
   EXPECT_TRUE(WhWindow_Screenshot(main_, ShotPath("preview_magnifier.png").c_str()));
+}
+
+// A new image type chosen from its popup reaches the magnifier at once: its
+// middle cell shows the pixel under the pointer as the new type maps it,
+// while the pointer rests.
+TEST_F(PreviewTest, TheMagnifierFollowsANewImageTypeWithoutAMouseMove) {
+  HWND magnifier = g_uiHandles.magnifier;
+  Choose(1, MODE_RGB);
+  PressPreview();
+  ASSERT_TRUE(IsWindowVisible(magnifier));
+  // A point whose pixel is coloured: colour and grey show it differently.
+  const RECT area = Pvw_FrameToClient(g_settings.prescanArea);
+  POINT at{-1, -1};
+  for (int y = area.top + 5; y < area.bottom - 5 && at.x < 0; y += 7)
+    for (int x = area.left + 5; x < area.right - 5 && at.x < 0; x += 7) {
+      POINT image{x, y};
+      Pvw_ClientToDib(&image);
+      const DWORD p = ImagePixel(image.x, image.y);
+      if (Pvw_MagnifiedColor(p, MODE_RGB) != Pvw_MagnifiedColor(p, MODE_GRAY)) at = POINT{x, y};
+    }
+  ASSERT_GE(at.x, 0) << "the prescan has a coloured pixel";
+  POINT image = at;
+  Pvw_ClientToDib(&image);
+  WhInput_Wait(1000);
+  WhInput_MoveToWindow(preview_, at.x, at.y);
+  Pump();
+  ASSERT_EQ(MiddleCell(), Pvw_MagnifiedColor(ImagePixel(image.x, image.y), MODE_RGB));
+  Choose(1, MODE_GRAY);
+  ASSERT_EQ(g_settings.currentJob->scanMode, MODE_GRAY);
+  EXPECT_EQ(MiddleCell(), Pvw_MagnifiedColor(ImagePixel(image.x, image.y), MODE_GRAY));
 }
 
 TEST_F(PreviewTest, ShiftKeepsTheAspectWhileACornerIsDragged) {

@@ -356,6 +356,29 @@ TEST_F(SessionTest, F1AsksForTheHelpOfTheShownPanel) {
   }
 }
 
+// The window opens with the focus on the preview container: F1 there asks
+// for the topic of the panel shown, as it does on the main window, and never
+// for the help contents.
+TEST_F(SessionTest, F1OnThePreviewContainerAsksForTheShownPanelsTopic) {
+  HWND container = g_uiHandles.previewContainer;
+  ASSERT_EQ(GetFocus(), container) << "where the focus is when the window opens";
+  for (int panel : {0, 1, 2, 3}) {
+    SCOPED_TRACE(panel);
+    if (panel) {
+      ClickTab(panel);
+      ASSERT_EQ(g_panelState, panel);
+      SetFocus(container);
+    }
+    const int before = Events(WH_EV_HELP);
+    WhInput_Key(VK_F1, 0);
+    Pump();
+    ASSERT_EQ(Events(WH_EV_HELP), before + 1);
+    const WH_EVENT help = Event(WH_EV_HELP, before);
+    EXPECT_EQ(help.arg, static_cast<DWORD>(HELP_CONTEXT));
+    EXPECT_STREQ(help.caption, std::to_string(100 + 10 * panel).c_str());
+  }
+}
+
 TEST_F(SessionTest, TheScanButtonRunsTheJobListOnceThereAreSeveralJobs) {
   char scan[128] = "", doJob[128] = "", shown[128] = "";
   Loc_GetString(kTxtDlgButtonScan, scan, sizeof scan);

@@ -10,6 +10,7 @@
 #include "scan_fixture.h"
 #include "tab_internal.h"
 #include "ui_procs.h"
+#include "ui_rulers.h"
 #include "ui_windows.h"
 #include "pvw_coords.h"
 #include "util_timers.h"
@@ -791,11 +792,13 @@ TEST_F(ViewResolutionTest, SmallerOfTheTwoFitsAtLeastTwenty) {
     Build(c.freeW, c.freeH);
     EXPECT_EQ(Rul_CreateWindows(), c.dpi);
     EXPECT_EQ(g_viewDpi, c.dpi);
-    // The rulers are made again along the free area.
+    // The rulers are made again along the free area; what shows of the
+    // horizontal one ends with the preview's client area (200 wide).
     ASSERT_NE(g_uiHandles.xRuler, nullptr);
+    EXPECT_EQ(Rul_Length(g_uiHandles.xRuler), c.freeW);
     RECT x{};
     GetWindowRect(g_uiHandles.xRuler, &x);
-    EXPECT_EQ(x.right - x.left, c.freeW);
+    EXPECT_EQ(x.right - x.left, std::min(c.freeW, 200));
     EXPECT_EQ(x.bottom - x.top, 16);
     DestroyWindow(g_uiHandles.previewContainer);
     g_uiHandles = UIHandleBlock{};

@@ -1,11 +1,14 @@
 // tolvar.dll in a machine root: the exports, the cross-process lock, the
 // settings in sim.ini and the log.
 #include <dlfcn.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "tolvar.h"
@@ -145,16 +148,76 @@ TEST_F(TolvarTest, ALockThatCannotRecordItselfIsNotTaken) {
               return acquire_(8);
             }),
             1);
-  WhFault_SetDiskFree(-1);
-  ASSERT_EQ(acquire_(2), 1);
-  // A release that cannot be recorded leaves the lock held.
+}
+
+// A release always frees the port, full disk or not: a client that is done
+// with the port never leaves it held. The library is loaded by name, as the
+// data source and the panel load it; the holder stays alive throughout, so
+// the port is free because of the release, not because its holder ended.
+TEST_F(TolvarTest, AReleaseOnAFullDiskFreesThePort) {
+  HMODULE m = LoadLibraryA("tolvar.dll");
+  ASSERT_NE(m, nullptr);
+  using Entry = void (*)(void);
+  auto acquire = reinterpret_cast<PORTACQUIRE_PROC>(reinterpret_cast<Entry>(GetProcAddress(m, "PortAcquire")));
+  auto release = reinterpret_cast<PORTRELEASE_PROC>(reinterpret_cast<Entry>(GetProcAddress(m, "PortRelease")));
+  ASSERT_NE(acquire, nullptr);
+  ASSERT_NE(release, nullptr);
+  auto otherClientGranted = [&] {
+    return InChild([&] {
+      WhFault_SetDiskFree(-1);
+      const int granted = acquire(8);
+      release(8);
+      return granted;
+    });
+  };
+  // The disk as the layer's switch makes it, and a real write refused by a
+  // file size limit (no byte of a new file may be written).
+  struct Full {
+    const char* name;
+    std::function<void()> on, off;
+  };
+  struct rlimit unlimited {};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &unlimited), 0);
+  const Full fulls[] = {
+      {"the layer's full disk", [] { WhFault_SetDiskFree(0); }, [] { WhFault_SetDiskFree(-1); }},
+      {"a file size limit",
+       [&] {
+         signal(SIGXFSZ, SIG_IGN);
+         struct rlimit none = unlimited;
+         none.rlim_cur = 0;
+         setrlimit(RLIMIT_FSIZE, &none);
+       },
+       [&] {
+         setrlimit(RLIMIT_FSIZE, &unlimited);
+         signal(SIGXFSZ, SIG_DFL);
+       }},
+  };
+  for (const Full& full : fulls) {
+    SCOPED_TRACE(full.name);
+    ASSERT_EQ(acquire(1), 1);
+    ASSERT_EQ(otherClientGranted(), 0);
+    full.on();
+    const int released = release(16);
+    full.off();
+    EXPECT_EQ(released, 1);
+    EXPECT_EQ(otherClientGranted(), 1);
+    // This process's own record of the call (a file size limit keeps the log file from it too).
+    EXPECT_NE(EventTexts(WH_EV_NOTE).back().find("state=removed"), std::string::npos) << EventTexts(WH_EV_NOTE).back();
+  }
+
+  // Acquired twice (the nested watermark job): the inner release on a full
+  // disk counts down where the state stands, the outer one frees the port.
+  ASSERT_EQ(acquire(1), 1);
+  ASSERT_EQ(acquire(1), 1);
   WhFault_SetDiskFree(0);
-  EXPECT_EQ(release_(2), 0);
-  EXPECT_EQ(InChild([&] {
-              WhFault_SetDiskFree(-1);
-              return acquire_(8);
-            }),
-            0);
+  EXPECT_EQ(release(1), 1);
+  EXPECT_EQ(otherClientGranted(), 0);
+  EXPECT_NE(EventTexts(WH_EV_NOTE).back().find("state=in-place"), std::string::npos) << EventTexts(WH_EV_NOTE).back();
+  EXPECT_EQ(release(1), 1);
+  WhFault_SetDiskFree(-1);
+  EXPECT_EQ(otherClientGranted(), 1);
+  EXPECT_EQ(release(1), 0);  // nothing more to release
+  FreeLibrary(m);
 }
 
 // Binding through the layer: a missing file and an entry hidden from GetProcAddress.

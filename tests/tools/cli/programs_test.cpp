@@ -104,6 +104,9 @@ TEST_F(Programs, EveryShippedProgramAsAUserMeetsIt) {
     // A fault of the program not mended yet: the row is run and its outcome
     // printed, and it fails the test only once it passes (drop the mark then).
     bool knownFault = false;
+    // Lines on stderr: 1, or 2 where a message box (its line from the layer)
+    // comes before the program's own line.
+    int lines = 1;
   };
   const std::vector<Case> cases = {
       // twainhost
@@ -243,8 +246,14 @@ TEST_F(Programs, EveryShippedProgramAsAUserMeetsIt) {
       {"option without its value", "setup", "--root", "--root needs a folder"},
       {"a missing root", "setup", missingRoot, "does not exist"},
       {"a folder that is not a root", "setup", notRoot, "is not a machine root"},
-      {"a folder that is not a package", "setup", root,
-       "holds no SETUP.DAT: run setup from its package folder, C:\\PACKAGE\\SETUP.EXE in the machine root"},
+      // The missing library's box, empty without a language file, then the reason.
+      {"a folder that is not a package",
+       "setup",
+       root,
+       "holds no SETUP.DAT: run setup from its package folder, C:\\PACKAGE\\SETUP.EXE in the machine root",
+       {},
+       false,
+       2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.what) + ": " + c.program + " " + c.args);
@@ -252,7 +261,7 @@ TEST_F(Programs, EveryShippedProgramAsAUserMeetsIt) {
     const RunResult r = Run(c.program, c.args);
     if (c.knownFault) {
       const bool passes = r.status != 0 && r.err.find(c.message) != std::string::npos &&
-                          std::count(r.err.begin(), r.err.end(), '\n') == 1 && Listing(scratch_) == before;
+                          std::count(r.err.begin(), r.err.end(), '\n') == c.lines && Listing(scratch_) == before;
       EXPECT_FALSE(passes) << "the row passes now: drop its knownFault mark";
       std::printf("known fault, %s: %s %s: exit %d, stderr: %s", c.what, c.program, c.args.c_str(), r.status,
                   r.err.c_str());
@@ -266,8 +275,12 @@ TEST_F(Programs, EveryShippedProgramAsAUserMeetsIt) {
     }
     EXPECT_NE(r.status, 0);
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
-    // One line: the message and its newline, with no byte that drives the terminal.
-    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    // One line (or the box's and the program's): the message and its
+    // newline, with no byte that drives the terminal.
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), c.lines) << r.err;
+    if (c.lines == 2) {
+      EXPECT_EQ(r.err.rfind("[message box] ", 0), 0u) << r.err;
+    }
     EXPECT_EQ(std::count_if(r.err.begin(), r.err.end(), [](char ch) { return ch != '\n' && ch >= 0 && ch < ' '; }), 0)
         << r.err;
     EXPECT_EQ(Listing(scratch_), before);
@@ -372,6 +385,30 @@ TEST_F(ScanPrograms, AScriptChoosesATabByItsCaptionAndTypesTheGamma) {
   EXPECT_GT(lifted, plain + 10) << "the typed gamma reached the scanned image";
   r = Scan("--xfer memory --ui --script " + Q(scratch_ / "no-tab.script") + " --out " + Q(scratch_ / "a.bmp"));
   EXPECT_NE(r.err.find("script line 2: no visible control Gamma"), std::string::npos) << r.err;
+}
+
+// `click Highlight` and `click Shadow` reach the quick-adjust edit fields the
+// README names, whatever else on the tab carries those words: the values
+// typed there give the image that the same values typed into the fields
+// found by their ids (4170, 4171) give.
+TEST_F(ScanPrograms, HighlightAndShadowNameTheQuickAdjustFields) {
+  const auto script = [](const char* highlight, const char* shadow) {
+    const std::string clear = "key End\nkey Back\nkey Back\nkey Back\n";
+    return std::string("wait 1000\ntab Image Quality\nwait 1000\nclick ") + highlight + "\n" + clear +
+           "type 180\nwait 1500\nclick " + shadow + "\n" + clear + "type 60\nwait 1500\nclick Scan\n";
+  };
+  std::ofstream(scratch_ / "names.script") << script("Highlight", "Shadow");
+  std::ofstream(scratch_ / "ids.script") << script("4170", "4171");
+  std::ofstream(scratch_ / "plain.script") << "wait 1000\nclick Scan\n";
+  for (const char* name : {"names", "ids", "plain"}) {
+    const RunResult r = Scan("--xfer memory --ui --script " + Q(scratch_ / (std::string(name) + ".script")) +
+                             " --out " + Q(scratch_ / (std::string(name) + ".bmp")));
+    ASSERT_EQ(r.status, 0) << name << ": " << r.err;
+  }
+  const std::string byIds = Bytes(scratch_ / "ids.bmp");
+  ASSERT_GT(byIds.size(), 54u);
+  EXPECT_NE(byIds, Bytes(scratch_ / "plain.bmp")) << "the typed highlight and shadow change the image";
+  EXPECT_TRUE(Bytes(scratch_ / "names.bmp") == byIds) << "the names reach the fields the ids name";
 }
 
 // A test job with a deliberate fault says so.

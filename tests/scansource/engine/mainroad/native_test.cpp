@@ -11,6 +11,8 @@
 
 #include "command_ids.h"
 #include "scan_fixture.h"
+#include "uivalue.h"
+#include "value_ids.h"
 #include "window_seam.h"
 
 namespace {
@@ -40,7 +42,11 @@ class Native : public ScanTest {
     job->scanMode = scanMode;
     job->frame = frame;
     job->dpiCode = dpiCode;
-    job->rotateFlip = rotation;
+    // The orientation as the window stores it (value 7212).
+    {
+      int code = rotation;
+      ASSERT_EQ(UIValue_Set(kValRotateFlip, &code), 0);
+    }
     ASSERT_EQ(Enable(), TWRC_SUCCESS);
   }
   // A grey job ready for a file transfer to C:\PAGE.BMP, which holds the

@@ -3,6 +3,9 @@
 // greys out Abort, and a scan's strips move the bar between strips.
 #include <stdlib.h>
 
+#include <fstream>
+#include <string>
+
 #include "command_ids.h"
 #include "scan_fixture.h"
 #include "util_timers.h"
@@ -93,6 +96,23 @@ TEST_F(Progress, TheBarGrowsWithThePercentage) {
   Xfer_Progress(206);
   EXPECT_EQ(Xfer_ProgressWindow(), nullptr);
   EXPECT_FALSE(IsWindow(dialog));
+}
+
+// A status text whose key the localisation file lacks reads "String not
+// found!", as every text of the table does, not an empty bar.
+TEST_F(Progress, AMissingTextReadsStringNotFound) {
+  ASSERT_EQ(Close(), TWRC_SUCCESS);
+  std::ifstream in(ZENTRO_LOC_FILE, std::ios::binary);
+  std::string loc, line;
+  while (std::getline(in, line))
+    if (line.rfind("MsgScanStatusWarmUp ", 0) != 0) loc += line + "\n";
+  WriteWinFile("C:\\WINDOWS\\Zentro.loc", loc);
+  ASSERT_EQ(Open(), TWRC_SUCCESS);
+  Xfer_Progress(200);
+  Xfer_Progress(208);
+  EXPECT_STREQ(Xfer_ProgressState().text, "String not found!");
+  Xfer_Progress(202);
+  EXPECT_STRNE(Xfer_ProgressState().text, "String not found!");
 }
 
 TEST_F(Progress, AbortAndKeysCancelAndCode205GreysAbortOut) {

@@ -5,6 +5,8 @@
 
 #include "command_ids.h"
 #include "scan_fixture.h"
+#include "uivalue.h"
+#include "value_ids.h"
 #include "text_ids.h"
 #include "xfer/xfer_progress.h"
 #include "xfer/xfer_state.h"
@@ -29,7 +31,11 @@ TEST_F(Road, OrientationsTurnAndPlaceEveryTile) {
     job->scanMode = MODE_GRAY;
     job->frame = kFrame;
     job->dpiCode = RES_DPI_100;
-    job->rotateFlip = c.rotation;
+    // The orientation as the window stores it (value 7212).
+    {
+      int code = c.rotation;
+      ASSERT_EQ(UIValue_Set(kValRotateFlip, &code), 0);
+    }
     ASSERT_EQ(Enable(), TWRC_SUCCESS);
     // Ten source lines a strip.
     const ScannedImage image = Transfer(10 * 50);
@@ -81,7 +87,11 @@ TEST_F(Road, PackedPixelsTurnAsWholePixels) {
       job->scanMode = mode;
       job->frame = kFrame;
       job->dpiCode = RES_DPI_100;
-      job->rotateFlip = rotation;
+      // The orientation as the window stores it (value 7212).
+      {
+        int code = rotation;
+        ASSERT_EQ(UIValue_Set(kValRotateFlip, &code), 0);
+      }
       ASSERT_EQ(Enable(), TWRC_SUCCESS);
       const ScannedImage image = Transfer(600);
       ASSERT_EQ(image.lastRc, TWRC_XFERDONE) << image.lastCc;

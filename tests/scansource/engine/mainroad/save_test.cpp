@@ -7,6 +7,8 @@
 
 #include "command_ids.h"
 #include "scan_fixture.h"
+#include "uivalue.h"
+#include "value_ids.h"
 #include "xfer_run.h"
 #include "window_seam.h"
 
@@ -83,6 +85,8 @@ TEST_F(Save, BeginRecordFollowsTypeQualityPaletteAndRotation) {
       {MODE_RGB, 5, 3, 0, "type=5 w=50 h=25 pt=3 bpp=24 bps=8 dpi=100,100 q=3 pal=0 orient=0"},
       {MODE_RGB, 1, 3, 1, "type=1 w=25 h=50 pt=3 bpp=24 bps=8 dpi=100,100 q=0 pal=0 orient=1"},
       {MODE_LINEART, 0, 0, 0, "type=0 w=56 h=25 pt=0 bpp=1 bps=1 dpi=100,100 q=0 pal=2 orient=0"},
+      // Line art is never turned, whatever orientation the job keeps.
+      {MODE_LINEART, 0, 0, 1, "type=0 w=56 h=25 pt=0 bpp=1 bps=1 dpi=100,100 q=0 pal=2 orient=0"},
       {MODE_256COLOR, 0, 0, 2, "type=0 w=50 h=25 pt=2 bpp=8 bps=8 dpi=100,100 q=0 pal=256 orient=2"},
       {MODE_GRAY, 0, 0, 5, "type=0 w=50 h=25 pt=1 bpp=8 bps=8 dpi=100,100 q=0 pal=256 orient=2"},
   };
@@ -95,7 +99,11 @@ TEST_F(Save, BeginRecordFollowsTypeQualityPaletteAndRotation) {
     job->dpiCode = RES_DPI_100;
     job->fileType = c.fileType;
     job->jpegQuality = c.quality;
-    job->rotateFlip = c.rotation;
+    // The orientation as the window stores it (value 7212).
+    {
+      int code = c.rotation;
+      ASSERT_EQ(UIValue_Set(kValRotateFlip, &code), 0);
+    }
     ASSERT_EQ(Enable(), TWRC_SUCCESS);
     const size_t before = LibraryLog("begin ").size();
     EXPECT_EQ(Xfer_SaveToFile("C:\\PAGE.IMG"), 1);

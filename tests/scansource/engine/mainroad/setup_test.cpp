@@ -250,7 +250,8 @@ TEST_F(TransferSetup, LayoutInWholeInchesAndItsLimits) {
 
 TEST_F(TransferSetup, ImageInformationExchangesWidthAndLengthForAQuarterTurn) {
   OpenForScan(MODE_GRAY);
-  g_settings.currentJob->rotateFlip = 1;
+  int quarterTurn = 1;
+  ASSERT_EQ(UIValue_Set(kValRotateFlip, &quarterTurn), 0);
   TW_IMAGEINFO info{};
   ASSERT_EQ(Call(DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &info), TWRC_SUCCESS);
   EXPECT_EQ(info.ImageWidth, 25);

@@ -89,8 +89,9 @@ struct Request {
 };
 
 const Request kRequests[] = {
-    {"ENABLEDS", DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, "4567", kDsXferReady, TWCC_SEQERROR},
-    {"DISABLEDS", DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, "4567", kDsOpen, TWCC_SEQERROR},
+    // Neither the enable nor the disable looks at the state.
+    {"ENABLEDS", DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, "34567", kDsXferReady, TWCC_SEQERROR},
+    {"DISABLEDS", DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, "34567", kDsOpen, TWCC_SEQERROR},
     {"PENDINGXFERS GET", DG_CONTROL, DAT_PENDINGXFERS, MSG_GET, "4567", kDsEnabled, TWCC_SEQERROR},
     {"PENDINGXFERS RESET", DG_CONTROL, DAT_PENDINGXFERS, MSG_RESET, "67", kDsEnabled, TWCC_SEQERROR},
     {"PENDINGXFERS ENDXFER", DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, "567", kDsEnabled, TWCC_SEQERROR},
@@ -252,6 +253,37 @@ TEST_F(States, UnknownUserInterfaceMessageFailsWithBadProtocol) {
   EXPECT_EQ(g_session.dsState, kDsOpen);
 }
 
+// A disable of a source that was never opened moves it to state 4; the close
+// that follows tears down without a device command, no library being bound,
+// and the source opens again as usual.
+TEST_F(States, ADisableInStateThreeIsAcceptedAndTheCloseSendsNoCommand) {
+  SimScanner_ClearLog();
+  EXPECT_EQ(Disable(), TWRC_SUCCESS);
+  EXPECT_EQ(g_session.dsState, kDsOpen);
+  EXPECT_EQ(Close(), TWRC_SUCCESS);
+  EXPECT_EQ(g_session.dsState, kDsClosed);
+  EXPECT_EQ(SimScanner_LogCount(), 0);
+  EXPECT_EQ(Open(), TWRC_SUCCESS) << Cc();
+}
+
+// An enable without the window in state 3 announces a transfer at once, as
+// in any state; with no device bound, the transfer then fails with its
+// reason instead of reading anything.
+TEST_F(States, AnEnableInStateThreeAnnouncesAndTheTransferFails) {
+  EXPECT_EQ(Enable(), TWRC_SUCCESS);
+  EXPECT_EQ(g_session.dsState, kDsXferReady);
+  EXPECT_EQ(g_xferReadyNotices, 1);
+  TW_IMAGEINFO info{};
+  EXPECT_EQ(Call(DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &info), TWRC_FAILURE);
+  std::vector<uint8_t> buffer(4096);
+  TW_IMAGEMEMXFER x{};
+  x.Memory.Flags = TWMF_APPOWNS | TWMF_POINTER;
+  x.Memory.Length = static_cast<TW_UINT32>(buffer.size());
+  x.Memory.TheMem = buffer.data();
+  EXPECT_EQ(Call(DG_IMAGE, DAT_IMAGEMEMXFER, MSG_GET, &x), TWRC_FAILURE);
+  EXPECT_EQ(SimScanner_LogCount(), 0);
+}
+
 TEST_F(States, CloseWhileTransferringReleasesTheDeviceForTheNextOpen) {
   Reach(kDsTransferring);
   SimScanner_ClearLog();
@@ -262,6 +294,18 @@ TEST_F(States, CloseWhileTransferringReleasesTheDeviceForTheNextOpen) {
   EXPECT_EQ(g_scanner.cmdEntries.command, nullptr);
   // The next open of this load works.
   EXPECT_EQ(Open(), TWRC_SUCCESS) << Cc();
+}
+
+// The same with the window: it is built and shown over the source that was
+// never opened, and the disable and close take it down again.
+TEST_F(States, AnEnableWithTheWindowInStateThreeShowsIt) {
+  EXPECT_EQ(Enable(1), TWRC_SUCCESS) << Cc();
+  EXPECT_EQ(g_session.dsState, kDsEnabled);
+  EXPECT_NE(g_uiHandles.mainWnd, nullptr);
+  WhUser_Pump();
+  EXPECT_EQ(Disable(), TWRC_SUCCESS);
+  EXPECT_EQ(Close(), TWRC_SUCCESS);
+  EXPECT_EQ(g_uiHandles.mainWnd, nullptr);
 }
 
 }  // namespace
