@@ -311,6 +311,13 @@ void DefaultFollowsFocus(HWND button, HWND newFocus, bool gained) {
   }
 }
 
+void FocusLeaves(HWND focus) {
+  for (HWND h = focus; h && (GetWindowLongA(h, GWL_STYLE) & WS_CHILD);) {
+    h = GetParent(h);
+    if (DialogState* s = g_dialogs.Get(h)) s->savedFocus = focus;
+  }
+}
+
 void SetDlgFocus(HWND dialog, HWND control) {
   (void)dialog;
   if (!control) return;
@@ -447,12 +454,6 @@ INT_PTR RunModalWith(HWND dialog, HWND owner, OwnStep own, void* data) {
   }
   bool disabledOwner = false;
   if (!endedEarly && owner && IsWindowEnabled(owner)) {
-    // Disabling the owner takes the focus from it: the control the person
-    // left is kept first, for the owner's activation to give back.
-    if (DialogState* os = g_dialogs.Get(owner)) {
-      HWND focus = GetFocus();
-      if (focus && IsChild(owner, focus)) os->savedFocus = focus;
-    }
     EnableWindow(owner, FALSE);
     disabledOwner = true;
   }

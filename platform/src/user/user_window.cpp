@@ -1134,6 +1134,10 @@ WH_EXPORT HWND WINAPI SetFocus(HWND window) {
     if (!w || w->foreign || (w->style & WS_DISABLED)) return nullptr;
   }
   if (old == window) return old;
+  // The focus leaves the old one's top-level window (for a dialog that
+  // opens, or for nobody when a window around it is disabled): the dialogs
+  // around it keep it before the new window's activation runs.
+  if (old && (!window || TopLevelOf(old) != TopLevelOf(window))) wh::dlg::FocusLeaves(old);
   {
     std::lock_guard<std::recursive_mutex> lock(Lock());
     T().focus = window;

@@ -13,6 +13,7 @@ namespace {
 
 constexpr int kSample = 100, kEx = 200;
 constexpr int kEdit = 102, kSmall = 104, kLarge = 105, kApply = 111;
+constexpr int kGo = 201;  // the modal dialog's one push button, which has its focus
 
 // What the sample dialog's Apply opens, and the focus seen when it closed.
 enum Inner { kNone, kMessageBox, kModalDialog, kFileDialog };
@@ -20,9 +21,11 @@ Inner g_inner = kNone;
 HWND g_focusAfter = nullptr;
 std::vector<int> g_commands;
 
+// The modal dialog ends by Go (Enter presses it, the focused push button)
+// or Escape.
 INT_PTR CALLBACK InnerProc(HWND h, UINT msg, WPARAM wp, LPARAM) {
   if (msg == WM_INITDIALOG) return TRUE;
-  if (msg == WM_COMMAND && (LOWORD(wp) == IDOK || LOWORD(wp) == IDCANCEL)) {
+  if (msg == WM_COMMAND && (LOWORD(wp) == kGo || LOWORD(wp) == IDCANCEL)) {
     EndDialog(h, LOWORD(wp));
     return TRUE;
   }
