@@ -48,6 +48,13 @@ bool Wanted(bool* asked) {
   return InstalledLayer();
 }
 
+// Whether the environment names a desktop at all.
+bool DesktopNamed() {
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"})
+    if (const char* value = getenv(name); value && *value) return true;
+  return false;
+}
+
 // The back end lies beside this library, installed or in the build tree.
 std::string BackendPath() {
   Dl_info info{};
@@ -248,7 +255,10 @@ int Decide(bool starting) {
     g_state = s;
   }
   if (s != kWanted || !starting) return s;
-  s = Open(g_tell) ? kOn : kMissing;
+  // Unasked (an installed layer) and with no desktop named, the run is
+  // headless without loading the back end, whose libraries would only
+  // complain of the missing desktop.
+  s = (g_tell || DesktopNamed()) && Open(g_tell) ? kOn : kMissing;
   // A person's clicks and the program's timers run on the wall clock.
   if (s == kOn) WhClock_UseReal();
   g_state = s;

@@ -706,8 +706,9 @@ TEST_F(ManagedDesktopTest, ThePanelMinimisedByItsBoxComesBackFromTheDesktopDrawn
 }
 
 // Every program with windows takes --display: the panel shows its window on
-// the desktop with it, and setup starts with it (here on a machine without
-// its package, which it says and ends, as it does without the option).
+// the desktop with it, and so does setup (here on a machine without its
+// package in C:\, where it ends after its box, which waits for the person
+// on the desktop and takes Enter).
 TEST_F(DesktopTest, ThePanelAndSetupTakeTheDisplayOption) {
   const std::string machine = RootDir() + "/machine";
   ASSERT_EQ(system(("'" MKROOT_PATH "' '" + machine + "' >/dev/null").c_str()), 0);
@@ -718,11 +719,17 @@ TEST_F(DesktopTest, ThePanelAndSetupTakeTheDisplayOption) {
   int status = -1;
   ASSERT_TRUE(Eventually([&] { return Exited(&status); }));
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-  RunResult setup =
-      RunCommand("WINHOST_ROOT='" + machine + "' DISPLAY=" + display_ + " timeout 60 '" SETUP_PATH "' --display 2>&1");
-  EXPECT_EQ(setup.out.find("unknown option"), std::string::npos) << setup.out;
-  EXPECT_NE(setup.status, 2) << setup.out;
-  EXPECT_NE(setup.status, 124) << "setup waited: " << setup.out;
+
+  StartWith(SETUP_PATH, {"--display"}, {"WINHOST_ROOT=" + machine});
+  std::string box = DesktopWindowOf("Corvid.Dll");
+  ASSERT_FALSE(box.empty()) << "setup --display showed no box";
+  EXPECT_FALSE(Exited(&status)) << "the box did not wait for the person";
+  Shell("xdotool mousemove 1270 1020");
+  Shell("xdotool key Return");
+  ASSERT_TRUE(Eventually([&] { return Exited(&status); })) << "Enter did not answer setup's box";
+  // It ends as it does without the option (a failed run), not refusing its
+  // command line (2).
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
 }
 
 }  // namespace
