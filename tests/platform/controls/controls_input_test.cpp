@@ -69,20 +69,7 @@ class ControlsInputTest : public DialogTest {
   }
   // The program's loop: every message through IsDialogMessage until the
   // injected input is taken.
-  void Run() {
-    for (int guard = 0; guard < 10000; guard++) {
-      MSG m;
-      if (!PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
-        if (!WhInput_Pending()) break;
-        continue;
-      }
-      if (!IsWindow(dialog_) || !IsDialogMessageA(dialog_, &m)) {
-        TranslateMessage(&m);
-        DispatchMessageA(&m);
-      }
-    }
-    WhUser_Pump();
-  }
+  void Run() { RunDialogLoop(dialog_); }
   HWND DroppedList() { return FindWindowA("ComboLBox", nullptr); }
   // The client middle of a row of a list view, and whether the row is seen whole.
   RECT RowRect(int row) {

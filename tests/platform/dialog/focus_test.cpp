@@ -71,26 +71,11 @@ class DialogFocusTest : public DialogTest {
     g_focusAfter = nullptr;
     g_commands.clear();
   }
-  // The sample dialog, modeless, run by the program's own loop until the
-  // injected input is taken.
+  // The sample dialog, modeless (RunDialogLoop runs it).
   HWND Open() {
     HWND d = CreateDialogParamA(Res(), MAKEINTRESOURCEA(kSample), nullptr, SampleProc, 0);
     if (d) ShowWindow(d, SW_SHOW);
     return d;
-  }
-  static void Run(HWND dialog) {
-    for (int guard = 0; guard < 10000; guard++) {
-      MSG m;
-      if (!PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
-        if (!WhInput_Pending()) break;
-        continue;
-      }
-      if (!IsWindow(dialog) || !IsDialogMessageA(dialog, &m)) {
-        TranslateMessage(&m);
-        DispatchMessageA(&m);
-      }
-    }
-    WhUser_Pump();
   }
   static bool LooksDefault(HWND button) {
     RECT r{};
@@ -110,16 +95,16 @@ TEST_F(DialogFocusTest, TabIntoARadioGroupLandsOnItsCheckedButton) {
   CheckRadioButton(d, kSmall, kLarge, kLarge);
   SetFocus(GetDlgItem(d, kEdit));
   WhInput_Key(VK_TAB, 0);
-  Run(d);
+  RunDialogLoop(d);
   EXPECT_EQ(GetFocus(), GetDlgItem(d, kLarge));
   WhInput_Key(VK_SPACE, 0);
-  Run(d);
+  RunDialogLoop(d);
   EXPECT_EQ(IsDlgButtonChecked(d, kLarge), 1u);
   EXPECT_EQ(IsDlgButtonChecked(d, kSmall), 0u);
   // Shift+Tab back from the control after the group lands there too.
   WhInput_Key(VK_TAB, 0);
   WhInput_Key(VK_TAB, WH_MOD_SHIFT);
-  Run(d);
+  RunDialogLoop(d);
   EXPECT_EQ(GetFocus(), GetDlgItem(d, kLarge));
   DestroyWindow(d);
 }
@@ -136,17 +121,17 @@ TEST_F(DialogFocusTest, TheDefaultPushButtonFollowsTheFocus) {
   WhUser_Pump();
   ASSERT_TRUE(LooksDefault(ok));
   WhInput_Key(VK_TAB, WH_MOD_SHIFT);  // from the edit back to Apply
-  Run(d);
+  RunDialogLoop(d);
   ASSERT_EQ(GetFocus(), apply);
   EXPECT_TRUE(LooksDefault(apply));
   EXPECT_FALSE(LooksDefault(ok));
   WhInput_Key(VK_TAB, 0);  // on to the edit
-  Run(d);
+  RunDialogLoop(d);
   EXPECT_TRUE(LooksDefault(ok));
   EXPECT_FALSE(LooksDefault(apply));
   EXPECT_EQ(LOWORD(SendMessageA(d, DM_GETDEFID, 0, 0)), IDOK);
   WhInput_ClickWindow(apply, 5, 5);
-  Run(d);
+  RunDialogLoop(d);
   EXPECT_TRUE(LooksDefault(apply));
   EXPECT_FALSE(LooksDefault(ok));
   SendMessageA(d, WM_NEXTDLGCTL, (WPARAM)cancel, TRUE);
@@ -159,7 +144,7 @@ TEST_F(DialogFocusTest, TheDefaultPushButtonFollowsTheFocus) {
   EXPECT_FALSE(LooksDefault(cancel));
   g_commands.clear();
   WhInput_Key(VK_RETURN, 0);
-  Run(d);
+  RunDialogLoop(d);
   EXPECT_EQ(g_commands, std::vector<int>{IDOK});
 }
 
@@ -196,12 +181,12 @@ TEST_F(DialogFocusTest, TheFocusComesBackToTheControlThePersonLeft) {
       WhInput_Key(VK_SPACE, 0);
     }
     WhInput_Key(c.answer, 0);
-    Run(d);
+    RunDialogLoop(d);
     EXPECT_EQ(g_focusAfter, apply) << "the focus went elsewhere";
     EXPECT_EQ(GetFocus(), apply);
     g_inner = kNone;
     WhInput_Key(VK_SPACE, 0);
-    Run(d);
+    RunDialogLoop(d);
     EXPECT_EQ(g_commands, (std::vector<int>{kApply, kApply}));
     DestroyWindow(d);
   }

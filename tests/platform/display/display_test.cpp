@@ -255,6 +255,9 @@ class DesktopTest : public XServerTest {
     ParsePpm(Shell("xwd -silent -id " + window + " | convert xwd:- ppm:-"), &image);
     return image;
   }
+  // Waits until the window shows its active title bar: its capture then,
+  // and the title bar's top-left pixel in it.
+  bool Drawn(const std::string& window, Image* img, POINT* title) const;
   // Sends the window manager's close request, as a person closing the window does.
   void CloseOnDesktop(const std::string& window) const {
     ASSERT_TRUE(SendCloseRequest(display_.c_str(), std::stoul(window)));
@@ -280,6 +283,13 @@ bool TitleOrigin(const Image& img, POINT* at) {
         return true;
       }
   return false;
+}
+
+bool DesktopTest::Drawn(const std::string& window, Image* img, POINT* title) const {
+  return Eventually([&] {
+    *img = Capture(window);
+    return TitleOrigin(*img, title);
+  });
 }
 
 int NonWhite(const Image& img, RECT r) {
@@ -401,10 +411,7 @@ TEST_F(DesktopTest, TheScanWindowAndItsEnhancementDialogAreWindowsOfTheirOwn) {
   EXPECT_EQ(VisibleWindowOf("Solvi 610 USB", true), "") << "the hidden owner is on the desktop";
   POINT t{};
   Image img;
-  ASSERT_TRUE(Eventually([&] {
-    img = Capture(scan);
-    return TitleOrigin(img, &t);
-  }));
+  ASSERT_TRUE(Drawn(scan, &img, &t));
   EXPECT_LT(t.x, 8) << "the desktop window holds more than the scanning window";
   EXPECT_LT(t.y, 8);
   EXPECT_TRUE(FrameFits(img)) << img.width << "x" << img.height;
@@ -549,10 +556,7 @@ TEST_F(DesktopTest, APersonChangesAPanelSettingAndATab) {
   ASSERT_FALSE(window.empty()) << "the panel did not come up: " << Output();
   POINT t{};
   Image before;
-  ASSERT_TRUE(Eventually([&] {
-    before = Capture(window);
-    return TitleOrigin(before, &t);
-  }));
+  ASSERT_TRUE(Drawn(window, &before, &t));
   ASSERT_EQ(ticked(before, t), 0) << "the box starts ticked";
   click(window, t, box);
   EXPECT_TRUE(Eventually([&] { return ticked(Capture(window), t) > 5; })) << "the click did not tick the box";
@@ -674,10 +678,7 @@ TEST_F(ManagedDesktopTest, ThePanelMinimisedByItsBoxComesBackFromTheDesktopDrawn
   ASSERT_FALSE(window.empty()) << "the panel did not come up: " << Output();
   POINT t{};
   Image before;
-  ASSERT_TRUE(Eventually([&] {
-    before = Capture(window);
-    return TitleOrigin(before, &t);
-  }));
+  ASSERT_TRUE(Drawn(window, &before, &t));
   // The minimise box: left of the greyed maximise box, left of the close box,
   // at the caption's right end (boxes as wide as the caption is high, less 2).
   const int cy = GetSystemMetrics(SM_CYCAPTION), bw = cy - 2;
