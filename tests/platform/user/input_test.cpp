@@ -426,6 +426,15 @@ LRESULT CALLBACK SizeProc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
   return DefWindowProcA(h, m, wp, lp);
 }
 
+// The class of the windows whose sizes and activations are noted.
+void RegisterSized() {
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = SizeProc;
+  wc.lpszClassName = "Sized";
+  wc.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
+  RegisterClassA(&wc);  // once per machine root; a second time fails harmlessly
+}
+
 // The point of a caption box of a window, on the screen.
 POINT BoxPoint(HWND h, int fromRight) {
   RECT r{};
@@ -440,11 +449,7 @@ POINT BoxPoint(HWND h, int fromRight) {
 // and a paint of the whole window. A maximise box the style does not give is
 // drawn greyed and does nothing.
 TEST_F(InputTest, TheCaptionBoxesAsTheStyleSays) {
-  WNDCLASSA wc{};
-  wc.lpfnWndProc = SizeProc;
-  wc.lpszClassName = "Sized";
-  wc.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
-  ASSERT_TRUE(RegisterClassA(&wc));
+  RegisterSized();
   HWND other = CreateWindowExA(0, "In", "other", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 400, 300, 200, 100, nullptr, nullptr,
                                nullptr, nullptr);
   HWND panel = CreateWindowExA(0, "Sized", "panel", WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, 50, 50, 300,
@@ -507,6 +512,46 @@ TEST_F(InputTest, TheCaptionBoxesAsTheStyleSays) {
   EXPECT_TRUE(restored);
   EXPECT_TRUE(activated);
   EXPECT_TRUE(painted);
+}
+
+// The maximise box of a window that has one fills the screen with the
+// window (its frame outside it, WM_SIZE SIZE_MAXIMIZED); the same box, now
+// the restore box, puts it back where it was (SIZE_RESTORED).
+TEST_F(InputTest, TheMaximiseBoxFillsTheScreenAndRestores) {
+  RegisterSized();
+  HWND h = CreateWindowExA(0, "Sized", "sized", WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX,
+                           50, 50, 300, 200, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(h, nullptr);
+  ShowWindow(h, SW_SHOW);
+  WhUser_Pump();
+  auto sized = [](WPARAM kind) {
+    for (auto& s : g_sizes)
+      if (s.message == WM_SIZE && s.wParam == kind) return true;
+    return false;
+  };
+  g_sizes.clear();
+  POINT max = BoxPoint(h, 1);
+  WhInput_Click(max.x, max.y);
+  WhUser_Pump();
+  ASSERT_TRUE(IsZoomed(h)) << "the maximise box did not maximise";
+  RECT r{};
+  GetWindowRect(h, &r);
+  EXPECT_LE(r.left, 0);
+  EXPECT_LE(r.top, 0);
+  EXPECT_GE(r.right, GetSystemMetrics(SM_CXSCREEN));
+  EXPECT_GE(r.bottom, GetSystemMetrics(SM_CYSCREEN));
+  EXPECT_TRUE(sized(SIZE_MAXIMIZED));
+  g_sizes.clear();
+  POINT restore = BoxPoint(h, 1);
+  WhInput_Click(restore.x, restore.y);
+  WhUser_Pump();
+  EXPECT_FALSE(IsZoomed(h));
+  GetWindowRect(h, &r);
+  EXPECT_EQ(r.left, 50);
+  EXPECT_EQ(r.top, 50);
+  EXPECT_EQ(r.right - r.left, 300);
+  EXPECT_EQ(r.bottom - r.top, 200);
+  EXPECT_TRUE(sized(SIZE_RESTORED));
 }
 
 }  // namespace
