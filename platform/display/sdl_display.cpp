@@ -41,6 +41,7 @@ struct Display {
   WhDisplayHost host{};
   std::map<uintptr_t, Shown> windows;
   uintptr_t active = 0;  // the layer's active window as last seen
+  uintptr_t raised = 0;  // the active window the desktop last raised and gave the keyboard
   POINT mouse{-1, -1};
   int buttons = 0;  // held down, for the mouse capture
   std::thread thread;
@@ -298,13 +299,17 @@ void Sync() {
   // The layer activated another window (a dialog that opened, the owner
   // when it closed): the desktop raises it and gives it the focus.
   // The keyboard goes with it: on a bare X server no window manager gives
-  // it, and after a dialog went nobody would have it.
-  if (active != g.active) {
-    g.active = active;
+  // it, and after a dialog went nobody would have it. A window activated
+  // before it is shown (a dialog focuses its control while still hidden)
+  // gets both once it is on the desktop.
+  g.active = active;
+  if (!active) g.raised = 0;
+  if (active && active != g.raised) {
     auto it = g.windows.find(active);
     if (it != g.windows.end() && it->second.visible && !it->second.minimized) {
       SDL_RaiseWindow(it->second.window);
       SDL_SetWindowInputFocus(it->second.window);
+      g.raised = active;
     }
   }
 }
