@@ -31,7 +31,8 @@ struct Shown {
   uintptr_t owner = 0;
   SDL_Rect at{};  // where the layer has the window
   bool visible = false;
-  bool exposed = true;  // the desktop lost the window's pixels
+  bool minimized = false;  // iconified on the desktop (asked for, or done by it)
+  bool exposed = true;     // the desktop lost the window's pixels
   std::string title;
   std::vector<uint32_t> frame, shown;
 };
@@ -40,6 +41,7 @@ struct Display {
   WhDisplayHost host{};
   std::map<uintptr_t, Shown> windows;
   uintptr_t active = 0;  // the layer's active window as last seen
+  uintptr_t raised = 0;  // the active window the desktop last raised and gave the keyboard
   POINT mouse{-1, -1};
   int buttons = 0;  // held down, for the mouse capture
   std::thread thread;
@@ -137,6 +139,17 @@ void Handle(const SDL_Event& e) {
       switch (e.window.event) {
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SIZE_CHANGED: s->exposed = true; break;
+        // The desktop iconified the window (its taskbar, a key of the window
+        // manager's) or brought it back: the layer's window follows.
+        case SDL_WINDOWEVENT_MINIMIZED:
+          if (!s->minimized) s->minimized = true, g.host.minimized(id);
+          break;
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+          s->exposed = true;
+          if (s->minimized) s->minimized = false, g.host.restored(id);
+          break;
         case SDL_WINDOWEVENT_MOVED:
           if (e.window.data1 != s->at.x || e.window.data2 != s->at.y) g.host.moved(id, e.window.data1, e.window.data2);
           break;
@@ -153,6 +166,17 @@ void Handle(const SDL_Event& e) {
     case SDL_MOUSEBUTTONUP: {
       int b = Button(e.button.button);
       if (b < 0) break;
+      uintptr_t id = 0;
+      Shown* s = ByDesktopId(e.button.windowID, &id);
+      // Without a window manager an iconified window stays where it was: a
+      // press on it restores it, as a click on a minimised window's button does.
+      if (s && s->minimized) {
+        if (e.type == SDL_MOUSEBUTTONDOWN) s->minimized = false, s->exposed = true, g.host.restored(id);
+        break;
+      }
+      // Without a window manager nobody gives a window the keyboard when it
+      // is clicked: the press does, so that the keys go on to the layer.
+      if (s && e.type == SDL_MOUSEBUTTONDOWN && !SDL_GetKeyboardFocus()) SDL_SetWindowInputFocus(s->window);
       MoveMouse(e.button.windowID, e.button.x, e.button.y);
       // While a button is held the window that took the press hears the
       // mouse outside it too (a scroll bar's thumb, a selection drag).
@@ -237,7 +261,8 @@ void Sync() {
   // Bottom first, so that a window made now lies above those below it.
   for (auto w = list.rbegin(); w != list.rend(); ++w) {
     if (w->active) active = w->id;
-    bool visible = w->visible && w->width > 0 && w->height > 0;
+    // An iconic window stays on the desktop, iconified there.
+    bool visible = (w->visible || w->iconic) && w->width > 0 && w->height > 0;
     auto found = g.windows.find(w->id);
     if (found == g.windows.end() && !visible) continue;
     Shown& s = g.windows[w->id];
@@ -258,15 +283,34 @@ void Sync() {
       visible ? SDL_ShowWindow(s.window) : SDL_HideWindow(s.window);
       s.visible = visible;
       s.exposed = visible;
+      if (!visible) s.minimized = false;
+    }
+    if (visible && w->iconic && !s.minimized) {
+      SDL_MinimizeWindow(s.window);
+      s.minimized = true;
+    } else if (visible && !w->iconic && s.minimized) {
+      // The program restored it itself.
+      SDL_RestoreWindow(s.window);
+      s.minimized = false;
+      s.exposed = true;
     }
     if (visible) Present(w->id, s);
   }
   // The layer activated another window (a dialog that opened, the owner
   // when it closed): the desktop raises it and gives it the focus.
-  if (active != g.active) {
-    g.active = active;
+  // The keyboard goes with it: on a bare X server no window manager gives
+  // it, and after a dialog went nobody would have it. A window activated
+  // before it is shown (a dialog focuses its control while still hidden)
+  // gets both once it is on the desktop.
+  g.active = active;
+  if (!active) g.raised = 0;
+  if (active && active != g.raised) {
     auto it = g.windows.find(active);
-    if (it != g.windows.end() && it->second.visible) SDL_RaiseWindow(it->second.window);
+    if (it != g.windows.end() && it->second.visible && !it->second.minimized) {
+      SDL_RaiseWindow(it->second.window);
+      SDL_SetWindowInputFocus(it->second.window);
+      g.raised = active;
+    }
   }
 }
 

@@ -68,9 +68,11 @@ void SelectRoot(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // "--display" is the layer's: it shows the windows on the desktop.
+  // "--display" is the layer's: it shows the windows on the desktop, and the
+  // program's own command line goes on without it.
   WhDisplay_UseIfAsked(&argc, argv);
   SelectRoot(argc, argv);
+  bool lineSet = false;
   if (WhRoot_Dir() && *WhRoot_Dir()) {
     char cwd[PATH_MAX];
     std::string current = getcwd(cwd, sizeof cwd) ? WindowsPathOf(cwd) : std::string();
@@ -81,6 +83,7 @@ int main(int argc, char** argv) {
     if (!image.empty()) {
       WhProcess_SetImagePath(image.c_str());
       WhProcess_SetCommandLine(CommandLine("\"" + image + "\"", argc, argv).c_str());
+      lineSet = true;
     } else if (!current.empty() && argc > 0) {
       // A program outside the root started from a folder in it runs as if
       // typed by name there, the way a program is started from its own folder.
@@ -88,7 +91,13 @@ int main(int argc, char** argv) {
       std::string name = base ? base + 1 : argv[0];
       WhProcess_SetImagePath((current + (current.back() == '\\' ? "" : "\\") + name).c_str());
       WhProcess_SetCommandLine(CommandLine(name, argc, argv).c_str());
+      lineSet = true;
     }
+  }
+  if (!lineSet) {
+    char module[MAX_PATH] = "";
+    GetModuleFileNameA(NULL, module, sizeof module);
+    WhProcess_SetCommandLine(CommandLine("\"" + std::string(module) + "\"", argc, argv).c_str());
   }
   return AfxWinMain(AfxGetApp());
 }

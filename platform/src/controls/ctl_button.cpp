@@ -305,6 +305,9 @@ void SetPushed(HWND h, bool pushed) {
   Changed(h, ODA_SELECT);
 }
 
+// The push buttons the default look moves over.
+bool PushLike(UINT type) { return type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON; }
+
 bool Inside(HWND h, LPARAM lp) {
   RECT r{};
   GetClientRect(h, &r);
@@ -342,8 +345,11 @@ LRESULT CALLBACK ButtonProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     case BM_GETSTATE: return s->check | (s->pushed ? BST_PUSHED : 0) | (s->focus ? BST_FOCUS : 0);
     case BM_SETSTATE: SetPushed(h, wp != 0); return 0;
     case BM_SETSTYLE: {
-      DWORD style = (DWORD)GetWindowLongA(h, GWL_STYLE);
-      SetWindowLongA(h, GWL_STYLE, (LONG)((style & 0xFFFF0000u) | (DWORD)(wp & 0xFFFF)));
+      DWORD style = (DWORD)GetWindowLongA(h, GWL_STYLE), want = (DWORD)(wp & 0xFFFF);
+      // The default look moving over an owner-drawn button leaves it owner-drawn.
+      if (type == BS_OWNERDRAW && ((want & BS_TYPEMASK) == BS_PUSHBUTTON || (want & BS_TYPEMASK) == BS_DEFPUSHBUTTON))
+        want = (want & ~(DWORD)BS_TYPEMASK) | BS_OWNERDRAW;
+      SetWindowLongA(h, GWL_STYLE, (LONG)((style & 0xFFFF0000u) | want));
       if (lp) Changed(h, ODA_DRAWENTIRE);
       return 0;
     }
@@ -399,6 +405,8 @@ LRESULT CALLBACK ButtonProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       return 0;
     case WM_SETFOCUS:
       s->focus = true;
+      if (PushLike(type)) DefaultFollowsFocus(h, h, true);
+      if (!(s = g_buttons.Get(h))) return 0;
       Changed(h, ODA_FOCUS);
       if (GetWindowLongA(h, GWL_STYLE) & BS_NOTIFY) NotifyParent(h, BN_SETFOCUS);
       return 0;
@@ -406,6 +414,8 @@ LRESULT CALLBACK ButtonProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       s->focus = false;
       s->keyDown = s->mouseDown = false;
       if (s->pushed) SetPushed(h, false);
+      if (PushLike(type)) DefaultFollowsFocus(h, (HWND)wp, false);
+      if (!(s = g_buttons.Get(h))) return 0;
       Changed(h, ODA_FOCUS);
       if (GetWindowLongA(h, GWL_STYLE) & BS_NOTIFY) NotifyParent(h, BN_KILLFOCUS);
       return 0;

@@ -317,9 +317,10 @@ LRESULT OnButtonDown(HWND h) {
 // a closed one moves the current item.
 LRESULT OnKeyDown(HWND h, ComboState* s, WPARAM wp, LPARAM lp) {
   bool altDown = Pressed(WH_UI_ALT) && (wp == VK_DOWN || wp == VK_UP);
+  // Closing the list so takes the item the keys moved to, as Enter does.
   if (wp == VK_F4 || altDown) {
     if (s->dropped)
-      CloseUp(h, true);
+      SendMessageA(h, WH_CBM_LISTCHOSEN, (WPARAM)SendMessageA(s->dropped, LB_GETCURSEL, 0, 0), 0);
     else
       DropDown(h);
     return 0;
@@ -471,6 +472,11 @@ LRESULT CALLBACK ComboProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK: return OnButtonDown(h);
     case WM_KEYDOWN: return OnKeyDown(h, s, wp, lp);
+    // Alt+Down and Alt+Up come with Alt held, as system keys: they open and
+    // close the list as F4 does; other system keys are the window's (Alt+F4).
+    case WM_SYSKEYDOWN:
+      if (wp == VK_DOWN || wp == VK_UP) return OnKeyDown(h, s, VK_F4, lp);
+      break;
     case WM_CHAR: return OnChar(h, s, wp);
     case WM_MOUSEWHEEL: return OnWheel(h, s, wp, lp);
     case WM_SETFOCUS: return OnSetFocus(h, s);

@@ -14,12 +14,15 @@
 namespace wh::dlg {
 namespace {
 
+// EM_LIMITTEXT 0 lifts the limit to the largest; before any EM_LIMITTEXT a
+// person can type 32,767 characters, as into Windows' edits.
 constexpr size_t kNoLimit = 0x7FFFFFFE;
+constexpr size_t kDefaultLimit = 32767;
 
 struct EditState {
   std::string text;
   size_t anchor = 0, caret = 0;  // the selection runs between them
-  size_t limit = kNoLimit;
+  size_t limit = kDefaultLimit;
   bool modified = false;
   bool focus = false;
   bool mouseDown = false;
@@ -143,13 +146,22 @@ std::string Shown(const EditState* s) { return s->password ? std::string(s->text
 
 constexpr int kMargin = 2;  // between the edge and the text
 
-// Widths of every prefix of the shown text in the control's font.
+// Widths of every prefix of the shown text in the control's font, summed
+// character by character (a text's width is its characters' advances), so
+// that a long text (32,767 characters) costs one measure per character; the
+// bytes inside a double-byte character lie where the character begins.
 std::vector<int> PrefixWidths(HWND h, HDC dc, const std::string& shown) {
   std::vector<int> x(shown.size() + 1, 0);
   HDC own = dc ? dc : GetDC(h);
   if (!own) return x;
   HGDIOBJ old = dc ? nullptr : SelectControlFont(h, own);
-  for (size_t i = 1; i <= shown.size(); ++i) x[i] = TextWidth(own, shown.substr(0, i));
+  for (size_t i = 0; i < shown.size();) {
+    size_t next = std::min((size_t)(CharNextA(shown.c_str() + i) - shown.c_str()), shown.size());
+    if (next <= i) next = i + 1;
+    for (size_t k = i + 1; k < next; ++k) x[k] = x[i];
+    x[next] = x[i] + TextWidth(own, shown.substr(i, next - i));
+    i = next;
+  }
   if (old) SelectObject(own, old);
   if (!dc) ReleaseDC(h, own);
   return x;

@@ -80,6 +80,20 @@ void FreeFont(HFONT font);
 
 // Focus moved by the dialog manager (selects an edit's text).
 void SetDlgFocus(HWND dialog, HWND control);
+// The keyboard focus leaves `focus` for a window outside its top-level
+// window, or for none (a dialog that opens takes it, or disabling a window
+// around the control drops it): every dialog around the control keeps it,
+// to give it back when it is active again, as a dialog keeps its focus when
+// it is deactivated.
+void FocusLeaves(HWND focus);
+// Where Tab from the dialog manager lands: `next`, or the checked button of
+// the radio group `next` begins.
+HWND TabTarget(HWND dialog, HWND next);
+// The default push button follows the focus: a push button of a dialog
+// that gains the focus takes the default look (DLGC_DEFPUSHBUTTON), and
+// when the focus leaves the push buttons for another control of the dialog
+// its default button (DM_GETDEFID) takes the look back.
+void DefaultFollowsFocus(HWND button, HWND newFocus, bool gained);
 // The text of a control without its '&' marks, and its mnemonic (0 if none).
 std::string StripMnemonic(const std::string& text, char* mnemonic);
 

@@ -140,7 +140,7 @@ LRESULT DefaultProcessing(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       if (LOWORD(lp))
         target = (HWND)wp;
       else
-        target = GetNextDlgTabItem(h, GetFocus(), wp != 0);
+        target = TabTarget(h, GetNextDlgTabItem(h, GetFocus(), wp != 0));
       if (target && target != h) SetDlgFocus(h, target);
       return 0;
     }
@@ -275,6 +275,49 @@ void BaseUnits(HWND dialog, int* x, int* y) {
   }
 }
 
+HWND TabTarget(HWND dialog, HWND next) {
+  (void)dialog;
+  if (!next || !(SendMessageA(next, WM_GETDLGCODE, 0, 0) & DLGC_RADIOBUTTON)) return next;
+  if (SendMessageA(next, BM_GETCHECK, 0, 0) == BST_CHECKED) return next;
+  // Tab into a group of radio buttons lands on its checked button.
+  HWND parent = GetParent(next);
+  for (HWND c = GetNextDlgGroupItem(parent, next, FALSE); c && c != next; c = GetNextDlgGroupItem(parent, c, FALSE))
+    if ((SendMessageA(c, WM_GETDLGCODE, 0, 0) & DLGC_RADIOBUTTON) && SendMessageA(c, BM_GETCHECK, 0, 0) == BST_CHECKED)
+      return c;
+  return next;
+}
+
+void DefaultFollowsFocus(HWND button, HWND newFocus, bool gained) {
+  HWND dialog = GetParent(button);
+  if (!dialog || !g_dialogs.Get(dialog)) return;
+  auto isPush = [](HWND c) {
+    return c && (SendMessageA(c, WM_GETDLGCODE, 0, 0) & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)) != 0;
+  };
+  HWND want = nullptr;
+  if (gained) {
+    want = button;
+  } else {
+    // The focus goes on to another push button (which takes the look), or
+    // out of the dialog (the look stays): nothing changes here.
+    if (!newFocus || !IsChild(dialog, newFocus) || (isPush(newFocus) && GetParent(newFocus) == dialog)) return;
+    LRESULT def = SendMessageA(dialog, DM_GETDEFID, 0, 0);
+    if (HIWORD(def) == DC_HASDEFID) want = GetDlgItem(dialog, LOWORD(def));
+    if (!isPush(want)) want = nullptr;
+  }
+  for (HWND c = GetWindow(dialog, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+    LRESULT code = SendMessageA(c, WM_GETDLGCODE, 0, 0);
+    if (c != want && (code & DLGC_DEFPUSHBUTTON)) SendMessageA(c, BM_SETSTYLE, BS_PUSHBUTTON, TRUE);
+    if (c == want && (code & DLGC_UNDEFPUSHBUTTON)) SendMessageA(c, BM_SETSTYLE, BS_DEFPUSHBUTTON, TRUE);
+  }
+}
+
+void FocusLeaves(HWND focus) {
+  for (HWND h = focus; h && (GetWindowLongA(h, GWL_STYLE) & WS_CHILD);) {
+    h = GetParent(h);
+    if (DialogState* s = g_dialogs.Get(h)) s->savedFocus = focus;
+  }
+}
+
 void SetDlgFocus(HWND dialog, HWND control) {
   (void)dialog;
   if (!control) return;
@@ -374,6 +417,10 @@ HWND CreateFromDesc(HINSTANCE instance, const DialogDesc& desc, HWND owner, DLGP
     }
     if (font) SendMessageA(c, WM_SETFONT, (WPARAM)font, FALSE);
   }
+  // The template's default push button is the dialog's default, kept while
+  // the default look moves with the focus over the other push buttons.
+  if ((s = g_dialogs.Get(h)) && !s->defId)
+    if (HWND def = DefaultButton(h)) s->defId = GetDlgCtrlID(def);
   HWND first = FirstTabItem(h);
   LRESULT answer = SendMessageA(h, WM_INITDIALOG, (WPARAM)first, param);
   if (!IsWindow(h)) return nullptr;

@@ -183,8 +183,8 @@ WH_EXPORT BOOL WINAPI IsDialogMessageA(HWND dialog, LPMSG msg) {
       switch (msg->wParam) {
         case VK_TAB: {
           if (code & DLGC_WANTTAB) break;
-          HWND next =
-              GetNextDlgTabItem(dialog, focus && IsChild(dialog, focus) ? focus : nullptr, Pressed(WH_UI_SHIFT));
+          HWND next = TabTarget(dialog, GetNextDlgTabItem(dialog, focus && IsChild(dialog, focus) ? focus : nullptr,
+                                                          Pressed(WH_UI_SHIFT)));
           if (next && next != dialog) SetDlgFocus(dialog, next);
           return TRUE;
         }

@@ -19,6 +19,7 @@ struct WhDisplayWindow {
   uintptr_t owner;  // the window it stays above (0: none)
   int x, y, width, height;
   int visible;
+  int iconic;       // minimised by the layer: iconified on the desktop
   int popup;        // no caption (a menu, a drop-down list): placed by the program alone
   int active;       // the layer's active window
   char title[256];  // UTF-8
@@ -36,6 +37,8 @@ struct WhDisplayHost {
   void (*moved)(uintptr_t id, int x, int y);  // the desktop moved the window
   void (*focused)(uintptr_t id);              // the desktop gave it the focus
   void (*close)(uintptr_t id);                // the person closed it on the desktop
+  void (*restored)(uintptr_t id);             // the desktop restored the iconified window
+  void (*minimized)(uintptr_t id);            // the desktop iconified the window
   // The person's mouse (on the layer's screen) and keys.
   void (*move)(int x, int y);
   void (*button)(int button, int down);  // WH_BUTTON_*

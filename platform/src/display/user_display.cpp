@@ -24,11 +24,14 @@
 namespace wh::user {
 namespace {
 
+// kWanted: a display is wanted, and the back end starts when a window is
+// first to be shown (a headless run that shows none never loads it).
 // kMissing: a display was wanted but no desktop could be shown, so nobody
 // sees the windows.
-enum State { kUndecided, kOff, kOn, kMissing };
+enum State { kUndecided, kOff, kWanted, kOn, kMissing };
 std::atomic<int> g_state{kUndecided};
 std::atomic<int> g_asked{-1};  // -1: the environment decides
+bool g_tell = false;           // the display was asked for: its absence is worth a line
 
 // Whether a display is wanted, and whether its absence is worth a line on
 // stderr (it is when the user asked for it).
@@ -43,6 +46,13 @@ bool Wanted(bool* asked) {
   // tools) stays headless unless asked.
   *asked = false;
   return InstalledLayer();
+}
+
+// Whether the environment names a desktop at all.
+bool DesktopNamed() {
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"})
+    if (const char* value = getenv(name); value && *value) return true;
+  return false;
 }
 
 // The back end lies beside this library, installed or in the build tree.
@@ -71,6 +81,16 @@ void Utf8Title(const std::string& text, char* out, size_t size) {
   out[n] = 0;
 }
 
+// A window the person can see: shown by the program and with a part on the
+// layer's screen. One wholly off the screen (a hidden owner parked at
+// -100, -100) is never put on the desktop, where a window manager would
+// bring it into view.
+bool ShownOnDesktop(const Window& w) {
+  if (!(w.style & WS_VISIBLE) || w.foreign || w.destroying) return false;
+  RECT screen{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}, both{};
+  return IntersectRect(&both, &screen, &w.rect) != FALSE;
+}
+
 int Windows(WhDisplayWindow* out, int max) {
   std::lock_guard<std::recursive_mutex> lock(Lock());
   HWND active = GetActiveWindow();
@@ -85,7 +105,8 @@ int Windows(WhDisplayWindow* out, int max) {
       d.owner = (uintptr_t)w->owner;
       d.x = w->rect.left, d.y = w->rect.top;
       d.width = w->rect.right - w->rect.left, d.height = w->rect.bottom - w->rect.top;
-      d.visible = (w->style & WS_VISIBLE) && !w->iconic;
+      d.visible = ShownOnDesktop(*w) && !w->iconic;
+      d.iconic = ShownOnDesktop(*w) && w->iconic;
       d.popup = (w->style & WS_CAPTION) != WS_CAPTION;
       d.active = h == active;
       Utf8Title(w->text, d.title, sizeof d.title);
@@ -124,7 +145,7 @@ int Caption(uintptr_t id, int x, int y) {
 
 // What the desktop did to a window, for the window's own thread.
 struct Pending {
-  bool move = false, focus = false;
+  bool move = false, focus = false, restore = false, minimize = false;
   POINT at{};
 };
 std::mutex g_pendingLock;
@@ -161,7 +182,13 @@ void ApplyPending() {
     // neither does a captionless popup (an open drop-down list, a menu): the
     // desktop focuses it when it appears, but activating it would close it.
     const bool popup = (GetWindowLongA(h, GWL_STYLE) & WS_CAPTION) != WS_CAPTION;
-    if (p.focus && !popup && IsWindowVisible(h) && IsWindowEnabled(h) && GetActiveWindow() != h) SetActiveWindow(h);
+    // The desktop restored or minimised the window (its taskbar, a click on
+    // an icon): the window hears it as the window menu's command, as from
+    // Windows' taskbar, and its default restores or minimises it.
+    if (p.restore && IsIconic(h)) SendMessageA(h, WM_SYSCOMMAND, SC_RESTORE, 0);
+    if (p.minimize && IsWindow(h) && !IsIconic(h) && IsWindowVisible(h)) SendMessageA(h, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    if (p.focus && !popup && IsWindowVisible(h) && IsWindowEnabled(h) && !IsIconic(h) && GetActiveWindow() != h)
+      SetActiveWindow(h);
   }
 }
 
@@ -180,6 +207,8 @@ const WhDisplayHost& Host() {
           [](uintptr_t id) {
             if (IsWindowEnabled((HWND)id)) PostMessageA((HWND)id, WM_SYSCOMMAND, SC_CLOSE, 0);
           },
+      .restored = [](uintptr_t id) { Queue((HWND)id, [](Pending& p) { p.restore = true, p.minimize = false; }); },
+      .minimized = [](uintptr_t id) { Queue((HWND)id, [](Pending& p) { p.minimize = true, p.restore = false; }); },
       .move = [](int x, int y) { WhInput_MoveTo(x, y); },
       .button = [](int button, int down) { down ? WhInput_ButtonDown(button) : WhInput_ButtonUp(button); },
       .key = [](unsigned vk, int down) { down ? WhInput_KeyDown(vk) : WhInput_KeyUp(vk); },
@@ -203,37 +232,49 @@ bool Open(bool tell) {
   return false;
 }
 
-// Decided once per process, the first time a loop looks at its queue (or a
-// program asks).
-int Decide() {
+bool AnyShown() {
+  std::lock_guard<std::recursive_mutex> lock(Lock());
+  for (HWND h : TopLevel())
+    if (auto w = Find(h); w && ShownOnDesktop(*w)) return true;
+  return false;
+}
+
+// Whether a display is wanted is decided once per process, the first time a
+// loop looks at its queue (or a program asks); the back end is started when
+// a window is first to be shown on it (`starting`), or when a program asks
+// whether there is a desktop.
+int Decide(bool starting) {
   int s = g_state.load();
-  if (s != kUndecided) return s;
+  if (s != kUndecided && (s != kWanted || !starting)) return s;
   std::lock_guard<std::recursive_mutex> lock(Lock());
   s = g_state.load();
-  if (s != kUndecided) return s;
-  bool asked = false;
-  if (!Wanted(&asked))
-    s = kOff;
-  else if (Open(asked))
-    s = kOn;
-  else
-    s = kMissing;
+  if (s == kUndecided) {
+    bool asked = false;
+    s = Wanted(&asked) ? kWanted : kOff;
+    g_tell = asked;
+    g_state = s;
+  }
+  if (s != kWanted || !starting) return s;
+  // Unasked (an installed layer) and with no desktop named, the run is
+  // headless without loading the back end, whose libraries would only
+  // complain of the missing desktop.
+  s = (g_tell || DesktopNamed()) && Open(g_tell) ? kOn : kMissing;
   // A person's clicks and the program's timers run on the wall clock.
   if (s == kOn) WhClock_UseReal();
   g_state = s;
   return s;
 }
 
-bool On() { return Decide() == kOn; }
-
-bool AnyVisible() {
-  std::lock_guard<std::recursive_mutex> lock(Lock());
-  for (HWND h : TopLevel())
-    if (auto w = Find(h); w && !w->foreign && (w->style & WS_VISIBLE)) return true;
-  return false;
+// On once a window is shown (the back end started then).
+bool On() {
+  int s = Decide(false);
+  if (s == kWanted && AnyShown()) s = Decide(true);
+  return s == kOn;
 }
 
 }  // namespace
+
+bool DisplayForWindow() { return Decide(true) == kOn; }
 
 void DisplayPoll() {
   if (On()) ApplyPending();
@@ -243,7 +284,7 @@ bool DisplayWait(ULONGLONG ms, bool forever) {
   if (!On()) return false;
   ApplyPending();
   // With no window left nobody can act: the loop ends as a headless one does.
-  if (!AnyVisible()) return false;
+  if (!AnyShown()) return false;
   // The back end's thread wakes the layer's waiters; this short sleep bounds
   // how late this thread sees what another thread posted meanwhile.
   ULONGLONG wait = forever ? 10 : std::min<ULONGLONG>(ms, 10);
@@ -282,6 +323,8 @@ WH_EXPORT void WINAPI WhDisplay_Ask(BOOL wanted) { g_asked = wanted ? 1 : 0; }
 
 WH_EXPORT BOOL WINAPI WhDisplay_IsOn(void) { return On() ? TRUE : FALSE; }
 
-WH_EXPORT BOOL WINAPI WhDisplay_IsMissing(void) { return Decide() == kMissing ? TRUE : FALSE; }
+// Whether the windows can be shown is known only by trying: the back end
+// starts here when a display is wanted.
+WH_EXPORT BOOL WINAPI WhDisplay_IsMissing(void) { return Decide(true) == kMissing ? TRUE : FALSE; }
 
 }  // extern "C"

@@ -8,6 +8,7 @@
 
 #include "internal.h"
 #include "dialog/dlg_internal.h"
+#include "user/user_internal.h"
 
 namespace {
 struct Record {
@@ -224,9 +225,12 @@ WH_EXPORT int WINAPI MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT t
   }
   if (!scripted) answer = WhMsgBox_DefaultAnswer(type);
   if (handler) answer = handler(owner, t.c_str(), c.c_str(), type, answer, scripted);
-  // The box is a dialog window: the script's answer (or the default) is
-  // clicked in it; a box nothing answered is left to the script's steps.
-  bool decided = scripted || handler || !wh::dlg::StepsPending();
+  // The box is a dialog window: the script's or the handler's answer is
+  // clicked in it. On the desktop a box nothing answered waits for the
+  // person (the mouse and the keys, as Windows' boxes take them); headless
+  // it gets its default button, unless the script's steps act in it.
+  const bool person = !scripted && !handler && wh::user::DisplayForWindow();
+  bool decided = scripted || handler || (!person && !wh::dlg::StepsPending());
   answer = wh::dlg::ShowMessageBox(owner, t, c, type, answer, decided);
   if (!scripted && !handler && !Tracing())
     fprintf(stderr, "[message box] %s: %s -> %d\n", c.c_str(), t.c_str(), answer);

@@ -110,6 +110,7 @@ HWND Deepest(const std::vector<HWND>& list, POINT pt, const std::set<HWND>& skip
   for (HWND h : list) {
     auto w = Find(h);
     if (!w || !(w->style & WS_VISIBLE) || skip.count(h) || !PtInRect(&w->rect, pt)) continue;
+    if (!parent && w->iconic) continue;  // a minimised window is only its icon on the desktop
     if (parent && (w->style & WS_DISABLED)) return parent;
     POINT inner{pt.x - w->client.left, pt.y - w->client.top};
     RECT c{0, 0, w->client.right - w->client.left, w->client.bottom - w->client.top};
@@ -210,14 +211,14 @@ bool CookMouse(Event& e) {
   return true;
 }
 
-// The wheel goes to the window under the pointer (the capture's holder while
-// there is one); a disabled window loses it.
+// The wheel goes to the window with the keyboard focus (the active window
+// when none has it), wherever the pointer is, as on Windows of this era;
+// its default hands it up the parents.
 bool CookWheel(Event& e) {
   POINT pt = Clamp(e.pt);
-  HWND target = GetCapture();
-  int hit = HTCLIENT;
-  if (!target) target = MouseTarget(pt, &hit);
-  if (!target || hit == HTERROR) return false;
+  HWND target = GetFocus();
+  if (!target) target = GetActiveWindow();
+  if (!target) return false;
   auto w = Find(target);
   if (!w || w->foreign) return false;
   MSG& m = e.msg;

@@ -60,6 +60,9 @@ struct Window {
   bool destroying = false;
   bool iconic = false;
   bool zoomed = false;
+  bool zoomedBeforeIconic = false;  // restored to maximised
+  bool hiddenWithOwner = false;     // an owned window hidden while its owner is minimised
+  RECT normal{};                    // the rectangle a maximised window is restored to
   bool redraw = true;
   // menus
   HMENU menu = nullptr;     // the menu bar of a top-level window
@@ -117,6 +120,9 @@ void DisplayPoll();
 // display on, waits for the person instead and answers true; false when the
 // display is off (or closed with no window left to show).
 bool DisplayWait(ULONGLONG ms, bool forever);
+// A window is about to be shown (a message box): starts the display when one
+// is wanted, and answers whether a person sees the windows.
+bool DisplayForWindow();
 
 // ---- input (user_input.cpp) ----
 // The next input message for the filter, cooked from the injected events
@@ -157,9 +163,6 @@ void ForgetCaret(HWND h);
 
 // ---- scroll bars (user_scroll.cpp) ----
 void TrackScrollBar(HWND h, int hit, POINT screen);
-// DefWindowProc's wheel: a window with a vertical bar that has something to
-// scroll is sent WM_VSCROLL lines; answers false when it has none.
-bool WheelScroll(HWND h, WPARAM wp);
 void PaintScrollBars(HWND h, HDC hdc, const NcLayout& layout);
 
 // ---- menus (user_menu.cpp) ----

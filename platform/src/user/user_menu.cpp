@@ -274,6 +274,19 @@ void DrawOwnerItem(HWND owner, HDC dc, HMENU menu, const Item& it, const RECT& r
   if (old) SelectObject(dc, old);
 }
 
+// The arrow of an item that opens a submenu, at the item's right end: a
+// triangle 4 pixels wide and 7 high pointing right, in `color`.
+void SubmenuArrow(HDC dc, const RECT& item, COLORREF color) {
+  const int check = GetSystemMetrics(SM_CXMENUCHECK);
+  const int x = item.right - 2 - (check + 4) / 2, y = item.top + (item.bottom - item.top - 7) / 2;
+  HBRUSH brush = CreateSolidBrush(color);
+  for (int row = 0; row < 7; row++) {
+    RECT line{x, y + row, x + std::min(row, 6 - row) + 1, y + row + 1};
+    FillRect(dc, &line, brush);
+  }
+  DeleteObject(brush);
+}
+
 // ---- menu bars ----
 
 void LayoutBar(HWND h, const RECT& bar) {
@@ -404,6 +417,12 @@ LRESULT CALLBACK MenuProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         RECT r = it.rect;
         if (it.flags & MF_OWNERDRAW) {
           DrawOwnerItem(g_loop->owner, dc, level->menu, it, r, sel, ODA_DRAWENTIRE);
+          // The owner draws the item; the arrow of a submenu is the system's,
+          // over what the owner drew, as on Windows.
+          if (it.flags & MF_POPUP) {
+            bool grey = (it.flags & (MF_GRAYED | MF_DISABLED)) != 0;
+            SubmenuArrow(dc, r, GetSysColor(grey ? COLOR_GRAYTEXT : sel ? COLOR_HIGHLIGHTTEXT : COLOR_MENUTEXT));
+          }
           continue;
         }
         if (it.flags & MF_SEPARATOR) {

@@ -69,7 +69,7 @@ void ComposeScreen(Surface& screen) {
   auto tops = TopLevel();
   for (auto it = tops.rbegin(); it != tops.rend(); ++it) {
     auto w = Find(*it);
-    if (!w || w->foreign || !(w->style & WS_VISIBLE)) continue;
+    if (!w || w->foreign || !(w->style & WS_VISIBLE) || w->iconic) continue;
     auto s = SurfaceFor(*it);
     int x0 = std::max(0, -w->rect.left), x1 = std::min(s->width, screen.width - w->rect.left);
     if (x1 <= x0) continue;
@@ -482,9 +482,14 @@ void DrawNonClient(HWND h) {
     DeleteObject(font);
     RECT b;
     if (!IsRectEmpty(&l.closeBox)) b = l.closeBox, DrawFrameControl(dc, &b, DFC_CAPTION, DFCS_CAPTIONCLOSE);
+    // Both boxes show when the style gives either; the one it does not give is greyed.
     if (!IsRectEmpty(&l.maxBox))
-      b = l.maxBox, DrawFrameControl(dc, &b, DFC_CAPTION, w->zoomed ? DFCS_CAPTIONRESTORE : DFCS_CAPTIONMAX);
-    if (!IsRectEmpty(&l.minBox)) b = l.minBox, DrawFrameControl(dc, &b, DFC_CAPTION, DFCS_CAPTIONMIN);
+      b = l.maxBox, DrawFrameControl(dc, &b, DFC_CAPTION,
+                                     (w->zoomed ? DFCS_CAPTIONRESTORE : DFCS_CAPTIONMAX) |
+                                         ((w->style & WS_MAXIMIZEBOX) ? 0 : DFCS_INACTIVE));
+    if (!IsRectEmpty(&l.minBox))
+      b = l.minBox,
+      DrawFrameControl(dc, &b, DFC_CAPTION, DFCS_CAPTIONMIN | ((w->style & WS_MINIMIZEBOX) ? 0 : DFCS_INACTIVE));
   }
   if (!IsRectEmpty(&l.menuBar)) PaintMenuBar(h, dc, l.menuBar);
   if (l.clientEdge) {

@@ -266,16 +266,6 @@ void PaintScrollBars(HWND h, HDC dc, const NcLayout& l) {
   if (!IsRectEmpty(&l.sizeBox)) FillRect(dc, &l.sizeBox, GetSysColorBrush(COLOR_BTNFACE));
 }
 
-bool WheelScroll(HWND h, WPARAM wp) {
-  auto w = Find(h);
-  if (!w || !(w->style & WS_VSCROLL) || wh::scroll::NothingToScroll(ToInfo(w->vbar))) return false;
-  int lines = wh::scroll::WheelLines(wp);
-  for (int i = 0; i < std::abs(lines) && IsWindow(h); i++)
-    SendMessageA(h, WM_VSCROLL, lines < 0 ? SB_LINEUP : SB_LINEDOWN, 0);
-  if (lines && IsWindow(h)) SendMessageA(h, WM_VSCROLL, SB_ENDSCROLL, 0);
-  return true;
-}
-
 void TrackScrollBar(HWND h, int hit, POINT screen) {
   int bar = hit == HTVSCROLL ? SB_VERT : SB_HORZ;
   bool vertical = bar == SB_VERT;

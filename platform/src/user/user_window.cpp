@@ -925,6 +925,70 @@ WH_EXPORT int WINAPI GetWindowTextLengthA(HWND window) {
 
 // ---- show, enable, activation, focus ----
 
+namespace {
+// WM_SHOWWINDOW's lParam for owned windows hidden and shown with their owner.
+constexpr LPARAM kParentClosing = 1, kParentOpening = 3;
+
+// The windows a top-level window owns hide with it when it is minimised and
+// come back when it is restored, as Windows' owned popups do.
+void ShowOwned(HWND owner, bool show) {
+  std::vector<HWND> owned;
+  {
+    std::lock_guard<std::recursive_mutex> lock(Lock());
+    for (HWND h : TopLevel())
+      if (auto o = Find(h);
+          o && o->owner == owner && !o->foreign && (show ? o->hiddenWithOwner : (o->style & WS_VISIBLE) != 0))
+        owned.push_back(h);
+  }
+  for (HWND h : owned) {
+    auto o = Find(h);
+    if (!o) continue;
+    Send(h, WM_SHOWWINDOW, show, show ? kParentOpening : kParentClosing);
+    if (!(o = Find(h))) continue;
+    o->hiddenWithOwner = !show;
+    if (show) {
+      o->style |= WS_VISIBLE;
+      InvalidateWholeWindow(h, true, true);
+    } else {
+      WindowHidden(h);
+      o->style &= ~WS_VISIBLE;
+    }
+  }
+}
+
+// A top-level window was minimised, restored or maximised: its owned windows
+// follow, a maximised window fills the screen (its frame outside it) and a
+// restored one takes its normal place again, and it hears its new state in
+// WM_SIZE; a window coming back from its icon is drawn again whole.
+void SizeStateChanged(HWND h, bool wasIconic, bool wasZoomed) {
+  auto w = Find(h);
+  if (!w) return;
+  if (w->iconic) {
+    ShowOwned(h, false);
+    if ((w = Find(h))) Send(h, WM_SIZE, SIZE_MINIMIZED, 0);
+    return;
+  }
+  if (w->zoomed && !wasZoomed) {
+    if (!wasIconic) w->normal = w->rect;
+    int frame = Layout(*w).frame;
+    SetWindowPos(h, nullptr, -frame, -frame, GetSystemMetrics(SM_CXSCREEN) + 2 * frame,
+                 GetSystemMetrics(SM_CYSCREEN) + 2 * frame, SWP_NOZORDER | SWP_NOACTIVATE);
+  } else if (!w->zoomed && wasZoomed && !IsRectEmpty(&w->normal)) {
+    RECT n = w->normal;
+    SetWindowPos(h, nullptr, n.left, n.top, n.right - n.left, n.bottom - n.top, SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+  if (!(w = Find(h))) return;
+  if (wasIconic) {
+    RECT c{};
+    GetClientRect(h, &c);
+    Send(h, WM_SIZE, w->zoomed ? SIZE_MAXIMIZED : SIZE_RESTORED, MAKELPARAM(c.right, c.bottom));
+    if (!IsWindow(h)) return;
+    ShowOwned(h, true);
+    InvalidateWholeWindow(h, true, true);
+  }
+}
+}  // namespace
+
 WH_EXPORT BOOL WINAPI IsWindowVisible(HWND window) {
   std::lock_guard<std::recursive_mutex> lock(Lock());
   auto w = Find(window);
@@ -951,6 +1015,7 @@ WH_EXPORT BOOL WINAPI ShowWindow(HWND window, int command) {
   }
   if (show != was) Send(window, WM_SHOWWINDOW, show, 0);
   if (!(w = Find(window))) return was;
+  const bool wasIconic = w->iconic, wasZoomed = w->zoomed;
   switch (command) {
     case SW_MINIMIZE:
     case SW_SHOWMINIMIZED:
@@ -963,8 +1028,13 @@ WH_EXPORT BOOL WINAPI ShowWindow(HWND window, int command) {
       w->iconic = false;
       break;
     case SW_RESTORE:
+      // A window minimised from its maximised state comes back maximised.
+      w->zoomed = wasIconic ? w->zoomedBeforeIconic : false;
+      w->iconic = false;
+      break;
     case SW_SHOWNORMAL: w->iconic = w->zoomed = false; break;
   }
+  if (w->iconic && !wasIconic) w->zoomedBeforeIconic = wasZoomed;
   if (show)
     w->style |= WS_VISIBLE;
   else
@@ -977,9 +1047,13 @@ WH_EXPORT BOOL WINAPI ShowWindow(HWND window, int command) {
     w->style |= WS_MAXIMIZE;
   else
     w->style &= ~WS_MAXIMIZE;
+  if (!w->parent && (w->iconic != wasIconic || w->zoomed != wasZoomed)) SizeStateChanged(window, wasIconic, wasZoomed);
+  if (!(w = Find(window))) return was;
   bool activates = show && !w->parent && command != SW_SHOWNOACTIVATE && command != SW_SHOWNA &&
                    command != SW_SHOWMINNOACTIVE && command != SW_MINIMIZE;
   if (activates) SetActiveWindow(window);
+  // A minimised window gives the activation to the next window.
+  if (w->iconic && !wasIconic && GetActiveWindow() == window) ActivateNext(window);
   // What it uncovers is found while the z-order is still the one it was seen in.
   if (!show && was) WindowHidden(window);
   if (!show) {
@@ -1060,6 +1134,10 @@ WH_EXPORT HWND WINAPI SetFocus(HWND window) {
     if (!w || w->foreign || (w->style & WS_DISABLED)) return nullptr;
   }
   if (old == window) return old;
+  // The focus leaves the old one's top-level window (for a dialog that
+  // opens, or for nobody when a window around it is disabled): the dialogs
+  // around it keep it before the new window's activation runs.
+  if (old && (!window || TopLevelOf(old) != TopLevelOf(window))) wh::dlg::FocusLeaves(old);
   {
     std::lock_guard<std::recursive_mutex> lock(Lock());
     T().focus = window;
@@ -1231,6 +1309,7 @@ WH_EXPORT HWND WINAPI WindowFromPoint(POINT point) {
     for (HWND h : list) {
       auto w = Find(h);
       if (!w || !(w->style & WS_VISIBLE) || !PtInRect(&w->rect, pt)) continue;
+      if (!w->parent && w->iconic) continue;  // a minimised window is only its icon on the desktop
       POINT inner{pt.x - w->client.left, pt.y - w->client.top};
       RECT c{0, 0, w->client.right - w->client.left, w->client.bottom - w->client.top};
       if (PtInRect(&c, inner))
@@ -1383,9 +1462,9 @@ WH_EXPORT LRESULT WINAPI DefWindowProcA(HWND window, UINT message, WPARAM wParam
       if (!w->parent) w->ncPaint = true;
       return TRUE;
     case WM_MOUSEWHEEL:
-      // A window's own scroll bar takes the wheel; otherwise it goes up to
-      // the parent, as far as a window that takes it.
-      if (WheelScroll(window, wParam)) return 0;
+      // The wheel goes up to the parent, as far as a window that takes it;
+      // the default scrolls nothing (a control that scrolls by the wheel
+      // does it in its own procedure).
       if (w->parent && (w->style & WS_CHILD)) return Send(w->parent, WM_MOUSEWHEEL, wParam, lParam);
       return 0;
     case WM_MOUSEACTIVATE:
@@ -1423,8 +1502,13 @@ WH_EXPORT LRESULT WINAPI DefWindowProcA(HWND window, UINT message, WPARAM wParam
       POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
       switch ((int)wParam) {
         case HTCLOSE: Send(window, WM_SYSCOMMAND, SC_CLOSE, lParam); break;
-        case HTMINBUTTON: Send(window, WM_SYSCOMMAND, SC_MINIMIZE, lParam); break;
-        case HTMAXBUTTON: Send(window, WM_SYSCOMMAND, w->zoomed ? SC_RESTORE : SC_MAXIMIZE, lParam); break;
+        // A box the style does not give is drawn greyed and does nothing.
+        case HTMINBUTTON:
+          if (w->style & WS_MINIMIZEBOX) Send(window, WM_SYSCOMMAND, SC_MINIMIZE, lParam);
+          break;
+        case HTMAXBUTTON:
+          if (w->style & WS_MAXIMIZEBOX) Send(window, WM_SYSCOMMAND, w->zoomed ? SC_RESTORE : SC_MAXIMIZE, lParam);
+          break;
         case HTVSCROLL: Send(window, WM_SYSCOMMAND, SC_VSCROLL | HTVSCROLL, lParam); break;
         case HTHSCROLL: Send(window, WM_SYSCOMMAND, SC_HSCROLL | HTHSCROLL, lParam); break;
         case HTMENU: Send(window, WM_SYSCOMMAND, SC_MOUSEMENU | HTMENU, lParam); break;

@@ -269,4 +269,81 @@ TEST_F(AfxDialogTest, HelpGoesToTheApplicationsHelpFile) {
   EXPECT_STREQ(e.caption, "7");
   EXPECT_EQ(std::string(e.text), std::string(app_.m_pszHelpFilePath));
 }
+// What the outer dialog's Press button opens, and where the focus was when
+// that had closed.
+enum class Inner { kDialog, kMessageBox, kFileDialog };
+class OuterDlg : public CDialog {
+ public:
+  explicit OuterDlg(Inner inner) : CDialog(100), inner_(inner) {}
+  HWND focusAfter = NULL;
+  int presses = 0;
+  void OnPress() {
+    if (++presses > 1) return;
+    if (inner_ == Inner::kDialog) {
+      ExchangeDlg inner;
+      inner.DoModal();
+    } else if (inner_ == Inner::kMessageBox) {
+      ::MessageBoxA(m_hWnd, "Done.", "Press", MB_OK);
+    } else {
+      CFileDialog file(TRUE, "txt", NULL, OFN_HIDEREADONLY, "Text files (*.txt)|*.txt||");
+      file.DoModal();
+    }
+    focusAfter = ::GetFocus();
+  }
+
+ private:
+  Inner inner_;
+  DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(OuterDlg, CDialog)
+ON_BN_CLICKED(15, OnPress)
+END_MESSAGE_MAP()
+
+// A class-library modal dialog, a message box or a file dialog opened by a
+// button and closed by a key: the focus is back on the button the person
+// left (pressed by a click, or by Space after Tab), and a Space presses it
+// again.
+TEST_F(AfxDialogTest, TheFocusComesBackToTheButtonAfterWhatItOpenedCloses) {
+  struct Case {
+    const char* what;
+    Inner inner;
+    bool byClick;
+    UINT closeKey;
+  } cases[] = {
+      {"dialog, clicked, Escape", Inner::kDialog, true, VK_ESCAPE},
+      {"dialog, by Space, Enter", Inner::kDialog, false, VK_RETURN},
+      {"message box, clicked, Enter", Inner::kMessageBox, true, VK_RETURN},
+      {"message box, by Space, Escape", Inner::kMessageBox, false, VK_ESCAPE},
+      {"file dialog, clicked, Escape", Inner::kFileDialog, true, VK_ESCAPE},
+      {"file dialog, by Space, Escape", Inner::kFileDialog, false, VK_ESCAPE},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    OuterDlg dlg(c.inner);
+    HWND press = NULL, focusAtEnd = NULL;
+    StepRunner::Push([&](HWND h) {
+      press = GetDlgItem(h, 15);
+      if (c.byClick) {
+        WhInput_ClickWindow(press, 5, 5);
+      } else {
+        ::SetFocus(GetDlgItem(h, 16));  // the edit before it
+        WhInput_Key(VK_TAB, 0);
+        WhInput_Key(VK_SPACE, 0);
+      }
+    });
+    StepRunner::Push([&](HWND) { WhInput_Key(c.closeKey, 0); });  // in what Press opened
+    StepRunner::Push([&](HWND) { WhInput_Key(VK_SPACE, 0); });
+    StepRunner::Push([&](HWND h) {
+      focusAtEnd = ::GetFocus();
+      PostMessageA(h, WM_COMMAND, IDCANCEL, 0);
+    });
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    EXPECT_NE(press, (HWND)NULL);
+    EXPECT_EQ(dlg.focusAfter, press) << "the focus went elsewhere";
+    EXPECT_EQ(focusAtEnd, press);
+    EXPECT_EQ(dlg.presses, 2) << "Space did not press the button again";
+    StepRunner::bodies().clear();
+  }
+}
 }  // namespace

@@ -10,6 +10,7 @@
 namespace {
 
 constexpr int kScrolling = 500, kCombo = 501, kEdit = 502, kView = 503, kList = 504, kBar = 505;
+constexpr int kMaxText = 9000;  // what RecordProc notes for the edit's EN_MAXTEXT
 
 std::vector<int>& Commands() {
   static std::vector<int> c;
@@ -22,6 +23,7 @@ INT_PTR CALLBACK RecordProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_INITDIALOG: return TRUE;
     case WM_COMMAND:
       if (LOWORD(wp) == IDOK || LOWORD(wp) == IDCANCEL) Commands().push_back(LOWORD(wp));
+      if (LOWORD(wp) == kEdit && HIWORD(wp) == EN_MAXTEXT) Commands().push_back(kMaxText);
       return TRUE;
     case WM_VSCROLL:
       if (GetDlgCtrlID((HWND)lp) == kBar) Commands().push_back(1000 + LOWORD(wp));
@@ -67,20 +69,7 @@ class ControlsInputTest : public DialogTest {
   }
   // The program's loop: every message through IsDialogMessage until the
   // injected input is taken.
-  void Run() {
-    for (int guard = 0; guard < 10000; guard++) {
-      MSG m;
-      if (!PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
-        if (!WhInput_Pending()) break;
-        continue;
-      }
-      if (!IsWindow(dialog_) || !IsDialogMessageA(dialog_, &m)) {
-        TranslateMessage(&m);
-        DispatchMessageA(&m);
-      }
-    }
-    WhUser_Pump();
-  }
+  void Run() { RunDialogLoop(dialog_); }
   HWND DroppedList() { return FindWindowA("ComboLBox", nullptr); }
   // The client middle of a row of a list view, and whether the row is seen whole.
   RECT RowRect(int row) {
@@ -273,13 +262,20 @@ TEST_F(ControlsInputTest, AListViewScrollsByKeysWheelAndBar) {
   EXPECT_EQ(GetScrollPos(view_, SB_VERT), 0);
 }
 
-// The wheel goes to the window under the pointer, then up to its parents: a
-// list box and a scroll bar scroll by it; over a label it reaches the dialog.
-TEST_F(ControlsInputTest, TheWheelScrollsTheControlUnderThePointer) {
-  WheelOver(list_, 2);
+// The wheel goes to the window with the keyboard focus, wherever the pointer
+// is, as on Windows of this era: the focused list box scrolls while the
+// pointer is over the combo, whose item stays; the focused combo moves its
+// item; a scroll bar with the focus scrolls.
+TEST_F(ControlsInputTest, TheWheelScrollsTheControlWithTheFocus) {
+  WhInput_ClickWindow(list_, 10, 5);
+  Run();
+  ASSERT_EQ(GetFocus(), list_);
+  ASSERT_EQ(SendMessageA(list_, LB_GETCURSEL, 0, 0), 0);
+  WheelOver(combo_, 2);
+  EXPECT_EQ(SendMessageA(combo_, CB_GETCURSEL, 0, 0), 0) << "the wheel went to the combo under the pointer";
   EXPECT_EQ(SendMessageA(list_, LB_GETTOPINDEX, 0, 0), 6);
-  EXPECT_EQ(SendMessageA(list_, LB_GETCURSEL, 0, 0), LB_ERR) << "the wheel selects nothing";
-  WheelOver(list_, 100);
+  EXPECT_EQ(SendMessageA(list_, LB_GETCURSEL, 0, 0), 0) << "the wheel selects nothing";
+  WheelOver(combo_, 100);
   int rows = (int)SendMessageA(list_, LB_GETTOPINDEX, 0, 0);
   EXPECT_GT(rows, 20);
   RECT r{}, c{};
@@ -287,33 +283,86 @@ TEST_F(ControlsInputTest, TheWheelScrollsTheControlUnderThePointer) {
   GetClientRect(list_, &c);
   EXPECT_LE(r.bottom, c.bottom) << "the last item in sight, no further";
   EXPECT_EQ(GetScrollPos(list_, SB_VERT), rows);
-  WheelOver(GetDlgItem(dialog_, kBar), 1);
+  // The combo with the focus moves its item, the pointer over the list.
+  SetFocus(combo_);
+  WheelOver(list_, 1);
+  EXPECT_EQ(SendMessageA(combo_, CB_GETCURSEL, 0, 0), 1);
+  EXPECT_EQ(SendMessageA(list_, LB_GETTOPINDEX, 0, 0), rows);
+  SetFocus(GetDlgItem(dialog_, kBar));
+  WheelOver(view_, 1);
   EXPECT_EQ(Commands(),
             (std::vector<int>{1000 + SB_LINEDOWN, 1000 + SB_LINEDOWN, 1000 + SB_LINEDOWN, 1000 + SB_ENDSCROLL}));
-  // Over a closed combo the wheel moves its item.
-  WheelOver(combo_, 1);
-  EXPECT_EQ(SendMessageA(combo_, CB_GETCURSEL, 0, 0), 1);
+  EXPECT_EQ(SendMessageA(view_, LVM_GETTOPINDEX, 0, 0), 0);
 }
 
-// The parent chain: a child that does not take the wheel (a label; a
-// one-line edit, which has no lines to scroll, as on Windows) hands it to
-// its parent, whose own scroll bar moves.
-TEST_F(ControlsInputTest, TheWheelGoesUpToAParentWithAScrollBar) {
+int g_wheelsHeard = 0;
+WNDPROC g_parentProc = nullptr;
+LRESULT CALLBACK CountWheel(HWND h, UINT m, WPARAM wp, LPARAM lp) {
+  if (m == WM_MOUSEWHEEL) g_wheelsHeard++;
+  return CallWindowProcA(g_parentProc, h, m, wp, lp);
+}
+
+// The parent chain: a control that does not take the wheel (a one-line
+// edit, which has no lines to scroll, as on Windows) hands it to its parent;
+// the default scrolls nothing there, even where the parent has a scroll bar
+// of its own.
+TEST_F(ControlsInputTest, TheWheelGoesUpToTheParentAndScrollsNothingByDefault) {
   HWND parent = Parent();
   SCROLLINFO si{sizeof si, SIF_RANGE | SIF_PAGE, 0, 50, 10, 0, 0};
   SetScrollInfo(parent, SB_VERT, &si, TRUE);
-  HWND label = Child("Static", "label", SS_NOTIFY, 60, 80, 20);
   HWND edit = Child("Edit", "a text longer than the edit is wide", ES_AUTOHSCROLL, 60, 40, 20);
+  g_parentProc = (WNDPROC)(LONG_PTR)SetWindowLongA(parent, GWL_WNDPROC, (LONG)WhToken_FromPointer((void*)CountWheel));
+  g_wheelsHeard = 0;
   SetForegroundWindow(parent);
-  for (HWND under : {label, edit}) {
-    Notes().clear();
-    WheelOver(under, 1);
-    std::vector<int> codes;
-    for (auto& n : Notes())
-      if (n.msg == WM_VSCROLL) codes.push_back(n.code);
-    EXPECT_EQ(codes, (std::vector<int>{SB_LINEDOWN, SB_LINEDOWN, SB_LINEDOWN, SB_ENDSCROLL})) << (under == edit);
-  }
-  EXPECT_EQ(LOWORD(SendMessageA(edit, EM_GETSEL, 0, 0)), 0) << "the edit's caret did not move";
+  WhInput_ClickWindow(edit, 5, 5);
+  Run();
+  ASSERT_EQ(GetFocus(), edit);
+  Notes().clear();
+  const LRESULT sel = SendMessageA(edit, EM_GETSEL, 0, 0);
+  WheelOver(edit, 1);
+  EXPECT_EQ(g_wheelsHeard, 1) << "the parent did not hear the wheel";
+  std::vector<int> codes;
+  for (auto& n : Notes())
+    if (n.msg == WM_VSCROLL) codes.push_back(n.code);
+  EXPECT_EQ(codes, std::vector<int>{}) << "the default scrolled the parent";
+  EXPECT_EQ(GetScrollPos(parent, SB_VERT), 0);
+  EXPECT_EQ(SendMessageA(edit, EM_GETSEL, 0, 0), sel) << "the edit's caret moved";
+}
+
+// Alt+Down opens a drop-down list and Alt+Up closes it with the item the
+// keys moved to, as F4 does: they come as system keys.
+TEST_F(ControlsInputTest, AltDownAndAltUpOpenAndCloseTheList) {
+  SetFocus(combo_);
+  WhInput_Key(VK_DOWN, WH_MOD_ALT);
+  Run();
+  ASSERT_NE(DroppedList(), nullptr) << "Alt+Down did not open the list";
+  EXPECT_EQ(SendMessageA(combo_, CB_GETCURSEL, 0, 0), 0) << "Alt+Down moved the item";
+  WhInput_Key(VK_DOWN, 0);
+  WhInput_Key(VK_DOWN, 0);
+  WhInput_Key(VK_UP, WH_MOD_ALT);
+  Run();
+  EXPECT_EQ(DroppedList(), nullptr) << "Alt+Up did not close the list";
+  EXPECT_EQ(SendMessageA(combo_, CB_GETCURSEL, 0, 0), 2);
+  EXPECT_EQ(GetFocus(), combo_);
+  EXPECT_TRUE(IsWindow(dialog_));
+}
+
+// Before any EM_LIMITTEXT a person can type 32,767 characters into an edit;
+// what goes past that is refused with a beep and EN_MAXTEXT.
+TEST_F(ControlsInputTest, AnEditTakes32767CharactersBeforeItsLimitIsSet) {
+  HWND edit = GetDlgItem(dialog_, kEdit);
+  EXPECT_EQ(SendMessageA(edit, EM_GETLIMITTEXT, 0, 0), 32767);
+  SetWindowTextA(edit, std::string(32765, 'a').c_str());
+  WhInput_ClickWindow(edit, 3, 3);
+  WhInput_Key(VK_END, 0);
+  WhInput_Type("xyz");
+  Run();
+  EXPECT_EQ(GetWindowTextLengthA(edit), 32767);
+  std::vector<char> text(40000);
+  GetWindowTextA(edit, text.data(), (int)text.size());
+  EXPECT_EQ(std::string(text.data()).substr(32765), "xy");
+  EXPECT_EQ(Commands(), std::vector<int>{kMaxText});
+  EXPECT_EQ(Events(WH_EV_BEEP), 1);
 }
 
 // A text the program sets shows from its first character, and the dialog's

@@ -133,11 +133,14 @@ TEST_F(LookTest, FocusRectangleFollowsTheFocus) {
   ASSERT_NE(d, nullptr);
   HWND cancel = GetDlgItem(d, IDCANCEL), duplex = GetDlgItem(d, 407);
   RECT r = Client(cancel);
-  RECT row{4, 3, r.right - 4, 4};  // the focus rectangle's top line, above the text
+  // The focus rectangle's top line, above the text: a focused push button is
+  // the default one, so it lies inside the default frame, a pixel further in.
+  RECT row{5, 4, r.right - 5, 5};
   auto notFace = [](COLORREF c) { return c != Sys(COLOR_BTNFACE); };
   EXPECT_EQ(Count(cancel, row, notFace), 0);
   SetFocus(cancel);
   Paint();
+  EXPECT_EQ(Pixel(cancel, r.right / 2, 0), Sys(COLOR_WINDOWFRAME)) << "the focused push button has no default frame";
   int dots = Count(cancel, row, notFace);
   EXPECT_GT(dots, (row.right - row.left) / 3);  // dotted: about every other pixel
   EXPECT_LT(dots, (row.right - row.left) * 2 / 3);

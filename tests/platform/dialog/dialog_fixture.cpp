@@ -47,6 +47,21 @@ void DialogTest::TearDown() {
   WinhostTest::TearDown();
 }
 
+void DialogTest::RunDialogLoop(HWND dialog) {
+  for (int guard = 0; guard < 10000; guard++) {
+    MSG m;
+    if (!PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
+      if (!WhInput_Pending()) break;
+      continue;
+    }
+    if (!IsWindow(dialog) || !IsDialogMessageA(dialog, &m)) {
+      TranslateMessage(&m);
+      DispatchMessageA(&m);
+    }
+  }
+  WhUser_Pump();
+}
+
 HWND DialogTest::Parent() {
   if (!parent_ || !IsWindow(parent_))
     parent_ = CreateWindowExA(0, "DialogTestParent", "parent", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 400, 300,

@@ -32,6 +32,9 @@ class DialogTest : public WinhostTest {
   static HINSTANCE Res() { return GetModuleHandleA(nullptr); }
   // The sample dialog's controls, by id.
   static std::string Text(HWND h);
+  // The program's loop for a modeless dialog: every message through
+  // IsDialogMessage until the injected input is taken.
+  static void RunDialogLoop(HWND dialog);
 
  private:
   HWND parent_ = nullptr;

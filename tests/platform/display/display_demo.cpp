@@ -4,7 +4,15 @@
 // lands when it moves ("moved TITLE X Y"), which window the layer makes
 // active ("active TITLE") and has the focus in, and at the end what the edit
 // holds.
+//
+//   display_demo [box | dialog]
+//
+// "box": a message box before any window ("answer N" once answered), then
+// the program ends. "dialog": the button opens a modal dialog (OK, the
+// default) instead of marking the window.
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "winhost/win32.h"
 
@@ -13,7 +21,40 @@ namespace {
 constexpr int kButton = 1, kEdit = 2;
 constexpr RECT kMark{250, 20, 350, 120};  // client coordinates
 bool g_pressed = false;
+bool g_dialog = false;
 HWND g_edit = nullptr;
+
+INT_PTR CALLBACK DemoDialogProc(HWND h, UINT m, WPARAM wp, LPARAM) {
+  if (m == WM_INITDIALOG) return TRUE;
+  if (m == WM_COMMAND && (LOWORD(wp) == IDOK || LOWORD(wp) == IDCANCEL)) {
+    EndDialog(h, LOWORD(wp));
+    return TRUE;
+  }
+  return FALSE;
+}
+
+// "Demo dialog" with one default OK button, as a template in memory.
+INT_PTR ShowDemoDialog(HWND owner) {
+  std::vector<WORD> t;
+  auto dword = [&](DWORD v) { t.push_back(LOWORD(v)), t.push_back(HIWORD(v)); };
+  auto text = [&](const char* s) {
+    while (*s) t.push_back((WORD)*s++);
+    t.push_back(0);
+  };
+  dword(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME);  // style
+  dword(0);                                                   // extended style
+  for (int w : {1, 10, 10, 120, 40}) t.push_back((WORD)w);    // one item; x, y, cx, cy
+  t.push_back(0), t.push_back(0);                             // no menu, the dialog class
+  text("Demo dialog");
+  if (t.size() % 2) t.push_back(0);  // the item on a 4-byte boundary
+  dword(WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON);
+  dword(0);
+  for (int w : {35, 12, 50, 14, IDOK}) t.push_back((WORD)w);
+  t.push_back(0xFFFF), t.push_back(0x0080);  // a button
+  text("OK");
+  t.push_back(0);  // no creation data
+  return DialogBoxIndirectParamA(nullptr, reinterpret_cast<LPCDLGTEMPLATEA>(t.data()), owner, DemoDialogProc, 0);
+}
 
 void PrintScreenRect(const char* name, HWND window, RECT r) {
   POINT a{r.left, r.top};
@@ -50,6 +91,11 @@ LRESULT CALLBACK Proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
   switch (m) {
     case WM_SETFOCUS: printf("focus %s\n", "Display check"); break;
     case WM_COMMAND:
+      if (LOWORD(wp) == kButton && HIWORD(wp) == BN_CLICKED && g_dialog) {
+        printf("dialog %d\n", (int)ShowDemoDialog(h));
+        SetFocus(g_edit);
+        return 0;
+      }
       if (LOWORD(wp) == kButton && HIWORD(wp) == BN_CLICKED) {
         g_pressed = true;
         InvalidateRect(h, &kMark, FALSE);
@@ -80,6 +126,13 @@ LRESULT CALLBACK Proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
 int main(int argc, char** argv) {
   setvbuf(stdout, nullptr, _IONBF, 0);
   WhDisplay_UseIfAsked(&argc, argv);
+  const std::string mode = argc > 1 ? argv[1] : "";
+  if (mode == "box") {
+    // Before any window: the box still shows, and waits for the person.
+    printf("answer %d\n", MessageBoxA(nullptr, "Answer me", "Demo box", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2));
+    return 0;
+  }
+  g_dialog = mode == "dialog";
   WNDCLASSA wc{};
   wc.lpfnWndProc = Proc;
   wc.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);

@@ -255,6 +255,9 @@ class DesktopTest : public XServerTest {
     ParsePpm(Shell("xwd -silent -id " + window + " | convert xwd:- ppm:-"), &image);
     return image;
   }
+  // Waits until the window shows its active title bar: its capture then,
+  // and the title bar's top-left pixel in it.
+  bool Drawn(const std::string& window, Image* img, POINT* title) const;
   // Sends the window manager's close request, as a person closing the window does.
   void CloseOnDesktop(const std::string& window) const {
     ASSERT_TRUE(SendCloseRequest(display_.c_str(), std::stoul(window)));
@@ -280,6 +283,13 @@ bool TitleOrigin(const Image& img, POINT* at) {
         return true;
       }
   return false;
+}
+
+bool DesktopTest::Drawn(const std::string& window, Image* img, POINT* title) const {
+  return Eventually([&] {
+    *img = Capture(window);
+    return TitleOrigin(*img, title);
+  });
 }
 
 int NonWhite(const Image& img, RECT r) {
@@ -396,12 +406,12 @@ TEST_F(DesktopTest, TheScanWindowAndItsEnhancementDialogAreWindowsOfTheirOwn) {
   StartScanWindow(out);
   std::string scan = DesktopWindowOf("Scan Control Window");
   ASSERT_FALSE(scan.empty()) << "the scanning window is no desktop window: " << Output();
+  // Its hidden owner, off the layer's screen, is never a desktop window:
+  // a window manager would bring it into view and list it.
+  EXPECT_EQ(VisibleWindowOf("Solvi 610 USB", true), "") << "the hidden owner is on the desktop";
   POINT t{};
   Image img;
-  ASSERT_TRUE(Eventually([&] {
-    img = Capture(scan);
-    return TitleOrigin(img, &t);
-  }));
+  ASSERT_TRUE(Drawn(scan, &img, &t));
   EXPECT_LT(t.x, 8) << "the desktop window holds more than the scanning window";
   EXPECT_LT(t.y, 8);
   EXPECT_TRUE(FrameFits(img)) << img.width << "x" << img.height;
@@ -546,10 +556,7 @@ TEST_F(DesktopTest, APersonChangesAPanelSettingAndATab) {
   ASSERT_FALSE(window.empty()) << "the panel did not come up: " << Output();
   POINT t{};
   Image before;
-  ASSERT_TRUE(Eventually([&] {
-    before = Capture(window);
-    return TitleOrigin(before, &t);
-  }));
+  ASSERT_TRUE(Drawn(window, &before, &t));
   ASSERT_EQ(ticked(before, t), 0) << "the box starts ticked";
   click(window, t, box);
   EXPECT_TRUE(Eventually([&] { return ticked(Capture(window), t) > 5; })) << "the click did not tick the box";
@@ -579,6 +586,151 @@ TEST_F(DesktopTest, APersonChangesAPanelSettingAndATab) {
   })) << "the machine did not keep the setting";
   CloseOnDesktop(window);
   ASSERT_TRUE(Eventually([&] { return Exited(&status); }));
+}
+
+// A message box raised before any window, on the desktop: it shows and waits
+// for the person (nothing answers it meanwhile); Enter gives its default
+// button. The pointer is away from every window, so the keys reach the box
+// only through the keyboard focus the layer gives it.
+TEST_F(DesktopTest, AMessageBoxWaitsForThePersonAndEnterAnswersIt) {
+  Start(DISPLAY_DEMO_PATH, {"box"});
+  std::string box = DesktopWindowOf("Demo box");
+  ASSERT_FALSE(box.empty()) << "the box did not come up: " << Output();
+  POINT t{};
+  ASSERT_TRUE(Eventually([&] { return TitleOrigin(Capture(box), &t); })) << "the box is not drawn";
+  EXPECT_EQ(Output().find("answer"), std::string::npos) << "the box answered itself: " << Output();
+  Shell("xdotool mousemove 1270 1020");
+  Shell("xdotool key Return");
+  int status = -1;
+  ASSERT_TRUE(Eventually([&] { return Exited(&status); })) << "Enter did not answer the box: " << Output();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_NE(Output().find("answer 7\n"), std::string::npos) << "not the default button (No): " << Output();
+}
+
+// With no window manager the layer gives the keyboard to the window it
+// activates: the dialog the button opens takes Enter, and after it closed
+// the keys go to the window's edit, the pointer away from every window.
+TEST_F(DesktopTest, KeysReachTheWindowAfterADialogClosesWithoutAWindowManager) {
+  Start(DISPLAY_DEMO_PATH, {"dialog"});
+  ASSERT_TRUE(Eventually([&] { return Output().find("display 1") != std::string::npos; })) << Output();
+  RECT button{};
+  ASSERT_TRUE(Rect("button", &button)) << Output();
+  std::string window = DesktopWindowOf("Display check");
+  ASSERT_FALSE(window.empty());
+  Shell("xdotool mousemove " + std::to_string((button.left + button.right) / 2) + " " +
+        std::to_string((button.top + button.bottom) / 2) + " click 1");
+  ASSERT_FALSE(DesktopWindowOf("Demo dialog").empty()) << "the dialog did not open: " << Output();
+  Shell("xdotool mousemove 1270 1020");
+  Shell("xdotool key Return");
+  ASSERT_TRUE(Eventually([&] { return Output().find("dialog 1\n") != std::string::npos; }))
+      << "Enter did not reach the dialog: " << Output();
+  EXPECT_TRUE(Eventually([&] { return VisibleWindowOf("Demo dialog").empty(); }));
+  Shell("xdotool type --delay 20 abc");
+  CloseOnDesktop(window);
+  int status = -1;
+  ASSERT_TRUE(Eventually([&] { return Exited(&status); })) << "the program did not end";
+  EXPECT_NE(Output().find("edit=abc pressed=0"), std::string::npos) << "the keys went nowhere: " << Output();
+}
+
+// A window manager on the virtual X server, for what only a desktop with
+// one does (iconify and restore); skipped where none is installed.
+class ManagedDesktopTest : public DesktopTest {
+ protected:
+  void SetUp() override {
+    DesktopTest::SetUp();
+    if (IsSkipped()) return;
+    if (!OnPath("openbox")) GTEST_SKIP() << "openbox is not installed: no window manager to iconify with";
+    const char* args[] = {"openbox", "--sm-disable", nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    ASSERT_EQ(posix_spawnp(&manager_, "openbox", &actions, nullptr, const_cast<char**>(args), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    ASSERT_TRUE(Eventually([&] {
+      return Shell("xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null").find("window id") != std::string::npos;
+    })) << "the window manager did not start";
+  }
+  void TearDown() override {
+    if (program_ > 0) {
+      kill(program_, SIGKILL);
+      waitpid(program_, nullptr, 0);
+      program_ = 0;
+    }
+    if (manager_ > 0) {
+      kill(manager_, SIGTERM);
+      waitpid(manager_, nullptr, 0);
+    }
+    DesktopTest::TearDown();
+  }
+  pid_t manager_ = 0;
+};
+
+// The panel's own minimise box iconifies it on the desktop (a window the
+// desktop can list and restore, not one withdrawn from it); restored from
+// the desktop, the panel is drawn again and answers.
+TEST_F(ManagedDesktopTest, ThePanelMinimisedByItsBoxComesBackFromTheDesktopDrawn) {
+  const std::string machine = RootDir() + "/machine";
+  ASSERT_EQ(system(("'" MKROOT_PATH "' '" + machine + "' >/dev/null").c_str()), 0);
+  Start(REMOTEPANEL_PATH, {}, machine);
+  const std::string title = "Remote Control Panel";
+  std::string window = DesktopWindowOf(title);
+  ASSERT_FALSE(window.empty()) << "the panel did not come up: " << Output();
+  POINT t{};
+  Image before;
+  ASSERT_TRUE(Drawn(window, &before, &t));
+  // The minimise box: left of the greyed maximise box, left of the close box,
+  // at the caption's right end (boxes as wide as the caption is high, less 2).
+  const int cy = GetSystemMetrics(SM_CYCAPTION), bw = cy - 2;
+  const int right = before.width - t.x - 2;  // the close box's right edge
+  const POINT box{right - bw - 2 - bw - bw / 2, t.y + cy / 2};
+  Shell("xdotool mousemove --window " + window + " " + std::to_string(box.x) + " " + std::to_string(box.y) +
+        " click 1");
+  ASSERT_TRUE(Eventually([&] { return VisibleWindowOf(title).empty(); })) << "the minimise box did not minimise";
+  EXPECT_EQ(VisibleWindowOf(title, true), window) << "the panel left the desktop";
+  EXPECT_NE(Shell("xprop -id " + window + " WM_STATE").find("Iconic"), std::string::npos)
+      << "the panel is not iconified: " << Shell("xprop -id " + window + " WM_STATE");
+  // The desktop restores it, as its taskbar does.
+  Shell("xdotool windowactivate " + window);
+  ASSERT_FALSE(DesktopWindowOf(title).empty()) << "the desktop could not restore the panel";
+  Image after;
+  EXPECT_TRUE(Eventually([&] {
+    after = Capture(window);
+    POINT again{};
+    return TitleOrigin(after, &again) &&
+           after.At(after.width / 2, after.height / 2) == before.At(before.width / 2, before.height / 2);
+  })) << "the restored panel is not drawn";
+  CloseOnDesktop(window);
+  int status = -1;
+  ASSERT_TRUE(Eventually([&] { return Exited(&status); })) << "the restored panel does not answer";
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
+// Every program with windows takes --display: the panel shows its window on
+// the desktop with it, and so does setup (here on a machine without its
+// package in C:\, where it ends after its box, which waits for the person
+// on the desktop and takes Enter).
+TEST_F(DesktopTest, ThePanelAndSetupTakeTheDisplayOption) {
+  const std::string machine = RootDir() + "/machine";
+  ASSERT_EQ(system(("'" MKROOT_PATH "' '" + machine + "' >/dev/null").c_str()), 0);
+  StartWith(REMOTEPANEL_PATH, {"--display"}, {"WINHOST_ROOT=" + machine});
+  std::string window = DesktopWindowOf("Remote Control Panel");
+  ASSERT_FALSE(window.empty()) << "remotepanel --display showed no window: " << Output();
+  CloseOnDesktop(window);
+  int status = -1;
+  ASSERT_TRUE(Eventually([&] { return Exited(&status); }));
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+
+  StartWith(SETUP_PATH, {"--display"}, {"WINHOST_ROOT=" + machine});
+  std::string box = DesktopWindowOf("Corvid.Dll");
+  ASSERT_FALSE(box.empty()) << "setup --display showed no box";
+  EXPECT_FALSE(Exited(&status)) << "the box did not wait for the person";
+  Shell("xdotool mousemove 1270 1020");
+  Shell("xdotool key Return");
+  ASSERT_TRUE(Eventually([&] { return Exited(&status); })) << "Enter did not answer setup's box";
+  // It ends as it does without the option (a failed run), not refusing its
+  // command line (2).
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
 }
 
 }  // namespace

@@ -2,8 +2,8 @@
 // manager given on its command line, opens the data source the manager lists
 // at INDEX (the first by default), scans one page by native transfer and
 // prints what it got, where the layer it pulled in came from and which layer
-// each loaded source is bound to. With --show-ui it enables with the window
-// and prints the answer.
+// each loaded source is bound to, and whether the layer's display back end
+// was loaded. With --show-ui it enables with the window and prints the answer.
 //
 //   install_client MANAGER.so [INDEX] [--show-ui]
 #include <dlfcn.h>
@@ -23,6 +23,13 @@ int g_xferReady = 0;
 TW_UINT16 Notified(pTW_IDENTITY, pTW_IDENTITY, TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 msg, TW_MEMREF) {
   if (dg == DG_CONTROL && dat == DAT_NULL && msg == MSG_XFERREADY) g_xferReady++;
   return TWRC_SUCCESS;
+}
+
+// Whether the layer's desktop back end was loaded into the process.
+int DisplayLoaded(dl_phdr_info* info, size_t, void* data) {
+  const char* name = info->dlpi_name;
+  if (name && strstr(name, "libwinhost_display")) *static_cast<bool*>(data) = true;
+  return 0;
 }
 
 int LoadedFrom(dl_phdr_info* info, size_t, void* data) {
@@ -121,6 +128,9 @@ int main(int argc, char** argv) {
   if ((rc = dsm(&app, nullptr, DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, &source)) != TWRC_SUCCESS)
     return Fail("MSG_CLOSEDS", rc);
   dsm(&app, nullptr, DG_CONTROL, DAT_PARENT, MSG_CLOSEDSM, nullptr);
+  bool display = false;
+  dl_iterate_phdr(DisplayLoaded, &display);
+  if (display) printf("the display back end was loaded\n");
   dlclose(manager);
   return 0;
 }

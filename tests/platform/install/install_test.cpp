@@ -161,6 +161,10 @@ TEST_F(InstallTest, AClientElsewhereScansOnTheUsersOwnMachine) {
     ASSERT_EQ(RunClient(c.vars, &out), 0) << c.name << ": " << out;
     EXPECT_NE(out.find("layer " + installed_.string() + "/libwinhost.so"), std::string::npos) << c.name << ": " << out;
     EXPECT_NE(out.find("page 600x600 24 bits"), std::string::npos) << c.name << ": " << out;
+    // No window was asked for: the run stays headless, the desktop back end
+    // never loaded (nor its libraries' complaints about a missing desktop).
+    EXPECT_EQ(out.find("the display back end was loaded"), std::string::npos) << c.name << ": " << out;
+    EXPECT_EQ(out.find("XDG_RUNTIME_DIR"), std::string::npos) << c.name << ": " << out;
     ASSERT_TRUE(fs::is_regular_file(c.root / "machine.ini")) << c.name;
     // The next run uses the same machine: what the user's machine holds stays.
     std::ofstream(c.root / "kept.txt") << "mine";

@@ -412,3 +412,146 @@ TEST_F(InputTest, MouseLeaveOnceAfterTracking) {
 }
 
 }  // namespace
+
+namespace {
+
+struct SizeSeen {
+  UINT message;
+  WPARAM wParam;
+  LPARAM lParam;
+};
+std::vector<SizeSeen> g_sizes;
+LRESULT CALLBACK SizeProc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
+  if (m == WM_SIZE || m == WM_ACTIVATE || m == WM_PAINT || m == WM_SHOWWINDOW) g_sizes.push_back({m, wp, lp});
+  return DefWindowProcA(h, m, wp, lp);
+}
+
+// The class of the windows whose sizes and activations are noted.
+void RegisterSized() {
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = SizeProc;
+  wc.lpszClassName = "Sized";
+  wc.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
+  RegisterClassA(&wc);  // once per machine root; a second time fails harmlessly
+}
+
+// The point of a caption box of a window, on the screen.
+POINT BoxPoint(HWND h, int fromRight) {
+  RECT r{};
+  GetWindowRect(h, &r);
+  const int frame = GetSystemMetrics(SM_CXDLGFRAME), cy = GetSystemMetrics(SM_CYCAPTION), bw = cy - 2;
+  return POINT{r.right - frame - 2 - fromRight * (bw + 2) - bw / 2, r.top + frame + cy / 2};
+}
+
+// The minimise box minimises (WM_SIZE SIZE_MINIMIZED, the window's owned
+// windows hidden with it, the activation gone to the next window); the
+// restore gives WM_SIZE SIZE_RESTORED with the client size, the activation
+// and a paint of the whole window. A maximise box the style does not give is
+// drawn greyed and does nothing.
+TEST_F(InputTest, TheCaptionBoxesAsTheStyleSays) {
+  RegisterSized();
+  HWND other = CreateWindowExA(0, "In", "other", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 400, 300, 200, 100, nullptr, nullptr,
+                               nullptr, nullptr);
+  HWND panel = CreateWindowExA(0, "Sized", "panel", WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, 50, 50, 300,
+                               200, nullptr, nullptr, nullptr, nullptr);
+  HWND owned =
+      CreateWindowExA(0, "In", "owned", WS_POPUP | WS_VISIBLE, 60, 260, 100, 40, panel, nullptr, nullptr, nullptr);
+  ASSERT_TRUE(other && panel && owned);
+  ShowWindow(panel, SW_SHOW);
+  WhUser_Pump();
+  ASSERT_EQ(GetActiveWindow(), panel);
+  RECT client{};
+  GetClientRect(panel, &client);
+  // The maximise box: greyed (its glyph in the grey text colour, where the
+  // minimise box's is in the button text colour), and a click does nothing.
+  POINT max = BoxPoint(panel, 1), min = BoxPoint(panel, 2);
+  auto count = [&](POINT centre, COLORREF color) {
+    ScreenToClient(panel, &centre);
+    int n = 0;
+    for (int y = -5; y <= 5; y++)
+      for (int x = -5; x <= 5; x++) n += WhWindow_GetPixel(panel, centre.x + x, centre.y + y) == color;
+    return n;
+  };
+  EXPECT_GT(count(max, GetSysColor(COLOR_GRAYTEXT)), 0);
+  EXPECT_EQ(count(max, GetSysColor(COLOR_BTNTEXT)), 0);
+  EXPECT_GT(count(min, GetSysColor(COLOR_BTNTEXT)), 0);
+  RECT wr{};
+  g_sizes.clear();
+  WhInput_Click(max.x, max.y);
+  WhUser_Pump();
+  EXPECT_FALSE(IsZoomed(panel)) << "a window without WS_MAXIMIZEBOX was maximised";
+  GetWindowRect(panel, &wr);
+  EXPECT_EQ(wr.left, 50);
+  EXPECT_EQ(wr.right - wr.left, 300);
+  // The minimise box.
+  g_sizes.clear();
+  WhInput_Click(min.x, min.y);
+  WhUser_Pump();
+  ASSERT_TRUE(IsIconic(panel)) << "the minimise box did not minimise";
+  EXPECT_FALSE(IsWindowVisible(owned)) << "the owned window stays up over nothing";
+  EXPECT_NE(GetActiveWindow(), panel);
+  bool minimized = false;
+  for (auto& s : g_sizes) minimized |= s.message == WM_SIZE && s.wParam == SIZE_MINIMIZED;
+  EXPECT_TRUE(minimized);
+  // A click where it was reaches what lies beneath, not the icon.
+  EXPECT_NE(WindowFromPoint(POINT{100, 120}), panel);
+  // Restored (as the desktop's taskbar does, through the window menu's command).
+  g_sizes.clear();
+  SendMessageA(panel, WM_SYSCOMMAND, SC_RESTORE, 0);
+  WhUser_Pump();
+  EXPECT_FALSE(IsIconic(panel));
+  EXPECT_TRUE(IsWindowVisible(owned));
+  EXPECT_EQ(GetActiveWindow(), panel);
+  bool restored = false, activated = false, painted = false;
+  for (auto& s : g_sizes) {
+    restored |=
+        s.message == WM_SIZE && s.wParam == SIZE_RESTORED && s.lParam == MAKELPARAM(client.right, client.bottom);
+    activated |= s.message == WM_ACTIVATE && LOWORD(s.wParam) != WA_INACTIVE;
+    painted |= s.message == WM_PAINT;
+  }
+  EXPECT_TRUE(restored);
+  EXPECT_TRUE(activated);
+  EXPECT_TRUE(painted);
+}
+
+// The maximise box of a window that has one fills the screen with the
+// window (its frame outside it, WM_SIZE SIZE_MAXIMIZED); the same box, now
+// the restore box, puts it back where it was (SIZE_RESTORED).
+TEST_F(InputTest, TheMaximiseBoxFillsTheScreenAndRestores) {
+  RegisterSized();
+  HWND h = CreateWindowExA(0, "Sized", "sized", WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX,
+                           50, 50, 300, 200, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(h, nullptr);
+  ShowWindow(h, SW_SHOW);
+  WhUser_Pump();
+  auto sized = [](WPARAM kind) {
+    for (auto& s : g_sizes)
+      if (s.message == WM_SIZE && s.wParam == kind) return true;
+    return false;
+  };
+  g_sizes.clear();
+  POINT max = BoxPoint(h, 1);
+  WhInput_Click(max.x, max.y);
+  WhUser_Pump();
+  ASSERT_TRUE(IsZoomed(h)) << "the maximise box did not maximise";
+  RECT r{};
+  GetWindowRect(h, &r);
+  EXPECT_LE(r.left, 0);
+  EXPECT_LE(r.top, 0);
+  EXPECT_GE(r.right, GetSystemMetrics(SM_CXSCREEN));
+  EXPECT_GE(r.bottom, GetSystemMetrics(SM_CYSCREEN));
+  EXPECT_TRUE(sized(SIZE_MAXIMIZED));
+  g_sizes.clear();
+  POINT restore = BoxPoint(h, 1);
+  WhInput_Click(restore.x, restore.y);
+  WhUser_Pump();
+  EXPECT_FALSE(IsZoomed(h));
+  GetWindowRect(h, &r);
+  EXPECT_EQ(r.left, 50);
+  EXPECT_EQ(r.top, 50);
+  EXPECT_EQ(r.right - r.left, 300);
+  EXPECT_EQ(r.bottom - r.top, 200);
+  EXPECT_TRUE(sized(SIZE_RESTORED));
+}
+
+}  // namespace

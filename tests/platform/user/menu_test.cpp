@@ -488,3 +488,42 @@ TEST_F(MenuTest, AcceleratorsSendCommandsWithHighWordOne) {
 }
 
 }  // namespace
+
+namespace {
+
+// The pixels of the open popup's item at `index` that have `color`, in the
+// right-hand part where a submenu's arrow goes.
+int g_arrowPixels = -1;
+HMENU g_arrowMenu = nullptr;
+BOOL WINAPI LookAtTheArrowThenLeave() {
+  HWND open = WhMenu_OpenWindow();
+  if (!open || g_arrowPixels >= 0) return FALSE;
+  RECT r{};
+  if (!WhMenu_ItemRect(g_arrowMenu, 0, &r)) return FALSE;
+  POINT a{r.right - 16, r.top}, b{r.right, r.bottom};
+  ScreenToClient(open, &a);
+  ScreenToClient(open, &b);
+  g_arrowPixels = 0;
+  for (int y = a.y; y < b.y; y++)
+    for (int x = a.x; x < b.x; x++) g_arrowPixels += WhWindow_GetPixel(open, x, y) == GetSysColor(COLOR_MENUTEXT);
+  WhInput_Key(VK_ESCAPE, 0);
+  return TRUE;
+}
+
+}  // namespace
+
+// An owner-drawn item that opens a submenu gets its arrow from the system,
+// after the owner drew the item (the owner here draws nothing).
+TEST_F(MenuTest, AnOwnerDrawnItemThatOpensASubmenuShowsItsArrow) {
+  HMENU popup = CreatePopupMenu(), higher = CreatePopupMenu();
+  AppendMenuA(higher, MF_OWNERDRAW, 401, (LPCSTR)(uintptr_t)1);
+  AppendMenuA(popup, MF_OWNERDRAW | MF_POPUP, (UINT_PTR)higher, (LPCSTR)(uintptr_t)2);
+  AppendMenuA(popup, MF_OWNERDRAW, 402, (LPCSTR)(uintptr_t)3);
+  g_arrowMenu = popup;
+  g_arrowPixels = -1;
+  WhUser_AddIdleHandler(LookAtTheArrowThenLeave);
+  EXPECT_EQ(TrackPopupMenu(popup, TPM_RETURNCMD, 40, 40, 0, owner, nullptr), 0);
+  WhUser_RemoveIdleHandler(LookAtTheArrowThenLeave);
+  EXPECT_GE(g_arrowPixels, 10) << "no arrow at the item that opens a submenu";
+  DestroyMenu(popup);
+}
