@@ -329,7 +329,7 @@ TEST_F(Native, FileTransferThatFailsLeavesTheOldFile) {
     EXPECT_EQ(Call(DG_IMAGE, DAT_IMAGEFILEXFER, MSG_GET, &unused), TWRC_FAILURE);
     EXPECT_EQ(Cc(), TWCC_OPERATIONERROR);
     EXPECT_EQ(ReadWinFile("C:\\PAGE.BMP"), "the page scanned yesterday");
-    EXPECT_FALSE(WinFileExists("C:\\PAGE.BMP.new"));
+    EXPECT_EQ(AsideFiles("C:\\PAGE.BMP"), 0);
     WhFault_ClearAll();
     ASSERT_EQ(Disable(), TWRC_SUCCESS);
     ASSERT_EQ(Enable(), TWRC_SUCCESS);
@@ -337,7 +337,7 @@ TEST_F(Native, FileTransferThatFailsLeavesTheOldFile) {
   TW_UINT32 unused = 0;
   ASSERT_EQ(Call(DG_IMAGE, DAT_IMAGEFILEXFER, MSG_GET, &unused), TWRC_XFERDONE) << Cc();
   EXPECT_EQ(ReadWinFile("C:\\PAGE.BMP").size(), 14u + 40u + 1024u + 2500u);
-  EXPECT_FALSE(WinFileExists("C:\\PAGE.BMP.new"));
+  EXPECT_EQ(AsideFiles("C:\\PAGE.BMP"), 0);
 }
 
 // The page reaches the disk before it replaces an earlier one, so a flush
@@ -350,7 +350,7 @@ TEST_F(Native, AFileTransferFlushesOnlyOverAnEarlierPage) {
   EXPECT_EQ(Call(DG_IMAGE, DAT_IMAGEFILEXFER, MSG_GET, &unused), TWRC_FAILURE);
   WhFault_ClearAll();
   EXPECT_EQ(ReadWinFile("C:\\PAGE.BMP"), "the page scanned yesterday");
-  EXPECT_FALSE(WinFileExists("C:\\PAGE.BMP.new"));
+  EXPECT_EQ(AsideFiles("C:\\PAGE.BMP"), 0);
   ASSERT_EQ(Disable(), TWRC_SUCCESS);
   ASSERT_TRUE(DeleteFileA("C:\\PAGE.BMP"));
   ASSERT_EQ(Enable(), TWRC_SUCCESS);
@@ -358,7 +358,7 @@ TEST_F(Native, AFileTransferFlushesOnlyOverAnEarlierPage) {
   EXPECT_EQ(Call(DG_IMAGE, DAT_IMAGEFILEXFER, MSG_GET, &unused), TWRC_XFERDONE) << Cc();
   WhFault_ClearAll();
   EXPECT_EQ(ReadWinFile("C:\\PAGE.BMP").size(), 14u + 40u + 1024u + 2500u);
-  EXPECT_FALSE(WinFileExists("C:\\PAGE.BMP.new"));
+  EXPECT_EQ(AsideFiles("C:\\PAGE.BMP"), 0);
 }
 
 // On a disk that fills up during the transfer the application gets the
@@ -371,7 +371,7 @@ TEST_F(Native, FileTransferOnAFullDiskKeepsTheOldPage) {
   EXPECT_EQ(Cc(), TWCC_OPERATIONERROR);
   WhFault_ClearAll();
   EXPECT_EQ(ReadWinFile("C:\\PAGE.BMP"), "the page scanned yesterday");
-  EXPECT_FALSE(WinFileExists("C:\\PAGE.BMP.new"));
+  EXPECT_EQ(AsideFiles("C:\\PAGE.BMP"), 0);
 }
 
 // The same on a real disk with little room, from none to enough: the
