@@ -264,9 +264,11 @@ TW_UINT16 PlanDib(DibPlan* plan) {
     Loc_MessageBox(GetFocus(), kTxtMsgUnknownImageMode, kTxtMsgError, MB_ICONHAND);
     return Fail(TWCC_BADDEST);
   }
-  // A DIB holds 1, 8 or 24 bits a pixel here: the 4-bit grey of scan mode
-  // 2095 has no palette of its own, and the 12- and 16-bit samples of the
-  // packed and high-depth modes are no DIB pixel format at all.
+  // A DIB holds 1, 8 or 24 bits a pixel here. The 4-bit grey of scan mode
+  // 2095 has no palette of its own: refused without a condition code. The
+  // 12- and 16-bit samples of the packed and high-depth modes are no DIB
+  // pixel format at all, which no application could read: refused too.
+  if (bits == 4 && info.PixelType == TWPT_GRAY) return TWRC_FAILURE;
   if (bits != 1 && bits != 8 && bits != 24) return Fail(TWCC_BADVALUE);
   if (info.PixelType == TWPT_RGB && bits != 24) return Fail(TWCC_BADVALUE);
   plan->width = width;
@@ -518,7 +520,9 @@ TW_UINT16 Xfer_FileImage(const char* name) {
   // The file is created before the scan, so that a name that cannot be
   // written costs no page (a feeder sheet would be gone).
   TransferFile file(name ? name : "");
-  if (!file.IsOpen()) return Fail(TWCC_OPERATIONERROR);
+  // A file that cannot be created or written fails the transfer without a
+  // condition code of its own.
+  if (!file.IsOpen()) return TWRC_FAILURE;
   DibPlan plan;
   TW_UINT16 rc = PlanDib(&plan);
   std::vector<uint8_t> head(14 + (rc == TWRC_SUCCESS ? plan.HeadBytes() : 0));
@@ -547,7 +551,7 @@ TW_UINT16 Xfer_FileImage(const char* name) {
     file.Delete();
     return Fail(TWCC_LOWMEMORY);
   }
-  if (!written || !file.Commit()) return Fail(TWCC_OPERATIONERROR);
+  if (!written || !file.Commit()) return TWRC_FAILURE;
   return TWRC_XFERDONE;
 }
 
