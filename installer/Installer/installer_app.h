@@ -46,6 +46,43 @@ void SetField(char (&field)[N], LPCSTR text) {
   lstrcpynA(field, text ? text : "", (int)N);
 }
 
+// A copy of a package file made beside its target under a name of this
+// run's own (the target's name with ".new", the process id, a dash and a
+// count: "YORVEL.SYS.new1234-0"), which takes the target's place in one step
+// once it is whole. Two setups writing the same system file at once (two
+// models' packages) each make their own copy, so the file ends as one whole
+// version: the one that took its place last.
+//
+// The copy is held open from its making to its end, so that the next copy
+// to the same target can tell the copies of runs that ended without putting
+// them in place (a killed setup) from those still at work: one no run holds
+// open is removed. A copy that did not take its place goes with the object.
+class CStagedCopy {
+ public:
+  CStagedCopy() = default;
+  ~CStagedCopy() { Drop(); }
+  CStagedCopy(CStagedCopy&& other) noexcept;
+  CStagedCopy& operator=(CStagedCopy&&) = delete;
+  CStagedCopy(const CStagedCopy&) = delete;
+
+  // Removes the copies that ended runs left beside `target`, then copies
+  // `source` whole beside it, on disk; FALSE (the last error set, nothing
+  // left beside the target) when it could not.
+  BOOL Make(LPCSTR source, LPCSTR target);
+  // Puts the copy in the place of `place` (its target, or the name the
+  // delayed replacement gave): FALSE, the last error set, when it could not
+  // (the copy then goes).
+  BOOL PutInPlace(LPCSTR place);
+  // Ends the copy without using it.
+  void Drop();
+  BOOL IsMade() const { return !m_path.IsEmpty(); }
+
+ private:
+  CString m_path;
+  // The copy held open for reading while the run lives: its mark.
+  HANDLE m_hold = INVALID_HANDLE_VALUE;
+};
+
 class CInstallerApp : public CWinApp {
  public:
   CInstallerApp();

@@ -55,14 +55,8 @@ BOOL ReadDisplayName(HKEY key, CString& name) {
 }  // namespace
 
 BOOL CInstallerApp::MyCopyWhole(LPCSTR source, LPCSTR target) {
-  CString aside = CString(target) + ".new";
-  if (CopyFileA(source, aside, FALSE) && MoveFileExA(aside, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-    return TRUE;
-  DWORD error = GetLastError();
-  SetFileAttributesA(aside, FILE_ATTRIBUTE_NORMAL);
-  DeleteFileA(aside);
-  SetLastError(error);
-  return FALSE;
+  CStagedCopy copy;
+  return copy.Make(source, target) && copy.PutInPlace(target);
 }
 
 void CInstallerApp::MyCopyFailed(LPCSTR source, LPCSTR target, DWORD error) {

@@ -1,5 +1,6 @@
 // The USB driver files on Windows 98, 98 SE and ME, with delayed replacement
 // of files in use.
+#include <utility>
 #include <vector>
 
 #include "installer_app.h"
@@ -10,14 +11,9 @@ BOOL Exists(LPCSTR path) { return GetFileAttributesA(path) != INVALID_FILE_ATTRI
 
 // A staged copy goes in its target's place (or the delayed-replacement
 // name the target got); the target ends up a normal file.
-void PutInPlace(LPCSTR staged, LPCSTR target) {
-  if (MoveFileExA(staged, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-    SetFileAttributesA(target, FILE_ATTRIBUTE_NORMAL);
-  else
-    DeleteFileA(staged);
+void PutInPlace(CStagedCopy& staged, LPCSTR target) {
+  if (staged.PutInPlace(target)) SetFileAttributesA(target, FILE_ATTRIBUTE_NORMAL);
 }
-
-CString Staged(LPCSTR target) { return CString(target) + ".new"; }
 }  // namespace
 
 int CInstallerApp::MyInstallUsbDriverFiles() {
@@ -38,6 +34,7 @@ int CInstallerApp::MyInstallUsbDriverFiles() {
   struct Copy {
     CString source, name, target, driver;
     BOOL isInf;
+    CStagedCopy stagedTarget, stagedDriver;
   };
   std::vector<Copy> copies;
   CFileFind finder;
@@ -55,20 +52,20 @@ int CInstallerApp::MyInstallUsbDriverFiles() {
     c.isInf = c.name.Find(".INF") >= 0;
     if (c.isInf) c.target.Format("%s\\%s", inf.GetString(), c.name.GetString());
     if (c.name.Find(".SYS", 1) >= 1) c.driver.Format("%s32\\%s\\%s", system, "Drivers", c.name.GetString());
-    copies.push_back(c);
+    copies.push_back(std::move(c));
   }
   finder.Close();
 
   // Every file is first copied beside its target: when one cannot be
   // written (a full disk), the others go again and nothing has changed.
-  for (size_t i = 0; i < copies.size(); ++i) {
-    for (const CString* target : {&copies[i].target, &copies[i].driver}) {
-      if (target->IsEmpty() || CopyFileA(copies[i].source, Staged(*target), FALSE)) continue;
+  // Each copy is this run's own, so a failure takes away only what this
+  // run staged.
+  for (Copy& c : copies) {
+    for (auto [target, staged] : {std::pair{&c.target, &c.stagedTarget}, std::pair{&c.driver, &c.stagedDriver}}) {
+      if (target->IsEmpty() || staged->Make(c.source, *target)) continue;
       DWORD error = GetLastError();
-      for (size_t j = 0; j <= i; ++j)
-        for (const CString* t : {&copies[j].target, &copies[j].driver})
-          if (!t->IsEmpty()) DeleteFileA(Staged(*t));
-      MyCopyFailed(copies[i].source, *target, error);
+      for (Copy& made : copies) made.stagedTarget.Drop(), made.stagedDriver.Drop();
+      MyCopyFailed(c.source, *target, error);
       return -1;
     }
   }
@@ -79,7 +76,7 @@ int CInstallerApp::MyInstallUsbDriverFiles() {
                       REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, NULL, &installed, &disposition) != ERROR_SUCCESS)
     installed = NULL;
   BOOL deviceInf = FALSE;
-  for (const Copy& c : copies) {
+  for (Copy& c : copies) {
     if (c.isInf && c.name.Find("KVUSB") >= 0) deviceInf = TRUE;
     CString target = c.target;
     if (Exists(target)) {
@@ -87,8 +84,8 @@ int CInstallerApp::MyInstallUsbDriverFiles() {
       // A file in use cannot go now: copy it beside and swap it in at the next start.
       if (!DeleteFileA(target)) target = MyReplaceFileOnReboot(system, target);
     }
-    PutInPlace(Staged(c.target), target);
-    if (!c.driver.IsEmpty()) PutInPlace(Staged(c.driver), c.driver);
+    PutInPlace(c.stagedTarget, target);
+    if (!c.driver.IsEmpty()) PutInPlace(c.stagedDriver, c.driver);
     if (!c.isInf && installed) {
       const BYTE value[2] = {0x0B, 0x00};
       RegSetValueExA(installed, c.name, 0, REG_BINARY, value, sizeof value);

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "sim_files.h"
 #include "winhost/host.h"
 
 namespace installersim {
@@ -82,12 +83,9 @@ void Set(const std::string& key, const std::string& value) {
     lines.push_back(std::string("[") + kSection + "]");
     lines.push_back(line);
   }
-  std::string tmp = SimIniPath() + ".tmp";
-  {
-    std::ofstream out(tmp, std::ios::trunc);
-    for (const std::string& l : lines) out << l << "\n";
-  }
-  rename(tmp.c_str(), SimIniPath().c_str());
+  std::string text;
+  for (const std::string& l : lines) text += l + "\n";
+  simsupport::WriteTextAtomic(SimIniPath(), text);
 }
 
 bool PopAnswer(const std::string& entry, int* answer) {

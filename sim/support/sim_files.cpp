@@ -1,10 +1,13 @@
 #include "sim_files.h"
 
+#include <dirent.h>
+#include <errno.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -58,13 +61,75 @@ bool ReadText(const std::string& path, std::string& out) {
   return true;
 }
 
+namespace {
+// Whether the descriptor's file still has the name `path`.
+bool StillNamed(int fd, const std::string& path) {
+  struct stat open {
+  }, named{};
+  return fstat(fd, &open) == 0 && lstat(path.c_str(), &named) == 0 && open.st_dev == named.st_dev &&
+         open.st_ino == named.st_ino;
+}
+
+// Removes the temporaries of `path` ("<name>.tmp<pid>-<n>") whose writer has
+// ended: a writer holds the lock of its temporary until it has the file's
+// name, so one whose lock is free belongs to nobody (a killed process, a
+// zombie, a pid since reused). Unlinked under that lock, while still named.
+void RemoveEndedTemps(const std::string& path) {
+  const size_t cut = path.rfind('/');
+  const std::string folder = cut == std::string::npos ? "." : path.substr(0, cut);
+  const std::string prefix = (cut == std::string::npos ? path : path.substr(cut + 1)) + ".tmp";
+  DIR* dir = opendir(folder.c_str());
+  if (!dir) return;
+  std::vector<std::string> ended;
+  while (dirent* entry = readdir(dir)) {
+    const std::string name = entry->d_name;
+    if (name.compare(0, prefix.size(), prefix) != 0) continue;
+    const char* p = name.c_str() + prefix.size();
+    if (!isdigit(static_cast<unsigned char>(*p))) continue;
+    while (isdigit(static_cast<unsigned char>(*p))) ++p;
+    if (*p++ != '-' || !isdigit(static_cast<unsigned char>(*p))) continue;
+    while (isdigit(static_cast<unsigned char>(*p))) ++p;
+    if (*p == 0) ended.push_back(folder + "/" + name);
+  }
+  closedir(dir);
+  for (const std::string& file : ended) {
+    const int fd = open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0 && StillNamed(fd, file)) unlink(file.c_str());
+    close(fd);
+  }
+}
+}  // namespace
+
 bool WriteTextAtomic(const std::string& path, const std::string& text) {
-  std::string tmp = path + ".tmp" + std::to_string(getpid());
-  FILE* f = std::fopen(tmp.c_str(), "wb");
-  if (!f) return false;
-  const bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-  if (std::fclose(f) != 0 || !written) return false;
-  return rename(tmp.c_str(), path.c_str()) == 0;
+  static std::atomic<unsigned> count{0};
+  RemoveEndedTemps(path);
+  // A name of this writer's own, locked while it is written: two writers of
+  // one file at once each rename a whole text of their own over it.
+  std::string tmp;
+  int fd = -1;
+  for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
+    tmp = path + ".tmp" + std::to_string(getpid()) + "-" + std::to_string(count++);
+    fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0 && errno != EEXIST) return false;
+    if (fd >= 0 && (flock(fd, LOCK_EX) != 0 || !StillNamed(fd, tmp))) {
+      close(fd);
+      fd = -1;
+    }
+  }
+  if (fd < 0) return false;
+  bool ok = true;
+  for (size_t done = 0; ok && done < text.size();) {
+    const ssize_t put = write(fd, text.data() + done, text.size() - done);
+    if (put < 0 && errno == EINTR) continue;
+    ok = put > 0;
+    if (ok) done += static_cast<size_t>(put);
+  }
+  // Renamed while still locked: no clean-up takes it for an ended writer's.
+  ok = ok && rename(tmp.c_str(), path.c_str()) == 0;
+  if (!ok) unlink(tmp.c_str());
+  close(fd);
+  return ok;
 }
 
 std::string Lower(std::string s) {

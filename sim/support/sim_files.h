@@ -14,8 +14,12 @@ namespace simsupport {
 
 // A whole file as bytes; false when it cannot be read.
 bool ReadText(const std::string& path, std::string& out);
-// Replaces a file through a temporary beside it and a rename, so a reader in
-// another process sees the old or the new text, never half of one.
+// Replaces a file through a temporary beside it ("<name>.tmp<pid>-<n>",
+// this writer's own, locked while it is written) and a rename, so a reader in
+// another process sees the old or the new text, never half of one, and two
+// writers at once leave one whole text. False, with nothing left beside the
+// file, when it cannot be written; the temporaries of writers that ended
+// before their rename (killed) are removed by the next write.
 bool WriteTextAtomic(const std::string& path, const std::string& text);
 
 // <root>/sim.ini; "" without a root.

@@ -72,6 +72,20 @@ void EngineTest::SetAreasU16(int offset, int value) {
 
 void EngineTest::FakeMainWindow() { g_uiHandles.mainWnd = reinterpret_cast<HWND>(static_cast<uintptr_t>(0x1234)); }
 
+int EngineTest::AsideFiles(const std::string& winPath) {
+  int count = 0;
+  WIN32_FIND_DATAA found;
+  // The pattern's "?" may match no character: the file itself is passed by.
+  const size_t name = winPath.size() - winPath.find_last_of("\\:") - 1;
+  HANDLE find = FindFirstFileA((winPath + "?*").c_str(), &found);
+  if (find == INVALID_HANDLE_VALUE) return 0;
+  do
+    if (strlen(found.cFileName) > name) ++count;
+  while (FindNextFileA(find, &found));
+  FindClose(find);
+  return count;
+}
+
 TW_IDENTITY EngineTest::AppIdentity(TW_UINT32 id, const char* productName) {
   TW_IDENTITY app{};
   app.Id = id;

@@ -4,6 +4,8 @@
 
 #include <string.h>
 
+#include <string>
+
 #include "dev_blocks.h"
 #include "ds/ds_state.h"
 #include "job_predicates.h"
@@ -29,6 +31,9 @@ class EngineTest : public WinhostTest {
   void FakeMainWindow();
   // An application identity as the source manager passes it.
   static TW_IDENTITY AppIdentity(TW_UINT32 id, const char* productName = "TestApp");
+  // The files beside the file `winPath` whose names are its name and more
+  // (the aside files a save left).
+  static int AsideFiles(const std::string& winPath);
 
  private:
   std::vector<ScanJob*> jobs_;

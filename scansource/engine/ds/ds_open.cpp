@@ -343,6 +343,10 @@ TW_UINT16 DS_OpUserInterface(DsOperation* op) {
       g_disabledOnce = 1;
       g_session.dsState = kDsOpen;
       return TWRC_SUCCESS;
-    default: return Fail(TWCC_BADPROTOCOL);  // MSG_ENABLEDSUIONLY and others
+    default:
+      // MSG_ENABLEDSUIONLY and others: refused without a condition code of
+      // their own, so DAT_STATUS still reports what an earlier control
+      // request left (or none).
+      return TWRC_FAILURE;
   }
 }

@@ -1,6 +1,7 @@
 // The native transfer (the whole image as a packed DIB in one global block
 // that the application frees) and the file transfer (that DIB in a BMP
 // file), both built on a private memory transfer through the strip reader.
+#include <errno.h>
 #include <stdio.h>
 #include <string.h>
 #include <sys/mman.h>
@@ -263,9 +264,11 @@ TW_UINT16 PlanDib(DibPlan* plan) {
     Loc_MessageBox(GetFocus(), kTxtMsgUnknownImageMode, kTxtMsgError, MB_ICONHAND);
     return Fail(TWCC_BADDEST);
   }
-  // A DIB holds 1, 8 or 24 bits a pixel here: the 4-bit grey of scan mode
-  // 2095 has no palette of its own, and the 12- and 16-bit samples of the
-  // packed and high-depth modes are no DIB pixel format at all.
+  // A DIB holds 1, 8 or 24 bits a pixel here. The 4-bit grey of scan mode
+  // 2095 has no palette of its own: refused without a condition code. The
+  // 12- and 16-bit samples of the packed and high-depth modes are no DIB
+  // pixel format at all, which no application could read: refused too.
+  if (bits == 4 && info.PixelType == TWPT_GRAY) return TWRC_FAILURE;
   if (bits != 1 && bits != 8 && bits != 24) return Fail(TWCC_BADVALUE);
   if (info.PixelType == TWPT_RGB && bits != 24) return Fail(TWCC_BADVALUE);
   plan->width = width;
@@ -359,33 +362,43 @@ namespace {
 // The file a file transfer writes. A name in a Windows form is a file of the
 // machine, through the layer; any other name is the Linux client's own path,
 // absolute or relative to the process's working directory, written where
-// the client said. The image is written beside the file named (its name
-// with ".new" appended) and takes that name only once it is whole, so a
-// transfer that fails (a full disk) or is cancelled leaves the file that
-// was there as it was.
+// the client said. The image is written beside the file named, in an aside
+// file of this transfer's own (util_save.h), and takes that name only once
+// it is whole, so a transfer that fails (a full disk) or is cancelled leaves
+// the file that was there as it was, and two applications transferring to
+// one name at once leave one whole image.
 class TransferFile {
  public:
   explicit TransferFile(const char* name) : name_(name), windows_(WhRoot_IsWindowsPath(name) != FALSE) {
-    if (!name[0] || !Path_AsideName(name, aside_, sizeof aside_) || !Replaceable()) return;
+    if (!name[0] || !Replaceable()) return;
     if (windows_) {
-      OFSTRUCT where{};
-      file_ = OpenFile(aside_, &where, OF_CREATE | OF_WRITE);
+      const HANDLE file = Path_CreateAside(name, &aside_);
+      if (file != INVALID_HANDLE_VALUE) file_ = static_cast<HFILE>(reinterpret_cast<intptr_t>(file));
     } else {
-      host_ = fopen(aside_, "wb");
+      Path_CreateHostAside(name, &host_);
     }
   }
   ~TransferFile() { Delete(); }
   TransferFile(const TransferFile&) = delete;
   TransferFile& operator=(const TransferFile&) = delete;
 
-  bool IsOpen() const { return windows_ ? file_ != HFILE_ERROR : host_ != nullptr; }
+  bool IsOpen() const { return windows_ ? file_ != HFILE_ERROR : host_.fd >= 0; }
   bool WriteAt(size_t offset, const void* data, size_t bytes) {
     if (windows_) {
       if (offset > 0x7FFFFFFF || bytes > 0xFFFFFFFEu) return false;
       return _llseek(file_, static_cast<LONG>(offset), 0) == static_cast<LONG>(offset) &&
              _lwrite(file_, static_cast<const char*>(data), static_cast<UINT>(bytes)) == bytes;
     }
-    return fseeko(host_, static_cast<off_t>(offset), SEEK_SET) == 0 && fwrite(data, 1, bytes, host_) == bytes;
+    const char* from = static_cast<const char*>(data);
+    while (bytes > 0) {
+      const ssize_t put = pwrite(host_.fd, from, bytes, static_cast<off_t>(offset));
+      if (put < 0 && errno == EINTR) continue;
+      if (put <= 0) return false;
+      from += put;
+      offset += static_cast<size_t>(put);
+      bytes -= static_cast<size_t>(put);
+    }
+    return true;
   }
   // Puts the whole image in the named file's place; false when it could
   // not be flushed or the file could not be replaced (the aside file is
@@ -396,37 +409,23 @@ class TransferFile {
   // transfer several times its own time.
   bool Commit() {
     if (!IsOpen()) return false;
-    bool ok;
     const bool replacing = windows_ ? GetFileAttributesA(name_) != INVALID_FILE_ATTRIBUTES : access(name_, F_OK) == 0;
-    // Once the file is closed, a failure removes the aside file here:
-    // Delete only knows the file while it is open.
-    if (windows_) {
-      ok = !replacing || FlushFileBuffers(reinterpret_cast<HANDLE>(static_cast<intptr_t>(file_))) != 0;
-      _lclose(file_);
-      file_ = HFILE_ERROR;
-      if (!ok) DeleteFileA(aside_);
-      ok = ok && Path_ReplaceWithAside(aside_, name_, replacing);  // which removes it when it fails
-    } else {
-      ok = fflush(host_) == 0 && (!replacing || fsync(fileno(host_)) == 0);
-      ok = fclose(host_) == 0 && ok;
-      host_ = nullptr;
-      ok = ok && rename(aside_, name_) == 0;
-      if (!ok) remove(aside_);
+    if (!windows_) return Path_ReplaceWithHostAside(&host_, name_, replacing) != 0;
+    bool ok = !replacing || FlushFileBuffers(reinterpret_cast<HANDLE>(static_cast<intptr_t>(file_))) != 0;
+    _lclose(file_);
+    file_ = HFILE_ERROR;
+    if (!ok) {
+      Path_DropAside(&aside_);
+      return false;
     }
-    return ok;
+    return Path_ReplaceWithAside(&aside_, name_, replacing) != 0;  // which removes it when it fails
   }
   // Drops what was written; the named file stays as it was.
   void Delete() {
-    if (file_ != HFILE_ERROR) {
-      _lclose(file_);
-      DeleteFileA(aside_);
-    }
-    if (host_) {
-      fclose(host_);
-      remove(aside_);
-    }
+    if (file_ != HFILE_ERROR) _lclose(file_);
     file_ = HFILE_ERROR;
-    host_ = nullptr;
+    Path_DropAside(&aside_);
+    Path_DropHostAside(&host_);
   }
 
  private:
@@ -444,9 +443,9 @@ class TransferFile {
 
   const char* name_;
   bool windows_;
-  char aside_[MAX_PATH * 2] = "";
+  PathAside aside_{"", INVALID_HANDLE_VALUE};
   HFILE file_ = HFILE_ERROR;
-  FILE* host_ = nullptr;
+  HostAside host_{"", -1};
 };
 
 // The bitmap rows of the file as the tiles arrive. Tiles of whole rows
@@ -521,7 +520,9 @@ TW_UINT16 Xfer_FileImage(const char* name) {
   // The file is created before the scan, so that a name that cannot be
   // written costs no page (a feeder sheet would be gone).
   TransferFile file(name ? name : "");
-  if (!file.IsOpen()) return Fail(TWCC_OPERATIONERROR);
+  // A file that cannot be created or written fails the transfer without a
+  // condition code of its own.
+  if (!file.IsOpen()) return TWRC_FAILURE;
   DibPlan plan;
   TW_UINT16 rc = PlanDib(&plan);
   std::vector<uint8_t> head(14 + (rc == TWRC_SUCCESS ? plan.HeadBytes() : 0));
@@ -550,7 +551,7 @@ TW_UINT16 Xfer_FileImage(const char* name) {
     file.Delete();
     return Fail(TWCC_LOWMEMORY);
   }
-  if (!written || !file.Commit()) return Fail(TWCC_OPERATIONERROR);
+  if (!written || !file.Commit()) return TWRC_FAILURE;
   return TWRC_XFERDONE;
 }
 

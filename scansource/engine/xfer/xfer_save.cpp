@@ -1,6 +1,7 @@
 // A job saved to an image file: the current job scanned strip by strip into
 // the outside image-file library FELDROS.DLL, which writes the file through
 // the handle the source opened.
+#include <stdint.h>
 #include <stdio.h>
 #include <string.h>
 
@@ -110,14 +111,14 @@ int Xfer_SaveToFile(const char* path) {
     FreeLibrary(module);
     return 0;
   }
-  // The library writes beside the file (its aside name), which takes the
-  // file's place only once the image is whole: a failed, cancelled or
-  // interrupted scan leaves a file of that name as it was.
-  OFSTRUCT where{};
-  char aside[MAX_PATH * 2];
-  const HFILE file = path && path[0] && Path_AsideName(path, aside, sizeof aside)
-                         ? OpenFile(aside, &where, OF_CREATE | OF_READWRITE)
-                         : HFILE_ERROR;
+  // The library writes beside the file (an aside file of this save's own),
+  // which takes the file's place only once the image is whole: a failed,
+  // cancelled or interrupted scan leaves a file of that name as it was, and
+  // a second save of the same name at once writes its own aside file.
+  PathAside aside;
+  const HANDLE created = path && path[0] ? Path_CreateAside(path, &aside) : INVALID_HANDLE_VALUE;
+  const HFILE file =
+      created == INVALID_HANDLE_VALUE ? HFILE_ERROR : static_cast<HFILE>(reinterpret_cast<intptr_t>(created));
   if (file == HFILE_ERROR) {
     FreeLibrary(module);
     return 0;
@@ -185,10 +186,10 @@ int Xfer_SaveToFile(const char* path) {
   if (keep) keep = FlushFileBuffers(reinterpret_cast<HANDLE>(static_cast<intptr_t>(file))) != 0;
   _lclose(file);
   if (keep) {
-    keep = Path_ReplaceWithAside(aside, path) != 0;
+    keep = Path_ReplaceWithAside(&aside, path) != 0;
     if (!keep) Loc_MessageBox(GetFocus(), kTxtMsgErrorWriteFile, kTxtMsgError, MB_OK);
   } else {
-    DeleteFileA(aside);
+    Path_DropAside(&aside);
   }
   delete[] strip;
   if (begin.palette) WhToken_Release(begin.palette);

@@ -579,22 +579,21 @@ TW_UINT16 Xfer_ReadStrip(pTW_IMAGEMEMXFER record) {
   snprintf(line, sizeof line, "pImageXfer->Memory.Length = %x, (UINT)dwBytesPerLine = %x\n",
            static_cast<unsigned>(record->Memory.Length), static_cast<unsigned>(g_xferLineBytes));
   OutputDebugStringA(line);
-  if (record->Memory.Length < g_xferLineBytes || g_xferLineBytes == 0) {
+  // A buffer shorter than one device line fails without a condition code.
+  if (record->Memory.Length < g_xferLineBytes) {
     OutputDebugStringA("WEP DSX 00-1\n");
-    g_session.conditionCode = TWCC_BADVALUE;
     return EndTransfer(TWRC_FAILURE, record, outcome);
   }
   OutputDebugStringA("WEP DSX 00-2\n");
   OutputDebugStringA("WEP DSX 01\n");
 
-  if (x.outLinesLeft <= 0) {
+  // Nothing left to deliver (or no pass set up, no line to measure by).
+  if (x.outLinesLeft <= 0 || g_xferLineBytes == 0) {
     g_session.conditionCode = TWCC_OPERATIONERROR;
     return EndTransfer(TWRC_FAILURE, record, outcome);
   }
-  if (record->Memory.Flags & TWMF_DSOWNS) {
-    g_session.conditionCode = TWCC_BADVALUE;
-    return EndTransfer(TWRC_FAILURE, record, outcome);
-  }
+  // A buffer the source would own fails without a condition code.
+  if (record->Memory.Flags & TWMF_DSOWNS) return EndTransfer(TWRC_FAILURE, record, outcome);
   const bool raw = g_scanner.runKind == kRunBatchFileWrite || g_scanner.runKind == kRunTempFileWrite;
   int stripLine =
       raw ? static_cast<int>(g_xferLineBytes) : StripLineBytes(scanMode, static_cast<int>(g_xferLineBytes), highBits);
@@ -635,12 +634,9 @@ TW_UINT16 DS_OpImageMemXfer(DsOperation* op) {
     g_session.conditionCode = TWCC_BADPROTOCOL;
     return TWRC_FAILURE;
   }
-  // Before enable no transfer has been set up, and in state 3 no device
-  // is even bound.
-  if (g_session.dsState < kDsEnabled) {
-    g_session.conditionCode = TWCC_SEQERROR;
-    return TWRC_FAILURE;
-  }
+  // No state is refused: the request moves the source to state 7 and the
+  // strip reader answers it, which fails on its own where nothing can be
+  // read (no device bound, no transfer set up).
   if (!op->data) {
     g_session.conditionCode = TWCC_BADVALUE;
     return TWRC_FAILURE;

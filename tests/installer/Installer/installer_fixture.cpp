@@ -1,6 +1,7 @@
 #include "installer_fixture.h"
 
 #include <stdlib.h>
+#include <string.h>
 
 #include <filesystem>
 #include <fstream>
@@ -39,6 +40,20 @@ std::string InstallerTest::Map(const std::string& winPath) const {
 
 bool InstallerTest::Exists(const std::string& winPath) const {
   return GetFileAttributesA(winPath.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+std::vector<std::string> InstallerTest::FilesBeside(const std::string& winPath) {
+  std::vector<std::string> found;
+  // The pattern's "?" may match no character: the file itself is passed by.
+  const size_t name = winPath.size() - winPath.find_last_of("\\:") - 1;
+  WIN32_FIND_DATAA data;
+  HANDLE find = FindFirstFileA((winPath + "?*").c_str(), &data);
+  if (find == INVALID_HANDLE_VALUE) return found;
+  do
+    if (strlen(data.cFileName) > name) found.push_back(data.cFileName);
+  while (FindNextFileA(find, &data));
+  FindClose(find);
+  return found;
 }
 
 void InstallerTest::WriteFile(const std::string& winPath, const std::string& text) const {

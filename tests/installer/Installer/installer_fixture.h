@@ -22,6 +22,9 @@ class InstallerTest : public WinhostTest {
   void WriteFile(const std::string& winPath, const std::string& text) const;
   std::string ReadFile(const std::string& winPath) const;
   void RemoveFile(const std::string& winPath) const;
+  // The names of the files beside `winPath` that are its name and more: the
+  // copies a run left there.
+  static std::vector<std::string> FilesBeside(const std::string& winPath);
   void Script(const std::string& key, const std::string& value) const { installersim::Set(key, value); }
 
   // Registry helpers on HKEY_LOCAL_MACHINE.

@@ -761,7 +761,7 @@ const Row kRows[] = {
      [](InstallerTest& t) {
        ExpectOnlyBox(t, "YORVEL.SYS");
        EXPECT_EQ(t.ReadFile(SystemDir() + "\\Drivers\\YORVEL.SYS"), "old driver");
-       EXPECT_FALSE(t.Exists(SystemDir() + "\\Drivers\\YORVEL.SYS.new"));
+       EXPECT_EQ(t.FilesBeside(SystemDir() + "\\Drivers\\YORVEL.SYS"), std::vector<std::string>{});
        EXPECT_TRUE(t.EventList(WH_EV_EXEC).empty());
        EXPECT_EQ(t.RegString("SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Velmora MF3100 Printer Driver",
                              "DisplayName"),
@@ -881,7 +881,7 @@ TEST_F(InstallerTest, OnAFullDiskSetupSaysSoAndChangesNothing) {
   EXPECT_EQ(RunSetup(), 1);
   WhFault_ClearAll();
   EXPECT_EQ(ReadFile(driver), "old driver");
-  EXPECT_FALSE(Exists(driver + ".new"));
+  EXPECT_EQ(FilesBeside(driver), std::vector<std::string>{});
   EXPECT_FALSE(Exists(kLocal));
   EXPECT_EQ(RegString(earlier, "DisplayName"), "Velmora MF3100 Printer Driver");
   EXPECT_FALSE(RegKeyExists(kProductKey));
@@ -906,15 +906,17 @@ TEST_F(InstallerTest, AKilledSetupLeavesWholeFilesAndTheNextRunInstalls) {
     fs::remove_all(root);
     fs::copy(saved, root, fs::copy_options::recursive);
   };
-  const int calls = KillAtEachFileChange([&] { return RunSetup(); },
-                                         [&](int n) {
-                                           const std::string now = ReadFile(driver);
-                                           EXPECT_TRUE(now == "old driver" || now == fresh) << "killed at call " << n;
-                                           EXPECT_EQ(RunInChildProcess([&] { return RunSetup(); }), 0)
-                                               << "after a kill at call " << n;
-                                           EXPECT_EQ(ReadFile(driver), fresh) << "after a kill at call " << n;
-                                           restore();
-                                         });
+  const int calls = KillAtEachFileChange(
+      [&] { return RunSetup(); },
+      [&](int n) {
+        const std::string now = ReadFile(driver);
+        EXPECT_TRUE(now == "old driver" || now == fresh) << "killed at call " << n;
+        EXPECT_EQ(RunInChildProcess([&] { return RunSetup(); }), 0) << "after a kill at call " << n;
+        EXPECT_EQ(ReadFile(driver), fresh) << "after a kill at call " << n;
+        // What the killed run left beside it is gone.
+        EXPECT_EQ(FilesBeside(driver), std::vector<std::string>{}) << "after a kill at call " << n;
+        restore();
+      });
   EXPECT_GT(calls, 2);
   fs::remove_all(saved);
 }

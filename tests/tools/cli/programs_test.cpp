@@ -317,7 +317,8 @@ TEST_F(ScanPrograms, AFileTransferOntoTheLoadedSourceFailsAndLeavesIt) {
   const std::string before = ReadWinFile(ds);
   RunResult r = Scan(std::string("--xfer file --out '") + ds + "'");
   EXPECT_EQ(r.status, 1) << r.err;
-  EXPECT_NE(r.out.find("TWCC_OPERATIONERROR"), std::string::npos) << r.out;
+  // A file that cannot be written fails the transfer without a condition code.
+  EXPECT_NE(r.out.find("transfer: rc 1 TWRC_FAILURE"), std::string::npos) << r.out;
   EXPECT_TRUE(ReadWinFile(ds) == before) << "the library was changed";
   EXPECT_EQ(fs::directory_iterator(fs::path(MapPath(ds)).parent_path())->path().filename(), "Zentro32.ds");
   EXPECT_EQ(std::distance(fs::directory_iterator(fs::path(MapPath(ds)).parent_path()), fs::directory_iterator{}), 1);

@@ -762,7 +762,7 @@ TEST_F(SettingsTest, ASaveKeepsWhatItDoesNotWriteAndFailsWhole) {
   EXPECT_EQ(Text(file.c_str(), "preference", "KeepPreview"), "0");
   EXPECT_EQ(Key(file.c_str(), "user", "UCnt7"), 99);
   EXPECT_EQ(Key(file.c_str(), "user", "UCnt1"), 77);
-  EXPECT_FALSE(WinFileExists(file + ".new"));
+  EXPECT_EQ(AsideFiles(file), 0);
 
   const std::string old = ReadWinFile(file);
   Current()->scanMode = MODE_GRAY;
@@ -774,7 +774,7 @@ TEST_F(SettingsTest, ASaveKeepsWhatItDoesNotWriteAndFailsWhole) {
   EXPECT_EQ(Cfg_SaveFile(CFG_WORKING_FILE, 1, &g_settings), 0);
   WhFault_ClearAll();
   EXPECT_EQ(ReadWinFile(file), old);
-  EXPECT_FALSE(WinFileExists(file + ".new"));
+  EXPECT_EQ(AsideFiles(file), 0);
   EXPECT_EQ(Key(file.c_str(), "system", "ScanType"), MODE_GRAY_GREEN);
 }
 
@@ -840,6 +840,7 @@ TEST_F(SettingsTest, AKilledSaveLeavesTheWholeOldOrTheWholeNewFile) {
               << "killed at call " << n;
           EXPECT_EQ(s.save(), 1) << "killed at call " << n;
           EXPECT_EQ(ReadWinFile(file), fresh) << "killed at call " << n;
+          EXPECT_EQ(AsideFiles(file), 0) << "what the save killed at call " << n << " left is still there";
           WriteWinFile(file, old);
         });
     EXPECT_GE(calls, 2);
@@ -857,7 +858,7 @@ TEST_F(SettingsTest, OnAFullDiskASaveFailsAndTheFileStays) {
   EXPECT_EQ(Cfg_SaveFile(CFG_WORKING_FILE, 1, &g_settings), 0);
   WhFault_ClearAll();
   EXPECT_EQ(ReadWinFile(file), old);
-  EXPECT_FALSE(WinFileExists(file + ".new"));
+  EXPECT_EQ(AsideFiles(file), 0);
 }
 
 // The same on a real disk with little room, from none to enough: a save
@@ -881,7 +882,7 @@ TEST_F(SettingsTest, OnARealNearlyFullDiskASaveIsWholeOrLeavesTheFile) {
                                if (free >= fresh.size() + 4096) {
                                  EXPECT_EQ(saved, 1);
                                }
-                               EXPECT_FALSE(WinFileExists(file + ".new"));
+                               EXPECT_EQ(AsideFiles(file), 0);
                              }),
               0);
   }

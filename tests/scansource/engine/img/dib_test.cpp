@@ -387,7 +387,7 @@ TEST_F(DibTest, FailedAllocationAndFailedWrites) {
   Fault("WriteFile:short");
   EXPECT_EQ(Dib_Save(kPath, block), 0);
   EXPECT_EQ(ReadWinFile(kPath), kept);
-  EXPECT_FALSE(WinFileExists(std::string(kPath) + ".new"));
+  EXPECT_EQ(AsideFiles(kPath), 0);
   // A block too small to hold its header is not written.
   HGLOBAL tiny = GlobalAlloc(GHND, 12);
   EXPECT_EQ(Dib_Save(kPath, tiny), 0);

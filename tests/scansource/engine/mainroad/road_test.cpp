@@ -317,8 +317,10 @@ TEST_F(Road, BufferKindsAndSizes) {
     TW_UINT16 cc;
   };
   std::vector<uint8_t> buffer(65536);
-  for (const Case c : {Case{TWMF_DSOWNS | TWMF_POINTER, 65536, TWCC_BADVALUE}, Case{TWMF_APPOWNS, 65536, TWCC_BADVALUE},
-                       Case{TWMF_APPOWNS | TWMF_POINTER, 49, TWCC_BADVALUE}}) {
+  // A buffer the source would own and one shorter than a device line fail
+  // without a condition code; one neither handle nor pointer says why.
+  for (const Case c : {Case{TWMF_DSOWNS | TWMF_POINTER, 65536, TWCC_SUCCESS}, Case{TWMF_APPOWNS, 65536, TWCC_BADVALUE},
+                       Case{TWMF_APPOWNS | TWMF_POINTER, 49, TWCC_SUCCESS}}) {
     SCOPED_TRACE(c.flags);
     // Each refusal ends the transfer; the next one is set up afresh.
     ASSERT_EQ(EndXfer(), TWRC_SUCCESS);

@@ -103,7 +103,9 @@ const Request kRequests[] = {
     {"IMAGELAYOUT GETDEFAULT", DG_IMAGE, DAT_IMAGELAYOUT, MSG_GETDEFAULT, "456", 0, TWCC_BADPROTOCOL},
     {"IMAGELAYOUT SET", DG_IMAGE, DAT_IMAGELAYOUT, MSG_SET, "4", 0, TWCC_BADPROTOCOL},
     {"IMAGELAYOUT RESET", DG_IMAGE, DAT_IMAGELAYOUT, MSG_RESET, "4", 0, TWCC_BADPROTOCOL},
-    {"IMAGEMEMXFER GET", DG_IMAGE, DAT_IMAGEMEMXFER, MSG_GET, "567", kDsTransferring, TWCC_SEQERROR},
+    // No state check: every state moves to 7, the strip reader failing on
+    // its own where nothing can be read.
+    {"IMAGEMEMXFER GET", DG_IMAGE, DAT_IMAGEMEMXFER, MSG_GET, "34567", kDsTransferring, 0},
     {"IMAGENATIVEXFER GET", DG_IMAGE, DAT_IMAGENATIVEXFER, MSG_GET, "67", kDsTransferring, TWCC_SEQERROR, "5"},
     {"IMAGEFILEXFER GET", DG_IMAGE, DAT_IMAGEFILEXFER, MSG_GET, "67", kDsTransferring, TWCC_SEQERROR, "67"},
     {"PALETTE8 GET", DG_IMAGE, DAT_PALETTE8, MSG_GET, "4567", 0, TWCC_BADPROTOCOL},
@@ -241,16 +243,23 @@ TEST_F(States, EnableWithTheInterfaceAnnouncesNoImage) {
   EXPECT_EQ(g_session.dsState, kDsOpen);
 }
 
-// A failure always carries its reason.
-TEST_F(States, UnknownUserInterfaceMessageFailsWithBadProtocol) {
+// A user-interface message the source does not know fails without a
+// condition code of its own: the status reports what an earlier control
+// request left, or none, and the state stays.
+TEST_F(States, UnknownUserInterfaceMessageFailsAndLeavesTheConditionCode) {
   ASSERT_EQ(Open(), TWRC_SUCCESS);
   TW_USERINTERFACE ui{};
   const TW_UINT16 enableUiOnly = 0x0503;  // MSG_ENABLEDSUIONLY of later TWAIN versions
   for (TW_UINT16 msg : {TW_UINT16{MSG_GET}, enableUiOnly}) {
-    EXPECT_EQ(Call(DG_CONTROL, DAT_USERINTERFACE, msg, &ui), TWRC_FAILURE) << msg;
-    EXPECT_EQ(Cc(), TWCC_BADPROTOCOL) << msg;
+    SCOPED_TRACE(msg);
+    EXPECT_EQ(Call(DG_CONTROL, DAT_USERINTERFACE, msg, &ui), TWRC_FAILURE);
+    EXPECT_EQ(Cc(), TWCC_SUCCESS);
+    TW_PENDINGXFERS pending{};
+    ASSERT_EQ(Call(DG_CONTROL, DAT_PENDINGXFERS, MSG_RESET, &pending), TWRC_FAILURE);  // cc 11 in state 4
+    EXPECT_EQ(Call(DG_CONTROL, DAT_USERINTERFACE, msg, &ui), TWRC_FAILURE);
+    EXPECT_EQ(Cc(), TWCC_SEQERROR);
+    EXPECT_EQ(g_session.dsState, kDsOpen);
   }
-  EXPECT_EQ(g_session.dsState, kDsOpen);
 }
 
 // A disable of a source that was never opened moves it to state 4; the close
