@@ -599,6 +599,13 @@ int CmdScan(TwainHost& host, const std::vector<std::string>& args) {
     capTexts.insert(capTexts.begin(), {"CAP_FEEDERENABLED=TRUE", "CAP_XFERCOUNT=" + std::to_string(pages)});
   }
 
+  // Without the display nobody but the script acts at the window: its waits,
+  // the window's timers and the simulated scanner then run on the layer's
+  // virtual clock, so that `wait 1000` costs no second of real time. On the
+  // display the person at the desktop acts on the real clock, and the script
+  // with them.
+  if (withUi && !WhDisplay_IsOn() && !WhClock_IsVirtual()) WhClock_UseVirtual(GetTickCount());
+
   TW_UINT16 rc = host.OpenSource();
   if (rc != TWRC_SUCCESS) {
     Failure(host, "open", rc);

@@ -194,6 +194,20 @@ TEST_F(TwainhostOutput, AMemoryTransferDoesNotHoldThePage) {
   EXPECT_LT(page - inch, pageKib / 4) << "peak " << page << " KiB against " << inch << " KiB for one inch";
 }
 
+// Without the display a script drives the window on the virtual clock: an
+// hour's wait before the click on Scan passes at once and the page is
+// written. (On the real clock the run would take the hour: `timeout` ends it
+// after two minutes, far more than the run takes.)
+TEST_F(TwainhostOutput, AScriptsWaitsRunOnTheVirtualClock) {
+  const std::string script = RootDir() + "/hour.script";
+  std::ofstream(script) << "wait 3600000\nclick Scan\n";
+  const RunResult run =
+      Scan("memory", std::string(kGrey) + " --ui --script '" + script + "'", "WINHOST_DISPLAY=0 timeout 120 ");
+  ASSERT_EQ(run.status, 0) << run.out;
+  EXPECT_NE(run.out.find("written: " + out_), std::string::npos) << run.out;
+  EXPECT_EQ(PageOf(Bytes(out_)).bits, 8u);
+}
+
 // Killed before each of its file changes in turn, a scan leaves the earlier
 // scan or the new one, never a part of either, and the run after it cleans
 // up what the killed one left beside the file.
