@@ -31,6 +31,7 @@
 #include "names.h"
 #include "ui.h"
 #include "winhost/host.h"
+#include "winhost/replace.h"
 
 namespace {
 

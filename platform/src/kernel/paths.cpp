@@ -16,6 +16,7 @@
 #include <unordered_map>
 
 #include "internal.h"
+#include "winhost/replace.h"
 
 namespace wh {
 namespace {

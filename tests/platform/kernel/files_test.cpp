@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "winhost/replace.h"
 #include "winhost_test.h"
 
 namespace fs = std::filesystem;
