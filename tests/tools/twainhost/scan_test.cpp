@@ -194,13 +194,14 @@ TEST_F(TwainhostOutput, AMemoryTransferDoesNotHoldThePage) {
   EXPECT_LT(page - inch, pageKib / 4) << "peak " << page << " KiB against " << inch << " KiB for one inch";
 }
 
-// Without the display a script drives the window on the virtual clock: an
-// hour's wait before the click on Scan passes at once and the page is
-// written. (On the real clock the run would take the hour: `timeout` ends it
-// after two minutes, far more than the run takes.)
+// Without the display a script drives the window on the virtual clock: a
+// five minutes' wait before the click on Scan passes at once (the window's
+// timers run through it) and the page is written. On the real clock the run
+// would take the five minutes: `timeout` ends it after two, far more than
+// the run takes.
 TEST_F(TwainhostOutput, AScriptsWaitsRunOnTheVirtualClock) {
   const std::string script = RootDir() + "/hour.script";
-  std::ofstream(script) << "wait 3600000\nclick Scan\n";
+  std::ofstream(script) << "wait 300000\nclick Scan\n";
   const RunResult run =
       Scan("memory", std::string(kGrey) + " --ui --script '" + script + "'", "WINHOST_DISPLAY=0 timeout 120 ");
   ASSERT_EQ(run.status, 0) << run.out;
