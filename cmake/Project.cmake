@@ -38,11 +38,11 @@ function(wh_test name)
   add_executable(${name} ${T_SOURCES} ${T_UNPARSED_ARGUMENTS})
   wh_own_target(${name})
   # In the tests' assertions on "text" + std::string, GCC 12 at -O3 (the
-  # Release build) also reports copies beyond the largest object and pointer
-  # overflows inside libstdc++'s char_traits (the same bug as -Wrestrict
-  # above): off for the test programs there.
+  # Release build) also reports copies beyond the largest object, reads past
+  # a small buffer and pointer overflows inside libstdc++'s char_traits (the
+  # same bug as -Wrestrict above): off for the test programs there.
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
-    target_compile_options(${name} PRIVATE "$<$<CONFIG:Release>:-Wno-stringop-overflow;-Wno-array-bounds>")
+    target_compile_options(${name} PRIVATE "$<$<CONFIG:Release>:-Wno-stringop-overflow;-Wno-stringop-overread;-Wno-array-bounds>")
   endif()
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
   target_precompile_headers(${name} REUSE_FROM wh_test_headers)
