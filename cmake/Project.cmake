@@ -31,19 +31,20 @@ macro(wh_subdirs)
   endforeach()
 endmacro()
 
+# wh_test_code(TARGET): a target of the tests' own code (a test program, its
+# precompiled header, a fixture's objects) compiles at WH_TEST_OPTIMIZE; the
+# precompiled header and the programs that read it must agree on it.
+function(wh_test_code target)
+  target_compile_options(${target} PRIVATE ${WH_TEST_OPTIMIZE})
+endfunction()
+
 # wh_test(NAME SOURCES... [LIBS ...]): one GoogleTest executable, registered case by case with CTest.
 # Its sources compile with the precompiled header of wh_test_headers().
 function(wh_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES} ${T_UNPARSED_ARGUMENTS})
   wh_own_target(${name})
-  # In the tests' assertions on "text" + std::string, GCC 12 at -O3 (the
-  # Release build) also reports copies beyond the largest object, reads past
-  # a small buffer and pointer overflows inside libstdc++'s char_traits (the
-  # same bug as -Wrestrict above): off for the test programs there.
-  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
-    target_compile_options(${name} PRIVATE "$<$<CONFIG:Release>:-Wno-stringop-overflow;-Wno-stringop-overread;-Wno-array-bounds>")
-  endif()
+  wh_test_code(${name})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
   target_precompile_headers(${name} REUSE_FROM wh_test_headers)
   target_compile_options(${name} PRIVATE ${WH_TEST_HEADERS_OPTIONS})
@@ -62,6 +63,7 @@ function(wh_test_headers)
   file(CONFIGURE OUTPUT ${main} CONTENT "int main() { return 0; }\n")
   add_executable(wh_test_headers ${main})
   wh_own_target(wh_test_headers)
+  wh_test_code(wh_test_headers)
   target_link_libraries(wh_test_headers PRIVATE GTest::gtest GTest::gtest_main)
   target_precompile_headers(wh_test_headers PRIVATE <gtest/gtest.h> <filesystem> <fstream> <string> <vector>)
   set_target_properties(wh_test_headers PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})

@@ -21,11 +21,15 @@ phase() {
   start=$(date +%s.%N)
   children_cpu
   before=$REPLY
-  "$@"
+  local status=0
+  "$@" || status=$?
   children_cpu
   awk -v n="$name" -v t0="$start" -v t1="$(date +%s.%N)" -v b="$before" -v a="$REPLY" \
       -v l="$(cut -d' ' -f1-3 /proc/loadavg)" 'BEGIN {
     split(b, x, " "); split(a, y, " "); u = y[1] - x[1]; s = y[2] - x[2]
     printf "== phase %s: %.0f s wall, %.0f s processor (%.0f user, %.0f system), load %s\n", n, t1 - t0, u + s, u, s, l
   }' >&2
+  # The phase's own answer: a phase run inside $(...) or an if, where the
+  # shell's -e does not stop at a failed command, still fails.
+  return "$status"
 }

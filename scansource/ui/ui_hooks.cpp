@@ -124,7 +124,8 @@ void UI_UpdateFrameSizeText(void) {
     char label[16] = "", text[64];
     char full[64] = "";
     Loc_GetString(r.label, full, sizeof full);
-    snprintf(label, sizeof label, "%s", full);
+    // The readout shows at most the label's first 15 characters.
+    snprintf(label, sizeof label, "%.*s", static_cast<int>(sizeof label) - 1, full);
     if (unit == CMD_UNIT_PIXEL)
       snprintf(text, sizeof text, "%s:%d", label, static_cast<int>(r.value));
     else

@@ -163,7 +163,8 @@ int JobList_SaveAsDialog(HWND owner, ScanJob* job) {
     MessageBoxA(GetFocus(), text, caption, MB_OK);
     return 1;
   }
-  snprintf(job->name, sizeof job->name, "%s", name);
-  snprintf(job->directory, sizeof job->directory, "%s", directory);
+  // Both fit (checked above); the precision says so to the compiler too.
+  snprintf(job->name, sizeof job->name, "%.*s", static_cast<int>(sizeof job->name) - 1, name);
+  snprintf(job->directory, sizeof job->directory, "%.*s", static_cast<int>(sizeof job->directory) - 1, directory);
   return 1;
 }

@@ -35,6 +35,11 @@ void ScanTest::SetUp() {
   g_scanEnded = 0;
   g_scanner.endScanByte = 0;
   g_xferState = XferState{};
+  // No transfers pending, as in a source just loaded: an enable without the
+  // window in an earlier test leaves its count behind, and the tests that
+  // start a scan run directly (as the window's Scan does) enable nothing
+  // that would set it.
+  g_xfersLeft = 0;
   // A loaded source starts with the default file transfer name.
   strcpy(g_xferFileName, "QORNXFER.BMP");
 }
