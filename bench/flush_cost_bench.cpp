@@ -11,10 +11,7 @@
 // settings file (2 KB) and of an A4 colour page at 300 dpi (26 MB).
 //
 // Times are the fastest of five runs of each, in milliseconds.
-#include <fcntl.h>
-#include <spawn.h>
 #include <stdlib.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -24,8 +21,6 @@
 #include <vector>
 
 #include "bench_support.h"
-
-extern char** environ;
 
 namespace fs = std::filesystem;
 
@@ -37,24 +32,7 @@ namespace {
 
 // Runs a program with its output discarded and these variables added to
 // the environment; true when it exits with 0.
-bool Run(const std::vector<std::string>& argv, const std::vector<std::string>& env) {
-  std::vector<std::string> vars(env);
-  for (char** e = environ; *e; ++e) vars.emplace_back(*e);
-  std::vector<char*> args, envp;
-  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  for (const std::string& v : vars) envp.push_back(const_cast<char*>(v.c_str()));
-  args.push_back(nullptr);
-  envp.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  pid_t pid = 0;
-  const int rc = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  int status = 0;
-  return rc == 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
+bool Run(const std::vector<std::string>& argv, const std::vector<std::string>& env) { return bench::Spawn(argv, env); }
 
 struct Cost {
   std::string what;

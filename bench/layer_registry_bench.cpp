@@ -3,7 +3,8 @@
 // registry write, each at the start and again after 100,000 calls before it,
 // against one stat() of the hive file; and a setting file save (164 keys,
 // one whole-file replace by WritePrivateProfileSection, flushed to the disk)
-// against writing the same bytes to a file without a flush.
+// against writing the same bytes to a file without a flush; and an open of
+// an existing file (CreateFile and CloseHandle) against open, fstat and close.
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
@@ -115,11 +116,40 @@ int main() {
     return runs;
   }());
 
+  // An open of an existing file in a folder nobody else uses, as the print
+  // plug-in opens its watermark file twice a page (read and write, shared for
+  // reading), against the least such an open does: open, fstat and close.
+  const char* const wmk = "C:\\WINDOWS\\system32\\spool\\drivers\\w32x86\\2\\kvpcl6.wmk";
+  CreateDirectoryA("C:\\WINDOWS\\system32\\spool", nullptr);
+  CreateDirectoryA("C:\\WINDOWS\\system32\\spool\\drivers", nullptr);
+  CreateDirectoryA("C:\\WINDOWS\\system32\\spool\\drivers\\w32x86", nullptr);
+  CreateDirectoryA("C:\\WINDOWS\\system32\\spool\\drivers\\w32x86\\2", nullptr);
+  {
+    HANDLE h = CreateFileA(wmk, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    DWORD put = 0;
+    WriteFile(h, "watermark", 9, &put, nullptr);
+    CloseHandle(h);
+  }
+  char wmkPath[4096];
+  WhRoot_MapPath(wmk, wmkPath, sizeof wmkPath);
+  const double createUs = PerCallMicroseconds(calls, [&] {
+    HANDLE h = CreateFileA(wmk, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+  });
+  const double openUs = PerCallMicroseconds(calls, [&] {
+    int fd = open(wmkPath, O_RDWR);
+    if (fd >= 0) fstat(fd, &st), close(fd);
+  });
+
   printf("%-44s %10s %10s %8s\n", "case", "us/call", "stat us", "ratio");
   printf("%-44s %10.2f %10.2f %8.1f\n", "registry read, first calls", readFirst, statUs, readFirst / statUs);
   printf("%-44s %10.2f %10.2f %8.1f\n", "registry read, after 100,000 calls", readLater, statUs, readLater / statUs);
   printf("%-44s %10.2f %10.2f %8.1f\n", "registry write, first calls", writeFirst, statUs, writeFirst / statUs);
   printf("%-44s %10.2f %10.2f %8.1f\n", "registry write, after 102,000 calls", writeLater, statUs, writeLater / statUs);
+  printf("%-44s %10s %10s %8s\n", "", "us/call", "open us", "ratio");
+  printf("%-44s %10.2f %10.2f %8.1f\n", "CreateFile of an existing file, and close", createUs, openUs,
+         createUs / openUs);
   printf("%-44s %10s %10s %8s\n", "", "ms", "plain ms", "ratio");
   printf("%-44s %10.3f %10.3f %8.1f\n", "settings save (164 keys, one flushed replace)", saveMs, plainMs,
          saveMs / plainMs);

@@ -12,6 +12,12 @@ function(wh_own_target target)
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
     target_compile_options(${target} PRIVATE -Wno-restrict)
   endif()
+  # A shared library with its own copy of the C++ library frees that copy's
+  # exception pool when it is unloaded (CMakeLists.txt, WH_STATIC_CXX_LIBRARY).
+  get_target_property(type ${target} TYPE)
+  if(WH_PRIVATE_CXX_LIBRARY AND (type STREQUAL "SHARED_LIBRARY" OR type STREQUAL "MODULE_LIBRARY"))
+    target_sources(${target} PRIVATE $<TARGET_OBJECTS:wh_cxx_library_release>)
+  endif()
 endfunction()
 
 # wh_subdirs(): add every sub-folder that holds a CMakeLists.txt, in name order.

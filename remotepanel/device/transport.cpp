@@ -104,7 +104,10 @@ int ReceiveFromDevice(unsigned char* buffer, int count) {
 }
 
 void DelayMs(unsigned ms) {
-  DWORD start = GetTickCount();
-  while (GetTickCount() - start < ms) {
-  }
+  // The wait is the one the machine's timing asks for, measured on the tick
+  // count, but the thread sleeps through it instead of polling the count, so
+  // that a processor is not kept busy for seconds at every exchange. No
+  // message is dispatched meanwhile: one exchange never overlaps another.
+  const DWORD start = GetTickCount();
+  for (DWORD passed = 0; passed < ms; passed = GetTickCount() - start) Sleep(ms - passed);
 }

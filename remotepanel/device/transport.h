@@ -25,5 +25,6 @@ int SendToDevice(const unsigned char* bytes, int count);
 // Reads at most count bytes; returns the number read, 0 when the port could
 // not be opened or prepared. Fewer than wanted is not an error here.
 int ReceiveFromDevice(unsigned char* buffer, int count);
-// Busy-waits on the tick count; the window is not repainted meanwhile.
+// Waits until ms milliseconds have passed on the tick count, sleeping; no
+// message is dispatched, so the window is not repainted meanwhile.
 void DelayMs(unsigned ms);

@@ -70,6 +70,7 @@ const char kHelp[] =
     "  wait MS              let MS milliseconds pass on the clock\n"
     "  close                close the active window\n"
     "When the script has run out and the window still waits, the scan fails after ten seconds.\n"
+    "Without the display the interface runs on the virtual clock: waits take no real time.\n"
     "The scanning window's control ids and menu commands are listed in tools/twainhost/README.md.\n"
     "\n"
     "Environment: WINHOST_ROOT (the machine root), WINHOST_DISPLAY=1 (show the window on the\n"

@@ -11,8 +11,9 @@
 // Further images of one session (a feeder) go to FILE-2.bmp, FILE-3.bmp ...
 // `--cancel-after N` (memory transfers only) ends the transfer (MSG_ENDXFER)
 // after N strips, as an application does when its user cancels. A native
-// transfer's DIB is written behind a file header; both are put in place
-// whole, in one step (WriteWhole). A file transfer has the
+// transfer's DIB is written behind a file header, a memory transfer's
+// strips as they arrive; both files are put in place whole, in one step
+// (WhFile_ReplaceWith). A file transfer has the
 // source write the file itself, so FILE must lie inside the machine root (a
 // Windows path, or a host path below the root). As for every tool, a Windows
 // FILE names a file in the root and any other a file on the host.
@@ -30,6 +31,7 @@
 #include "names.h"
 #include "ui.h"
 #include "winhost/host.h"
+#include "winhost/replace.h"
 
 namespace {
 
@@ -37,8 +39,7 @@ enum { kMaxImages = 100 };
 
 struct Image {
   TW_IMAGEINFO info{};
-  std::vector<uint8_t> data;  // rows top-down as delivered (planes one after another when planar)
-  int rowBytes = 0;
+  int rowBytes = 0;  // of a delivered row (of one plane when planar)
   int planes = 1;
   int strips = 0;
 };
@@ -52,19 +53,8 @@ void Put32(std::vector<uint8_t>& out, uint32_t v) {
   Put16(out, v >> 16);
 }
 
-// Puts a whole output file in place in one step: the layer writes it aside
-// under a name of this writer's own and renames it over the old file, so a
-// kill or a full disk leaves the earlier scan as it was (as the source's
-// file transfer does). False with the last error set.
-bool WriteWhole(const std::string& path, const std::vector<uint8_t>& bytes) {
-  if (bytes.size() > 0xFFFFFFFFu) {
-    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-    return false;
-  }
-  // A bare file name lies in the current folder, where its aside copy goes too.
-  const std::string where = path.find('/') == std::string::npos ? "./" + path : path;
-  return WhFile_Replace(where.c_str(), bytes.data(), static_cast<DWORD>(bytes.size())) != FALSE;
-}
+// A bare file name lies in the current folder, where its aside copy goes too.
+std::string Where(const std::string& path) { return path.find('/') == std::string::npos ? "./" + path : path; }
 
 // The line for an output that could not be written, with the reason.
 void CannotWrite(const std::string& path) {
@@ -78,37 +68,18 @@ void CannotWrite(const std::string& path) {
 
 uint8_t Nibble(uint8_t v, bool high) { return static_cast<uint8_t>((high ? v >> 4 : v & 0x0F) * 17); }
 
-// One delivered pixel of a colour image as red, green, blue.
-void ColourAt(const Image& img, int x, int y, uint8_t rgb[3]) {
-  const TW_IMAGEINFO& info = img.info;
-  const uint8_t* row = img.data.data() + static_cast<size_t>(y) * img.rowBytes;
-  if (img.planes == 3) {
-    for (int c = 0; c < 3; ++c) rgb[c] = img.data[(static_cast<size_t>(c) * info.ImageLength + y) * img.rowBytes + x];
-  } else if (info.PixelType == TWPT_CMYK) {
-    const uint8_t* p = row + 4 * x;
-    for (int c = 0; c < 3; ++c) {
-      const int v = 255 - p[c] - p[3];
-      rgb[c] = static_cast<uint8_t>(v < 0 ? 0 : v);
-    }
-  } else if (info.BitsPerPixel == 12) {
-    const uint8_t* p = row + x / 2 * 3;
-    if (x % 2 == 0) {
-      rgb[0] = Nibble(p[0], true), rgb[1] = Nibble(p[0], false), rgb[2] = Nibble(p[1], true);
-    } else {
-      rgb[0] = Nibble(p[1], false), rgb[1] = Nibble(p[2], true), rgb[2] = Nibble(p[2], false);
-    }
-  } else if (info.BitsPerPixel == 48) {
-    for (int c = 0; c < 3; ++c) rgb[c] = row[6 * x + 2 * c + 1];
-  } else {
-    for (int c = 0; c < 3; ++c) rgb[c] = row[3 * x + c];
-  }
-}
+// A BMP file of a transferred image: bottom-up rows padded to four bytes;
+// 1-, 4- and 8-bit images with their palette, colour as 24-bit BGR. Samples
+// of 16 bits (grey and colour deeper than 8 bits) keep their high byte.
+struct BmpLayout {
+  int bits = 0;
+  uint32_t stride = 0;        // bytes of a file row
+  std::vector<uint8_t> head;  // file header, information header and palette
+  uint64_t Size(const TW_IMAGEINFO& info) const { return head.size() + uint64_t{stride} * info.ImageLength; }
+};
 
-// A BMP file: bottom-up rows padded to four bytes; 1-, 4- and 8-bit images
-// with their palette, colour as 24-bit BGR. Samples of 16 bits (grey and
-// colour deeper than 8 bits) keep their high byte.
-bool WriteBmp(const std::string& path, const Image& img, const TW_PALETTE8* palette) {
-  const TW_IMAGEINFO& info = img.info;
+// False (ERROR_NOT_SUPPORTED) for an image that has no BMP form.
+bool LayoutBmp(const TW_IMAGEINFO& info, const TW_PALETTE8* palette, BmpLayout* bmp) {
   const int width = info.ImageWidth, height = info.ImageLength;
   int bits;
   std::vector<uint8_t> colours;  // BGR0 entries
@@ -127,57 +98,93 @@ bool WriteBmp(const std::string& path, const Image& img, const TW_PALETTE8* pale
       const TW_ELEMENT8& e = palette->Colors[i];
       colours.insert(colours.end(), {e.Channel3, e.Channel2, e.Channel1, 0});
     }
-  } else if (info.PixelType == TWPT_RGB || info.PixelType == TWPT_CMYK) {
-    if (info.PixelType == TWPT_RGB && info.BitsPerPixel != 24 && info.BitsPerPixel != 48 && info.BitsPerPixel != 12) {
-      SetLastError(ERROR_NOT_SUPPORTED);  // no BMP form for this image
-      return false;
-    }
+  } else if ((info.PixelType == TWPT_RGB &&
+              (info.BitsPerPixel == 24 || info.BitsPerPixel == 48 || info.BitsPerPixel == 12)) ||
+             info.PixelType == TWPT_CMYK) {
     bits = 24;
   } else {
     SetLastError(ERROR_NOT_SUPPORTED);
     return false;
   }
-  const uint32_t stride = (static_cast<uint32_t>(width) * bits + 31) / 32 * 4;
-  const uint32_t offset = 14 + 40 + static_cast<uint32_t>(colours.size());
-  std::vector<uint8_t> out;
-  out.reserve(offset + stride * height);
+  if (width <= 0 || height <= 0) {
+    SetLastError(ERROR_NOT_SUPPORTED);
+    return false;
+  }
+  const uint64_t stride = (static_cast<uint64_t>(width) * bits + 31) / 32 * 4;
+  const uint64_t offset = 14 + 40 + colours.size();
+  if (offset + stride * static_cast<uint64_t>(height) > 0xFFFFFFFFu) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);  // larger than a BMP file can say
+    return false;
+  }
+  bmp->bits = bits;
+  bmp->stride = static_cast<uint32_t>(stride);
+  std::vector<uint8_t>& out = bmp->head;
+  out.clear();
   out.push_back('B');
   out.push_back('M');
-  Put32(out, offset + stride * height);
+  Put32(out, static_cast<uint32_t>(offset + stride * height));
   Put32(out, 0);
-  Put32(out, offset);
+  Put32(out, static_cast<uint32_t>(offset));
   Put32(out, 40);
   Put32(out, static_cast<uint32_t>(width));
   Put32(out, static_cast<uint32_t>(height));
   Put16(out, 1);
   Put16(out, static_cast<uint32_t>(bits));
   Put32(out, 0);
-  Put32(out, stride * height);
+  Put32(out, static_cast<uint32_t>(stride * height));
   const uint32_t ppm = static_cast<uint32_t>(info.XResolution.Whole * 39.37007874015747 + 0.5);
   Put32(out, ppm);
   Put32(out, ppm);
   Put32(out, bits <= 8 ? static_cast<uint32_t>(colours.size() / 4) : 0);
   Put32(out, 0);
   out.insert(out.end(), colours.begin(), colours.end());
-  std::vector<uint8_t> line(stride);
-  for (int y = height - 1; y >= 0; --y) {
-    std::fill(line.begin(), line.end(), 0);
-    if (bits < 24 && info.BitsPerPixel == 16) {
-      const uint8_t* row = img.data.data() + static_cast<size_t>(y) * img.rowBytes;
-      for (int x = 0; x < width; ++x) line[x] = row[2 * x + 1];
-    } else if (bits < 24) {
-      const size_t n = std::min<size_t>(static_cast<size_t>(img.rowBytes), stride);
-      memcpy(line.data(), img.data.data() + static_cast<size_t>(y) * img.rowBytes, n);
-    } else {
-      for (int x = 0; x < width; ++x) {
-        uint8_t rgb[3];
-        ColourAt(img, x, y, rgb);
-        line[3 * x] = rgb[2], line[3 * x + 1] = rgb[1], line[3 * x + 2] = rgb[0];
+  return true;
+}
+
+// One delivered row as a row of the file (`line`, bmp.stride bytes): `row`
+// is the delivered row, or for a planar image the rows of its three planes
+// one `planeStep` apart.
+void FileRow(const TW_IMAGEINFO& info, const BmpLayout& bmp, const uint8_t* row, size_t rowBytes, int planes,
+             size_t planeStep, uint8_t* line) {
+  const int width = info.ImageWidth;
+  size_t used;
+  if (bmp.bits < 24 && info.BitsPerPixel == 16) {
+    for (int x = 0; x < width; ++x) line[x] = row[2 * x + 1];
+    used = static_cast<size_t>(width);
+  } else if (bmp.bits < 24) {
+    used = std::min<size_t>(rowBytes, bmp.stride);
+    memcpy(line, row, used);
+  } else {
+    used = 3 * static_cast<size_t>(width);
+    uint8_t* out = line;
+    if (planes == 3) {
+      // Each plane's samples of 8 or 16 bits; a 16-bit sample keeps its high byte.
+      const int bytes = info.BitsPerPixel >= 48 ? 2 : 1;
+      const uint8_t *r = row + bytes - 1, *g = r + planeStep, *b = g + planeStep;
+      for (int x = 0; x < width; ++x, out += 3) out[0] = b[x * bytes], out[1] = g[x * bytes], out[2] = r[x * bytes];
+    } else if (info.PixelType == TWPT_CMYK) {
+      for (int x = 0; x < width; ++x, out += 3) {
+        const uint8_t* p = row + 4 * x;
+        for (int c = 0; c < 3; ++c) {
+          const int v = 255 - p[c] - p[3];
+          out[2 - c] = static_cast<uint8_t>(v < 0 ? 0 : v);
+        }
       }
+    } else if (info.BitsPerPixel == 12) {
+      for (int x = 0; x < width; ++x, out += 3) {
+        const uint8_t* p = row + x / 2 * 3;
+        if (x % 2 == 0)
+          out[2] = Nibble(p[0], true), out[1] = Nibble(p[0], false), out[0] = Nibble(p[1], true);
+        else
+          out[2] = Nibble(p[1], false), out[1] = Nibble(p[2], true), out[0] = Nibble(p[2], false);
+      }
+    } else if (info.BitsPerPixel == 48) {
+      for (int x = 0; x < width; ++x, out += 3, row += 6) out[0] = row[5], out[1] = row[3], out[2] = row[1];
+    } else {
+      for (int x = 0; x < width; ++x, out += 3, row += 3) out[0] = row[2], out[1] = row[1], out[2] = row[0];
     }
-    out.insert(out.end(), line.begin(), line.end());
   }
-  return WriteWhole(path, out);
+  if (used < bmp.stride) memset(line + used, 0, bmp.stride - used);
 }
 
 std::string ImagePath(const std::string& out, int n) {
@@ -302,65 +309,168 @@ bool SetFrame(TwainHost& host, const double frame[4]) {
   return true;
 }
 
-// Transfers one image; 0 done, 1 failed, 2 cancelled.
-int TransferImage(TwainHost& host, Image* img, uint32_t bufferBytes, int cancelAfter) {
+// One memory transfer, written to its BMP file as the strips arrive.
+struct MemoryTransfer {
+  TwainHost* host;
+  Image* img;
+  const TW_PALETTE8* palette;
+  uint32_t bufferBytes;
+  int cancelAfter;
+  int result = 1;            // 0 done, 1 failed, 2 cancelled
+  bool writeFailed = false;  // the file could not be written (the last error says why)
+};
+
+// The strips of a whole-width row tile (the source's usual strip) go to the
+// file at once, each turned bottom-up into a block of file rows and written
+// at its place, so the process holds a strip and its file rows and never the
+// page. A planar image, whose rows come plane after plane, and an image sent
+// as column tiles (a quarter turn) are gathered whole first and written row
+// block by row block after the last strip.
+BOOL WINAPI FillFromMemoryTransfer(WH_REPLACE* replace, void* context) {
+  MemoryTransfer& t = *static_cast<MemoryTransfer*>(context);
+  Image* img = t.img;
   const TW_IMAGEINFO& info = img->info;
   img->planes = info.Planar ? info.SamplesPerPixel : 1;
   const int planeBits = info.Planar ? info.BitsPerPixel / info.SamplesPerPixel : info.BitsPerPixel;
   img->rowBytes = (info.ImageWidth * planeBits + 7) / 8;
-  img->data.assign(static_cast<size_t>(img->rowBytes) * info.ImageLength * img->planes, 0);
-  std::vector<uint8_t> buffer(bufferBytes);
+  const size_t height = info.ImageLength > 0 ? static_cast<size_t>(info.ImageLength) : 0;
+  BmpLayout bmp;
+  // An image without a BMP form is still transferred whole, then reported.
+  bool writing = LayoutBmp(info, t.palette, &bmp);
+  DWORD layoutError = writing ? 0 : GetLastError();
+  if (writing && !WhFile_ReplaceWrite(replace, bmp.head.data(), static_cast<DWORD>(bmp.head.size()), 0)) {
+    t.writeFailed = true;
+    return FALSE;
+  }
+  const uint64_t pixels = bmp.head.size();
+  std::vector<uint8_t> buffer(t.bufferBytes), block;
+  std::vector<uint8_t> page;  // the gathered image (rows top-down, planes one after another)
+  bool gather = img->planes > 1;
   int plane = 0, rowsInPlane = 0;
   const int bytesPerPixel = planeBits >= 8 ? planeBits / 8 : 0;
   for (;;) {
-    if (cancelAfter >= 0 && img->strips >= cancelAfter) {
+    if (t.cancelAfter >= 0 && img->strips >= t.cancelAfter) {
       printf("cancelled after %d strips\n", img->strips);
-      return 2;
+      t.result = 2;
+      return FALSE;
     }
     TW_IMAGEMEMXFER x{};
     x.Memory.Flags = TWMF_APPOWNS | TWMF_POINTER;
-    x.Memory.Length = bufferBytes;
+    x.Memory.Length = t.bufferBytes;
     x.Memory.TheMem = buffer.data();
-    const TW_UINT16 rc = host.Call(DG_IMAGE, DAT_IMAGEMEMXFER, MSG_GET, &x);
+    const TW_UINT16 rc = t.host->Call(DG_IMAGE, DAT_IMAGEMEMXFER, MSG_GET, &x);
     if (rc == TWRC_CANCEL) {
       printf("transfer cancelled by the source after %d strips\n", img->strips);
-      return 2;
+      t.result = 2;
+      return FALSE;
     }
     if (rc != TWRC_SUCCESS && rc != TWRC_XFERDONE) {
-      Failure(host, "transfer", rc);
-      return 1;
+      Failure(*t.host, "transfer", rc);
+      t.result = 1;
+      return FALSE;
     }
     ++img->strips;
-    for (TW_UINT32 r = 0; r < x.Rows; ++r) {
-      const size_t row = x.YOffset + r;
-      const size_t at = (static_cast<size_t>(plane) * info.ImageLength + row) * img->rowBytes +
-                        static_cast<size_t>(x.XOffset) * bytesPerPixel;
-      if (row >= static_cast<size_t>(info.ImageLength) || at + x.BytesPerRow > img->data.size()) continue;
-      memcpy(&img->data[at], buffer.data() + static_cast<size_t>(r) * x.BytesPerRow, x.BytesPerRow);
+    // The first strip decides: the source sends one image as row tiles or
+    // as column tiles throughout. A column tile after rows already written
+    // would need them back, so it is refused.
+    const bool rowTile = x.XOffset == 0 && static_cast<TW_INT32>(x.Columns) == info.ImageWidth;
+    if (!gather && !rowTile && img->strips == 1) gather = true;
+    if (writing && !gather && !rowTile) {
+      SetLastError(ERROR_NOT_SUPPORTED);
+      t.writeFailed = true;
+      return FALSE;
+    }
+    if (writing && !gather) {
+      // Rows y0 .. y0 + n - 1 are file rows height - y0 - n .. height - 1 - y0.
+      const size_t y0 = x.YOffset, n = y0 < height ? std::min<size_t>(x.Rows, height - y0) : 0;
+      block.resize(n * bmp.stride);
+      for (size_t r = 0; r < n; ++r)
+        FileRow(info, bmp, buffer.data() + r * x.BytesPerRow, x.BytesPerRow, 1, 0,
+                block.data() + (n - 1 - r) * bmp.stride);
+      if (n && !WhFile_ReplaceWrite(replace, block.data(), static_cast<DWORD>(block.size()),
+                                    pixels + (height - y0 - n) * uint64_t{bmp.stride})) {
+        // The disk is full: the scan is broken off, the file left as it was.
+        t.writeFailed = true;
+        return FALSE;
+      }
+    } else if (writing) {
+      if (page.empty()) page.assign(static_cast<size_t>(img->rowBytes) * height * img->planes, 0);
+      for (TW_UINT32 r = 0; r < x.Rows; ++r) {
+        const size_t row = x.YOffset + r;
+        const size_t at = (static_cast<size_t>(plane) * height + row) * img->rowBytes +
+                          static_cast<size_t>(x.XOffset) * bytesPerPixel;
+        if (row >= height || at + x.BytesPerRow > page.size()) continue;
+        memcpy(&page[at], buffer.data() + static_cast<size_t>(r) * x.BytesPerRow, x.BytesPerRow);
+      }
     }
     rowsInPlane += static_cast<int>(x.Rows);
     if (img->planes > 1 && rowsInPlane >= info.ImageLength) ++plane, rowsInPlane = 0;
-    if (rc == TWRC_XFERDONE) return 0;
+    if (rc == TWRC_XFERDONE) break;
   }
+  t.result = 0;
+  if (!writing) {
+    SetLastError(layoutError);
+    t.writeFailed = true;
+    return FALSE;
+  }
+  if (!page.empty()) {
+    // The gathered image, a block of file rows (about a strip's size) at a time, bottom row first.
+    const size_t rows = std::max<size_t>(1, t.bufferBytes / bmp.stride), planeStep = height * img->rowBytes;
+    for (size_t first = 0; first < height; first += rows) {
+      const size_t n = std::min(rows, height - first);
+      block.resize(n * bmp.stride);
+      for (size_t i = 0; i < n; ++i) {
+        const size_t y = height - 1 - (first + i);
+        FileRow(info, bmp, page.data() + y * img->rowBytes, img->rowBytes, img->planes, planeStep,
+                block.data() + i * bmp.stride);
+      }
+      if (!WhFile_ReplaceWrite(replace, block.data(), static_cast<DWORD>(block.size()),
+                               pixels + first * uint64_t{bmp.stride})) {
+        t.writeFailed = true;
+        return FALSE;
+      }
+    }
+  }
+  return TRUE;
+}
+
+// Transfers one image into its BMP file at `path`, put in place whole in
+// one step; 0 done, 1 failed, 2 cancelled. A file that could not be written
+// is said (CannotWrite) and fails; the file from before stays as it was.
+int MemoryImage(TwainHost& host, Image* img, const TW_PALETTE8* palette, uint32_t bufferBytes, int cancelAfter,
+                const std::string& path) {
+  MemoryTransfer t{&host, img, palette, bufferBytes, cancelAfter};
+  if (WhFile_ReplaceWith(Where(path).c_str(), FillFromMemoryTransfer, &t)) return 0;
+  if (t.writeFailed || t.result == 0) {
+    CannotWrite(path);
+    return 1;
+  }
+  return t.result;
 }
 
 // A native transfer's packed DIB as a BMP file: the file header, then the
 // block as it is.
-bool WriteDib(const std::string& path, const uint8_t* dib, size_t size) {
-  if (size < 40) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return false;
+struct DibFile {
+  const uint8_t* dib;
+  size_t size;
+};
+
+BOOL WINAPI FillFromDib(WH_REPLACE* replace, void* context) {
+  const DibFile& f = *static_cast<const DibFile*>(context);
+  if (f.size < 40 || f.size > 0xFFFFFFFFu - 14) {
+    SetLastError(f.size < 40 ? ERROR_INVALID_PARAMETER : ERROR_NOT_ENOUGH_MEMORY);
+    return FALSE;
   }
+  const uint8_t* dib = f.dib;
   const uint32_t colours = dib[32] | (dib[33] << 8) | (dib[34] << 16) | (static_cast<uint32_t>(dib[35]) << 24);
-  std::vector<uint8_t> file;
-  file.reserve(14 + size);
-  file.push_back('B');
-  file.push_back('M');
-  Put32(file, static_cast<uint32_t>(14 + size));
-  Put32(file, 0);
-  Put32(file, 14 + 40 + 4 * colours);
-  file.insert(file.end(), dib, dib + size);
-  return WriteWhole(path, file);
+  std::vector<uint8_t> head;
+  head.push_back('B');
+  head.push_back('M');
+  Put32(head, static_cast<uint32_t>(14 + f.size));
+  Put32(head, 0);
+  Put32(head, 14 + 40 + 4 * colours);
+  return WhFile_ReplaceWrite(replace, head.data(), static_cast<DWORD>(head.size()), 0) &&
+         WhFile_ReplaceWrite(replace, dib, static_cast<DWORD>(f.size), head.size());
 }
 
 // One native transfer into `path`; 0 done, 1 failed, 2 cancelled.
@@ -375,8 +485,8 @@ int NativeImage(TwainHost& host, const std::string& path) {
     Failure(host, "transfer", rc);
     return 1;
   }
-  const uint8_t* dib = static_cast<const uint8_t*>(GlobalLock(handle));
-  const bool ok = dib && WriteDib(path, dib, GlobalSize(handle));
+  DibFile file{static_cast<const uint8_t*>(GlobalLock(handle)), GlobalSize(handle)};
+  const bool ok = file.dib && WhFile_ReplaceWith(Where(path).c_str(), FillFromDib, &file);
   const DWORD error = GetLastError();
   GlobalUnlock(handle);
   GlobalFree(handle);
@@ -490,6 +600,13 @@ int CmdScan(TwainHost& host, const std::vector<std::string>& args) {
     capTexts.insert(capTexts.begin(), {"CAP_FEEDERENABLED=TRUE", "CAP_XFERCOUNT=" + std::to_string(pages)});
   }
 
+  // Without the display nobody but the script acts at the window: its waits,
+  // the window's timers and the simulated scanner then run on the layer's
+  // virtual clock, so that `wait 1000` costs no second of real time. On the
+  // display the person at the desktop acts on the real clock, and the script
+  // with them.
+  if (withUi && !WhDisplay_IsOn() && !WhClock_IsVirtual()) WhClock_UseVirtual(GetTickCount());
+
   TW_UINT16 rc = host.OpenSource();
   if (rc != TWRC_SUCCESS) {
     Failure(host, "open", rc);
@@ -538,8 +655,9 @@ int CmdScan(TwainHost& host, const std::vector<std::string>& args) {
     const auto start = std::chrono::steady_clock::now();
     const std::string path = ImagePath(xfer == "file" ? out : outFile, n);
     const int result = xfer == "native" ? NativeImage(host, path)
-                       : xfer == "file" ? FileImage(host, path)
-                                        : TransferImage(host, &img, bufferBytes, cancelAfter);
+                       : xfer == "file"
+                           ? FileImage(host, path)
+                           : MemoryImage(host, &img, hasPalette ? &palette : nullptr, bufferBytes, cancelAfter, path);
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     TW_PENDINGXFERS pending{};
     host.Call(DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, &pending);
@@ -550,11 +668,6 @@ int CmdScan(TwainHost& host, const std::vector<std::string>& args) {
     if (result == 2) break;
     if (xfer == "memory") printf("strips: %d\n", img.strips);
     printf("time: %.1f ms\n", ms);
-    if (xfer == "memory" && !WriteBmp(path, img, hasPalette ? &palette : nullptr)) {
-      CannotWrite(path);
-      status = 1;
-      break;
-    }
     printf("written: %s\n", path.c_str());
     // More to come while the source reports pending transfers (a feeder).
     if (host.Call(DG_CONTROL, DAT_PENDINGXFERS, MSG_GET, &pending) != TWRC_SUCCESS || pending.Count == 0) break;

@@ -10,11 +10,13 @@
 #include <cerrno>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <mutex>
 #include <string>
 #include <unordered_map>
 
 #include "internal.h"
+#include "winhost/replace.h"
 
 namespace wh {
 namespace {
@@ -482,6 +484,44 @@ WH_EXPORT BOOL WINAPI WhFile_Replace(const char* linuxPath, const void* data, DW
 
 WH_EXPORT BOOL WINAPI WhFile_ReplaceUnflushed(const char* linuxPath, const void* data, DWORD size) {
   return ReplaceFromHost(linuxPath, data, size, false);
+}
+
+struct WhReplace {
+  int fd;
+  DWORD error;  // of the first piece that failed
+};
+
+WH_EXPORT BOOL WINAPI WhFile_ReplaceWrite(WH_REPLACE* replace, const void* data, DWORD size, ULONGLONG offset) {
+  if (!replace || (size && !data) || offset > (ULONGLONG)std::numeric_limits<off_t>::max() - size) {
+    SetError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  if (WriteAll(replace->fd, data, size, nullptr, (off_t)offset)) return TRUE;
+  const DWORD error = ErrnoToError(errno);
+  if (!replace->error) replace->error = error;
+  SetError(error);
+  return FALSE;
+}
+
+WH_EXPORT BOOL WINAPI WhFile_ReplaceWith(const char* linuxPath, WH_REPLACE_FILL fill, void* context) {
+  DWORD error = ERROR_INVALID_PARAMETER;
+  if (!linuxPath || !*linuxPath || !fill ||
+      !ReplaceFileWith(
+          linuxPath, Writer::kProgram,
+          [&](int fd, DWORD* e) {
+            WH_REPLACE replace{fd, 0};
+            SetError(0);
+            const bool filled = fill(&replace, context) != FALSE;
+            if (filled && !replace.error) return true;
+            // A piece that failed decides, though the filler went on.
+            *e = replace.error ? replace.error : GetLastError() ? GetLastError() : ERROR_WRITE_FAULT;
+            return false;
+          },
+          &error, true)) {
+    SetError(error);
+    return FALSE;
+  }
+  return TRUE;
 }
 
 WH_EXPORT DWORD WINAPI WhRoot_UnmapPath(const char* linuxPath, char* out, DWORD size) {

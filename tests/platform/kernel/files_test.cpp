@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "winhost/replace.h"
 #include "winhost_test.h"
 
 namespace fs = std::filesystem;
@@ -441,6 +442,12 @@ TEST_F(FilesTest, ReplacesFlushTheDataBeforeTheRenameAndTheFolderAfter) {
        [&] { return WhFile_Replace(MapPath("C:\\scans\\state.dat").c_str(), "new", 3) != FALSE; }},
       {"WhFile_Replace over an old file", "C:\\scans\\old.bmp",
        [&] { return WhFile_Replace(MapPath("C:\\scans\\old.bmp").c_str(), "new", 3) != FALSE; }},
+      {"WhFile_ReplaceWith over an old file", "C:\\scans\\old.bmp",
+       [&] {
+         return WhFile_ReplaceWith(
+                    MapPath("C:\\scans\\old.bmp").c_str(),
+                    [](WH_REPLACE* r, void*) { return WhFile_ReplaceWrite(r, "new", 3, 0); }, nullptr) != FALSE;
+       }},
       {"CopyFile onto a new name", "C:\\scans\\copy.bmp",
        [&] { return CopyFileA("C:\\scans\\old.bmp", "C:\\scans\\copy.bmp", FALSE) != FALSE; }},
       {"a profile write", "C:\\scans\\a.ini",
@@ -485,6 +492,44 @@ TEST_F(FilesTest, AnUnflushedReplaceTakesTheNameInOneStepWithoutAFlush) {
   size_t entries = 0;
   for (const auto& e : fs::directory_iterator(fs::path(path).parent_path())) entries += e.is_regular_file();
   EXPECT_EQ(entries, 1u) << "the refused replace left its temporary file";
+}
+
+// A replace written piece by piece takes the pieces at their offsets, in any
+// order; when a piece does not fit on the disk, or the writer gives up, the
+// old file stays whole and no temporary file is left beside it.
+TEST_F(FilesTest, AReplaceWrittenInPiecesTakesTheNameOnlyWhole) {
+  CreateDirectoryA("C:\\scans", nullptr);
+  WriteWinFile("C:\\scans\\page.bmp", "old page");
+  const std::string path = MapPath("C:\\scans\\page.bmp");
+  struct Fill {
+    bool giveUp = false;
+    static BOOL WINAPI Run(WH_REPLACE* r, void* context) {
+      const Fill* f = static_cast<const Fill*>(context);
+      // The second half first, then the first: rows of a bottom-up image come last first.
+      if (!WhFile_ReplaceWrite(r, "efgh", 4, 4) || !WhFile_ReplaceWrite(r, "abcd", 4, 0)) return FALSE;
+      if (f->giveUp) SetLastError(ERROR_NOT_SUPPORTED);
+      return !f->giveUp;
+    }
+  };
+  const auto entries = [&] {
+    size_t n = 0;
+    for (const auto& e : fs::directory_iterator(fs::path(path).parent_path())) n += e.is_regular_file();
+    return n;
+  };
+  Fill giveUp{true};
+  EXPECT_FALSE(WhFile_ReplaceWith(path.c_str(), Fill::Run, &giveUp));
+  EXPECT_EQ(GetLastError(), (DWORD)ERROR_NOT_SUPPORTED);
+  EXPECT_EQ(ReadWinFile("C:\\scans\\page.bmp"), "old page");
+  WhFault_SetDiskFree(6);
+  Fill whole;
+  EXPECT_FALSE(WhFile_ReplaceWith(path.c_str(), Fill::Run, &whole));
+  EXPECT_EQ(GetLastError(), (DWORD)ERROR_DISK_FULL);
+  WhFault_SetDiskFree(-1);
+  EXPECT_EQ(ReadWinFile("C:\\scans\\page.bmp"), "old page");
+  EXPECT_EQ(entries(), 1u) << "a refused replace left its temporary file";
+  ASSERT_TRUE(WhFile_ReplaceWith(path.c_str(), Fill::Run, &whole));
+  EXPECT_EQ(ReadWinFile("C:\\scans\\page.bmp"), "abcdefgh");
+  EXPECT_EQ(entries(), 1u);
 }
 
 // FlushFileBuffers puts what was written through the handle on the disk

@@ -148,6 +148,20 @@ TEST_F(PageTest, SettingsChangeApplyRoundTrip) {
   EXPECT_EQ(BoxCount(), 0);
 }
 
+// A click on Refresh waits as the exchange asks, a second for the reply and
+// half a second after it, asleep: the tick count is read a few times, where a
+// busy wait reads it once a millisecond and keeps a processor busy meanwhile.
+TEST_F(PageTest, SettingsRefreshWaitsItsTimeWithoutPollingTheClock) {
+  CSettings page;
+  Show(page);
+  const ULONGLONG before = WhClock_Now();
+  const long reads = g_tickReads;
+  Click(page, IDC_REFRESH);
+  EXPECT_GE(WhClock_Now() - before, 1500u);
+  EXPECT_LE(g_tickReads - reads, 20);
+  EXPECT_EQ(BoxCount(), 0);
+}
+
 TEST_F(PageTest, SettingsTypedNumberIsClampedWhenTheFocusLeaves) {
   ASSERT_TRUE(SimMachine_SetSettings(kMachineSettings));
   CSettings page;

@@ -6,6 +6,15 @@
 
 namespace fs = std::filesystem;
 
+// The programs that link this fixture are linked with --wrap=GetTickCount:
+// the panel's reads of the tick count come here, are counted and go on to
+// the layer's clock as before.
+extern "C" DWORD __real_GetTickCount(void);
+extern "C" DWORD __wrap_GetTickCount(void) {
+  ++g_tickReads;
+  return __real_GetTickCount();
+}
+
 namespace {
 template <class Pfn>
 Pfn Entry(HMODULE module, const char* name) {

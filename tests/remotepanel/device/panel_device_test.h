@@ -14,6 +14,10 @@
 
 using Bytes = std::vector<unsigned char>;
 
+// How often the panel's code (and the tests') has read the tick count: a wait
+// that polls the count reads it once a poll step, a sleeping one a few times.
+inline long g_tickReads = 0;
+
 enum class Transport { UsbNt, Usb9x, Lpt1, Ecp };
 
 class PanelDeviceTest : public WinhostTest {

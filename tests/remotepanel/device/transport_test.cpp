@@ -192,12 +192,18 @@ TEST_F(EcpTransport, AbsentOrBusyPortGivesZero) {
   EXPECT_EQ(SimMachine_FrameCount(), 0);
 }
 
-TEST_F(PanelDeviceTest, DelayMsWaitsOnTheTickCount) {
+// The wait lasts its time on the tick count and sleeps through it: the
+// count is read a few times, not once a poll step (a busy wait reads it a
+// thousand times in a second of the virtual clock).
+TEST_F(PanelDeviceTest, DelayMsWaitsOnTheTickCountWithoutPolling) {
   for (unsigned ms : {0u, 1u, 500u, 1000u}) {
+    SCOPED_TRACE(ms);
     ResetElapsed();
+    const long reads = g_tickReads;
     DelayMs(ms);
     EXPECT_GE(Elapsed(), ms);
     EXPECT_LE(Elapsed(), ms + 2);
+    EXPECT_LE(g_tickReads - reads, 3);
   }
 }
 

@@ -26,6 +26,34 @@ TEST_F(ManagerTest, ListsEveryRegularSourceFileOfTheSearchFolders) {
   EXPECT_EQ(SimScanner_LogCount(), 0);
 }
 
+// A client that opens and closes the source a thousand times, the manager
+// loading the source (and the source the libraries it uses) at every open
+// and unloading them at every close, ends with the resident size it had
+// after ten cycles, give or take 2 MB: a load leaves nothing behind once
+// it is unloaded. The client is a program of its own that links neither the
+// layer nor the source, as a real client.
+TEST_F(ManagerTest, AThousandOpensAndClosesLeaveTheClientsMemoryAsItWas) {
+#if defined(__SANITIZE_ADDRESS__)
+  // AddressSanitizer keeps freed blocks aside (its quarantine, up to 256 MB)
+  // and their shadow, so the resident size grows with every allocation a
+  // cycle makes and frees; it finds leaks itself, at exit.
+  GTEST_SKIP() << "the resident size under AddressSanitizer follows its quarantine";
+#endif
+  const RunResult run =
+      RunCommand("WINHOST_ROOT='" + RootDir() +
+                 "' WINHOST_CLOCK=virtual '" OPEN_CLOSE_CYCLES "' '" TWAINDSM_PATH "' 1000 10 1000 2>&1");
+  ASSERT_EQ(run.status, 0) << run.out;
+  long resident[2] = {-1, -1};
+  for (const char* at = run.out.c_str(); (at = strstr(at, "after ")) != nullptr; ++at) {
+    long cycles = 0, kib = 0;
+    if (sscanf(at, "after %ld cycles: %ld KiB resident", &cycles, &kib) == 2 && (cycles == 10 || cycles == 1000))
+      resident[cycles == 1000] = kib;
+  }
+  ASSERT_GT(resident[0], 0) << run.out;
+  ASSERT_GT(resident[1], 0) << run.out;
+  EXPECT_LT(resident[1] - resident[0], 2048) << run.out;
+}
+
 TEST_F(ManagerTest, NativeMemoryAndFileTransfersDeliverOneImage) {
   Open();
   Enable();
