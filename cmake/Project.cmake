@@ -49,6 +49,17 @@ function(wh_test name)
   target_precompile_headers(${name} REUSE_FROM wh_test_headers)
   target_compile_options(${name} PRIVATE ${WH_TEST_HEADERS_OPTIONS})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  # A program's sources compile as one (WH_TEST_UNITY): GoogleTest's
+  # templates and the inline code of the headers are then compiled once a
+  # program instead of once a source.
+  if(WH_TEST_UNITY)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 0)
+    # The combined source includes the program's sources, so GCC takes a
+    # fixture in an anonymous namespace of a test source for one of a
+    # header and warns that the cases built on it "use the anonymous
+    # namespace"; in a test source that is what it is meant to do.
+    target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+  endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "WH_BUILD_OUT=${CMAKE_BINARY_DIR}/out")
 endfunction()
 

@@ -17,7 +17,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string SystemDir() {
+std::string TwoSetupsSystemDir() {
   char system[MAX_PATH] = "";
   GetSystemDirectoryA(system, sizeof system);
   return system;
@@ -36,10 +36,10 @@ struct Case {
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
-std::vector<File> EcpPort() { return {{"DATA\\YORVEL.SYS", SystemDir() + "\\Drivers\\YORVEL.SYS"}}; }
+std::vector<File> EcpPort() { return {{"DATA\\YORVEL.SYS", TwoSetupsSystemDir() + "\\Drivers\\YORVEL.SYS"}}; }
 
 std::vector<File> UsbFiles() {
-  const std::string sys = SystemDir();
+  const std::string sys = TwoSetupsSystemDir();
   return {{"USB\\KVUSB.INF", "C:\\WINDOWS\\INF\\KVUSB.INF"},
           {"USB\\KVUSB.SYS", sys + "\\KVUSB.SYS"},
           {"USB\\KVUSB.SYS", sys + "32\\Drivers\\KVUSB.SYS"},
@@ -108,7 +108,7 @@ class TwoSetups : public InstallerTest, public ::testing::WithParamInterface<Cas
 TEST_P(TwoSetups, OfTwoPackagesAtOnceLeaveWholeFilesAndBothInstall) {
   if (std::string(GetParam().os) == "win98") {
     WhProfile_SetServicePack("");
-    WriteFile(SystemDir() + "32\\Drivers\\.keep", "");
+    WriteFile(TwoSetupsSystemDir() + "32\\Drivers\\.keep", "");
   }
   MakeSecondPackage();
   if (HasFatalFailure()) return;

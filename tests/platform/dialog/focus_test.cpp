@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr int kSample = 100, kEx = 200;
+constexpr int kFocusSample = 100, kFocusEx = 200;
 constexpr int kEdit = 102, kSmall = 104, kLarge = 105, kApply = 111;
 constexpr int kGo = 201;  // the modal dialog's one push button, which has its focus
 
@@ -41,7 +41,9 @@ INT_PTR CALLBACK SampleProc(HWND h, UINT msg, WPARAM wp, LPARAM) {
       if (LOWORD(wp) == kApply && g_inner != kNone) {
         switch (g_inner) {
           case kMessageBox: MessageBoxA(h, "Settings applied.", "Apply", MB_OK | MB_ICONINFORMATION); break;
-          case kModalDialog: DialogBoxParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(kEx), h, InnerProc, 0); break;
+          case kModalDialog:
+            DialogBoxParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(kFocusEx), h, InnerProc, 0);
+            break;
           case kFileDialog: {
             char file[MAX_PATH] = "*.stf";
             OPENFILENAMEA ofn{};
@@ -73,7 +75,7 @@ class DialogFocusTest : public DialogTest {
   }
   // The sample dialog, modeless (RunDialogLoop runs it).
   HWND Open() {
-    HWND d = CreateDialogParamA(Res(), MAKEINTRESOURCEA(kSample), nullptr, SampleProc, 0);
+    HWND d = CreateDialogParamA(Res(), MAKEINTRESOURCEA(kFocusSample), nullptr, SampleProc, 0);
     if (d) ShowWindow(d, SW_SHOW);
     return d;
   }

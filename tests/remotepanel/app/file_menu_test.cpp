@@ -14,7 +14,7 @@
 
 namespace {
 // The machine's settings block: a value of its range for each, all different from 0.
-const BYTE kMachineSettings[kSettingsCount] = {2, 1, 7, 2, 1, 9, 4, 1, 1, 1, 30, 15, 13, 7, 1, 1, 1};
+const BYTE kFileMenuSettings[kSettingsCount] = {2, 1, 7, 2, 1, 9, 4, 1, 1, 1, 30, 15, 13, 7, 1, 1, 1};
 
 // Positions in the machine block as SimMachine_SetMachineBlock takes it (the read reply after its header).
 struct BlockText {
@@ -82,7 +82,7 @@ class FileMenuTest : public PanelAppTest {
  protected:
   void SetUp() override {
     PanelAppTest::SetUp();
-    ASSERT_TRUE(SimMachine_SetSettings(kMachineSettings));
+    ASSERT_TRUE(SimMachine_SetSettings(kFileMenuSettings));
     BYTE block[259];
     ASSERT_TRUE(SimMachine_GetMachineBlock(block));
     for (const BlockText& t : kMachineTexts) {
@@ -176,7 +176,7 @@ TEST_F(FileMenuTest, SaveThenLoadRestoresEverySettingAndMachineValue) {
   EXPECT_EQ(Trimmed(FileValue("C:\\all.STF", "Service number").c_str()), "0800 123 456 789");
   EXPECT_EQ(MachineReads(), 2u) << "the Advanced page's read, and the save's";
 
-  EXPECT_EQ(0, std::memcmp(loaded.settings, kMachineSettings, kSettingsCount));
+  EXPECT_EQ(0, std::memcmp(loaded.settings, kFileMenuSettings, kSettingsCount));
   for (auto field : {&MachineData::terminalIdName, &MachineData::terminalIdNumber, &MachineData::customerName,
                      &MachineData::customerNumber, &MachineData::serialNumber})
     EXPECT_EQ(Trimmed(loaded.*field), Trimmed(saved.*field));

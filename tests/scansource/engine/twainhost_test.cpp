@@ -8,17 +8,17 @@
 
 namespace {
 
-const char kWinPath[] = "C:\\WINDOWS\\TWAIN_32\\Zentro32\\Zentro32.ds";
+const char kHostWinPath[] = "C:\\WINDOWS\\TWAIN_32\\Zentro32\\Zentro32.ds";
 
 class TwainHostTest : public WinhostTest {
  protected:
   void SetUp() override {
     WinhostTest::SetUp();
-    InstallFile(BuildOut() + "/Zentro32.ds", kWinPath);
+    InstallFile(BuildOut() + "/Zentro32.ds", kHostWinPath);
   }
   // Runs twainhost; its output, and the exit status in *status.
   std::string Run(const std::string& args, int* status) {
-    const std::string command = "'" + BuildOut() + "/twainhost' --source '" + kWinPath + "' " + args + " 2>&1";
+    const std::string command = "'" + BuildOut() + "/twainhost' --source '" + kHostWinPath + "' " + args + " 2>&1";
     RunResult run = RunCommand(command);
     *status = run.status;
     return run.out;

@@ -6,7 +6,7 @@
 
 namespace {
 
-TW_UINT32 Fix(double v) { return Cap_FloatToFix32Item(v); }
+TW_UINT32 FixItem(double v) { return Cap_FloatToFix32Item(v); }
 
 TEST(CapIdToIndex, MapsEachIdToItsSlot) {
   const struct {
@@ -168,9 +168,9 @@ TEST_F(CapsTest, TheLightPathOffersTransparencyWhenTheAdapterIsReady) {
 
 TEST_F(CapsTest, WithoutAJobTheRowsTakeTheirDefaults) {
   Cap_BuildAll(&g_scanner.deviceInfo, nullptr);
-  EXPECT_EQ(V(Stored<TW_RANGE>(19).CurrentValue), Fix(500));
-  EXPECT_EQ(V(Stored<TW_RANGE>(38).CurrentValue), Fix(300));
-  EXPECT_EQ(V(Stored<TW_RANGE>(25).CurrentValue), Fix(1));
+  EXPECT_EQ(V(Stored<TW_RANGE>(19).CurrentValue), FixItem(500));
+  EXPECT_EQ(V(Stored<TW_RANGE>(38).CurrentValue), FixItem(300));
+  EXPECT_EQ(V(Stored<TW_RANGE>(25).CurrentValue), FixItem(1));
   EXPECT_EQ(V(Stored<TW_ONEVALUE>(18).Item), 0u);
   EXPECT_EQ(Cap_ApplyEntry(19, nullptr), 1);
   EXPECT_EQ(Cap_ApplyEntry(8, nullptr), 0);
@@ -227,7 +227,7 @@ TEST_F(CapApplyTest, PixelTypesBecomeScanModes) {
 TEST_F(CapApplyTest, OnlyChangedSlotsAreApplied) {
   job_->gamma[0] = 150;
   job_->brightness = 30;
-  ASSERT_EQ(Set(ICAP_GAMMA, TWTY_FIX32, Fix(1.8)), TWRC_SUCCESS);
+  ASSERT_EQ(Set(ICAP_GAMMA, TWTY_FIX32, FixItem(1.8)), TWRC_SUCCESS);
   job_->brightness = 45;  // changed by the window meanwhile
   Cap_ApplyAll(job_);
   EXPECT_EQ(job_->gamma[0], 180);
@@ -256,7 +256,7 @@ TEST_F(CapApplyTest, TonesReachTheMasterChannel) {
     Build();
     job_->shadow[0] = c.shadow;
     job_->highlight[0] = c.highlight;
-    ASSERT_EQ(Set(c.cap, TWTY_FIX32, Fix(c.value)), TWRC_SUCCESS);
+    ASSERT_EQ(Set(c.cap, TWTY_FIX32, FixItem(c.value)), TWRC_SUCCESS);
     Cap_ApplyEntry(Cap_IdToIndex(c.cap), job_);
     EXPECT_EQ(*c.field, c.expected) << c.cap << " " << c.value;
   }
@@ -267,7 +267,7 @@ TEST_F(CapApplyTest, AnEmptyRangeLeavesTheJobAlone) {
   job_->highlight[0] = 240;
   job_->shadow[0] = 5;
   for (TW_UINT16 id : {ICAP_BRIGHTNESS, ICAP_HIGHLIGHT, ICAP_SHADOW}) {
-    TW_CAPABILITY cap = Range(id, TWTY_FIX32, {Fix(7), Fix(7), Fix(1), Fix(7), Fix(7)});
+    TW_CAPABILITY cap = Range(id, TWTY_FIX32, {FixItem(7), FixItem(7), FixItem(1), FixItem(7), FixItem(7)});
     ASSERT_EQ(Request(MSG_SET, &cap), TWRC_SUCCESS);
   }
   Cap_ApplyAll(job_);
@@ -308,7 +308,7 @@ TEST_F(CapApplyTest, FiltersAndLightSourcesChooseAChannel) {
 TEST_F(CapApplyTest, AResolutionBecomesTheFirstCustomDpi) {
   job_->resolutionKind = RES_KIND_LPI;  // lpi in force
   job_->scaleId = SCALE_250;
-  ASSERT_EQ(Set(ICAP_YRESOLUTION, TWTY_FIX32, Fix(600.7)), TWRC_CHECKSTATUS);  // X moves with Y
+  ASSERT_EQ(Set(ICAP_YRESOLUTION, TWTY_FIX32, FixItem(600.7)), TWRC_CHECKSTATUS);  // X moves with Y
   EXPECT_EQ(g_capTable[38].changed, 1);
   Cap_ApplyAll(job_);
   EXPECT_EQ(job_->dpiCode, RES_DPI_USER1);
@@ -322,7 +322,7 @@ TEST_F(CapApplyTest, ScalingSetsACustomPercentScale) {
   job_->scaleLock = 1;
   job_->widthUnit = job_->heightUnit = 0;
   job_->scaleX = job_->scaleY = 3.0f;
-  ASSERT_EQ(Set(ICAP_XSCALING, TWTY_FIX32, Fix(2)), TWRC_SUCCESS);
+  ASSERT_EQ(Set(ICAP_XSCALING, TWTY_FIX32, FixItem(2)), TWRC_SUCCESS);
   Cap_ApplyEntry(50, job_);
   EXPECT_EQ(job_->scaleId, SCALE_CUSTOM);
   EXPECT_EQ(job_->scaleLock, 0);
@@ -332,12 +332,13 @@ TEST_F(CapApplyTest, ScalingSetsACustomPercentScale) {
   EXPECT_FLOAT_EQ(job_->scaleY, 100);
   // Already custom: the other axis keeps its value.
   job_->scaleY = 80;
-  ASSERT_EQ(Set(ICAP_YSCALING, TWTY_FIX32, Fix(0.5)), TWRC_SUCCESS);
+  ASSERT_EQ(Set(ICAP_YSCALING, TWTY_FIX32, FixItem(0.5)), TWRC_SUCCESS);
   Cap_ApplyEntry(51, job_);
   EXPECT_FLOAT_EQ(job_->scaleX, 200);
   EXPECT_FLOAT_EQ(job_->scaleY, 50);
   // A value outside limits the application replaced is held inside them.
-  TW_CAPABILITY range = Range(ICAP_XSCALING, TWTY_FIX32, {Fix(0.5), Fix(1.5), Fix(0.1), Fix(1), Fix(3)});
+  TW_CAPABILITY range =
+      Range(ICAP_XSCALING, TWTY_FIX32, {FixItem(0.5), FixItem(1.5), FixItem(0.1), FixItem(1), FixItem(3)});
   ASSERT_EQ(Request(MSG_SET, &range), TWRC_SUCCESS);
   Cap_ApplyEntry(50, job_);
   EXPECT_FLOAT_EQ(job_->scaleX, 150);
@@ -356,7 +357,7 @@ TEST_F(CapApplyTest, TheLightPathChoosesTheSource) {
 
 TEST_F(CapApplyTest, OtherValuesStayInTheirContainers) {
   const ScanJob before = *job_;
-  ASSERT_EQ(Set(ICAP_THRESHOLD, TWTY_FIX32, Fix(40)), TWRC_SUCCESS);
+  ASSERT_EQ(Set(ICAP_THRESHOLD, TWTY_FIX32, FixItem(40)), TWRC_SUCCESS);
   ASSERT_EQ(Set(ICAP_XFERMECH, TWTY_UINT16, TWSX_FILE), TWRC_SUCCESS);
   ASSERT_EQ(Set(CAP_XFERCOUNT, TWTY_INT16, 1), TWRC_SUCCESS);
   Cap_ApplyAll(job_);

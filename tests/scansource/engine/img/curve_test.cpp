@@ -25,7 +25,7 @@ std::vector<uint16_t> Evaluate(const KnotBlock& block, int channel, int full, in
   return t;
 }
 
-struct Probe {
+struct CurveProbe {
   int index, value;
 };
 
@@ -33,7 +33,7 @@ struct CurveCase {
   const char* name;
   int channel;
   std::vector<Knot> knots;
-  std::vector<Probe> probes;
+  std::vector<CurveProbe> probes;
 };
 
 TEST(CurveTest, FullModeThroughTheKnots) {
@@ -88,7 +88,7 @@ TEST(CurveTest, FullModeThroughTheKnots) {
     int result = 0;
     const std::vector<uint16_t> t = Evaluate(Knots(c.channel, c.knots), c.channel, 1, &result);
     EXPECT_EQ(result, 1);
-    for (const Probe& p : c.probes) EXPECT_EQ(t[p.index], p.value) << "entry " << p.index;
+    for (const CurveProbe& p : c.probes) EXPECT_EQ(t[p.index], p.value) << "entry " << p.index;
     for (uint16_t v : t) ASSERT_LE(v, 255);
   }
 }

@@ -12,7 +12,7 @@
 
 namespace {
 
-const int kKeys[] = {20003, 20004, 22000, 22001, 22013, -1};
+const int kDialogKeys[] = {20003, 20004, 22000, 22001, 22013, -1};
 
 // What a template says: its style, font and item texts.
 struct Parsed {
@@ -84,7 +84,7 @@ class LocDialogTest : public EngineTest {
   }
   int Load(const std::string& content) {
     WriteWinFile("C:\\WINDOWS\\Zentro.loc", content);
-    return Loc_LoadFile("C:\\WINDOWS\\Zentro.loc", kKeys);
+    return Loc_LoadFile("C:\\WINDOWS\\Zentro.loc", kDialogKeys);
   }
   static int PixelsPerInch() {
     HDC dc = CreateCompatibleDC(nullptr);

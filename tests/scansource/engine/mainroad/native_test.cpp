@@ -17,7 +17,7 @@
 
 namespace {
 
-const RECT kFrame{1200, 1200, 2400, 1500};  // 100 x 25 pixels at 100 dpi
+const RECT kNativeFrame{1200, 1200, 2400, 1500};  // 100 x 25 pixels at 100 dpi
 
 uint32_t U32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24); }
 uint16_t U16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
@@ -36,7 +36,7 @@ struct NativeImage {
 
 class Native : public ScanTest {
  protected:
-  void OpenJob(int scanMode, RECT frame = kFrame, int rotation = 0, int dpiCode = RES_DPI_100) {
+  void OpenJob(int scanMode, RECT frame = kNativeFrame, int rotation = 0, int dpiCode = RES_DPI_100) {
     ASSERT_EQ(Open(), TWRC_SUCCESS);
     ScanJob* job = g_settings.currentJob;
     job->scanMode = scanMode;
@@ -140,7 +140,7 @@ TEST_F(Native, EachModeMatchesItsMemoryTransfer) {
     int rotation;
     bool threePass;
     int bits;
-    RECT frame = kFrame;
+    RECT frame = kNativeFrame;
     int dpiCode = RES_DPI_100;
   };
   const RECT oddWidthManyStrips{1200, 1200, 1200 + 2402, 1200 + 1400};  // 1201 x 700 pixels at 600 dpi
