@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench_support.h"
@@ -28,6 +29,21 @@ double PerCallMicroseconds(int calls, const std::function<void()>& call) {
       for (int i = 0; i < calls; i++) call();
     }));
   return bench::Best(runs) * 1000.0 / calls;
+}
+
+// The same for two calls measured taking turns, 25 rounds of `calls` each:
+// a busy machine's swings reach both alike. The fastest round of each.
+std::pair<double, double> PerCallSideBySide(int calls, const std::function<void()>& a, const std::function<void()>& b) {
+  std::vector<double> runsA, runsB;
+  for (int r = 0; r < 25; r++) {
+    runsA.push_back(bench::Milliseconds([&] {
+      for (int i = 0; i < calls; i++) a();
+    }));
+    runsB.push_back(bench::Milliseconds([&] {
+      for (int i = 0; i < calls; i++) b();
+    }));
+  }
+  return {bench::Best(runsA) * 1000.0 / calls, bench::Best(runsB) * 1000.0 / calls};
 }
 
 void Read() {
@@ -132,15 +148,17 @@ int main() {
   }
   char wmkPath[4096];
   WhRoot_MapPath(wmk, wmkPath, sizeof wmkPath);
-  const double createUs = PerCallMicroseconds(calls, [&] {
-    HANDLE h = CreateFileA(wmk, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
-  });
-  const double openUs = PerCallMicroseconds(calls, [&] {
-    int fd = open(wmkPath, O_RDWR);
-    if (fd >= 0) fstat(fd, &st), close(fd);
-  });
+  const auto [createUs, openUs] = PerCallSideBySide(
+      calls,
+      [&] {
+        HANDLE h = CreateFileA(wmk, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                               FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+      },
+      [&] {
+        int fd = open(wmkPath, O_RDWR);
+        if (fd >= 0) fstat(fd, &st), close(fd);
+      });
 
   printf("%-44s %10s %10s %8s\n", "case", "us/call", "stat us", "ratio");
   printf("%-44s %10.2f %10.2f %8.1f\n", "registry read, first calls", readFirst, statUs, readFirst / statUs);

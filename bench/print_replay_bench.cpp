@@ -141,7 +141,7 @@ class JobWriter {
 // The job file of `pages` pages with the given settings: the driver
 // stand-in's job with an image after every page's body, written as it is
 // made so that no job is ever whole in memory.
-bool MakeJob(const std::string& path, int pages, const std::vector<std::string>& settings) {
+bool MakeJob(const std::string& path, int pages, const std::vector<std::string>& settings, bool images = true) {
   std::vector<std::string> items = settings;
   items.push_back("pages=" + std::to_string(pages));
   printdriver::JobDescription job;
@@ -162,6 +162,7 @@ bool MakeJob(const std::string& path, int pages, const std::vector<std::string>&
     out.Record(r);
     if (r.kind != printdriver::JobRecord::kWrite || r.bytes != printdriver::pclxl::PageBody(page + 1)) continue;
     ++page;
+    if (!images) continue;
     const size_t rows = ImageRows(page);
     write(BeginImage(rows));
     for (size_t first = 0; first < rows; first += kBlockRows)
@@ -173,10 +174,10 @@ bool MakeJob(const std::string& path, int pages, const std::vector<std::string>&
 
 // MakeJob in a child process, so that this process stays as small as it
 // was and every case's child starts from the same size.
-bool MakeJobApart(const std::string& path, int pages, const std::vector<std::string>& settings) {
+bool MakeJobApart(const std::string& path, int pages, const std::vector<std::string>& settings, bool images = true) {
   pid_t child = fork();
   if (child < 0) return false;
-  if (child == 0) _exit(MakeJob(path, pages, settings) ? 0 : 1);
+  if (child == 0) _exit(MakeJob(path, pages, settings, images) ? 0 : 1);
   int status = 0;
   return waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
@@ -382,6 +383,36 @@ ProcessFigures MeasureProcesses(const std::string& root, const std::string& jobF
   return f;
 }
 
+// spoolrun on two job files, taking turns, kProcessRuns times each: the
+// fastest run of each (ms) and the size of each one's output.
+struct PairFigures {
+  double first = 0, second = 0;
+  uint64_t firstOut = 0, secondOut = 0;
+  bool ok = false;
+};
+
+PairFigures MeasurePair(const std::string& root, const std::string& firstJob, const std::string& secondJob,
+                        const std::string& dir) {
+  PairFigures f;
+  const std::string spoolrun = ExeDir() + "/spoolrun", printed = dir + "/pair.out";
+  std::vector<double> runs[2];
+  for (int run = 0; run < kProcessRuns; ++run)
+    for (int which = 0; which < 2; ++which) {
+      double ms = 0;
+      long peak = 0;
+      std::remove(printed.c_str());
+      if (!RunProgram({spoolrun, "--root", root, "--printer", kPrinter, which ? secondJob : firstJob, printed},
+                      "/dev/null", ms, peak))
+        return f;
+      runs[which].push_back(ms);
+      (which ? f.secondOut : f.firstOut) = fs::file_size(printed);
+    }
+  f.first = Best(runs[0]);
+  f.second = Best(runs[1]);
+  f.ok = f.firstOut > 0 && f.secondOut > 0;
+  return f;
+}
+
 double Ratio(double a, double b) { return b > 0 ? a / b : 0.0; }
 double Mb(uint64_t bytes) { return static_cast<double>(bytes) / 1e6; }
 
@@ -482,6 +513,49 @@ int main() {
                 static_cast<double>(f.catPeakKiB) / 1024.0);
     std::fflush(stdout);
   }
+  // A watermark on every page against the same job without it, as whole
+  // processes: the plug-in opens the watermark file twice a page.
+  std::printf(
+      "\nwatermark: spoolrun of a job with a watermark on every page against the same job without it (ms,\n"
+      "the fastest of %d runs each, taking turns)\n\n",
+      kProcessRuns);
+  std::printf("%-24s %5s %8s %8s | %8s %8s %5s\n", "case", "pages", "wmk MB", "out MB", "wmk", "plain", "ratio");
+  struct WatermarkCase {
+    const char* name;
+    int pages;
+    bool images;
+  };
+  // A machine root laid out whole: the watermark is rendered through the
+  // printer's graphics driver, which this process's root does not have.
+  const std::string plainJob = work + "/plain.kvj", markRoot = base + "/marked";
+  double ms = 0;
+  long peak = 0;
+  if (!RunProgram({ExeDir() + "/mkroot", markRoot, "--os", "xp"}, "/dev/null", ms, peak)) {
+    std::fprintf(stderr, "print_replay_bench: mkroot failed\n");
+    allOk = false;
+  }
+  for (const WatermarkCase& c : {WatermarkCase{"text pages", 2000, false}, WatermarkCase{"image pages", 2000, true}}) {
+    const std::vector<std::string> settings = {"WatermarkText=DRAFT"};
+    std::vector<std::string> marked = settings;
+    marked.push_back("WatermarkOn=1");
+    if (!MakeJobApart(job, c.pages, marked, c.images) || !MakeJobApart(plainJob, c.pages, settings, c.images)) {
+      std::fprintf(stderr, "print_replay_bench: cannot make the watermark jobs of %s\n", c.name);
+      allOk = false;
+      continue;
+    }
+    PairFigures f = MeasurePair(markRoot, job, plainJob, work);
+    if (!f.ok) {
+      std::fprintf(stderr, "print_replay_bench: the watermark jobs of %s did not print\n", c.name);
+      allOk = false;
+      continue;
+    }
+    std::printf("%-24s %5d %8.1f %8.1f | %8.1f %8.1f %5.2f\n", c.name, c.pages, Mb(f.firstOut), Mb(f.secondOut),
+                f.first, f.second, Ratio(f.first, f.second));
+    std::fflush(stdout);
+  }
+  std::printf(
+      "\nwmk MB, out MB = the output of each job. Goal: the watermarked job at most 1.3 times the plain one.\n");
+
   // What a process costs before it does any work: each program answering --help.
   std::vector<double> starts[2];
   for (int run = 0; run < kProcessRuns; ++run) {

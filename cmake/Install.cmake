@@ -10,9 +10,14 @@ set(wh_twain_targets winhost Zentro32)
 if(TARGET winhost_display)
   list(APPEND wh_twain_targets winhost_display)
 endif()
+# Installed as files, their search path set to $ORIGIN by the install script
+# below: a target installed as a target gets a build-tree search path padded
+# with empty entries for the install to rewrite, and an empty entry is the
+# current folder, from which every program of the build tree would then load
+# the libraries it needs.
 foreach(t ${wh_twain_targets})
-  set_target_properties(${t} PROPERTIES INSTALL_RPATH "$ORIGIN")
-  install(TARGETS ${t} LIBRARY DESTINATION ${WH_TWAIN_INSTALL_DIR} COMPONENT twain)
+  install(FILES $<TARGET_FILE:${t}> DESTINATION ${WH_TWAIN_INSTALL_DIR} COMPONENT twain
+          PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 endforeach()
 
 # Each installation gives its layer a name of its own ("libwh" and five

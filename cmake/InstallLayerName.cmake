@@ -11,6 +11,12 @@ message(STATUS "The installed layer's name: ${WH_LAYER_NAME}")
 execute_process(COMMAND "${WH_PATCHELF}" --set-soname "${WH_LAYER_NAME}" "${WH_LAYER_DIR}/libwinhost.so"
                 RESULT_VARIABLE rc)
 file(GLOB bound "${WH_LAYER_DIR}/*.ds" "${WH_LAYER_DIR}/libwinhost_display.so")
+# The installed libraries look for what they need beside themselves only.
+foreach(f "${WH_LAYER_DIR}/libwinhost.so" ${bound})
+  if(rc EQUAL 0)
+    execute_process(COMMAND "${WH_PATCHELF}" --set-rpath "\$ORIGIN" "${f}" RESULT_VARIABLE rc)
+  endif()
+endforeach()
 foreach(f ${bound})
   if(rc EQUAL 0)
     execute_process(COMMAND "${WH_PATCHELF}" --replace-needed libwinhost.so "\$ORIGIN/libwinhost.so" "${f}"

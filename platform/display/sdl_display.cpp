@@ -7,6 +7,7 @@
 // loads this module only when a display is asked for and hands it the few
 // calls it needs (display_backend.h).
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <atomic>
@@ -130,6 +131,48 @@ void MoveMouse(Uint32 windowId, int x, int y) {
   g.host.move(p.x, p.y);
 }
 
+// A window manager may unmap a window's frame (iconify it) between the
+// moment the back end last heard of the window and the moment it gives the
+// window the keyboard: the X server then refuses the focus with BadMatch,
+// and Xlib's default answer to any error is to end the program. That one
+// refusal is harmless (the focus stays where it was; the next activation
+// gives it again), so it is passed over; every other error goes on to the
+// handler that was there before. The X library is the one SDL loaded.
+struct XErrorReport {  // Xlib's error event, as its protocol lays it out
+  int type;
+  void* display;
+  unsigned long resource;
+  unsigned long serial;
+  unsigned char error_code, request_code, minor_code;
+};
+using XErrorHandlerFn = int (*)(void*, XErrorReport*);
+XErrorHandlerFn g_previous_x_handler = nullptr;
+
+int PassOverRefusedFocus(void* display, XErrorReport* error) {
+  constexpr unsigned char kBadMatch = 8, kSetInputFocus = 42;
+  if (error->error_code == kBadMatch && error->request_code == kSetInputFocus) return 0;
+  return g_previous_x_handler ? g_previous_x_handler(display, error) : 0;
+}
+
+void TrapRefusedFocus() {
+  if (std::strcmp(SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "", "x11") != 0) return;
+  void* x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
+  if (!x11) return;
+  using SetHandlerFn = XErrorHandlerFn (*)(XErrorHandlerFn);
+  if (auto set = reinterpret_cast<SetHandlerFn>(dlsym(x11, "XSetErrorHandler"))) {
+    XErrorHandlerFn before = set(PassOverRefusedFocus);
+    if (before != PassOverRefusedFocus) g_previous_x_handler = before;
+  }
+  dlclose(x11);  // SDL holds its own reference
+}
+
+// Gives the window the keyboard if the desktop shows it now: not while it is
+// hidden or iconified as far as SDL last heard. Whether it did.
+bool GiveKeyboard(SDL_Window* window) {
+  if (SDL_GetWindowFlags(window) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) return false;
+  return SDL_SetWindowInputFocus(window) == 0;
+}
+
 void Handle(const SDL_Event& e) {
   switch (e.type) {
     case SDL_WINDOWEVENT: {
@@ -176,7 +219,7 @@ void Handle(const SDL_Event& e) {
       }
       // Without a window manager nobody gives a window the keyboard when it
       // is clicked: the press does, so that the keys go on to the layer.
-      if (s && e.type == SDL_MOUSEBUTTONDOWN && !SDL_GetKeyboardFocus()) SDL_SetWindowInputFocus(s->window);
+      if (s && e.type == SDL_MOUSEBUTTONDOWN && !SDL_GetKeyboardFocus()) GiveKeyboard(s->window);
       MoveMouse(e.button.windowID, e.button.x, e.button.y);
       // While a button is held the window that took the press hears the
       // mouse outside it too (a scroll bar's thumb, a selection drag).
@@ -308,8 +351,7 @@ void Sync() {
     auto it = g.windows.find(active);
     if (it != g.windows.end() && it->second.visible && !it->second.minimized) {
       SDL_RaiseWindow(it->second.window);
-      SDL_SetWindowInputFocus(it->second.window);
-      g.raised = active;
+      if (GiveKeyboard(it->second.window)) g.raised = active;
     }
   }
 }
@@ -331,7 +373,10 @@ bool Start(std::string* why) {
   std::string reasons;
   for (const char* driver : {"x11", "wayland"}) {
     SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, driver, SDL_HINT_OVERRIDE);
-    if (SDL_Init(SDL_INIT_VIDEO) == 0) return true;
+    if (SDL_Init(SDL_INIT_VIDEO) == 0) {
+      TrapRefusedFocus();
+      return true;
+    }
     reasons += (reasons.empty() ? "" : "; ") + std::string(driver) + ": " + SDL_GetError();
     SDL_Quit();
   }

@@ -325,10 +325,9 @@ TEST_F(SpoolRunTest, KilledAtEveryFileChangingCallTheOutputIsWholeOrAbsent) {
 
 // ---- a nearly full disk under the output ----
 
-// Whether spoolrun's message tells that the disk is full: the system's words
-// for it or its error code.
+// Whether spoolrun's message tells in words that the disk is full.
 bool SaysTheDiskIsFull(const std::string& said) {
-  for (const char* words : {"No space left on device", "disk is full", "error 112"})
+  for (const char* words : {"No space left on device", "disk is full"})
     if (said.find(words) != std::string::npos) return true;
   return false;
 }

@@ -431,7 +431,8 @@ TEST_F(WatermarkTest, RenderingOnAFullDiskFailsTheJobWithTheFullDisk) {
           << run.out;
       // The first watermark marker, after the side prefixes when spooled.
       const std::string failed = "spoolrun: write " + std::string(spooled ? "8" : "7") + " failed: ";
-      EXPECT_NE(run.out.find(failed + "failed to read watermark data (error 112)"), std::string::npos) << run.out;
+      EXPECT_NE(run.out.find(failed + "failed to read watermark data: the disk is full (error 112)"), std::string::npos)
+          << run.out;
       EXPECT_FALSE(std::ifstream(out).good());
     }
   }

@@ -53,7 +53,13 @@ std::string FailureLine(const JobResult& result) {
   std::string why = result.reason;
   while (!why.empty() && (why.back() == '.' || why.back() == ' ' || why.back() == '\n' || why.back() == '\r'))
     why.pop_back();
-  if (why.empty()) why = ErrorWords(result.lastError);
+  // A box says what the plug-in could not do; a full disk is the cause the
+  // user acts on, so it is said too (other codes may only echo the box).
+  const bool diskFull = result.lastError == 39 || result.lastError == 112;
+  if (why.empty())
+    why = ErrorWords(result.lastError);
+  else if (diskFull)
+    why += ": " + ErrorWords(result.lastError);
   return result.failure + (why.empty() ? "" : ": " + why) + " (error " + std::to_string(result.lastError) + ")";
 }
 

@@ -205,7 +205,9 @@ WH_EXPORT HANDLE WINAPI CreateFileA(LPCSTR name, DWORD access, DWORD share, LPSE
     return device;
   }
   std::string full, path;
-  if (!Map(name, path, &full)) {
+  struct stat st {};
+  bool known = false;  // st is the path's status, taken by the mapping
+  if (!Map(name, path, &full, &st, &known)) {
     SetError(PathError(name));
     return INVALID_HANDLE_VALUE;
   }
@@ -213,13 +215,13 @@ WH_EXPORT HANDLE WINAPI CreateFileA(LPCSTR name, DWORD access, DWORD share, LPSE
     SetError(ERROR_ACCESS_DENIED);
     return INVALID_HANDLE_VALUE;
   }
-  if (!ParentExists(path)) {
+  // A file that is there has its folder; only a missing one needs the look.
+  bool exists = known || stat(path.c_str(), &st) == 0;
+  if (!exists && !ParentExists(path)) {
     SetError(ERROR_PATH_NOT_FOUND);
     return INVALID_HANDLE_VALUE;
   }
   if (access & GENERIC_ALL) access |= GENERIC_READ | GENERIC_WRITE;
-  struct stat st {};
-  bool exists = stat(path.c_str(), &st) == 0;
   if (exists && S_ISDIR(st.st_mode)) {
     SetError(ERROR_ACCESS_DENIED);
     return INVALID_HANDLE_VALUE;
@@ -245,13 +247,13 @@ WH_EXPORT HANDLE WINAPI CreateFileA(LPCSTR name, DWORD access, DWORD share, LPSE
   // An empty file is left as it is: truncating it anyway makes the file
   // system flush the new contents at close, as it does for a replaced file.
   bool truncate = exists && st.st_size > 0 && (disposition == CREATE_ALWAYS || disposition == TRUNCATE_EXISTING);
-  DWORD attrs = exists ? AttrGet(path) : 0;
+  DWORD attrs = exists ? AttrGet(path, &st) : 0;
   if (exists && (attrs & FILE_ATTRIBUTE_READONLY) && ((access & GENERIC_WRITE) || truncate)) {
     SetError(ERROR_ACCESS_DENIED);
     return INVALID_HANDLE_VALUE;
   }
   // A module's mapped image is not written to, as on Windows.
-  if (exists && ((access & GENERIC_WRITE) || truncate) && IsLoadedImage(path)) {
+  if (exists && ((access & GENERIC_WRITE) || truncate) && IsLoadedImage(path, &st)) {
     SetError(ERROR_SHARING_VIOLATION);
     return INVALID_HANDLE_VALUE;
   }

@@ -10,7 +10,9 @@ namespace wh {
 // Attributes are kept in <root>/winhost/attributes, keyed by the path under
 // the root. A file without an entry reports FILE_ATTRIBUTE_ARCHIVE, a folder
 // exactly FILE_ATTRIBUTE_DIRECTORY; an entry of 0 reports FILE_ATTRIBUTE_NORMAL.
-DWORD AttrGet(const std::string& linuxPath);  // INVALID_FILE_ATTRIBUTES for a missing entry
+// INVALID_FILE_ATTRIBUTES for a missing file; `st`, when given, is the file's
+// status taken by the caller.
+DWORD AttrGet(const std::string& linuxPath, const struct stat* st = nullptr);
 void AttrSet(const std::string& linuxPath, DWORD attributes);
 void AttrMove(const std::string& from, const std::string& to);
 void AttrDrop(const std::string& linuxPath);
@@ -23,6 +25,7 @@ class ShareClaim {
  public:
   ~ShareClaim();
   int fd = -1;
+  std::string file;  // the claims file fd is open on
 };
 // access: GENERIC_READ / GENERIC_WRITE / DELETE_ACCESS; share: FILE_SHARE_*.
 constexpr DWORD kDeleteAccess = 0x00010000;

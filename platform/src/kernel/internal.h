@@ -2,6 +2,7 @@
 // the handle table, text conversion and the last-error value.
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <algorithm>
@@ -82,10 +83,13 @@ DWORD PathError(const char* winPath);
 // deep the path (realpath reads every part's link); `path` itself when it
 // cannot be resolved.
 std::string RealPath(const std::string& path);
-// Maps a full Windows path to the Linux path (case-insensitive on existing parts).
-bool MapFull(const std::string& full, std::string& out);
+// Maps a full Windows path to the Linux path (case-insensitive on existing
+// parts). When `found` is given and the mapping looked at the whole path and
+// found it there, *found is its status and *known true; otherwise *known is false.
+bool MapFull(const std::string& full, std::string& out, struct stat* found = nullptr, bool* known = nullptr);
 // FullPath + MapFull.
-bool Map(const char* winPath, std::string& linuxPath, std::string* fullWin = nullptr);
+bool Map(const char* winPath, std::string& linuxPath, std::string* fullWin = nullptr, struct stat* found = nullptr,
+         bool* known = nullptr);
 std::string CurrentDir();
 bool SameNameNoCase(const std::string& a, const std::string& b);
 std::string Upper(std::string s);
@@ -208,7 +212,8 @@ struct FileStamp {
 
 // Whether the file is the image of an object mapped into the process (the
 // program, a module, a stand-in): Windows refuses to write such a file.
-bool IsLoadedImage(const std::string& linuxPath);
+// `st`, when given, is the file's status taken by the caller.
+bool IsLoadedImage(const std::string& linuxPath, const struct stat* st = nullptr);
 // Makes the library at linuxPath bind to this copy of the layer before it is
 // loaded (layer_binding.cpp); false with *why when it cannot.
 bool BindToThisLayer(const std::string& linuxPath, std::string* why);

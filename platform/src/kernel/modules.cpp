@@ -322,9 +322,13 @@ int AddImage(dl_phdr_info* info, size_t, void* data) {
 }
 }  // namespace
 
-bool IsLoadedImage(const std::string& linuxPath) {
+bool IsLoadedImage(const std::string& linuxPath, const struct stat* given) {
   struct stat st {};
-  if (stat(linuxPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  if (given)
+    st = *given;
+  else if (stat(linuxPath.c_str(), &st) != 0)
+    return false;
+  if (!S_ISREG(st.st_mode)) return false;
   static LoadedImages* images = new LoadedImages;  // outlives the exit's detaches
   std::lock_guard<std::mutex> hold(images->lock);
   std::pair<unsigned long long, unsigned long long> counts{};

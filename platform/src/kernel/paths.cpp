@@ -37,8 +37,9 @@ constexpr size_t kFoundNames = 4096;
 std::string FoundKey(const std::string& folder, const std::string& part) { return folder + '\0' + Upper(part); }
 std::string PathKey(const std::string& full) { return '\1' + Root() + '\0' + Upper(full); }
 
-// The kept value of `key` while `prefix` and it still name something.
-bool Kept(const std::string& key, const std::string& prefix, std::string& found) {
+// The kept value of `key` while `prefix` and it still name something; `st`,
+// when given, gets the status of what it names.
+bool Kept(const std::string& key, const std::string& prefix, std::string& found, struct stat* seen = nullptr) {
   std::string value;
   {
     std::lock_guard<std::mutex> lock(g_foundMutex);
@@ -49,6 +50,7 @@ bool Kept(const std::string& key, const std::string& prefix, std::string& found)
   struct stat st {};
   if (stat((prefix + value).c_str(), &st) == 0) {
     found = std::move(value);
+    if (seen) *seen = st;
     return true;
   }
   std::lock_guard<std::mutex> lock(g_foundMutex);
@@ -70,7 +72,9 @@ void Remember(const std::string& folder, const std::string& part, const std::str
   Keep(FoundKey(folder, part), found);
 }
 
-bool RememberedPath(const std::string& full, std::string& out) { return Kept(PathKey(full), "", out); }
+bool RememberedPath(const std::string& full, std::string& out, struct stat* st) {
+  return Kept(PathKey(full), "", out, st);
+}
 
 void RememberPath(const std::string& full, const std::string& mapped) { Keep(PathKey(full), mapped); }
 
@@ -194,23 +198,31 @@ std::string RealPath(const std::string& path) {
   return realpath(path.c_str(), real) ? real : path;
 }
 
-bool MapFull(const std::string& full, std::string& out) {
+bool MapFull(const std::string& full, std::string& out, struct stat* found, bool* known) {
+  if (known) *known = false;
   const std::string& root = Root();
   if (root.empty() || full.size() < 3 || full[1] != ':') return false;
   std::string cur = root + "/" + std::string(1, (char)toupper((unsigned char)full[0]));
   struct stat st {};
-  // Most paths are asked for as they are spelled on the disk: one stat of
-  // the whole path answers them, where the walk below makes one a part.
-  // The walk takes a part as it is spelled whenever it exists, so it would
-  // find the same path.
+  // A path asked for in another spelling than the disk's was mapped before:
+  // the kept mapping is one stat, and nothing else can answer it (a folder
+  // of the root holds no two names that differ in case alone). Most other
+  // paths are asked for as they are spelled on the disk: one stat of the
+  // whole path answers them, where the walk below makes one a part. The
+  // walk takes a part as it is spelled whenever it exists, so it would find
+  // the same path.
   if (full.size() > 3) {
+    if (RememberedPath(full, out, &st)) {
+      if (found && known) *found = st, *known = true;
+      return true;
+    }
     std::string asSpelled = cur + "/" + full.substr(3);
     std::replace(asSpelled.begin() + (std::ptrdiff_t)cur.size(), asSpelled.end(), '\\', '/');
     if (asSpelled.find("//") == std::string::npos && asSpelled.back() != '/' && stat(asSpelled.c_str(), &st) == 0) {
       out = std::move(asSpelled);
+      if (found && known) *found = st, *known = true;
       return true;
     }
-    if (RememberedPath(full, out)) return true;
   }
   if (stat(cur.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
   size_t i = 3;
@@ -249,11 +261,12 @@ bool MapFull(const std::string& full, std::string& out) {
   return true;
 }
 
-bool Map(const char* winPath, std::string& linuxPath, std::string* fullWin) {
+bool Map(const char* winPath, std::string& linuxPath, std::string* fullWin, struct stat* found, bool* known) {
+  if (known) *known = false;
   std::string full;
   if (!winPath || BadName(winPath, false) || !FullPath(winPath, full)) return false;
   if (fullWin) *fullWin = full;
-  return MapFull(full, linuxPath);
+  return MapFull(full, linuxPath, found, known);
 }
 
 bool MakeDirs(const std::string& dir) {

@@ -60,6 +60,22 @@ bool IsElf(const fs::path& p) {
                       4) == 0;
 }
 
+// Every library and program the build makes searches only named folders: an
+// empty entry in a search path is the current folder, from which a program
+// of the build tree would load whatever library lies there.
+TEST(BuildTree, SearchPathsHoldNoEmptyEntry) {
+  int elves = 0;
+  for (const auto& e : fs::directory_iterator(fs::path(BUILD_DIR) / "out")) {
+    if (!e.is_regular_file() || !IsElf(e.path())) continue;
+    elves++;
+    const std::string path = RunPath(e.path());
+    if (path.empty()) continue;
+    EXPECT_TRUE(path.front() != ':' && path.back() != ':' && path.find("::") == std::string::npos)
+        << e.path() << " searches \"" << path << "\"";
+  }
+  EXPECT_GT(elves, 3);
+}
+
 class InstallTest : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -274,6 +274,42 @@ TEST_F(FilesTest, SharingIsEnforcedBetweenProcesses) {
   EXPECT_FALSE(fs::exists(fs::path(RootDir()) / "winhost/locks/share"));
 }
 
+// A claims file made anew (a root laid out again under a running program)
+// is the one every claim then goes to: a program that opened files before
+// still meets another process's claims, and they meet its.
+TEST_F(FilesTest, SharingHoldsAfterTheClaimsFileIsMadeAnew) {
+  WriteWinFile("C:\\WINDOWS\\job.spl", "x");
+  HANDLE before = Open("C:\\WINDOWS\\job.spl", GENERIC_READ, FILE_SHARE_READ);
+  ASSERT_NE(before, INVALID_HANDLE_VALUE);
+  CloseHandle(before);
+  const fs::path claims = fs::path(RootDir()) / "winhost/locks/share.claims";
+  ASSERT_TRUE(fs::remove(claims));
+  int toChild[2], toParent[2];
+  ASSERT_EQ(pipe(toChild), 0);
+  ASSERT_EQ(pipe(toParent), 0);
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    HANDLE h = Open("C:\\WINDOWS\\job.spl", GENERIC_WRITE, 0);
+    char ok = h != INVALID_HANDLE_VALUE ? 'y' : 'n';
+    (void)!write(toParent[1], &ok, 1);
+    char wait;
+    (void)!read(toChild[0], &wait, 1);
+    _exit(0);  // the claim goes with the process
+  }
+  char ok = 0;
+  ASSERT_EQ(read(toParent[0], &ok, 1), 1);
+  ASSERT_EQ(ok, 'y');
+  EXPECT_EQ(Open("C:\\WINDOWS\\job.spl", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), (DWORD)ERROR_SHARING_VIOLATION);
+  (void)!write(toChild[1], "x", 1);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  HANDLE after = Open("C:\\WINDOWS\\job.spl", GENERIC_READ, FILE_SHARE_READ);
+  EXPECT_NE(after, INVALID_HANDLE_VALUE) << "the dead holder's claim went with it";
+  CloseHandle(after);
+}
+
 // Sharing claims make no file of their own and the lock files of INI
 // writers go with their last holder: a long run that opens many distinct
 // files leaves none behind, and a holder's close leaves the claims of the

@@ -408,6 +408,28 @@ TEST_F(Native, FileTransferOnARealNearlyFullDiskKeepsTheOldPageOrWritesTheWholeN
   }
 }
 
+// A scan to file killed at each of its file changes in turn leaves the page
+// scanned before or the whole new page, never a part of either; the transfer
+// after the kills leaves nothing beside the page.
+TEST_F(Native, AKilledFileTransferLeavesTheOldPageOrTheWholeNew) {
+  ASSERT_NO_FATAL_FAILURE(OverYesterdaysPage());
+  const size_t whole = 14u + 40u + 1024u + 2500u;
+  auto transfer = [&] {
+    TW_UINT32 unused = 0;
+    return (int)Call(DG_IMAGE, DAT_IMAGEFILEXFER, MSG_GET, &unused);
+  };
+  const int changes = KillAtEachFileChange(transfer, [&](int n) {
+    const std::string page = ReadWinFile("C:\\PAGE.BMP");
+    if (page.size() != whole) {
+      EXPECT_EQ(page, "the page scanned yesterday") << "killed at file change " << n;
+    }
+  });
+  EXPECT_GT(changes, 0);
+  EXPECT_EQ(transfer(), TWRC_XFERDONE);
+  EXPECT_EQ(ReadWinFile("C:\\PAGE.BMP").size(), whole);
+  EXPECT_EQ(AsideFiles("C:\\PAGE.BMP"), 0) << "a killed transfer's file is left beside the page";
+}
+
 // The file transfer's name is a path of the Linux client unless it has a
 // Windows form: an absolute path and a name relative to the process's
 // working directory go where they say, a drive or a backslash goes into the
