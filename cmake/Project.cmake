@@ -58,7 +58,9 @@ function(wh_test name)
     # fixture in an anonymous namespace of a test source for one of a
     # header and warns that the cases built on it "use the anonymous
     # namespace"; in a test source that is what it is meant to do.
-    target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+    endif()
   endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "WH_BUILD_OUT=${CMAKE_BINARY_DIR}/out")
 endfunction()
