@@ -131,13 +131,16 @@ void MoveMouse(Uint32 windowId, int x, int y) {
   g.host.move(p.x, p.y);
 }
 
-// A window manager may unmap a window's frame (iconify it) between the
-// moment the back end last heard of the window and the moment it gives the
-// window the keyboard: the X server then refuses the focus with BadMatch,
-// and Xlib's default answer to any error is to end the program. That one
-// refusal is harmless (the focus stays where it was; the next activation
-// gives it again), so it is passed over; every other error goes on to the
-// handler that was there before. The X library is the one SDL loaded.
+// Between the moment the back end last heard of a window and the moment it
+// sends a request about it, a window manager may unmap the window's frame
+// (iconify it) or the window may already be gone (a frame or a transient
+// window destroyed by the desktop). The X server then refuses: BadMatch for
+// the keyboard focus, BadWindow for any request that names the window; and
+// Xlib's default answer to any error is to end the program. A request on a
+// window that is no longer there does nothing, and nothing is lost (the
+// focus stays where it was; the next activation gives it again), so those
+// two refusals are passed over; every other error goes on to the handler
+// that was there before. The X library is the one SDL loaded.
 struct XErrorReport {  // Xlib's error event, as its protocol lays it out
   int type;
   void* display;
@@ -148,20 +151,21 @@ struct XErrorReport {  // Xlib's error event, as its protocol lays it out
 using XErrorHandlerFn = int (*)(void*, XErrorReport*);
 XErrorHandlerFn g_previous_x_handler = nullptr;
 
-int PassOverRefusedFocus(void* display, XErrorReport* error) {
-  constexpr unsigned char kBadMatch = 8, kSetInputFocus = 42;
+int PassOverStaleWindowErrors(void* display, XErrorReport* error) {
+  constexpr unsigned char kBadWindow = 3, kBadMatch = 8, kSetInputFocus = 42;
+  if (error->error_code == kBadWindow) return 0;
   if (error->error_code == kBadMatch && error->request_code == kSetInputFocus) return 0;
   return g_previous_x_handler ? g_previous_x_handler(display, error) : 0;
 }
 
-void TrapRefusedFocus() {
+void TrapStaleWindowErrors() {
   if (std::strcmp(SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "", "x11") != 0) return;
   void* x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
   if (!x11) return;
   using SetHandlerFn = XErrorHandlerFn (*)(XErrorHandlerFn);
   if (auto set = reinterpret_cast<SetHandlerFn>(dlsym(x11, "XSetErrorHandler"))) {
-    XErrorHandlerFn before = set(PassOverRefusedFocus);
-    if (before != PassOverRefusedFocus) g_previous_x_handler = before;
+    XErrorHandlerFn before = set(PassOverStaleWindowErrors);
+    if (before != PassOverStaleWindowErrors) g_previous_x_handler = before;
   }
   dlclose(x11);  // SDL holds its own reference
 }
@@ -374,7 +378,7 @@ bool Start(std::string* why) {
   for (const char* driver : {"x11", "wayland"}) {
     SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, driver, SDL_HINT_OVERRIDE);
     if (SDL_Init(SDL_INIT_VIDEO) == 0) {
-      TrapRefusedFocus();
+      TrapStaleWindowErrors();
       return true;
     }
     reasons += (reasons.empty() ? "" : "; ") + std::string(driver) + ": " + SDL_GetError();
