@@ -5,16 +5,21 @@
 // active ("active TITLE") and has the focus in, and at the end what the edit
 // holds.
 //
-//   display_demo [box | dialog]
+//   display_demo [box | dialog | stale]
 //
 // "box": a message box before any window ("answer N" once answered), then
 // the program ends. "dialog": the button opens a modal dialog (OK, the
-// default) instead of marking the window.
+// default) instead of marking the window. "stale": once its windows are on
+// the desktop, the program makes requests about windows that are gone
+// ("survived" when it is still there after them) and ends.
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "winhost/win32.h"
+
+bool RequestOnGoneWindows(const char* name);  // stale_window.cpp
 
 namespace {
 
@@ -161,6 +166,13 @@ int main(int argc, char** argv) {
   PrintScreenRect("mark", main, kMark);
   printf("display %d\n", WhDisplay_IsOn() ? 1 : 0);
   MSG msg;
+  if (mode == "stale") {
+    // The windows reach the desktop as the queue is pumped.
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+    if (!RequestOnGoneWindows(getenv("DISPLAY"))) return 3;
+    printf("survived\n");
+    return 0;
+  }
   while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
     TranslateMessage(&msg);
     DispatchMessageA(&msg);

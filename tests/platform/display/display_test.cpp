@@ -733,4 +733,18 @@ TEST_F(DesktopTest, ThePanelAndSetupTakeTheDisplayOption) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
 }
 
+// The desktop may take a window away (a window manager's frame, a transient
+// window) between the program's last news of it and a request that names
+// it; the X server then refuses the request, which did nothing. The program
+// goes on: requests about a window already destroyed and a focus given to
+// a window that is not mapped do not end it.
+TEST_F(DesktopTest, ARequestAboutAWindowAlreadyGoneDoesNotEndTheProgram) {
+  Start(DISPLAY_DEMO_PATH, {"stale"});
+  int status = -1;
+  ASSERT_TRUE(Eventually([&] { return Exited(&status); })) << Output();
+  EXPECT_NE(Output().find("display 1"), std::string::npos) << Output();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << Output();
+  EXPECT_NE(Output().find("survived"), std::string::npos) << Output();
+}
+
 }  // namespace
