@@ -34,6 +34,9 @@ struct Shown {
   bool visible = false;
   bool minimized = false;  // iconified on the desktop (asked for, or done by it)
   bool exposed = true;     // the desktop lost the window's pixels
+  // Shown while another window was the active one: the keyboard the
+  // desktop gives it for being shown goes back to that window.
+  bool shownInactive = false;
   std::string title;
   std::vector<uint32_t> frame, shown;
 };
@@ -201,6 +204,19 @@ void Handle(const SDL_Event& e) {
           if (e.window.data1 != s->at.x || e.window.data2 != s->at.y) g.host.moved(id, e.window.data1, e.window.data2);
           break;
         case SDL_WINDOWEVENT_FOCUS_GAINED:
+          // A window shown without being activated gets the keyboard from
+          // the desktop all the same (on a bare X server SDL gives it to
+          // every window it shows; a window manager may focus a new
+          // window): it stays inactive, and the keyboard goes back to the
+          // active window, as a window shown without activation on Windows.
+          if (s->shownInactive) {
+            s->shownInactive = false;
+            auto active = g.windows.find(g.active);
+            if (id != g.active && active != g.windows.end() && active->second.visible && !active->second.minimized) {
+              GiveKeyboard(active->second.window);
+              break;
+            }
+          }
           if (id != g.active) g.host.focused(id);
           break;
         case SDL_WINDOWEVENT_CLOSE: g.host.close(id); break;
@@ -223,6 +239,7 @@ void Handle(const SDL_Event& e) {
       }
       // Without a window manager nobody gives a window the keyboard when it
       // is clicked: the press does, so that the keys go on to the layer.
+      if (s && e.type == SDL_MOUSEBUTTONDOWN) s->shownInactive = false;
       if (s && e.type == SDL_MOUSEBUTTONDOWN && !SDL_GetKeyboardFocus()) GiveKeyboard(s->window);
       MoveMouse(e.button.windowID, e.button.x, e.button.y);
       // While a button is held the window that took the press hears the
@@ -305,9 +322,10 @@ void Sync() {
     it = kept ? std::next(it) : g.windows.erase(it);
   }
   uintptr_t active = 0;
+  for (const WhDisplayWindow& w : list)
+    if (w.active) active = w.id;
   // Bottom first, so that a window made now lies above those below it.
   for (auto w = list.rbegin(); w != list.rend(); ++w) {
-    if (w->active) active = w->id;
     // An iconic window stays on the desktop, iconified there.
     bool visible = (w->visible || w->iconic) && w->width > 0 && w->height > 0;
     auto found = g.windows.find(w->id);
@@ -328,6 +346,7 @@ void Sync() {
     s.at = SDL_Rect{w->x, w->y, w->width, w->height};
     if (visible != s.visible) {
       visible ? SDL_ShowWindow(s.window) : SDL_HideWindow(s.window);
+      s.shownInactive = visible && w->id != active;
       s.visible = visible;
       s.exposed = visible;
       if (!visible) s.minimized = false;

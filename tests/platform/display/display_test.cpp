@@ -617,6 +617,11 @@ TEST_F(DesktopTest, KeysReachTheWindowAfterADialogClosesWithoutAWindowManager) {
   ASSERT_TRUE(Rect("button", &button)) << Output();
   std::string window = DesktopWindowOf("Display check");
   ASSERT_FALSE(window.empty());
+  // The person clicks once the window shows, active: the second window,
+  // shown without activation, does not take the activation from it.
+  Image shown;
+  POINT title{};
+  ASSERT_TRUE(Drawn(window, &shown, &title)) << "the window is not drawn active: " << Output();
   Shell("xdotool mousemove " + std::to_string((button.left + button.right) / 2) + " " +
         std::to_string((button.top + button.bottom) / 2) + " click 1");
   ASSERT_FALSE(DesktopWindowOf("Demo dialog").empty()) << "the dialog did not open: " << Output();
@@ -626,6 +631,8 @@ TEST_F(DesktopTest, KeysReachTheWindowAfterADialogClosesWithoutAWindowManager) {
       << "Enter did not reach the dialog: " << Output();
   EXPECT_TRUE(Eventually([&] { return VisibleWindowOf("Demo dialog").empty(); }));
   Shell("xdotool type --delay 20 abc");
+  // Until it closes the window stayed the active one.
+  EXPECT_EQ(Output().find("active Second check"), std::string::npos) << Output();
   CloseOnDesktop(window);
   int status = -1;
   ASSERT_TRUE(Eventually([&] { return Exited(&status); })) << "the program did not end";
