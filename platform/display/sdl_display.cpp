@@ -217,7 +217,11 @@ void Handle(const SDL_Event& e) {
               break;
             }
           }
-          if (id != g.active) g.host.focused(id);
+          // Told even when it is the active window as last seen: that may
+          // be stale (the desktop focused another window and this one
+          // again before the next look at the layer's windows); the layer
+          // activates only a window that is not active already.
+          g.host.focused(id);
           break;
         case SDL_WINDOWEVENT_CLOSE: g.host.close(id); break;
         default: break;
