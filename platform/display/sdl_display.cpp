@@ -143,7 +143,7 @@ void MoveMouse(Uint32 windowId, int x, int y) {
 // window that is no longer there does nothing, and nothing is lost (the
 // focus stays where it was; the next activation gives it again), so those
 // two refusals are passed over; every other error goes on to the handler
-// that was there before. The X library is the one SDL loaded.
+// that was there before.
 struct XErrorReport {  // Xlib's error event, as its protocol lays it out
   int type;
   void* display;
@@ -161,16 +161,20 @@ int PassOverStaleWindowErrors(void* display, XErrorReport* error) {
   return g_previous_x_handler ? g_previous_x_handler(display, error) : 0;
 }
 
+// Installed before SDL starts its X11 driver: SDL keeps the handler it finds
+// as the one to answer after its own (which puts the screen's mode back
+// first), and puts that one back before it closes its connection at its
+// end, when the last errors of the connection still come in; both times it
+// is this one.
 void TrapStaleWindowErrors() {
-  if (std::strcmp(SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "", "x11") != 0) return;
-  void* x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
+  // Kept loaded: the handler stays while SDL loads and unloads the library.
+  static void* const x11 = dlopen("libX11.so.6", RTLD_NOW);
   if (!x11) return;
   using SetHandlerFn = XErrorHandlerFn (*)(XErrorHandlerFn);
   if (auto set = reinterpret_cast<SetHandlerFn>(dlsym(x11, "XSetErrorHandler"))) {
     XErrorHandlerFn before = set(PassOverStaleWindowErrors);
     if (before != PassOverStaleWindowErrors) g_previous_x_handler = before;
   }
-  dlclose(x11);  // SDL holds its own reference
 }
 
 // Gives the window the keyboard if the desktop shows it now: not while it is
@@ -400,10 +404,8 @@ bool Start(std::string* why) {
   std::string reasons;
   for (const char* driver : {"x11", "wayland"}) {
     SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, driver, SDL_HINT_OVERRIDE);
-    if (SDL_Init(SDL_INIT_VIDEO) == 0) {
-      TrapStaleWindowErrors();
-      return true;
-    }
+    if (std::strcmp(driver, "x11") == 0) TrapStaleWindowErrors();
+    if (SDL_Init(SDL_INIT_VIDEO) == 0) return true;
     reasons += (reasons.empty() ? "" : "; ") + std::string(driver) + ": " + SDL_GetError();
     SDL_Quit();
   }

@@ -2,8 +2,8 @@
 // a mark that turns red once the button was pressed, and a second window
 // beside it. It prints where its controls are on the screen, where a window
 // lands when it moves ("moved TITLE X Y"), which window the layer makes
-// active ("active TITLE") and has the focus in, and at the end what the edit
-// holds.
+// active ("active TITLE") and has the focus in, what the edit holds after
+// each change ("text TEXT") and at the end.
 //
 //   display_demo [box | dialog | stale]
 //
@@ -11,7 +11,8 @@
 // the program ends. "dialog": the button opens a modal dialog (OK, the
 // default) instead of marking the window. "stale": once its windows are on
 // the desktop, the program makes requests about windows that are gone
-// ("survived" when it is still there after them) and ends.
+// ("survived" when it is still there after them) and ends; the refusal of
+// the last one comes in after the layer has closed the desktop.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -19,7 +20,10 @@
 
 #include "winhost/win32.h"
 
-bool RequestOnGoneWindows(const char* name);  // stale_window.cpp
+// stale_window.cpp
+bool RequestOnGoneWindows(const char* name);
+void CloseAtTheEnd();
+bool RequestOnAGoneWindowAnsweredAtTheEnd(const char* name);
 
 namespace {
 
@@ -105,6 +109,11 @@ LRESULT CALLBACK Proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
         g_pressed = true;
         InvalidateRect(h, &kMark, FALSE);
       }
+      if (LOWORD(wp) == kEdit && HIWORD(wp) == EN_CHANGE) {
+        char text[128] = "";
+        GetWindowTextA(g_edit, text, sizeof text);
+        printf("text %s\n", text);
+      }
       return 0;
     case WM_PAINT: {
       PAINTSTRUCT ps;
@@ -137,6 +146,7 @@ int main(int argc, char** argv) {
     printf("answer %d\n", MessageBoxA(nullptr, "Answer me", "Demo box", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2));
     return 0;
   }
+  if (mode == "stale") CloseAtTheEnd();
   g_dialog = mode == "dialog";
   WNDCLASSA wc{};
   wc.lpfnWndProc = Proc;
@@ -169,7 +179,7 @@ int main(int argc, char** argv) {
   if (mode == "stale") {
     // The windows reach the desktop as the queue is pumped.
     while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
-    if (!RequestOnGoneWindows(getenv("DISPLAY"))) return 3;
+    if (!RequestOnGoneWindows(getenv("DISPLAY")) || !RequestOnAGoneWindowAnsweredAtTheEnd(getenv("DISPLAY"))) return 3;
     printf("survived\n");
     return 0;
   }

@@ -328,6 +328,9 @@ TEST_F(DesktopTest, APersonClicksAndTypesAndClosesTheWindow) {
         std::to_string((edit.top + edit.bottom) / 2) + " click 1");
   Shell("xdotool type --delay 20 'Hi there'");
   EXPECT_TRUE(Eventually([&] { return NonWhite(Capture(window), edit) > 20; })) << "no text in the edit";
+  // The window is closed once the last key has reached the edit, as a
+  // person closes it after seeing the text.
+  EXPECT_TRUE(Eventually([&] { return Output().find("text Hi there\n") != std::string::npos; })) << Output();
 
   // Closing the desktop window closes the program's window; the program ends.
   CloseOnDesktop(window);
@@ -631,6 +634,7 @@ TEST_F(DesktopTest, KeysReachTheWindowAfterADialogClosesWithoutAWindowManager) {
       << "Enter did not reach the dialog: " << Output();
   EXPECT_TRUE(Eventually([&] { return VisibleWindowOf("Demo dialog").empty(); }));
   Shell("xdotool type --delay 20 abc");
+  EXPECT_TRUE(Eventually([&] { return Output().find("text abc\n") != std::string::npos; })) << Output();
   // Until it closes the window stayed the active one.
   EXPECT_EQ(Output().find("active Second check"), std::string::npos) << Output();
   CloseOnDesktop(window);
@@ -744,7 +748,8 @@ TEST_F(DesktopTest, ThePanelAndSetupTakeTheDisplayOption) {
 // window) between the program's last news of it and a request that names
 // it; the X server then refuses the request, which did nothing. The program
 // goes on: requests about a window already destroyed and a focus given to
-// a window that is not mapped do not end it.
+// a window that is not mapped do not end it, nor does such a refusal that
+// comes in after the layer closed the desktop, at the program's end.
 TEST_F(DesktopTest, ARequestAboutAWindowAlreadyGoneDoesNotEndTheProgram) {
   Start(DISPLAY_DEMO_PATH, {"stale"});
   int status = -1;

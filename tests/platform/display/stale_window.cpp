@@ -4,6 +4,8 @@
 // X11 macros would break.
 #include <X11/Xlib.h>
 
+#include <cstdlib>
+
 // Sends an event to a window already destroyed and maps it (BadWindow),
 // then gives the keyboard to a window that is not mapped (BadMatch), on a
 // connection of this process's own; the X library reports each error to
@@ -27,5 +29,28 @@ bool RequestOnGoneWindows(const char* name) {
   XSync(d, False);
   XDestroyWindow(d, unmapped);
   XCloseDisplay(d);
+  return true;
+}
+
+namespace {
+Display* g_late = nullptr;
+void CloseLate() {
+  if (g_late) XCloseDisplay(g_late);
+}
+}  // namespace
+
+// Leaves a request about a window already destroyed waiting for its answer
+// on a connection that closes when the program ends, after the layer has
+// closed the desktop: the refusal comes in then. Call before any window is
+// shown (the close must come after the desktop's own).
+void CloseAtTheEnd() { atexit(CloseLate); }
+bool RequestOnAGoneWindowAnsweredAtTheEnd(const char* name) {
+  g_late = XOpenDisplay(name);
+  if (!g_late) return false;
+  const Window gone = XCreateSimpleWindow(g_late, DefaultRootWindow(g_late), 0, 0, 10, 10, 0, 0, 0);
+  XDestroyWindow(g_late, gone);
+  XSync(g_late, False);
+  XMapWindow(g_late, gone);
+  XFlush(g_late);
   return true;
 }
