@@ -6,6 +6,16 @@
 
 #include <cstdlib>
 
+namespace {
+// A window of the connection `d` that the X server has already destroyed.
+Window GoneWindow(Display* d) {
+  const Window gone = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 10, 10, 0, 0, 0);
+  XDestroyWindow(d, gone);
+  XSync(d, False);
+  return gone;
+}
+}  // namespace
+
 // Sends an event to a window already destroyed and maps it (BadWindow),
 // then gives the keyboard to a window that is not mapped (BadMatch), on a
 // connection of this process's own; the X library reports each error to
@@ -13,10 +23,7 @@
 bool RequestOnGoneWindows(const char* name) {
   Display* d = XOpenDisplay(name);
   if (!d) return false;
-  const Window root = DefaultRootWindow(d);
-  const Window gone = XCreateSimpleWindow(d, root, 0, 0, 10, 10, 0, 0, 0);
-  XDestroyWindow(d, gone);
-  XSync(d, False);
+  const Window gone = GoneWindow(d);
   XEvent ev{};
   ev.xclient.type = ClientMessage;
   ev.xclient.window = gone;
@@ -24,7 +31,7 @@ bool RequestOnGoneWindows(const char* name) {
   ev.xclient.format = 32;
   XSendEvent(d, gone, False, NoEventMask, &ev);
   XMapWindow(d, gone);
-  const Window unmapped = XCreateSimpleWindow(d, root, 0, 0, 10, 10, 0, 0, 0);
+  const Window unmapped = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 10, 10, 0, 0, 0);
   XSetInputFocus(d, unmapped, RevertToParent, CurrentTime);
   XSync(d, False);
   XDestroyWindow(d, unmapped);
@@ -44,13 +51,11 @@ void CloseLate() {
 // closed the desktop: the refusal comes in then. Call before any window is
 // shown (the close must come after the desktop's own).
 void CloseAtTheEnd() { atexit(CloseLate); }
+
 bool RequestOnAGoneWindowAnsweredAtTheEnd(const char* name) {
   g_late = XOpenDisplay(name);
   if (!g_late) return false;
-  const Window gone = XCreateSimpleWindow(g_late, DefaultRootWindow(g_late), 0, 0, 10, 10, 0, 0, 0);
-  XDestroyWindow(g_late, gone);
-  XSync(g_late, False);
-  XMapWindow(g_late, gone);
+  XMapWindow(g_late, GoneWindow(g_late));
   XFlush(g_late);
   return true;
 }
