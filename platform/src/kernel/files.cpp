@@ -247,18 +247,15 @@ WH_EXPORT HANDLE WINAPI CreateFileA(LPCSTR name, DWORD access, DWORD share, LPSE
   // An empty file is left as it is: truncating it anyway makes the file
   // system flush the new contents at close, as it does for a replaced file.
   bool truncate = exists && st.st_size > 0 && (disposition == CREATE_ALWAYS || disposition == TRUNCATE_EXISTING);
-  DWORD attrs = exists ? AttrGet(path, &st) : 0;
-  if (exists && (attrs & FILE_ATTRIBUTE_READONLY) && ((access & GENERIC_WRITE) || truncate)) {
-    SetError(ERROR_ACCESS_DENIED);
-    return INVALID_HANDLE_VALUE;
-  }
-  // A module's mapped image is not written to, as on Windows.
-  if (exists && ((access & GENERIC_WRITE) || truncate) && IsLoadedImage(path, &st)) {
-    SetError(ERROR_SHARING_VIOLATION);
-    return INVALID_HANDLE_VALUE;
-  }
+  // A read-only file is not written to, nor is a module's mapped image, as
+  // on Windows. The claim looks at the attributes before it takes anything.
+  const bool writes = exists && ((access & GENERIC_WRITE) || truncate);
   auto file = std::make_shared<FileObject>();
-  file->claim = ClaimShare(path, access, share, &error);
+  file->claim = ClaimShare(path, access, share, &error, writes ? &st : nullptr, [&](DWORD attrs) -> DWORD {
+    if (attrs & FILE_ATTRIBUTE_READONLY) return ERROR_ACCESS_DENIED;
+    if (IsLoadedImage(path, &st)) return ERROR_SHARING_VIOLATION;
+    return 0;
+  });
   if (!file->claim) {
     SetError(error);
     return INVALID_HANDLE_VALUE;

@@ -2,6 +2,8 @@
 // claims between opens (also across processes of one root) and devices.
 #pragma once
 
+#include <functional>
+
 #include "internal.h"
 #include "winhost/device.h"
 
@@ -29,7 +31,14 @@ class ShareClaim {
 };
 // access: GENERIC_READ / GENERIC_WRITE / DELETE_ACCESS; share: FILE_SHARE_*.
 constexpr DWORD kDeleteAccess = 0x00010000;
-std::unique_ptr<ShareClaim> ClaimShare(const std::string& linuxPath, DWORD access, DWORD share, DWORD* error);
+// Answers 0 to let an open go on, or the error it is refused with, given the
+// file's attributes.
+using Refusal = std::function<DWORD(DWORD attributes)>;
+// A claim for an open of `linuxPath`, or nullptr with *error set. When the
+// file is there (its status `st`) and `refusal` is given, the claim asks it
+// first, before it takes anything, with the attributes AttrGet would give.
+std::unique_ptr<ShareClaim> ClaimShare(const std::string& linuxPath, DWORD access, DWORD share, DWORD* error,
+                                       const struct stat* st = nullptr, const Refusal& refusal = {});
 
 // Opens a device when `name` names one (registered, or a device-style name
 // after the device folder was loaded). Returns false when it is no device;

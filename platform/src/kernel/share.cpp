@@ -91,8 +91,10 @@ IdleClaims& Idle() {
 
 // A descriptor of `file` for a new claim: a kept one whose file is still
 // named (a claims file removed or replaced since is another's no more), or
-// a new one; -1 when the file cannot be opened.
-int ClaimDescriptor(const std::string& file) {
+// a new one; -1 when the file cannot be opened. `status`, when given, gets
+// the file's status (its st_nlink 0 when it could not be taken).
+int ClaimDescriptor(const std::string& file, struct stat* status = nullptr) {
+  if (status) status->st_nlink = 0;
   {
     IdleClaims& idle = Idle();
     std::lock_guard<std::mutex> hold(idle.lock);
@@ -104,13 +106,17 @@ int ClaimDescriptor(const std::string& file) {
       const int fd = idle.fds.back();
       idle.fds.pop_back();
       struct stat st {};
-      if (fstat(fd, &st) == 0 && st.st_nlink > 0) return fd;
+      if (fstat(fd, &st) == 0 && st.st_nlink > 0) {
+        if (status) *status = st;
+        return fd;
+      }
       close(fd);
     }
   }
   int fd = open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
   if (fd < 0 && errno == ENOENT && MakeDirs(file.substr(0, file.rfind('/'))))
     fd = open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  if (fd >= 0 && status && fstat(fd, status) != 0) status->st_nlink = 0;
   return fd;
 }
 
@@ -147,10 +153,13 @@ std::string Relative(const std::string& linuxPath) {
 
 std::string AttrFile() { return Root() + "/winhost/attributes"; }
 
-std::map<std::string, DWORD> LoadAttrs() {
+// The store's entries; *whole (when given) says whether the store was read
+// whole or is not there.
+std::map<std::string, DWORD> LoadAttrs(bool* whole = nullptr) {
   std::map<std::string, DWORD> out;
   std::string text;
-  ReadWholeFile(AttrFile(), text);
+  const bool read = ReadWholeFile(AttrFile(), text);
+  if (whole) *whole = read || errno == ENOENT;
   wh::ForEachLine(text, [&](std::string line) {
     size_t sp = line.find(' ');
     if (sp == std::string::npos) return;
@@ -174,13 +183,99 @@ void SaveAttrs(const std::map<std::string, DWORD>& attrs) {
 // have one) could forge another entry, so it gets none.
 bool Storable(const std::string& rel) { return rel.find_first_of("\r\n") == std::string::npos; }
 
+// The attributes `attrs` give the file `linuxPath` of status `st`.
+DWORD AttrOf(const std::string& linuxPath, const struct stat& st, const std::map<std::string, DWORD>& attrs) {
+  const bool dir = S_ISDIR(st.st_mode);
+  auto it = attrs.find(Relative(linuxPath));
+  if (it == attrs.end()) return dir ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_ARCHIVE;
+  DWORD a = it->second;
+  if (dir) return a | FILE_ATTRIBUTE_DIRECTORY;
+  return a ? a : FILE_ATTRIBUTE_NORMAL;
+}
+
+// The claims file's size counts the changes of the attribute store: each
+// change grows it by a byte once the store is replaced (the file is sparse
+// and its bytes are never read). A process keeps its last reading of the
+// store with the size it saw before it read; while the claims file is the
+// same file of the same size, nobody changed the store since, and an open
+// learns that from the status its claim takes of the claims file anyway.
+struct StoreCopy {
+  std::mutex lock;
+  std::string claims;  // the claims file that counts for this reading
+  int pin = -1;        // open on it: no other file can take its number meanwhile
+  dev_t dev = 0;
+  ino_t ino = 0;
+  off_t changes = -1;  // its size before the reading; -1: none kept
+  std::map<std::string, DWORD> attrs;
+  void Forget() {
+    if (pin >= 0) close(pin);
+    pin = -1;
+    claims.clear();
+    changes = -1;
+    attrs.clear();
+  }
+};
+
+StoreCopy& Copy() {
+  static StoreCopy* copy = [] {
+    auto* made = new StoreCopy;  // outlives the exit's destructors, as opens may
+    pthread_atfork([] { Copy().lock.lock(); }, [] { Copy().lock.unlock(); }, [] { Copy().lock.unlock(); });
+    return made;
+  }();
+  return *copy;
+}
+
+// Grows the claims file by a byte: the store has changed.
+void CountStoreChange() {
+  const std::string file = ClaimsFile();
+  struct stat st {};
+  const int fd = ClaimDescriptor(file, &st);
+  if (fd < 0) return;  // no claims file: no claim, and so no kept reading, counts on it
+  if (st.st_nlink > 0)
+    while (ftruncate(fd, st.st_size + 1) != 0 && errno == EINTR) {
+    }
+  ReleaseDescriptor(fd, file);
+}
+
+// The attributes of `linuxPath` (status `st`) as AttrGet gives them, from
+// the kept reading of the store while `claims`, the status of the claims
+// file `claimsFile` taken just now, says it is still true.
+DWORD KeptAttrGet(const std::string& linuxPath, const struct stat& st, const std::string& claimsFile,
+                  const struct stat& claims) {
+  if (claims.st_nlink == 0) return AttrGet(linuxPath, &st);
+  StoreCopy& copy = Copy();
+  std::lock_guard<std::mutex> hold(copy.lock);
+  if (copy.claims != claimsFile || copy.dev != claims.st_dev || copy.ino != claims.st_ino) {
+    copy.Forget();
+    const int pin = open(claimsFile.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat pinned {};
+    if (pin < 0 || fstat(pin, &pinned) != 0 || pinned.st_dev != claims.st_dev || pinned.st_ino != claims.st_ino) {
+      if (pin >= 0) close(pin);  // replaced meanwhile: this open reads the store itself
+      return AttrGet(linuxPath, &st);
+    }
+    copy.pin = pin;
+    copy.claims = claimsFile;
+    copy.dev = claims.st_dev;
+    copy.ino = claims.st_ino;
+  }
+  if (copy.changes != claims.st_size) {
+    bool whole = false;
+    copy.attrs = LoadAttrs(&whole);
+    copy.changes = whole ? claims.st_size : -1;
+  }
+  return AttrOf(linuxPath, st, copy.attrs);
+}
+
 template <class F>
 void EditAttrs(F edit) {
   if (Root().empty()) return;
   MakeDirs(Root() + "/winhost");
   FileLock guard(AttrFile() + ".lock");
   auto attrs = LoadAttrs();
-  if (edit(attrs)) SaveAttrs(attrs);
+  if (edit(attrs)) {
+    SaveAttrs(attrs);
+    CountStoreChange();
+  }
 }
 }  // namespace
 
@@ -188,38 +283,60 @@ ShareClaim::~ShareClaim() {
   if (fd >= 0) ReleaseDescriptor(fd, file);
 }
 
-std::unique_ptr<ShareClaim> ClaimShare(const std::string& linuxPath, DWORD access, DWORD share, DWORD* error) {
+std::unique_ptr<ShareClaim> ClaimShare(const std::string& linuxPath, DWORD access, DWORD share, DWORD* error,
+                                       const struct stat* st, const Refusal& refusal) {
+  auto fail = [&](DWORD why) -> std::unique_ptr<ShareClaim> {
+    if (error) *error = why;
+    return nullptr;  // the claim's descriptor lets its locks go and is kept or closed
+  };
   auto claim = std::make_unique<ShareClaim>();
-  if (Root().empty()) return claim;
+  if (Root().empty()) {
+    if (refusal && st)
+      if (DWORD why = refusal(AttrGet(linuxPath, st))) return fail(why);
+    return claim;
+  }
   claim->file = ClaimsFile();
   // Each claim has a descriptor of its own: its locks are its descriptor's.
-  claim->fd = ClaimDescriptor(claim->file);
+  struct stat claims {};
+  claim->fd = ClaimDescriptor(claim->file, refusal && st ? &claims : nullptr);
+  if (refusal && st) {
+    const DWORD attrs = claim->fd >= 0 ? KeptAttrGet(linuxPath, *st, claim->file, claims) : AttrGet(linuxPath, st);
+    if (DWORD why = refusal(attrs)) return fail(why);
+  }
   if (claim->fd < 0) return claim;  // no claims file: sharing cannot be enforced, the open goes on
   const off_t slot = SlotOf(linuxPath);
   const int fd = claim->fd;
-  // Claims are looked at and taken under the file's flock (which the byte
-  // locks do not meet), so that two opens cannot both find the other absent.
-  while (flock(fd, LOCK_EX) != 0 && errno == EINTR) {
-  }
   if (access & GENERIC_ALL) access |= GENERIC_READ | GENERIC_WRITE;
-  bool r = access & GENERIC_READ, w = access & GENERIC_WRITE, d = access & kDeleteAccess;
-  // A slot nobody holds (the file is open nowhere else) is one look.
-  bool conflict = Held(fd, slot, kSlotBytes) &&
-                  ((r && Held(fd, slot + kDeniesRead)) || (w && Held(fd, slot + kDeniesWrite)) ||
-                   (d && Held(fd, slot + kDeniesDelete)) || (!(share & FILE_SHARE_READ) && Held(fd, slot + kHasRead)) ||
-                   (!(share & FILE_SHARE_WRITE) && Held(fd, slot + kHasWrite)) ||
-                   (!(share & FILE_SHARE_DELETE) && Held(fd, slot + kHasDelete)));
-  if (conflict) {
-    flock(fd, LOCK_UN);
-    if (error) *error = ERROR_SHARING_VIOLATION;
-    return nullptr;  // the claim's descriptor is kept or closed
-  }
+  const bool r = access & GENERIC_READ, w = access & GENERIC_WRITE, d = access & kDeleteAccess;
   const unsigned bytes = (r ? 1u << kHasRead : 0) | (w ? 1u << kHasWrite : 0) | (d ? 1u << kHasDelete : 0) |
                          (share & FILE_SHARE_READ ? 0 : 1u << kDeniesRead) |
                          (share & FILE_SHARE_WRITE ? 0 : 1u << kDeniesWrite) |
                          (share & FILE_SHARE_DELETE ? 0 : 1u << kDeniesDelete);
+  // Whether another claim of the slot meets this one. A slot nobody else
+  // holds (the file is open nowhere else) is one look.
+  auto conflict = [&] {
+    return Held(fd, slot, kSlotBytes) &&
+           ((r && Held(fd, slot + kDeniesRead)) || (w && Held(fd, slot + kDeniesWrite)) ||
+            (d && Held(fd, slot + kDeniesDelete)) || (!(share & FILE_SHARE_READ) && Held(fd, slot + kHasRead)) ||
+            (!(share & FILE_SHARE_WRITE) && Held(fd, slot + kHasWrite)) ||
+            (!(share & FILE_SHARE_DELETE) && Held(fd, slot + kHasDelete)));
+  };
+  // A claim takes its bytes first and looks for others' after: of two opens
+  // that meet, the one that looks last sees the other's, so both cannot
+  // stay. Both may see each other, though; then each lets its bytes go and
+  // tries once more under the file's flock (which the byte locks do not
+  // meet), where of such opens the first to come keeps its claim.
   Take(fd, slot, bytes);
+  if (!conflict()) return claim;
+  struct flock mine = ByteLock(F_UNLCK, slot, kSlotBytes);
+  fcntl(fd, F_OFD_SETLK, &mine);
+  while (flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+  }
+  Take(fd, slot, bytes);
+  const bool refused = conflict();
+  if (refused) fcntl(fd, F_OFD_SETLK, &mine);
   flock(fd, LOCK_UN);
+  if (refused) return fail(ERROR_SHARING_VIOLATION);
   return claim;
 }
 
@@ -229,13 +346,7 @@ DWORD AttrGet(const std::string& linuxPath, const struct stat* given) {
     st = *given;
   else if (stat(linuxPath.c_str(), &st) != 0)
     return INVALID_FILE_ATTRIBUTES;
-  bool dir = S_ISDIR(st.st_mode);
-  auto attrs = LoadAttrs();
-  auto it = attrs.find(Relative(linuxPath));
-  if (it == attrs.end()) return dir ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_ARCHIVE;
-  DWORD a = it->second;
-  if (dir) return a | FILE_ATTRIBUTE_DIRECTORY;
-  return a ? a : FILE_ATTRIBUTE_NORMAL;
+  return AttrOf(linuxPath, st, LoadAttrs());
 }
 
 void AttrSet(const std::string& linuxPath, DWORD attributes) {

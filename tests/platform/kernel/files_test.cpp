@@ -1,6 +1,8 @@
 // Files under the root: dispositions, sharing (also between processes),
 // attributes, find order, temp and short names, the 16-bit family, devices.
 #include <dlfcn.h>
+#include <sched.h>
+#include <sys/mman.h>
 #include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -8,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <mutex>
@@ -308,6 +311,80 @@ TEST_F(FilesTest, SharingHoldsAfterTheClaimsFileIsMadeAnew) {
   HANDLE after = Open("C:\\WINDOWS\\job.spl", GENERIC_READ, FILE_SHARE_READ);
   EXPECT_NE(after, INVALID_HANDLE_VALUE) << "the dead holder's claim went with it";
   CloseHandle(after);
+}
+
+// Of opens in several processes that race for one file, each denying the
+// others, exactly one gets it, round after round. The processes wait for
+// the start spinning on shared memory, so that their opens meet.
+TEST_F(FilesTest, OfRacingOpensThatDenyEachOtherExactlyOneWins) {
+  WriteWinFile("C:\\WINDOWS\\race.dat", "x");
+  constexpr int kProcesses = 4, kRounds = 100;
+  struct Race {
+    std::atomic<int> ready, go, answered, release;
+    char answers[kProcesses];
+  };
+  void* shared = mmap(nullptr, sizeof(Race), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+  ASSERT_NE(shared, MAP_FAILED);
+  Race* race = new (shared) Race{};
+  for (int round = 0; round < kRounds; round++) {
+    race->ready = race->go = race->answered = race->release = 0;
+    std::vector<pid_t> children;
+    for (int i = 0; i < kProcesses; i++) {
+      pid_t pid = fork();
+      ASSERT_GE(pid, 0);
+      if (pid == 0) {
+        race->ready++;
+        while (!race->go) sched_yield();
+        HANDLE h = Open("C:\\WINDOWS\\race.dat", GENERIC_READ | GENERIC_WRITE, 0);
+        race->answers[i] = h != INVALID_HANDLE_VALUE ? 'y' : GetLastError() == ERROR_SHARING_VIOLATION ? 'n' : '?';
+        race->answered++;
+        while (!race->release) sched_yield();  // the winner holds the file until every one has tried
+        _exit(0);
+      }
+      children.push_back(pid);
+    }
+    while (race->ready < kProcesses) sched_yield();
+    race->go = 1;
+    while (race->answered < kProcesses) sched_yield();
+    race->release = 1;
+    for (pid_t pid : children) waitpid(pid, nullptr, 0);
+    std::string answers(race->answers, kProcesses);
+    std::sort(answers.begin(), answers.end());
+    EXPECT_EQ(answers, std::string(kProcesses - 1, 'n') + "y") << "round " << round;
+  }
+  munmap(shared, sizeof(Race));
+}
+
+// A read-only mark another process sets or clears counts at this process's
+// next open for writing, also once the root's claims file is made anew.
+TEST_F(FilesTest, AttributesAnotherProcessChangesCountAtTheNextOpen) {
+  const char* const form = "C:\\WINDOWS\\form.ovl";
+  WriteWinFile(form, "x");
+  auto openForWriting = [&]() -> DWORD {
+    HANDLE h = Open(form, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ);
+    if (h == INVALID_HANDLE_VALUE) return GetLastError();
+    CloseHandle(h);
+    return 0;
+  };
+  auto markInAnotherProcess = [&](DWORD attributes) {
+    pid_t pid = fork();
+    if (pid == 0) _exit(SetFileAttributesA(form, attributes) ? 0 : 1);
+    int status = -1;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  };
+  const fs::path claims = fs::path(RootDir()) / "winhost/locks/share.claims";
+  for (const char* when : {"at first", "after the claims file was made anew"}) {
+    EXPECT_EQ(openForWriting(), 0u) << when;
+    ASSERT_TRUE(markInAnotherProcess(FILE_ATTRIBUTE_READONLY));
+    EXPECT_EQ(openForWriting(), (DWORD)ERROR_ACCESS_DENIED) << when;
+    HANDLE reader = Open(form, GENERIC_READ, FILE_SHARE_READ);
+    EXPECT_NE(reader, INVALID_HANDLE_VALUE) << "a read-only file opens for reading, " << when;
+    CloseHandle(reader);
+    ASSERT_TRUE(markInAnotherProcess(FILE_ATTRIBUTE_NORMAL));
+    EXPECT_EQ(openForWriting(), 0u) << when;
+    ASSERT_TRUE(fs::remove(claims));
+  }
 }
 
 // Sharing claims make no file of their own and the lock files of INI
