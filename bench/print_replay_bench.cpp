@@ -19,6 +19,7 @@
 #include <fcntl.h>
 #include <malloc.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -391,6 +392,33 @@ struct PairFigures {
   bool ok = false;
 };
 
+// The first file named `name` under `dir`, or "".
+std::string FindFile(const std::string& dir, const std::string& name) {
+  std::error_code ec;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(dir, ec))
+    if (e.path().filename() == name) return e.path().string();
+  return "";
+}
+
+// Milliseconds `opens` plain opens of `file` take, as the plug-in reads its
+// watermark file: open, fstat, a read of the whole file, close. The fastest
+// of kProcessRuns runs; -1 when the file cannot be opened.
+double PlainOpensMs(const std::string& file, int opens) {
+  std::vector<char> bytes(1 << 16);
+  bool ok = true;
+  std::vector<double> runs;
+  for (int run = 0; run < kProcessRuns; ++run)
+    runs.push_back(bench::Milliseconds([&] {
+      for (int i = 0; i < opens; ++i) {
+        const int fd = open(file.c_str(), O_RDWR | O_CLOEXEC);
+        struct stat st {};
+        ok = ok && fd >= 0 && fstat(fd, &st) == 0 && pread(fd, bytes.data(), bytes.size(), 0) >= 0;
+        if (fd >= 0) close(fd);
+      }
+    }));
+  return ok ? bench::Best(runs) : -1;
+}
+
 PairFigures MeasurePair(const std::string& root, const std::string& firstJob, const std::string& secondJob,
                         const std::string& dir) {
   PairFigures f;
@@ -551,10 +579,21 @@ int main() {
     }
     std::printf("%-24s %5d %8.1f %8.1f | %8.1f %8.1f %5.2f\n", c.name, c.pages, Mb(f.firstOut), Mb(f.secondOut),
                 f.first, f.second, Ratio(f.first, f.second));
+    // The least a watermark can cost while the plug-in opens its file twice
+    // a page: the plain job and two plain opens, reads and closes a page.
+    const std::string wmk = FindFile(markRoot + "/C", "kvpcl6.wmk");
+    const double opens = wmk.empty() ? -1 : PlainOpensMs(wmk, 2 * c.pages);
+    if (opens >= 0)
+      std::printf("%-24s %5d %8s %8s | %8.1f %8.1f %5.2f\n", "  plain + 2 opens a page", c.pages, "", "",
+                  f.second + opens, f.second, Ratio(f.second + opens, f.second));
     std::fflush(stdout);
   }
   std::printf(
-      "\nwmk MB, out MB = the output of each job. Goal: the watermarked job at most 1.3 times the plain one.\n");
+      "\nwmk MB, out MB = the output of each job. plain + 2 opens a page = the plain job and two plain opens,\n"
+      "fstats, reads and closes of the watermark file a page, as the plug-in opens it (in this process, the\n"
+      "fastest of %d runs): the least a watermark can cost with those opens. Goal: the watermarked job at\n"
+      "most 1.3 times the plain one.\n",
+      kProcessRuns);
 
   // What a process costs before it does any work: each program answering --help.
   std::vector<double> starts[2];
