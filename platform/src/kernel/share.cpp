@@ -201,8 +201,9 @@ DWORD AttrOf(const std::string& linuxPath, const struct stat& st, const std::map
 // learns that from the status its claim takes of the claims file anyway.
 struct StoreCopy {
   std::mutex lock;
-  std::string claims;  // the claims file that counts for this reading
-  int pin = -1;        // open on it: no other file can take its number meanwhile
+  // Open on the claims file that counts for this reading (-1: none): while
+  // it is, no other file can take that file's number.
+  int pin = -1;
   dev_t dev = 0;
   ino_t ino = 0;
   off_t changes = -1;  // its size before the reading; -1: none kept
@@ -210,7 +211,6 @@ struct StoreCopy {
   void Forget() {
     if (pin >= 0) close(pin);
     pin = -1;
-    claims.clear();
     changes = -1;
     attrs.clear();
   }
@@ -238,23 +238,24 @@ void CountStoreChange() {
 }
 
 // The attributes of `linuxPath` (status `st`) as AttrGet gives them, from
-// the kept reading of the store while `claims`, the status of the claims
-// file `claimsFile` taken just now, says it is still true.
-DWORD KeptAttrGet(const std::string& linuxPath, const struct stat& st, const std::string& claimsFile,
-                  const struct stat& claims) {
+// the kept reading of the store while `claims`, the status of the root's
+// claims file taken just now, says it is still true; read from the store
+// when there is no claims file to count on (st_nlink 0).
+DWORD KeptAttrGet(const std::string& linuxPath, const struct stat& st, const struct stat& claims) {
   if (claims.st_nlink == 0) return AttrGet(linuxPath, &st);
   StoreCopy& copy = Copy();
   std::lock_guard<std::mutex> hold(copy.lock);
-  if (copy.claims != claimsFile || copy.dev != claims.st_dev || copy.ino != claims.st_ino) {
+  // A file kept open has a number of its own: a claims file of another root
+  // or one made anew is never taken for the pinned one.
+  if (copy.pin < 0 || copy.dev != claims.st_dev || copy.ino != claims.st_ino) {
     copy.Forget();
-    const int pin = open(claimsFile.c_str(), O_RDONLY | O_CLOEXEC);
+    const int pin = open(ClaimsFile().c_str(), O_RDONLY | O_CLOEXEC);
     struct stat pinned {};
     if (pin < 0 || fstat(pin, &pinned) != 0 || pinned.st_dev != claims.st_dev || pinned.st_ino != claims.st_ino) {
       if (pin >= 0) close(pin);  // replaced meanwhile: this open reads the store itself
       return AttrGet(linuxPath, &st);
     }
     copy.pin = pin;
-    copy.claims = claimsFile;
     copy.dev = claims.st_dev;
     copy.ino = claims.st_ino;
   }
@@ -290,19 +291,14 @@ std::unique_ptr<ShareClaim> ClaimShare(const std::string& linuxPath, DWORD acces
     return nullptr;  // the claim's descriptor lets its locks go and is kept or closed
   };
   auto claim = std::make_unique<ShareClaim>();
-  if (Root().empty()) {
-    if (refusal && st)
-      if (DWORD why = refusal(AttrGet(linuxPath, st))) return fail(why);
-    return claim;
+  struct stat claims {};  // the claims file's status; st_nlink 0: none to count on
+  if (!Root().empty()) {
+    claim->file = ClaimsFile();
+    // Each claim has a descriptor of its own: its locks are its descriptor's.
+    claim->fd = ClaimDescriptor(claim->file, refusal && st ? &claims : nullptr);
   }
-  claim->file = ClaimsFile();
-  // Each claim has a descriptor of its own: its locks are its descriptor's.
-  struct stat claims {};
-  claim->fd = ClaimDescriptor(claim->file, refusal && st ? &claims : nullptr);
-  if (refusal && st) {
-    const DWORD attrs = claim->fd >= 0 ? KeptAttrGet(linuxPath, *st, claim->file, claims) : AttrGet(linuxPath, st);
-    if (DWORD why = refusal(attrs)) return fail(why);
-  }
+  if (refusal && st)
+    if (DWORD why = refusal(KeptAttrGet(linuxPath, *st, claims))) return fail(why);
   if (claim->fd < 0) return claim;  // no claims file: sharing cannot be enforced, the open goes on
   const off_t slot = SlotOf(linuxPath);
   const int fd = claim->fd;
