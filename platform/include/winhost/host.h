@@ -90,6 +90,8 @@ void WINAPI WhClock_SetEpoch(const SYSTEMTIME* localTime);
 // ("CreateFile:C:\WINDOWS\X.INI", "LoadLibrary:tolvar.dll",
 // "GetProcAddress:PortAcquire", "GetVersionEx:156"). Arguments compare
 // without regard to case; path arguments are full Windows paths.
+// "AttributesCounted" leaves a change of file attributes as a process
+// killed just after the change leaves it (uncounted for other processes).
 // WhFault_Set(point, n): the nth matching check from now fails, once.
 // n = WH_FAULT_ALWAYS: every check fails until cleared; n = 0 clears.
 #define WH_FAULT_ALWAYS (-1)

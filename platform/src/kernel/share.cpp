@@ -193,12 +193,14 @@ DWORD AttrOf(const std::string& linuxPath, const struct stat& st, const std::map
   return a ? a : FILE_ATTRIBUTE_NORMAL;
 }
 
-// The claims file's size counts the changes of the attribute store: each
-// change grows it by a byte once the store is replaced (the file is sparse
-// and its bytes are never read). A process keeps its last reading of the
-// store with the size it saw before it read; while the claims file is the
-// same file of the same size, nobody changed the store since, and an open
-// learns that from the status its claim takes of the claims file anyway.
+// The claims file's size counts the changes of the attribute store (the
+// file is sparse and its bytes are never read): a change makes it odd
+// before the store is replaced and even after. A process keeps its last
+// reading of the store with the even size it saw before it read; while the
+// claims file is the same file of the same size, nobody changed the store
+// since, and an open learns that from the status its claim takes of the
+// claims file anyway. An odd size (a change under way, or a writer killed
+// before its last count) keeps no reading: each open reads the store.
 struct StoreCopy {
   std::mutex lock;
   // Open on the claims file that counts for this reading (-1: none): while
@@ -225,14 +227,17 @@ StoreCopy& Copy() {
   return *copy;
 }
 
-// Grows the claims file by a byte: the store has changed.
-void CountStoreChange() {
+// Grows the claims file to the next odd size (a change of the store
+// begins) or the next even one (`done`).
+void CountStoreChange(bool done) {
   const std::string file = ClaimsFile();
   struct stat st {};
   const int fd = ClaimDescriptor(file, &st);
   if (fd < 0) return;  // no claims file: no claim, and so no kept reading, counts on it
+  off_t next = st.st_size + 1;
+  if ((next % 2 == 0) != done) ++next;
   if (st.st_nlink > 0)
-    while (ftruncate(fd, st.st_size + 1) != 0 && errno == EINTR) {
+    while (ftruncate(fd, next) != 0 && errno == EINTR) {
     }
   ReleaseDescriptor(fd, file);
 }
@@ -240,9 +245,10 @@ void CountStoreChange() {
 // The attributes of `linuxPath` (status `st`) as AttrGet gives them, from
 // the kept reading of the store while `claims`, the status of the root's
 // claims file taken just now, says it is still true; read from the store
-// when there is no claims file to count on (st_nlink 0).
+// when there is no claims file to count on (st_nlink 0) or a change of the
+// store is under way or was cut off.
 DWORD KeptAttrGet(const std::string& linuxPath, const struct stat& st, const struct stat& claims) {
-  if (claims.st_nlink == 0) return AttrGet(linuxPath, &st);
+  if (claims.st_nlink == 0 || claims.st_size % 2 != 0) return AttrGet(linuxPath, &st);
   StoreCopy& copy = Copy();
   std::lock_guard<std::mutex> hold(copy.lock);
   // A file kept open has a number of its own: a claims file of another root
@@ -274,8 +280,10 @@ void EditAttrs(F edit) {
   FileLock guard(AttrFile() + ".lock");
   auto attrs = LoadAttrs();
   if (edit(attrs)) {
+    CountStoreChange(false);
     SaveAttrs(attrs);
-    CountStoreChange();
+    // The fault point stands for a writer killed before its last count.
+    if (!WhFault_Check("AttributesCounted")) CountStoreChange(true);
   }
 }
 }  // namespace

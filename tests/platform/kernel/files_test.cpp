@@ -356,7 +356,8 @@ TEST_F(FilesTest, OfRacingOpensThatDenyEachOtherExactlyOneWins) {
 }
 
 // A read-only mark another process sets or clears counts at this process's
-// next open for writing, also once the root's claims file is made anew.
+// next open for writing: also once the root's claims file is made anew, and
+// when that process was killed just after its change.
 TEST_F(FilesTest, AttributesAnotherProcessChangesCountAtTheNextOpen) {
   const char* const form = "C:\\WINDOWS\\form.ovl";
   WriteWinFile(form, "x");
@@ -366,24 +367,36 @@ TEST_F(FilesTest, AttributesAnotherProcessChangesCountAtTheNextOpen) {
     CloseHandle(h);
     return 0;
   };
-  auto markInAnotherProcess = [&](DWORD attributes) {
+  auto markInAnotherProcess = [&](DWORD attributes, bool killedAfter) {
     pid_t pid = fork();
-    if (pid == 0) _exit(SetFileAttributesA(form, attributes) ? 0 : 1);
+    if (pid == 0) {
+      if (killedAfter) WhFault_Set("AttributesCounted", 1);
+      _exit(SetFileAttributesA(form, attributes) ? 0 : 1);
+    }
     int status = -1;
     waitpid(pid, &status, 0);
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
   };
   const fs::path claims = fs::path(RootDir()) / "winhost/locks/share.claims";
-  for (const char* when : {"at first", "after the claims file was made anew"}) {
-    EXPECT_EQ(openForWriting(), 0u) << when;
-    ASSERT_TRUE(markInAnotherProcess(FILE_ATTRIBUTE_READONLY));
-    EXPECT_EQ(openForWriting(), (DWORD)ERROR_ACCESS_DENIED) << when;
+  struct Case {
+    const char* when;
+    bool killedAfter, claimsMadeAnew;
+  } cases[] = {{"at first", false, false},
+               {"when the other process was killed after its change", true, false},
+               {"after the claims file was made anew", false, true},
+               {"with a change since made whole", false, false}};
+  for (const Case& c : cases) {
+    if (c.claimsMadeAnew) {
+      ASSERT_TRUE(fs::remove(claims));
+    }
+    EXPECT_EQ(openForWriting(), 0u) << c.when;
+    ASSERT_TRUE(markInAnotherProcess(FILE_ATTRIBUTE_READONLY, c.killedAfter));
+    EXPECT_EQ(openForWriting(), (DWORD)ERROR_ACCESS_DENIED) << c.when;
     HANDLE reader = Open(form, GENERIC_READ, FILE_SHARE_READ);
-    EXPECT_NE(reader, INVALID_HANDLE_VALUE) << "a read-only file opens for reading, " << when;
+    EXPECT_NE(reader, INVALID_HANDLE_VALUE) << "a read-only file opens for reading, " << c.when;
     CloseHandle(reader);
-    ASSERT_TRUE(markInAnotherProcess(FILE_ATTRIBUTE_NORMAL));
-    EXPECT_EQ(openForWriting(), 0u) << when;
-    ASSERT_TRUE(fs::remove(claims));
+    ASSERT_TRUE(markInAnotherProcess(FILE_ATTRIBUTE_NORMAL, c.killedAfter));
+    EXPECT_EQ(openForWriting(), 0u) << c.when;
   }
 }
 
